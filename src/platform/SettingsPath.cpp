@@ -1,0 +1,51 @@
+#include "SettingsPath.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace ombrel {
+
+std::string DirectoryOfExecutable(std::string_view exePath)
+{
+    auto pos = exePath.rfind('\\');
+    if (pos == std::string_view::npos)
+        pos = exePath.rfind('/');
+    if (pos == std::string_view::npos)
+        return {};
+    return std::string(exePath.substr(0, pos + 1));
+}
+
+std::string ProgramDirectory()
+{
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return "./";
+    return DirectoryOfExecutable(exe.string());
+}
+
+std::string SettingsFilePath()
+{
+    if (const char* env = std::getenv("OMBREL_INI"); env && *env)
+        return env;
+
+    std::string dir = ProgramDirectory();
+    if (!dir.empty() && ::access(dir.c_str(), W_OK) == 0)
+        return dir + "Ombrel.INI";
+
+    std::filesystem::path config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        config = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        config = std::filesystem::path(home) / ".config";
+    else
+        config = ".config";
+    config /= "Ombrel";
+    std::error_code ec;
+    std::filesystem::create_directories(config, ec);
+    return (config / "Ombrel.INI").string();
+}
+
+} // namespace ombrel
