@@ -1,11 +1,9 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "COmbrelApp.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Ombrel"));
-    w.show();
+    ombrel::COmbrelApp app(argc, argv);
+    if (!app.InitInstance())
+        return 1;
     return app.exec();
 }

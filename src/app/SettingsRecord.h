@@ -1,0 +1,81 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace ombrel {
+
+/// Connection kinds of "UseSerial": 1 serial, 2 USB, any other value network.
+enum ChannelKind : std::int32_t { kChannelSerial = 1, kChannelUsb = 2, kChannelNetwork = 0 };
+
+inline constexpr const char* kUnknownPeer = "???.???.???.???";
+inline constexpr const char* kDefaultUsbDevice = "\\\\?\\usb";
+
+/// The main frame's in-memory copy of the settings file.
+struct SettingsRecord {
+    std::int32_t LineBreakCnt = 16;
+    std::uint32_t AutoReply = 0;
+    std::array<std::string, 12> hotkeyReceiveTexts;
+    std::int32_t CRLFMode = 0;
+    std::int32_t UseSerial = 1;
+    std::int32_t Port = 1;
+    std::string PortName; ///< a device path; empty means COMn = /dev/ttyS(n-1)
+    std::int32_t Baud = 19200;
+    std::int32_t DataBits = 8;
+    std::int32_t StopBits = 1;
+    std::int32_t Parity = 0;
+    std::int32_t Protocol = 3; ///< 3 until the first load
+    std::string DeviceName;
+    std::string IPAdr;
+    std::string peerAddress = kUnknownPeer;
+    std::int32_t PortNum = 0;
+    std::int32_t SocketType = 0;
+    std::int32_t MCSupport = 0;
+    std::string MCIF;
+    std::string MCAdr;
+    bool charMappingActive = false;
+    std::array<std::string, 256> charTexts; ///< at most 30 characters each, empty = not mapped
+    bool UseLimit = false;
+    std::int32_t displayLimit = 0; ///< bytes ("Limit" x 1024)
+    bool UseLogging = false;
+    std::string Logfile;
+    bool Timestamps = false;
+    bool MinimizeInTray = false;
+    std::string settingsPath;
+    std::string programDirectory; ///< ends with the separator
+};
+
+/// One connection set as the settings dialog reads it.
+struct ConnectionSet {
+    std::int32_t UseSerial = 1;
+    std::int32_t Port = 1;
+    std::string PortName;
+    std::int32_t Baud = 19200;
+    std::int32_t DataBits = 8;
+    std::int32_t StopBits = 1;
+    std::int32_t Parity = 0;
+    std::int32_t Protocol = 2;
+    std::string ScriptLanguage;
+    std::string IPAdr;
+    std::int32_t PortNum = 9100;
+    std::int32_t SocketType = 1;
+    std::int32_t MCSupport = 0;
+    std::string MCAdr;
+    std::string MCIF;
+    std::string DeviceName = kDefaultUsbDevice;
+};
+
+/// Everything the settings dialog's OK writes.
+struct ActiveSettings {
+    ConnectionSet set;
+    std::int32_t LineBreakCnt = 16;
+    std::int32_t CRLFMode = 0;
+    std::int32_t FontSize = 12;
+    bool UseLimit = false;
+    std::int32_t LimitKB = 0;
+    bool UseLogging = false;
+    std::string Logfile;
+};
+
+} // namespace ombrel

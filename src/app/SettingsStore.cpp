@@ -1,0 +1,175 @@
+#include "SettingsStore.h"
+
+#include <cstdio>
+
+namespace ombrel {
+
+bool SettingsStore::LoadSettings(SettingsRecord& r, std::array<std::string, 12>& hotkeyCaptions,
+    const std::function<void()>& rebuildAutoReply)
+{
+    ProfileFile& f = m_file;
+    r.UseSerial = f.GetInt("Com", "UseSerial", 1);
+    r.Port = f.GetInt("Com", "Port", 1);
+    r.PortName = f.GetString("Com", "PortName", "");
+    r.Baud = f.GetInt("Com", "Baud", 19200);
+    r.DataBits = f.GetInt("Com", "DataBits", 8);
+    r.StopBits = f.GetInt("Com", "StopBits", 1);
+    r.Parity = f.GetInt("Com", "Parity", 0);
+    r.Protocol = f.GetInt("Com", "Protocol", 2);
+
+    for (int i = 0; i < 256; ++i)
+        r.charTexts[static_cast<std::size_t>(i)] = f.GetString("CharTexts", std::to_string(i), "", 31);
+    r.charMappingActive = f.GetInt("CharTexts", "Active", 0) != 0;
+
+    r.UseLimit = f.GetInt("Display", "UseLimit", 0) != 0;
+    r.displayLimit = static_cast<std::int32_t>(static_cast<std::uint32_t>(f.GetInt("Display", "Limit", 0)) * 1024u);
+    r.LineBreakCnt = f.GetInt("Display", "LineBreakCnt", 16);
+    r.CRLFMode = f.GetInt("Display", "CRLFMode", 0);
+    r.MinimizeInTray = f.GetInt("Display", "MinimizeInTray", 0) != 0;
+    r.UseLogging = f.GetInt("Display", "UseLogging", 0) != 0;
+    r.Logfile = f.GetString("Display", "Logfile", "");
+
+    r.IPAdr = f.GetString("Net", "IPAdr", "192.168.0.1");
+    r.peerAddress = kUnknownPeer;
+    r.PortNum = f.GetInt("Net", "PortNum", 9100);
+    r.SocketType = f.GetInt("Net", "SocketType", 1);
+    r.MCSupport = f.GetInt("Net", "MCSupport", 0);
+    r.MCAdr = f.GetString("Net", "MCAdr", "");
+    r.MCIF = f.GetString("Net", "MCIF", "");
+
+    r.DeviceName = f.GetString("Usb", "DeviceName", kDefaultUsbDevice);
+
+    for (int i = 0; i < 12; ++i) {
+        const std::string text = f.GetString("HotKeys", "HotKeyText" + std::to_string(i), "");
+        char caption[300];
+        std::snprintf(caption, sizeof caption, "F%d: %s", i + 1, text.c_str());
+        hotkeyCaptions[static_cast<std::size_t>(i)] = caption;
+        r.hotkeyReceiveTexts[static_cast<std::size_t>(i)]
+            = f.GetString("HotKeys", "HotKeyReceiveText" + std::to_string(i), "");
+    }
+    if (rebuildAutoReply)
+        rebuildAutoReply();
+    r.AutoReply = static_cast<std::uint32_t>(f.GetInt("HotKeys", "AutoReply", 0));
+
+    return f.GetInt("Display", "UseKeyBar", 1) != 0;
+}
+
+void SettingsStore::WriteActiveSettings(const std::string& setName, const ActiveSettings& v,
+    SettingsRecord& r)
+{
+    ProfileFile& f = m_file;
+    const std::string section = SetSection(setName);
+    const ConnectionSet& s = v.set;
+    auto both = [&](const char* sec, const char* key, const std::string& value) {
+        f.WriteString(sec, key, value);
+        f.WriteString(section, std::string(sec) + "_" + key, value);
+    };
+    auto bothInt = [&](const char* sec, const char* key, int value) {
+        both(sec, key, std::to_string(value));
+    };
+
+    f.WriteString("Com", "Sets", setName);
+    f.WriteString("Com", "ScriptLanguage", s.ScriptLanguage);
+    f.WriteString(section, "Com_ScriptLanguage", s.ScriptLanguage);
+    f.WriteInt("Display", "LineBreakCnt", v.LineBreakCnt);
+    f.WriteInt("Display", "CRLFMode", v.CRLFMode);
+    f.WriteInt("Display", "FontSize", v.FontSize);
+    bothInt("Com", "UseSerial", s.UseSerial);
+    both("Usb", "DeviceName", s.DeviceName);
+    both("Net", "IPAdr", s.IPAdr);
+    bothInt("Net", "PortNum", s.PortNum);
+    bothInt("Net", "SocketType", s.SocketType);
+    bothInt("Net", "MCSupport", s.MCSupport);
+    both("Net", "MCAdr", s.MCAdr);
+    both("Net", "MCIF", s.MCIF);
+    bothInt("Com", "Port", s.Port);
+    both("Com", "PortName", s.PortName);
+    bothInt("Com", "Baud", s.Baud);
+    bothInt("Com", "DataBits", s.DataBits);
+    bothInt("Com", "StopBits", s.StopBits);
+    bothInt("Com", "Parity", s.Parity);
+    bothInt("Com", "Protocol", s.Protocol);
+    f.WriteInt("Display", "UseLimit", v.UseLimit ? 1 : 0);
+    f.WriteInt("Display", "Limit", v.LimitKB);
+    f.WriteInt("Display", "UseLogging", v.UseLogging ? 1 : 0);
+    f.WriteString("Display", "Logfile", v.Logfile);
+
+    r.LineBreakCnt = v.LineBreakCnt;
+    r.CRLFMode = v.CRLFMode;
+    r.UseSerial = s.UseSerial;
+    r.DeviceName = s.DeviceName;
+    r.IPAdr = s.IPAdr;
+    r.PortNum = s.PortNum;
+    r.SocketType = s.SocketType;
+    r.MCSupport = s.MCSupport;
+    r.MCAdr = s.MCAdr;
+    r.MCIF = s.MCIF;
+    r.Port = s.Port;
+    r.PortName = s.PortName;
+    r.Baud = s.Baud;
+    r.DataBits = s.DataBits;
+    r.StopBits = s.StopBits;
+    r.Parity = s.Parity;
+    r.Protocol = s.Protocol;
+    r.UseLimit = v.UseLimit;
+    r.displayLimit = static_cast<std::int32_t>(static_cast<std::uint32_t>(v.LimitKB) * 1024u);
+    r.UseLogging = v.UseLogging;
+    r.Logfile = v.Logfile;
+}
+
+ConnectionSet SettingsStore::ReadConnectionSet(const std::string& setName) const
+{
+    const std::string sec = SetSection(setName);
+    const ProfileFile& f = m_file;
+    ConnectionSet s;
+    s.UseSerial = f.GetInt(sec, "Com_UseSerial", 1);
+    s.Port = f.GetInt(sec, "Com_Port", 1);
+    s.PortName = f.GetString(sec, "Com_PortName", "");
+    s.Baud = f.GetInt(sec, "Com_Baud", 19200);
+    s.DataBits = f.GetInt(sec, "Com_DataBits", 8);
+    s.StopBits = f.GetInt(sec, "Com_StopBits", 1);
+    s.Parity = f.GetInt(sec, "Com_Parity", 0);
+    s.Protocol = f.GetInt(sec, "Com_Protocol", 2);
+    s.ScriptLanguage = f.GetString(sec, "Com_ScriptLanguage", "");
+    s.IPAdr = f.GetString(sec, "Net_IPAdr", "");
+    s.PortNum = f.GetInt(sec, "Net_PortNum", 9100);
+    s.SocketType = f.GetInt(sec, "Net_SocketType", 1);
+    s.MCSupport = f.GetInt(sec, "Net_MCSupport", 0);
+    s.MCAdr = f.GetString(sec, "Net_MCAdr", "");
+    s.MCIF = f.GetString(sec, "Net_MCIF", "");
+    s.DeviceName = f.GetString(sec, "Usb_DeviceName", kDefaultUsbDevice);
+    return s;
+}
+
+bool SettingsStore::DeleteConnectionSet(const std::string& setName)
+{
+    if (setName.empty())
+        return false;
+    m_file.WriteString("Com", "Sets", "");
+    return m_file.DeleteSection(SetSection(setName));
+}
+
+std::vector<std::string> SettingsStore::ListConnectionSets() const
+{
+    std::vector<std::string> sets;
+    for (const auto& name : m_file.SectionNames(32768)) {
+        if (name.compare(0, 5, "SETS_") == 0)
+            sets.push_back(name.substr(5));
+    }
+    return sets;
+}
+
+void SettingsStore::WriteWindowState(bool hotkeyBarVisible, bool minimizeInTray)
+{
+    m_file.WriteString("Display", "UseKeyBar", hotkeyBarVisible ? "1" : "0");
+    m_file.WriteString("Display", "MinimizeInTray", minimizeInTray ? "1" : "0");
+}
+
+std::string SettingsStore::ActiveSetName() const { return m_file.GetString("Com", "Sets", ""); }
+
+std::string SettingsStore::ActiveScriptLanguage() const
+{
+    return m_file.GetString("Com", "ScriptLanguage", "");
+}
+
+} // namespace ombrel

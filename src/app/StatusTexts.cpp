@@ -1,0 +1,65 @@
+#include "StatusTexts.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace ombrel {
+
+std::string SerialDevicePath(const SettingsRecord& s)
+{
+    if (!s.PortName.empty())
+        return s.PortName;
+    return "/dev/ttyS" + std::to_string(s.Port - 1);
+}
+
+std::string PortPaneText(const SettingsRecord& s)
+{
+    char buf[512];
+    if (s.UseSerial == kChannelSerial) {
+        const char parity = s.Parity == 1 ? 'E' : s.Parity == 2 ? 'O' : 'N';
+        const char flow = s.Protocol == 0 ? '-' : s.Protocol == 1 ? 'X' : 'H';
+        std::string port;
+        if (s.PortName.empty()) {
+            port = "COM" + std::to_string(s.Port);
+        } else {
+            const auto slash = s.PortName.rfind('/');
+            port = slash == std::string::npos ? s.PortName : s.PortName.substr(slash + 1);
+        }
+        std::snprintf(buf, sizeof buf, "%s,%d,%c,%d,%d,%c", port.c_str(), s.Baud, parity,
+            s.DataBits, s.StopBits, flow);
+        return buf;
+    }
+    if (s.UseSerial == kChannelUsb)
+        return "USB";
+    const std::string& host = s.IPAdr.empty() ? s.peerAddress : s.IPAdr;
+    std::snprintf(buf, sizeof buf, "IP:%s, %d", host.c_str(), s.PortNum);
+    return buf;
+}
+
+namespace {
+    std::tm Now()
+    {
+        const std::time_t t = std::time(nullptr);
+        std::tm tm {};
+        localtime_r(&t, &tm);
+        return tm;
+    }
+} // namespace
+
+std::string DatePaneText()
+{
+    const std::tm tm = Now();
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
+    return buf;
+}
+
+std::string TimePaneText()
+{
+    const std::tm tm = Now();
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d:%02d", tm.tm_hour, tm.tm_min);
+    return buf;
+}
+
+} // namespace ombrel

@@ -1,0 +1,156 @@
+#include "TextDisplay.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace ombrel {
+
+LocalTime CurrentLocalTime()
+{
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t secs = system_clock::to_time_t(now);
+    std::tm tm {};
+    localtime_r(&secs, &tm);
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    return { tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec,
+        static_cast<int>(ms) };
+}
+
+std::uint32_t DisplayColour(int colourIndex)
+{
+    switch (colourIndex) {
+    case 0:
+        return 0xFF0000;
+    case 2:
+        return 0x008000;
+    default:
+        return 0x0000FF;
+    }
+}
+
+std::string FormatTimestamp(const LocalTime& t)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "\n%02d.%02d.%04d %02d:%02d:%02d.%03d - ", t.day, t.month,
+        t.year, t.hour, t.minute, t.second, t.millisecond);
+    return buf;
+}
+
+void AppendToLogFile(const std::string& fileName, std::string_view bytes)
+{
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+}
+
+TextDisplay::TextDisplay(DisplayDocument& document, DisplayOptions& options, IDisplayHooks& hooks)
+    : m_document(document)
+    , m_options(options)
+    , m_hooks(hooks)
+    , m_clock(CurrentLocalTime)
+{
+}
+
+std::string TextDisplay::BuildDisplayText(std::string_view bytes, bool savedPendingCr)
+{
+    const bool mapping = m_hooks.MappingActive();
+    const std::string_view nulText = mapping ? m_hooks.MappingText(0) : std::string_view {};
+    const bool crStays = mapping && (!m_hooks.MappingText(13).empty() || !m_hooks.MappingText(10).empty());
+
+    std::string out;
+    out.reserve(bytes.size() + 16);
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = bytes[i];
+        if (c == '\0') {
+            if (!nulText.empty())
+                out.append(nulText);
+            else
+                out.push_back('.');
+        } else if (c == '\n' && i == 0 && savedPendingCr) {
+            // completes a CR LF pair split across two blocks
+        } else if (c == '\r' && (i + 1 == n || bytes[i + 1] != '\n')) {
+            if (crStays) {
+                out.push_back('\r');
+            } else {
+                out.push_back('\n');
+                if (i + 1 == n)
+                    m_pendingCr = true;
+            }
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+void TextDisplay::DisplayText(std::string_view bytes, bool received, int colourIndex)
+{
+    if (received) {
+        if (m_hooks.PrinterReceiveActive())
+            m_hooks.ReceivePrinterData(bytes);
+        if (m_hooks.HasGatewayReceiver())
+            m_hooks.ProcessGatewayText(bytes);
+    }
+    if (m_options.hexMode) {
+        m_hooks.DisplayHex(bytes, received, colourIndex);
+        return;
+    }
+
+    const std::uint32_t rgb = DisplayColour(colourIndex);
+    std::string timestamp;
+    if (m_options.timestamps)
+        timestamp = FormatTimestamp(m_clock());
+    else if (m_options.useLogging)
+        AppendToLogFile(m_options.logFile, bytes);
+
+    const bool savedPendingCr = m_pendingCr;
+    m_pendingCr = false;
+    std::string text = BuildDisplayText(bytes, savedPendingCr);
+
+    // The limit empties the display rather than trimming it, and is checked before inserting.
+    if (m_options.useLimit && m_options.limit != 0
+        && m_document.Length() > static_cast<std::size_t>(m_options.limit))
+        m_document.Clear();
+
+    const bool mapping = m_hooks.MappingActive();
+    if (mapping || m_options.timestamps) {
+        if (m_options.timestamps && m_lineStartDue)
+            text.insert(0, timestamp, 1, std::string::npos);
+        m_lineStartDue = m_hooks.ApplyDisplayMapping(text, m_options.timestamps ? &timestamp : nullptr);
+        if (m_options.timestamps && m_options.useLogging)
+            AppendToLogFile(m_options.logFile, text);
+    }
+    m_document.Append(text, rgb);
+
+    if (m_options.autoScroll && m_autoScroll)
+        m_autoScroll();
+
+    if (m_hooks.HasScriptObject()) {
+        if (!received)
+            return;
+        const auto nul = bytes.find('\0');
+        m_hooks.FireOnStringData(std::string(bytes.substr(0, nul)));
+    }
+    if (received && m_hooks.AutoReplyArmed())
+        m_hooks.MatchAutoReply(bytes);
+}
+
+} // namespace ombrel

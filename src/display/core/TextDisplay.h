@@ -1,0 +1,71 @@
+#pragma once
+
+#include "DisplayDocument.h"
+#include "DisplayHooks.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace ombrel {
+
+/// The display options and state the formatter reads; the main frame owns and changes them.
+struct DisplayOptions {
+    bool hexMode = false;
+    bool timestamps = false;
+    bool autoScroll = true;
+    bool useLogging = false;
+    std::string logFile;
+    bool useLimit = false;
+    std::int32_t limit = 0; ///< characters ("Limit" x 1024)
+};
+
+/// A local time as the timestamp shows it.
+struct LocalTime {
+    int day, month, year, hour, minute, second, millisecond;
+};
+LocalTime CurrentLocalTime();
+
+/// The colours of the three origins: 0 sent/echo (red), 1 received (blue), 2 script (dark green).
+std::uint32_t DisplayColour(int colourIndex);
+
+/// "\n%02d.%02d.%04d %02d:%02d:%02d.%03d - "
+std::string FormatTimestamp(const LocalTime& t);
+
+/// Appends to the log file, opened and closed for this call; failures are silent.
+void AppendToLogFile(const std::string& fileName, std::string_view bytes);
+
+/// The text formatter of the display: colours, line ends, NUL bytes, mapping, timestamps, the
+/// size limit and the log file, then hands received data to the listeners.
+class TextDisplay {
+public:
+    TextDisplay(DisplayDocument& document, DisplayOptions& options, IDisplayHooks& hooks);
+
+    /// Called after text was inserted while auto-scroll is on; the view scrolls to the end.
+    void SetAutoScrollHandler(std::function<void()> handler) { m_autoScroll = std::move(handler); }
+    /// Tests pin the clock.
+    void SetClock(std::function<LocalTime()> clock) { m_clock = std::move(clock); }
+
+    void DisplayText(std::string_view bytes, bool received, int colourIndex);
+
+    /// Set by the terminal start so the first line gets a timestamp.
+    void SetLineStartDue(bool due) { m_lineStartDue = due; }
+    bool LineStartDue() const { return m_lineStartDue; }
+    bool PendingCr() const { return m_pendingCr; }
+    /// Clearing the display forgets a pending CR as well.
+    void ResetPendingCr() { m_pendingCr = false; }
+
+private:
+    std::string BuildDisplayText(std::string_view bytes, bool savedPendingCr);
+
+    DisplayDocument& m_document;
+    DisplayOptions& m_options;
+    IDisplayHooks& m_hooks;
+    std::function<void()> m_autoScroll;
+    std::function<LocalTime()> m_clock;
+    bool m_lineStartDue = true;
+    bool m_pendingCr = false;
+};
+
+} // namespace ombrel

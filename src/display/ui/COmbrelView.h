@@ -1,0 +1,96 @@
+#pragma once
+
+#include "display/core/DisplayDocument.h"
+#include "display/core/TextDisplay.h"
+
+#include <QAbstractScrollArea>
+#include <QFont>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QPrinter;
+
+namespace ombrel {
+
+/// The terminal display: a read-only view of a DisplayDocument that paints only the visible lines,
+/// so appending a block costs the same whatever the display holds. Repaint and scroll-bar updates
+/// are coalesced to once per event-loop pass.
+class COmbrelView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    COmbrelView(DisplayOptions& options, IDisplayHooks& hooks, int fontSize, QWidget* parent = nullptr);
+    ~COmbrelView() override;
+
+    /// The formatter entry point for received data, echo and script output.
+    void DisplayText(std::string_view bytes, bool received, int colourIndex);
+    /// Appends already formatted text (the hex display uses this).
+    void AppendFormatted(std::string_view text, int colourIndex);
+    /// Empties the display (New, hex-mode switch, the script's ClearDisplay).
+    void ClearDisplay();
+
+    /// Takes the oldest received block off the queue and shows it as received data.
+    void ProcessNextReceivedBlock();
+    void ClearReceivedBlocks();
+
+    DisplayDocument& Document() { return m_document; }
+    const DisplayDocument& Document() const { return m_document; }
+    TextDisplay& Formatter() { return m_formatter; }
+
+    /// Text lines that fit in the view (10 until the first resize).
+    int VisibleLines() const { return m_visibleLines; }
+    int FirstVisibleLine() const { return m_firstLine; }
+    const QFont& DisplayFont() const { return m_font; }
+
+    /// The whole text as the display holds it (what "Save as text file" writes).
+    std::string PlainText() const { return m_document.Text(); }
+    /// The selected bytes; empty when nothing is selected.
+    std::string SelectedText() const;
+    void Copy() const;
+    void SelectAll();
+
+    /// Document files: rich text with the colours, plain text read as such.
+    bool SaveDocument(const QString& path, QString* error = nullptr) const;
+    bool OpenDocument(const QString& path, QString* error = nullptr);
+
+    /// Renders the display onto a printer with the 750-twip margins.
+    void Print(QPrinter* printer) const;
+
+    /// Applies pending scroll-bar and scroll updates now (tests call this instead of waiting).
+    void FlushPendingUpdates();
+
+signals:
+    void selectionChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void AutoScroll();
+    void ScheduleUpdate();
+    void SyncScrollBars();
+    std::size_t OffsetAt(const QPoint& pos) const;
+    int ColumnWidth() const { return m_charWidth; }
+
+    DisplayDocument m_document;
+    TextDisplay m_formatter;
+    QFont m_font;
+    int m_lineHeight = 1;
+    int m_charWidth = 1;
+    int m_visibleLines = 10;
+    int m_firstLine = 0;
+    bool m_updatePending = false;
+    std::uint64_t m_seenGeneration = 0;
+    std::size_t m_selAnchor = 0;
+    std::size_t m_selCursor = 0;
+    bool m_selecting = false;
+};
+
+} // namespace ombrel

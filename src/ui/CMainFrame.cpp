@@ -1,0 +1,560 @@
+#include "CMainFrame.h"
+
+#include "CHotkeyBar.h"
+#include "app/StatusTexts.h"
+#include "display/core/Cp1252.h"
+#include "display/ui/COmbrelDoc.h"
+#include "display/ui/COmbrelView.h"
+#include "platform/SettingsPath.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSettings>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimerEvent>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+namespace ombrel {
+
+namespace {
+    QString FromBytes(const std::string& bytes)
+    {
+        const std::u16string text = Cp1252ToUtf16(bytes);
+        return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    }
+
+    QSettings UserProfile() { return QSettings(QStringLiteral("Haldor GmbH"), QStringLiteral("Ombrel")); }
+
+    constexpr int kRecentFiles = 4;
+
+    // FIXME: moves to the platform layer's settings-file copy.
+    bool CopySettingsFile(const std::string& from, const std::string& to)
+    {
+        std::error_code ec;
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+        return !ec;
+    }
+} // namespace
+
+CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
+    : QMainWindow(parent)
+    , m_settingsPath(std::move(settingsPath))
+    , m_profile(m_settingsPath)
+    , m_store(m_profile)
+    , m_qtPrompt(this)
+    , m_prompt(&m_qtPrompt)
+{
+    setObjectName(QStringLiteral("mainFrame"));
+    m_settings.settingsPath = m_settingsPath;
+    m_settings.programDirectory = ProgramDirectory();
+
+    m_doc = new COmbrelDoc(this);
+    m_view = new COmbrelView(m_displayOptions, *this, fontSize, this);
+    m_view->setObjectName(QStringLiteral("terminalView"));
+    m_doc->SetView(m_view);
+    connect(m_doc, &COmbrelDoc::titleChanged, this, &CMainFrame::UpdateTitle);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view, 1);
+    m_hotkeyBar = new CHotkeyBar(central);
+    layout->addWidget(m_hotkeyBar);
+    setCentralWidget(central);
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreateStatusBar();
+
+    if (!LoadSettings())
+        m_hotkeyBar->hide();
+    Action(ID_VIEW_HOTKEY_BAR)->setChecked(m_hotkeyBar->isVisibleTo(this));
+
+    m_clockTimer = startTimer(30000);
+    m_mainTimer = startTimer(500);
+    setAcceptDrops(true);
+    UpdateTitle();
+    UpdateCommandStates();
+    UpdateStatusPanes();
+    resize(800, 600);
+}
+
+CMainFrame::~CMainFrame() { OnDestroy(); }
+
+QAction* CMainFrame::Action(int id) const
+{
+    auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void CMainFrame::RunCommand(int id)
+{
+    if (QAction* a = Action(id); a && a->isEnabled())
+        a->trigger();
+}
+
+QAction* CMainFrame::AddAction(int id, const QString& text, const QKeySequence& shortcut, bool checkable)
+{
+    auto* action = new QAction(text, this);
+    action->setObjectName(QStringLiteral("cmd%1").arg(id));
+    action->setShortcut(shortcut);
+    action->setCheckable(checkable);
+    m_actions[id] = action;
+    return action;
+}
+
+void CMainFrame::CreateActions()
+{
+    QStyle* st = style();
+    auto on = [this](QAction* a, auto slot) { connect(a, &QAction::triggered, this, slot); };
+
+    on(AddAction(ID_FILE_NEW, tr("&New"), QKeySequence(Qt::CTRL | Qt::Key_N)), &CMainFrame::OnFileNew);
+    on(AddAction(ID_FILE_OPEN, tr("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O)), &CMainFrame::OnFileOpen);
+    on(AddAction(ID_FILE_SAVE, tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)), &CMainFrame::OnFileSave);
+    on(AddAction(ID_FILE_SAVE_AS, tr("Save &As...")), &CMainFrame::OnFileSaveAs);
+    on(AddAction(ID_SAVE_AS_TEXT, tr("Save as te&xt file...")), &CMainFrame::OnSaveAsText);
+    on(AddAction(ID_LOAD_SETTINGS, tr("&Load settings...")), &CMainFrame::OnLoadSettings);
+    on(AddAction(ID_SAVE_SETTINGS, tr("Sa&ve settings...")), &CMainFrame::OnSaveSettings);
+    on(AddAction(ID_FILE_PRINT, tr("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P)), &CMainFrame::OnFilePrint);
+    on(AddAction(ID_FILE_PRINT_PREVIEW, tr("Print pre&view")), &CMainFrame::OnFilePrintPreview);
+    on(AddAction(ID_FILE_PRINT_SETUP, tr("P&rint setup...")), &CMainFrame::OnFilePrintSetup);
+    on(AddAction(ID_APP_EXIT, tr("E&xit")), &CMainFrame::close);
+    on(AddAction(ID_EDIT_COPY, tr("&Copy")), [this] { m_view->Copy(); });
+
+    on(AddAction(ID_TERMINAL_START, tr("&Start"), {}, true), &CMainFrame::OnTerminalStart);
+    on(AddAction(ID_TERMINAL_STOP, tr("S&top"), {}, true), &CMainFrame::OnTerminalStop);
+
+    auto toggle = [this](int id, const QString& text, bool& flag) {
+        QAction* a = AddAction(id, text, {}, true);
+        a->setChecked(flag);
+        connect(a, &QAction::toggled, this, [&flag](bool checked) { flag = checked; });
+    };
+    toggle(ID_AUTO_SCROLL, tr("&Auto-scroll"), m_displayOptions.autoScroll);
+    toggle(ID_LOCAL_ECHO, tr("&Local echo"), m_localEcho);
+    toggle(ID_CLEAR_INPUT, tr("&Clear input"), m_clearInput);
+    toggle(ID_TIMESTAMPS, tr("&Timestamp in each line"), m_displayOptions.timestamps);
+    toggle(ID_MINIMIZE_IN_TRAY, tr("&Minimize in System Tray"), m_settings.MinimizeInTray);
+    QAction* hex = AddAction(ID_HEX_MODE, tr("&Hex mode (In/Output)"), {}, true);
+    connect(hex, &QAction::toggled, this, [this](bool checked) {
+        m_displayOptions.hexMode = checked;
+        m_view->ClearDisplay();
+    });
+
+    QAction* toolbar = AddAction(ID_VIEW_TOOLBAR, tr("&Toolbar"), {}, true);
+    toolbar->setChecked(true);
+    QAction* statusbar = AddAction(ID_VIEW_STATUS_BAR, tr("&Status bar"), {}, true);
+    statusbar->setChecked(true);
+    connect(statusbar, &QAction::toggled, this, [this](bool v) { statusBar()->setVisible(v); });
+    QAction* keybar = AddAction(ID_VIEW_HOTKEY_BAR, tr("&Hotkey bar"), {}, true);
+    connect(keybar, &QAction::toggled, this, [this](bool v) { m_hotkeyBar->setVisible(v); });
+
+    on(AddAction(ID_APP_ABOUT, tr("&About Ombrel...")), &CMainFrame::OnAbout);
+
+    Action(ID_FILE_NEW)->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    Action(ID_FILE_OPEN)->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
+    Action(ID_FILE_SAVE)->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+    Action(ID_TERMINAL_START)->setIcon(st->standardIcon(QStyle::SP_MediaPlay));
+    Action(ID_TERMINAL_STOP)->setIcon(st->standardIcon(QStyle::SP_MediaStop));
+    Action(ID_APP_ABOUT)->setIcon(st->standardIcon(QStyle::SP_MessageBoxInformation));
+}
+
+void CMainFrame::CreateMenus()
+{
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    for (int id : { ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_SAVE_AS_TEXT })
+        file->addAction(Action(id));
+    file->addSeparator();
+    file->addAction(Action(ID_LOAD_SETTINGS));
+    file->addAction(Action(ID_SAVE_SETTINGS));
+    file->addSeparator();
+    for (int id : { ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP })
+        file->addAction(Action(id));
+    file->addSeparator();
+    m_recentMenu = file->addMenu(tr("Recent &files"));
+    file->addSeparator();
+    file->addAction(Action(ID_APP_EXIT));
+    UpdateRecentFiles();
+
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    edit->addAction(Action(ID_EDIT_COPY));
+
+    QMenu* terminal = menuBar()->addMenu(tr("&Terminal"));
+    terminal->addAction(Action(ID_TERMINAL_START));
+    terminal->addAction(Action(ID_TERMINAL_STOP));
+
+    QMenu* settings = menuBar()->addMenu(tr("&Settings"));
+    for (int id : { ID_AUTO_SCROLL, ID_LOCAL_ECHO, ID_CLEAR_INPUT, ID_HEX_MODE, ID_TIMESTAMPS,
+             ID_MINIMIZE_IN_TRAY })
+        settings->addAction(Action(id));
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    for (int id : { ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_HOTKEY_BAR })
+        view->addAction(Action(id));
+
+    QMenu* help = menuBar()->addMenu(tr("&?"));
+    help->addAction(Action(ID_APP_ABOUT));
+}
+
+void CMainFrame::CreateToolBar()
+{
+    m_toolBar = addToolBar(tr("Toolbar"));
+    m_toolBar->setObjectName(QStringLiteral("toolBar"));
+    m_toolBar->setIconSize(QSize(32, 32));
+    m_toolBar->setMovable(false);
+    for (int id : { ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE })
+        m_toolBar->addAction(Action(id));
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(Action(ID_TERMINAL_START));
+    m_toolBar->addAction(Action(ID_TERMINAL_STOP));
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(Action(ID_APP_ABOUT));
+    connect(Action(ID_VIEW_TOOLBAR), &QAction::toggled, m_toolBar, &QToolBar::setVisible);
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    m_datePane = new QLabel(tr("Date"), this);
+    m_timePane = new QLabel(tr("Time"), this);
+    m_portPane = new QLabel(tr("Port"), this);
+    m_datePane->setObjectName(QStringLiteral("pane102"));
+    m_timePane->setObjectName(QStringLiteral("pane103"));
+    m_portPane->setObjectName(QStringLiteral("pane104"));
+    for (QLabel* pane : { m_datePane, m_timePane, m_portPane })
+        statusBar()->addPermanentWidget(pane);
+    statusBar()->showMessage(tr("Ready"));
+}
+
+bool CMainFrame::LoadSettings()
+{
+    const bool useKeyBar = m_store.LoadSettings(m_settings, m_hotkeyCaptions);
+    m_hotkeyBar->SetCaptions(m_hotkeyCaptions);
+    m_displayOptions.useLimit = m_settings.UseLimit;
+    m_displayOptions.limit = m_settings.displayLimit;
+    m_displayOptions.useLogging = m_settings.UseLogging;
+    m_displayOptions.logFile = m_settings.Logfile;
+    if (QAction* tray = Action(ID_MINIMIZE_IN_TRAY))
+        tray->setChecked(m_settings.MinimizeInTray);
+    UpdateStatusPanes();
+    return useKeyBar;
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    Action(ID_TERMINAL_START)->setChecked(m_running);
+    Action(ID_TERMINAL_STOP)->setChecked(!m_running);
+    Action(ID_LOAD_SETTINGS)->setEnabled(!m_running);
+}
+
+void CMainFrame::UpdateStatusPanes()
+{
+    m_datePane->setText(QString::fromStdString(DatePaneText()));
+    m_timePane->setText(QString::fromStdString(TimePaneText()));
+    m_portPane->setText(FromBytes(PortPaneText(m_settings)));
+}
+
+void CMainFrame::UpdateTitle()
+{
+    setWindowTitle(m_doc->Title() + QStringLiteral(" - Ombrel"));
+}
+
+void CMainFrame::OnTerminalStart()
+{
+    if (m_running) {
+        UpdateCommandStates();
+        return;
+    }
+    m_view->Formatter().SetLineStartDue(true);
+    // FIXME: the channel is opened here once the channel classes are wired in.
+    m_running = true;
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnTerminalStop()
+{
+    if (!m_running) {
+        UpdateCommandStates();
+        return;
+    }
+    m_running = false;
+    UpdateCommandStates();
+}
+
+// --- documents -------------------------------------------------------------------------------
+
+void CMainFrame::OnFileNew() { m_doc->OnNewDocument(); }
+
+bool CMainFrame::OpenDocumentFile(const QString& path, QString* error)
+{
+    if (!m_doc->OnOpenDocument(path, error))
+        return false;
+    AddRecentFile(m_doc->PathName());
+    return true;
+}
+
+void CMainFrame::OnFileOpen()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open"), QString(),
+        tr("Filetype Ombrel (*.omb)") + QStringLiteral(";;") + tr("All Files (*)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!OpenDocumentFile(path, &error))
+        m_prompt->MessageBox(tr("Cannot open %1: %2").arg(path, error), QString(), MsgButtons::Ok,
+            MsgIcon::Error);
+}
+
+bool CMainFrame::OnFileSave()
+{
+    if (m_doc->PathName().isEmpty())
+        return OnFileSaveAs();
+    QString error;
+    if (!m_doc->OnSaveDocument(m_doc->PathName(), &error)) {
+        m_prompt->MessageBox(tr("Cannot save %1: %2").arg(m_doc->PathName(), error), QString(),
+            MsgButtons::Ok, MsgIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+bool CMainFrame::OnFileSaveAs()
+{
+    QFileDialog dialog(this, tr("Save As"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("omb"));
+    dialog.setNameFilters({ tr("Filetype Ombrel (*.omb)"), tr("All Files (*)") });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QString path = dialog.selectedFiles().constFirst();
+    QString error;
+    if (!m_doc->OnSaveDocument(path, &error)) {
+        m_prompt->MessageBox(tr("Cannot save %1: %2").arg(path, error), QString(), MsgButtons::Ok,
+            MsgIcon::Error);
+        return false;
+    }
+    AddRecentFile(m_doc->PathName());
+    return true;
+}
+
+void CMainFrame::OnFilePrint()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        m_view->Print(&printer);
+}
+
+void CMainFrame::OnFilePrintPreview()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+        [this](QPrinter* p) { m_view->Print(p); });
+    preview.exec();
+}
+
+void CMainFrame::OnFilePrintSetup()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPageSetupDialog dialog(&printer, this);
+    dialog.exec();
+}
+
+QString CMainFrame::SettingsSiblingPath(const QString& extension) const
+{
+    // The settings file's directory, and its name with the extension replaced.
+    const QFileInfo info(QString::fromStdString(m_settingsPath));
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + extension;
+}
+
+void CMainFrame::OnSaveAsText()
+{
+    QFileDialog dialog(this, tr("Save Terminal data as text..."), SettingsSiblingPath(QStringLiteral(".txt")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("TXT"));
+    dialog.setNameFilters({ tr("Text file (*.TXT *.txt)"), tr("All Files (*)") });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QFile file(dialog.selectedFiles().constFirst());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    const std::string text = m_view->PlainText();
+    file.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+void CMainFrame::OnLoadSettings()
+{
+    QFileDialog dialog(this, tr("Load terminal settings"), QString::fromStdString(m_settings.programDirectory));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("SPT"));
+    dialog.setNameFilters({ tr("Terminal settings files (*.SPT *.spt)"), tr("All Files (*)") });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    // A failed copy leaves the old file, which is read again; the message follows either way.
+    CopySettingsFile(dialog.selectedFiles().constFirst().toStdString(), m_settingsPath);
+    LoadSettings();
+    m_prompt->MessageBox(tr("Terminal settings have been loaded and activated."),
+        tr("Load terminal settings"), MsgButtons::Ok, MsgIcon::Information);
+}
+
+void CMainFrame::OnSaveSettings()
+{
+    QFileDialog dialog(this, tr("Save terminal settings"), SettingsSiblingPath(QStringLiteral(".spt")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("SPT"));
+    dialog.setNameFilters({ tr("Terminal setting file (*.SPT *.spt)"), tr("All Files (*)") });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    CopySettingsFile(m_settingsPath, dialog.selectedFiles().constFirst().toStdString());
+}
+
+void CMainFrame::OnAbout()
+{
+    QMessageBox::about(this, tr("About Ombrel"),
+        tr("Ombrel %1\nA terminal for serial, network and USB links.")
+            .arg(QCoreApplication::applicationVersion()));
+}
+
+void CMainFrame::UpdateRecentFiles()
+{
+    if (!m_recentMenu)
+        return;
+    m_recentMenu->clear();
+    const QStringList files = UserProfile().value(QStringLiteral("Recent File List/Files")).toStringList();
+    for (int i = 0; i < files.size() && i < kRecentFiles; ++i) {
+        const QString path = files.at(i);
+        QAction* a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(path));
+        connect(a, &QAction::triggered, this, [this, path] {
+            QString error;
+            if (!OpenDocumentFile(path, &error))
+                m_prompt->MessageBox(tr("Cannot open %1: %2").arg(path, error), QString(),
+                    MsgButtons::Ok, MsgIcon::Error);
+        });
+    }
+    m_recentMenu->setEnabled(!files.isEmpty());
+}
+
+void CMainFrame::AddRecentFile(const QString& path)
+{
+    QSettings profile = UserProfile();
+    QStringList files = profile.value(QStringLiteral("Recent File List/Files")).toStringList();
+    files.removeAll(path);
+    files.prepend(path);
+    while (files.size() > kRecentFiles)
+        files.removeLast();
+    profile.setValue(QStringLiteral("Recent File List/Files"), files);
+    UpdateRecentFiles();
+}
+
+// --- window events ---------------------------------------------------------------------------
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    OnDestroy();
+    event->accept();
+}
+
+void CMainFrame::OnDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    OnTerminalStop();
+    if (m_mainTimer)
+        killTimer(m_mainTimer);
+    m_mainTimer = 0;
+    m_store.WriteWindowState(m_hotkeyBar->isVisibleTo(this), m_settings.MinimizeInTray);
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            QString error;
+            if (!OpenDocumentFile(url.toLocalFile(), &error))
+                m_prompt->MessageBox(tr("Cannot open %1: %2").arg(url.toLocalFile(), error),
+                    QString(), MsgButtons::Ok, MsgIcon::Error);
+            break;
+        }
+    }
+}
+
+void CMainFrame::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_clockTimer)
+        UpdateStatusPanes();
+}
+
+// --- display hooks ---------------------------------------------------------------------------
+
+bool CMainFrame::PrinterReceiveActive() const { return false; }
+void CMainFrame::ReceivePrinterData(std::string_view) { }
+bool CMainFrame::HasGatewayReceiver() const { return false; }
+void CMainFrame::ProcessGatewayText(std::string_view) { }
+void CMainFrame::DisplayHex(std::string_view, bool, int) { }
+bool CMainFrame::HasScriptObject() const { return false; }
+void CMainFrame::FireOnStringData(const std::string&) { }
+bool CMainFrame::AutoReplyArmed() const { return false; }
+void CMainFrame::MatchAutoReply(std::string_view) { }
+bool CMainFrame::MappingActive() const { return m_settings.charMappingActive; }
+
+std::string_view CMainFrame::MappingText(std::uint8_t value) const
+{
+    return m_settings.charTexts[value];
+}
+
+bool CMainFrame::ApplyDisplayMapping(std::string& text, const std::string* timestampPrefix)
+{
+    // FIXME: the full mapping arrives with the character-mapping module; until then only the
+    // timestamp insertion.
+    if (!timestampPrefix)
+        return false;
+    const bool endedWithLf = !text.empty() && text.back() == '\n';
+    if (endedWithLf)
+        text.pop_back();
+    std::string out;
+    out.reserve(text.size() + 32);
+    for (char c : text) {
+        if (c == '\n')
+            out += *timestampPrefix;
+        else
+            out.push_back(c);
+    }
+    if (endedWithLf)
+        out.push_back('\n');
+    text = std::move(out);
+    return endedWithLf;
+}
+
+} // namespace ombrel

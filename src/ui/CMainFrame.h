@@ -1,0 +1,135 @@
+#pragma once
+
+#include "CommandIds.h"
+#include "QtUserPrompt.h"
+#include "app/SettingsRecord.h"
+#include "app/SettingsStore.h"
+#include "display/core/DisplayHooks.h"
+#include "display/core/TextDisplay.h"
+#include "platform/ProfileFile.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <map>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+namespace ombrel {
+
+class COmbrelDoc;
+class COmbrelView;
+class CHotkeyBar;
+
+/// The main window: menus, toolbar, status bar, hotkey bar and the terminal view around the
+/// settings record and the terminal mode.
+class CMainFrame : public QMainWindow, private IDisplayHooks {
+    Q_OBJECT
+public:
+    CMainFrame(std::string settingsPath, int fontSize, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    COmbrelView* View() const { return m_view; }
+    COmbrelDoc* Document() const { return m_doc; }
+    SettingsRecord& Settings() { return m_settings; }
+    DisplayOptions& Options() { return m_displayOptions; }
+    bool IsRunning() const { return m_running; }
+
+    /// The action of a command number (menus, toolbar and accelerators share it).
+    QAction* Action(int id) const;
+    void RunCommand(int id);
+
+    /// Replaces the message boxes and beeps (tests).
+    void SetPrompt(IUserPrompt* prompt) { m_prompt = prompt ? prompt : &m_qtPrompt; }
+    IUserPrompt& Prompt() { return *m_prompt; }
+
+    /// Opens a document and records it in the recently-used list.
+    bool OpenDocumentFile(const QString& path, QString* error = nullptr);
+
+    bool LoadSettings();
+    void OnTerminalStart();
+    void OnTerminalStop();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    // IDisplayHooks: forward to whatever is attached.
+    bool PrinterReceiveActive() const override;
+    void ReceivePrinterData(std::string_view bytes) override;
+    bool HasGatewayReceiver() const override;
+    void ProcessGatewayText(std::string_view bytes) override;
+    void DisplayHex(std::string_view bytes, bool received, int colourIndex) override;
+    bool HasScriptObject() const override;
+    void FireOnStringData(const std::string& text) override;
+    bool AutoReplyArmed() const override;
+    void MatchAutoReply(std::string_view bytes) override;
+    bool MappingActive() const override;
+    std::string_view MappingText(std::uint8_t value) const override;
+    bool ApplyDisplayMapping(std::string& text, const std::string* timestampPrefix) override;
+
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    QAction* AddAction(int id, const QString& text, const QKeySequence& shortcut = {},
+        bool checkable = false);
+    void UpdateCommandStates();
+    void UpdateStatusPanes();
+    void UpdateTitle();
+    void UpdateRecentFiles();
+    void AddRecentFile(const QString& path);
+
+    void OnFileNew();
+    void OnFileOpen();
+    bool OnFileSave();
+    bool OnFileSaveAs();
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    void OnFilePrintSetup();
+    void OnSaveAsText();
+    void OnLoadSettings();
+    void OnSaveSettings();
+    void OnAbout();
+    void OnDestroy();
+
+    /// Initial directory and file name for the export dialogs: the settings file's directory
+    /// and its name with the given extension.
+    QString SettingsSiblingPath(const QString& extension) const;
+
+    std::string m_settingsPath;
+    ProfileFile m_profile;
+    SettingsStore m_store;
+    SettingsRecord m_settings;
+    DisplayOptions m_displayOptions;
+    QtUserPrompt m_qtPrompt;
+    IUserPrompt* m_prompt;
+
+    COmbrelDoc* m_doc = nullptr;
+    COmbrelView* m_view = nullptr;
+    CHotkeyBar* m_hotkeyBar = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    QLabel* m_datePane = nullptr;
+    QLabel* m_timePane = nullptr;
+    QLabel* m_portPane = nullptr;
+    std::map<int, QAction*> m_actions;
+    std::array<std::string, 12> m_hotkeyCaptions;
+
+    bool m_running = false;
+    bool m_localEcho = true;
+    bool m_clearInput = true;
+    bool m_destroyed = false;
+    int m_mainTimer = 0; // 500 ms: indicators and send progress
+    int m_clockTimer = 0; // 30 s: date and time panes
+};
+
+} // namespace ombrel

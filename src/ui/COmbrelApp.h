@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/LanguageSwitch.h"
+
+#include <QApplication>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QTranslator;
+
+namespace ombrel {
+
+class CMainFrame;
+
+/// What the command line asks for.
+struct CommandLine {
+    bool automation = false; ///< "/Automation" or "-Automation", any letter case
+    QString document; ///< a document to open; empty for none
+    bool help = false;
+    bool version = false;
+    QString unknownOption;
+};
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+/// The application object: language, settings path, font size, the main frame and the command line.
+class COmbrelApp : public QApplication {
+    Q_OBJECT
+public:
+    COmbrelApp(int& argc, char** argv);
+    ~COmbrelApp() override;
+
+    /// The start-up sequence; false when the program must end without showing a window.
+    bool InitInstance();
+
+    int FontSize() const { return m_fontSize; }
+    CMainFrame* MainFrame() const { return m_frame.get(); }
+    UiLanguage Language() const { return m_language; }
+
+private:
+    void SelectUiLanguage();
+
+    int m_fontSize = 12;
+    UiLanguage m_language = UiLanguage::English;
+    std::vector<std::unique_ptr<QTranslator>> m_translators;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+} // namespace ombrel

@@ -1,0 +1,231 @@
+#include "display/core/DisplayDocument.h"
+#include "display/core/TextDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+using namespace ombrel;
+
+namespace {
+
+// Records what the formatter hands on; the mapping follows the display-direction rules for the
+// cases these tests use (texts of single bytes, timestamps after every inner line feed).
+class RecordingHooks : public IDisplayHooks {
+public:
+    bool mappingActive = false;
+    std::array<std::string, 256> texts;
+    bool scriptObject = false;
+    bool autoReply = false;
+    bool printerActive = false;
+    bool gateway = false;
+    std::vector<std::string> stringData, autoReplyData, printerData, gatewayData, hexCalls;
+
+    bool PrinterReceiveActive() const override { return printerActive; }
+    void ReceivePrinterData(std::string_view b) override { printerData.emplace_back(b); }
+    bool HasGatewayReceiver() const override { return gateway; }
+    void ProcessGatewayText(std::string_view b) override { gatewayData.emplace_back(b); }
+    void DisplayHex(std::string_view b, bool, int) override { hexCalls.emplace_back(b); }
+    bool HasScriptObject() const override { return scriptObject; }
+    void FireOnStringData(const std::string& t) override { stringData.push_back(t); }
+    bool AutoReplyArmed() const override { return autoReply; }
+    void MatchAutoReply(std::string_view b) override { autoReplyData.emplace_back(b); }
+    bool MappingActive() const override { return mappingActive; }
+    std::string_view MappingText(std::uint8_t v) const override { return texts[v]; }
+    bool ApplyDisplayMapping(std::string& text, const std::string* ts) override
+    {
+        bool endedLf = false;
+        if (ts && !text.empty() && text.back() == '\n') {
+            text.pop_back();
+            endedLf = true;
+        }
+        std::string out;
+        for (char c : text) {
+            const auto b = static_cast<unsigned char>(c);
+            if (c == '\n' && ts) {
+                out += (mappingActive ? texts[10] : "") + *ts;
+            } else if (mappingActive && b != 0 && !texts[b].empty()) {
+                out += texts[b];
+            } else {
+                out.push_back(c);
+            }
+        }
+        if (endedLf)
+            out.push_back('\n');
+        text = out;
+        return ts && endedLf;
+    }
+};
+
+struct Fixture {
+    DisplayDocument doc;
+    DisplayOptions options;
+    RecordingHooks hooks;
+    TextDisplay display { doc, options, hooks };
+    Fixture()
+    {
+        display.SetClock([] { return LocalTime { 3, 4, 2026, 5, 6, 7, 89 }; });
+    }
+    void Rx(std::string_view bytes) { display.DisplayText(bytes, true, 1); }
+};
+
+} // namespace
+
+TEST(TextDisplay, LineEndsAndNulAcrossBlocks)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> blocks; // "E:" prefix = local echo
+        std::string shown;
+    };
+    const Case cases[] = {
+        { "crlf-split", { "AB\r", "\nCD" }, "AB\nCD" },
+        { "echo-between", { "AB\r", "E:x", "\nCD" }, "AB\nx\nCD" },
+        { "crlf-kept", { std::string("A\r\nB") }, "A\r\nB" },
+        { "nul-dot", { std::string("A\0B", 3) }, "A.B" },
+        { "lone-cr-middle", { "A\rB" }, "A\nB" },
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        for (const auto& b : c.blocks) {
+            if (b.rfind("E:", 0) == 0)
+                f.display.DisplayText(b.substr(2), false, 0);
+            else
+                f.Rx(b);
+        }
+        EXPECT_EQ(f.doc.Text(), c.shown) << c.name;
+    }
+}
+
+TEST(TextDisplay, MappingRulesForNulAndCr)
+{
+    Fixture f;
+    f.hooks.mappingActive = true;
+    f.hooks.texts[0] = "<0>";
+    f.Rx(std::string("A\0B", 3));
+    EXPECT_EQ(f.doc.Text(), "A<0>B");
+
+    Fixture g;
+    g.hooks.mappingActive = true;
+    g.hooks.texts[13] = "<CR>";
+    g.Rx("A\rB");
+    EXPECT_EQ(g.doc.Text(), "A<CR>B");
+    EXPECT_EQ(g.doc.LineCount(), 1u);
+}
+
+TEST(TextDisplay, TimestampsStartEveryLine)
+{
+    Fixture f;
+    f.options.timestamps = true;
+    f.Rx("abc\n");
+    EXPECT_EQ(f.doc.Text(), "03.04.2026 05:06:07.089 - abc\n");
+    EXPECT_TRUE(f.display.LineStartDue());
+    f.Rx("a\nb");
+    EXPECT_EQ(f.doc.Text(), "03.04.2026 05:06:07.089 - abc\n03.04.2026 05:06:07.089 - a\n"
+                            "03.04.2026 05:06:07.089 - b");
+    EXPECT_FALSE(f.display.LineStartDue());
+}
+
+TEST(TextDisplay, LimitEmptiesBeforeInsertingOnlyWhenExceeded)
+{
+    Fixture f;
+    f.options.useLimit = true;
+    f.options.limit = 1024;
+    f.Rx(std::string(1024, 'x'));
+    f.Rx("y");
+    EXPECT_EQ(f.doc.Length(), 1025u) << "exactly the limit is not emptied";
+    f.Rx("z");
+    EXPECT_EQ(f.doc.Text(), "z");
+}
+
+TEST(TextDisplay, ListenersSeeReceivedDataOnly)
+{
+    Fixture f;
+    f.hooks.scriptObject = true;
+    f.hooks.autoReply = true;
+    f.hooks.printerActive = true;
+    f.hooks.gateway = true;
+    f.Rx(std::string("OK\0tail", 7));
+    f.display.DisplayText("script", false, 2);
+    f.display.DisplayText("echo", false, 0);
+    ASSERT_EQ(f.hooks.stringData.size(), 1u);
+    EXPECT_EQ(f.hooks.stringData[0], "OK") << "OnStringData stops at the first NUL";
+    ASSERT_EQ(f.hooks.autoReplyData.size(), 1u);
+    EXPECT_EQ(f.hooks.autoReplyData[0].size(), 7u);
+    EXPECT_EQ(f.hooks.printerData.size(), 1u);
+    EXPECT_EQ(f.hooks.gatewayData.size(), 1u);
+
+    // In hex mode the printer and gateway still see the block first, the text form nothing.
+    f.options.hexMode = true;
+    f.Rx("hex");
+    EXPECT_EQ(f.hooks.hexCalls.size(), 1u);
+    EXPECT_EQ(f.hooks.printerData.size(), 2u);
+    EXPECT_EQ(f.doc.Text().find("hex"), std::string::npos);
+}
+
+TEST(TextDisplay, ColoursFollowTheOrigin)
+{
+    Fixture f;
+    f.Rx("rx");
+    f.display.DisplayText("tx", false, 0);
+    f.display.DisplayText("js", false, 2);
+    const auto segs = f.doc.Segments(0, f.doc.Length());
+    ASSERT_EQ(segs.size(), 3u);
+    EXPECT_EQ(segs[0].rgb, 0x0000FFu);
+    EXPECT_EQ(segs[1].rgb, 0xFF0000u);
+    EXPECT_EQ(segs[2].rgb, 0x008000u);
+}
+
+TEST(TextDisplay, LogFileHoldsRawBytesWithoutTimestampsAndShownTextWithThem)
+{
+    const auto dir = std::filesystem::temp_directory_path() / "ombrel_log_test";
+    std::filesystem::create_directories(dir);
+    const auto log = (dir / "display.log").string();
+    std::filesystem::remove(log);
+
+    Fixture f;
+    f.options.useLogging = true;
+    f.options.logFile = log;
+    std::string all;
+    for (int i = 0; i < 256; ++i)
+        all.push_back(static_cast<char>(i));
+    f.Rx(all);
+    f.Rx("\r");
+    f.Rx("\n");
+    f.options.timestamps = true;
+    f.Rx("t\n");
+
+    std::ifstream in(log, std::ios::binary);
+    const std::string got((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(got, all + "\r\n" + "03.04.2026 05:06:07.089 - t\n");
+
+    // A log that cannot be opened is skipped without affecting the display.
+    f.options.logFile = (dir / "no-such-dir" / "x.log").string();
+    f.Rx("still shown");
+    EXPECT_NE(f.doc.Text().find("still shown"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DisplayDocument, LineIndexAndSegments)
+{
+    DisplayDocument doc;
+    doc.Append("ab\r\ncd", 1);
+    doc.Append("e\nf", 2);
+    ASSERT_EQ(doc.LineCount(), 3u);
+    EXPECT_EQ(doc.Text().substr(doc.LineStart(0), doc.LineEnd(0) - doc.LineStart(0)), "ab");
+    EXPECT_EQ(doc.Text().substr(doc.LineStart(1), doc.LineEnd(1) - doc.LineStart(1)), "cde");
+    EXPECT_EQ(doc.LineOfOffset(doc.Length()), 2u);
+    const auto segs = doc.Segments(doc.LineStart(1), doc.LineEnd(1));
+    ASSERT_EQ(segs.size(), 2u);
+    EXPECT_EQ(segs[0].rgb, 1u);
+    EXPECT_EQ(segs[1].rgb, 2u);
+    EXPECT_EQ(doc.MaxLineLength(), 3u);
+    doc.Clear();
+    EXPECT_EQ(doc.LineCount(), 1u);
+    EXPECT_EQ(doc.Length(), 0u);
+}
