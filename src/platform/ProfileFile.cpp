@@ -1,28 +1,135 @@
-// FIXME: placeholder until the private-profile implementation lands.
 #include "ProfileFile.h"
 
+#include <cstdint>
+
+#include "platform/FileBytes.h"
+#include "platform/ProfileText.h"
+
 namespace ombrel {
+
+namespace {
+    /// The file's text for a read: empty when it is missing or unreadable (reads give defaults).
+    std::string TextForRead(const std::string& path)
+    {
+        std::string text;
+        if (ReadFileBytes(path, text) != ReadStatus::Ok)
+            text.clear();
+        return text;
+    }
+
+    std::string CutToBuffer(std::string_view value, std::size_t bufferSize)
+    {
+        value = value.substr(0, value.find('\0'));
+        return std::string(value.substr(0, bufferSize ? bufferSize - 1 : 0));
+    }
+
+    /// Leading blanks, an optional sign, then the decimal digits as far as they go; the number
+    /// wraps at 32 bits like the Windows conversion does.
+    int LeadingInteger(std::string_view s)
+    {
+        std::size_t i = 0;
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+            ++i;
+        bool negative = false;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            negative = s[i++] == '-';
+        std::uint32_t value = 0;
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+            value = value * 10u + static_cast<std::uint32_t>(s[i] - '0');
+        if (negative)
+            value = 0u - value;
+        return static_cast<int>(value);
+    }
+
+    /// Reads the file, applies `edit` to its text and writes the result back when it changed.
+    template <typename Edit>
+    bool EditFile(const std::string& path, Edit edit)
+    {
+        std::string text;
+        if (ReadFileBytes(path, text) == ReadStatus::Failed)
+            return false;
+        std::optional<std::string> changed = edit(ProfileText(text));
+        if (!changed)
+            return false;
+        if (*changed == text)
+            return true;
+        return ReplaceFileBytes(path, *changed);
+    }
+} // namespace
 
 ProfileFile::ProfileFile(std::string path)
     : m_path(std::move(path))
 {
 }
 
-std::string ProfileFile::GetString(std::string_view, std::string_view, std::string_view def,
-    std::size_t bufferSize) const
+std::optional<std::string> ProfileFile::FindString(
+    std::string_view section, std::string_view key, std::size_t bufferSize) const
 {
-    return std::string(def.substr(0, bufferSize ? bufferSize - 1 : 0));
+    const std::string text = TextForRead(m_path);
+    std::optional<std::string_view> value = ProfileText(text).Find(section, key);
+    if (!value)
+        return std::nullopt;
+    return CutToBuffer(*value, bufferSize);
 }
 
-int ProfileFile::GetInt(std::string_view, std::string_view, int def) const { return def; }
-bool ProfileFile::WriteString(std::string_view, std::string_view, std::string_view) { return false; }
-bool ProfileFile::WriteInt(std::string_view s, std::string_view k, int v)
+std::string ProfileFile::GetString(std::string_view section, std::string_view key,
+    std::string_view defaultValue, std::size_t bufferSize) const
 {
-    return WriteString(s, k, std::to_string(v));
+    std::optional<std::string> value = FindString(section, key, bufferSize);
+    return value ? std::move(*value) : CutToBuffer(defaultValue, bufferSize);
 }
-bool ProfileFile::DeleteSection(std::string_view) { return false; }
-bool ProfileFile::DeleteKey(std::string_view, std::string_view) { return false; }
-std::vector<std::string> ProfileFile::SectionNames(std::size_t) const { return {}; }
-std::vector<std::string> ProfileFile::KeyNames(std::string_view) const { return {}; }
+
+int ProfileFile::GetInt(std::string_view section, std::string_view key, int defaultValue) const
+{
+    // An empty value counts as missing, as with GetPrivateProfileInt.
+    std::optional<std::string> value = FindString(section, key);
+    if (!value || value->empty())
+        return defaultValue;
+    return LeadingInteger(*value);
+}
+
+bool ProfileFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
+{
+    return EditFile(m_path, [&](const ProfileText& t) { return t.WithValue(section, key, value); });
+}
+
+bool ProfileFile::WriteInt(std::string_view section, std::string_view key, int value)
+{
+    return WriteString(section, key, std::to_string(value));
+}
+
+bool ProfileFile::DeleteSection(std::string_view section)
+{
+    return EditFile(m_path,
+        [&](const ProfileText& t) { return std::optional<std::string>(t.WithoutSection(section)); });
+}
+
+bool ProfileFile::DeleteKey(std::string_view section, std::string_view key)
+{
+    return EditFile(m_path,
+        [&](const ProfileText& t) { return std::optional<std::string>(t.WithoutKey(section, key)); });
+}
+
+std::vector<std::string> ProfileFile::SectionNames(std::size_t bufferSize) const
+{
+    const std::string text = TextForRead(m_path);
+    std::vector<std::string> names = ProfileText(text).SectionNames();
+    // The buffer holds each name with its NUL and one closing NUL.
+    std::size_t used = 1;
+    std::size_t fit = 0;
+    for (; fit < names.size(); ++fit) {
+        if (used + names[fit].size() + 1 > bufferSize)
+            break;
+        used += names[fit].size() + 1;
+    }
+    names.resize(fit);
+    return names;
+}
+
+std::vector<std::string> ProfileFile::KeyNames(std::string_view section) const
+{
+    const std::string text = TextForRead(m_path);
+    return ProfileText(text).KeyNames(section);
+}
 
 } // namespace ombrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,11 +11,18 @@ namespace ombrel {
 /// An INI file with the semantics of the Windows private-profile calls.
 ///
 /// Every call reads (and every write rewrites) the file on disk, so several objects naming the
-/// same path always agree. Sections and keys are matched without regard to letter case; values are
-/// trimmed and one pair of enclosing quotes is stripped on read. A write updates the key in place
-/// or appends it at the end of its section; a new section goes to the end of the file. Lines the
-/// call does not change are kept byte for byte; line ends written are CR LF. Bytes are never
-/// re-encoded (values are ANSI text).
+/// same path always agree. Sections and keys are matched without regard to letter case (ASCII);
+/// of duplicate sections or keys the first one counts. Values are trimmed (spaces, tabs) and one
+/// pair of enclosing quotes ("..." or '...') is stripped on read; a value ends at a NUL byte as
+/// it would in a C buffer. A write updates the key in place or appends it after the last
+/// non-blank line of its section; a new section goes to the end of the file. Lines the call does
+/// not change are kept byte for byte; line ends written are CR LF. Bytes are never re-encoded
+/// (values are ANSI text).
+///
+/// A line break cannot be stored in an INI line, so writes drop CR and LF from section names,
+/// keys and values. A file that exists but cannot be read gives the defaults and is never
+/// written. Writes replace the file through a new file in the same directory, so a failed write
+/// leaves the old content in place (ProfileText.h has the exact line rules).
 class ProfileFile {
 public:
     explicit ProfileFile(std::string path);
@@ -31,21 +39,30 @@ public:
     /// a value without leading digits gives 0, a missing key `defaultValue`.
     int GetInt(std::string_view section, std::string_view key, int defaultValue) const;
 
-    /// WritePrivateProfileString with a value. False when the file could not be written.
+    /// The value as GetString reads it, or no value when the file, section or key is missing.
+    std::optional<std::string> FindString(
+        std::string_view section, std::string_view key, std::size_t bufferSize = 255) const;
+
+    /// WritePrivateProfileString with a value. False when the file could not be read or written
+    /// (it is then unchanged), and for a key that would not read back as itself (empty, starting
+    /// with '[' or ';', or holding '=').
     bool WriteString(std::string_view section, std::string_view key, std::string_view value);
     /// Convenience: writes the decimal text of `value`.
     bool WriteInt(std::string_view section, std::string_view key, int value);
 
-    /// WritePrivateProfileString with a null key: removes the section with all its lines.
+    /// WritePrivateProfileString with a null key: removes the section with all its lines (every
+    /// section of that name, so that none of them shows up again). True also when there was none.
     bool DeleteSection(std::string_view section);
-    /// WritePrivateProfileString with a null value: removes one key.
+    /// WritePrivateProfileString with a null value: removes the key (each line of it in the
+    /// section). True also when there was none.
     bool DeleteKey(std::string_view section, std::string_view key);
 
     /// GetPrivateProfileSectionNames into a buffer of `bufferSize` bytes: all section names in
-    /// file order, as far as they fit (each name plus its terminating NUL, one more NUL at the end).
+    /// file order, each once, as far as they fit (each name plus its terminating NUL, one more NUL
+    /// at the end). A name that does not fit whole is left out rather than cut.
     std::vector<std::string> SectionNames(std::size_t bufferSize = 32768) const;
 
-    /// The key names of one section in file order.
+    /// The key names of one section in file order, each once.
     std::vector<std::string> KeyNames(std::string_view section) const;
 
 private:

@@ -21,19 +21,29 @@ std::string ProgramDirectory()
 {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
+    if (ec || !exe.has_parent_path())
         return "./";
-    return DirectoryOfExecutable(exe.string());
+    // Only '/' separates here: a backslash is an ordinary byte of a Linux file name.
+    std::string dir = exe.parent_path().string();
+    if (dir.empty() || dir.back() != '/')
+        dir += '/';
+    return dir;
 }
 
-std::string SettingsFilePath()
+std::string SettingsPathInDirectory(std::string_view directory)
+{
+    return std::string(directory) + "Ombrel.INI";
+}
+
+std::string SettingsFilePath() { return SettingsFilePathFor(ProgramDirectory()); }
+
+std::string SettingsFilePathFor(const std::string& dir)
 {
     if (const char* env = std::getenv("OMBREL_INI"); env && *env)
         return env;
 
-    std::string dir = ProgramDirectory();
     if (!dir.empty() && ::access(dir.c_str(), W_OK) == 0)
-        return dir + "Ombrel.INI";
+        return SettingsPathInDirectory(dir);
 
     std::filesystem::path config;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)

@@ -1,0 +1,79 @@
+#include "ReceivedBlockQueue.h"
+
+#include <utility>
+
+namespace ombrel {
+
+ReceivedBlockQueue& ReceivedBlockQueue::Instance()
+{
+    static ReceivedBlockQueue queue;
+    return queue;
+}
+
+void ReceivedBlockQueue::SetNotifier(Notifier notifier)
+{
+    std::shared_ptr<const Notifier> next;
+    if (notifier)
+        next = std::make_shared<const Notifier>(std::move(notifier));
+    std::lock_guard lock(m_notifierMutex);
+    m_notifier = std::move(next);
+}
+
+bool ReceivedBlockQueue::QueueReceivedBlock(const std::uint8_t* data, std::int32_t count)
+{
+    if (count < 0 || (count > 0 && data == nullptr))
+        return false;
+    // The copy is made before the mutex is taken so that the UI thread never waits for it.
+    ReceivedBlock block;
+    block.count = count;
+    block.bytes.assign(data, data + count);
+    {
+        std::lock_guard lock(m_mutex);
+        m_blocks.push_back(std::move(block));
+    }
+    Notify(kChannelDataBlockQueued);
+    return true;
+}
+
+void ReceivedBlockQueue::PostRestartRequest()
+{
+    Notify(kChannelDataRestartRequest);
+}
+
+std::optional<ReceivedBlock> ReceivedBlockQueue::TakeOldest()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_blocks.empty())
+        return std::nullopt;
+    ReceivedBlock block = std::move(m_blocks.front());
+    m_blocks.pop_front();
+    return block;
+}
+
+void ReceivedBlockQueue::Clear()
+{
+    std::deque<ReceivedBlock> discarded;
+    {
+        std::lock_guard lock(m_mutex);
+        discarded.swap(m_blocks);
+    }
+}
+
+std::size_t ReceivedBlockQueue::Size() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_blocks.size();
+}
+
+void ReceivedBlockQueue::Notify(int lParam)
+{
+    std::shared_ptr<const Notifier> notifier;
+    {
+        std::lock_guard lock(m_notifierMutex);
+        notifier = m_notifier;
+    }
+    if (notifier)
+        (*notifier)(lParam);
+}
+
+} // namespace ombrel

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ombrel {
+
+class ProfileFile;
+
+/// The character mapping state that the main frame owns: one text per byte value (Windows-1252
+/// bytes, empty = not mapped) and the on/off flag.
+///
+/// A slot holds at most kCharTextMax characters; longer texts are cut, and a text never holds a
+/// NUL byte (the stored form is a NUL-terminated slot of 32 bytes). Value 0x00 has a slot, but the
+/// rewrite in ApplyCharMapping never touches it: the formatter and the send path apply the NUL
+/// rules below themselves.
+class CharTextTable {
+public:
+    static constexpr std::size_t kSlots = 256;
+    static constexpr std::size_t kCharTextMax = 30;
+
+    bool Active() const { return m_active; }
+    void SetActive(bool active) { m_active = active; }
+
+    const std::string& Text(std::uint8_t value) const { return m_texts[value]; }
+    bool IsMapped(std::uint8_t value) const { return !m_texts[value].empty(); }
+    /// Stores `text` cut at its first NUL and to kCharTextMax characters; empty clears the slot.
+    void SetText(std::uint8_t value, std::string_view text);
+    void Clear();
+
+    bool operator==(const CharTextTable&) const = default;
+
+private:
+    bool m_active = false;
+    std::array<std::string, kSlots> m_texts;
+};
+
+/// Reads section "CharTexts" as the settings loader does: the keys "0" ... "255" (default "",
+/// at most 30 characters arrive), then "Active" as an integer with default 0 (non-zero = on).
+void LoadCharTexts(const ProfileFile& profile, CharTextTable& table);
+
+/// Writes section "CharTexts" as the dialog's OK does: "Active" ("1"/"0") first, then every key
+/// "0" ... "255" in ascending order, empty slots included. False when a write failed; callers
+/// keep their in-memory state regardless.
+bool StoreCharTexts(ProfileFile& profile, const CharTextTable& table);
+
+// Rules the text formatter and the send path apply themselves with the same state.
+
+/// What a received NUL byte is shown as: slot 0x00's text when the mapping is active and that
+/// slot is set, otherwise ".".
+std::string_view DisplayTextForNul(const CharTextTable& table);
+
+/// True when a lone CR must stay a CR in the display (the mapping is active and slot 0x0D or slot
+/// 0x0A is set); otherwise the formatter turns it into a line feed.
+bool KeepsLoneCr(const CharTextTable& table);
+
+/// The send path's last step after the send-direction mapping: when the mapping is active and
+/// slot 0x00 is set, every occurrence of its text (from the left, without overlap) becomes one NUL
+/// byte. Otherwise the text is returned unchanged.
+std::string MapSendNul(std::string_view text, const CharTextTable& table);
+
+} // namespace ombrel

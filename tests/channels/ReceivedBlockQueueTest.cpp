@@ -1,0 +1,119 @@
+#include "channels/ReceivedBlockQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ombrel {
+namespace {
+
+    std::vector<std::uint8_t> Bytes(std::initializer_list<int> values)
+    {
+        std::vector<std::uint8_t> out;
+        for (int v : values)
+            out.push_back(static_cast<std::uint8_t>(v));
+        return out;
+    }
+
+    TEST(ChannelsReceivedBlockQueue, BlocksComeOutOldestFirstWithOneNotificationEach)
+    {
+        ReceivedBlockQueue queue;
+        std::vector<int> notes;
+        queue.SetNotifier([&](int lParam) { notes.push_back(lParam); });
+
+        const auto a = Bytes({ 1, 2, 3 });
+        const auto b = Bytes({ 0, 0xFF });
+        const auto c = Bytes({ 13 });
+        ASSERT_TRUE(queue.QueueReceivedBlock(a.data(), 3));
+        ASSERT_TRUE(queue.QueueReceivedBlock(b.data(), 2));
+        ASSERT_TRUE(queue.QueueReceivedBlock(c.data(), 1));
+        EXPECT_EQ(notes, (std::vector<int> { 0, 0, 0 }));
+
+        for (const auto* expected : { &a, &b, &c }) {
+            auto block = queue.TakeOldest();
+            ASSERT_TRUE(block);
+            EXPECT_EQ(block->count, static_cast<std::int32_t>(expected->size()));
+            EXPECT_EQ(block->bytes, *expected);
+        }
+        EXPECT_FALSE(queue.TakeOldest());
+    }
+
+    TEST(ChannelsReceivedBlockQueue, CopiesTheBytesAtOnce)
+    {
+        ReceivedBlockQueue queue;
+        std::vector<std::uint8_t> buffer = Bytes({ 'a', 'b' });
+        ASSERT_TRUE(queue.QueueReceivedBlock(buffer.data(), 2));
+        buffer[0] = 'x';
+        EXPECT_EQ(queue.TakeOldest()->bytes, Bytes({ 'a', 'b' }));
+    }
+
+    TEST(ChannelsReceivedBlockQueue, EmptyBlockIsQueuedBadCountsAreRefused)
+    {
+        ReceivedBlockQueue queue;
+        int notes = 0;
+        queue.SetNotifier([&](int) { ++notes; });
+        const std::uint8_t byte = 7;
+        EXPECT_FALSE(queue.QueueReceivedBlock(&byte, -1));
+        EXPECT_FALSE(queue.QueueReceivedBlock(nullptr, 5));
+        EXPECT_EQ(notes, 0);
+        EXPECT_TRUE(queue.QueueReceivedBlock(nullptr, 0));
+        auto block = queue.TakeOldest();
+        ASSERT_TRUE(block);
+        EXPECT_EQ(block->count, 0);
+        EXPECT_TRUE(block->bytes.empty());
+    }
+
+    TEST(ChannelsReceivedBlockQueue, RestartRequestNotifiesWithOneAndQueuesNothing)
+    {
+        ReceivedBlockQueue queue;
+        std::vector<int> notes;
+        queue.SetNotifier([&](int lParam) { notes.push_back(lParam); });
+        queue.PostRestartRequest();
+        EXPECT_EQ(notes, (std::vector<int> { 1 }));
+        EXPECT_EQ(queue.Size(), 0U);
+    }
+
+    TEST(ChannelsReceivedBlockQueue, ClearLeavesNothingForPendingNotifications)
+    {
+        ReceivedBlockQueue queue;
+        const auto a = Bytes({ 1 });
+        ASSERT_TRUE(queue.QueueReceivedBlock(a.data(), 1));
+        ASSERT_TRUE(queue.QueueReceivedBlock(a.data(), 1));
+        queue.Clear();
+        EXPECT_FALSE(queue.TakeOldest());
+    }
+
+    TEST(ChannelsReceivedBlockQueue, ProducerAndConsumerThreadsKeepOrder)
+    {
+        ReceivedBlockQueue queue;
+        std::atomic<int> notes { 0 };
+        queue.SetNotifier([&](int) { notes.fetch_add(1); });
+        constexpr int kBlocks = 20000;
+        std::thread producer([&] {
+            for (int i = 0; i < kBlocks; ++i) {
+                const std::uint8_t bytes[2] = { static_cast<std::uint8_t>(i & 0xFF),
+                    static_cast<std::uint8_t>(i >> 8) };
+                ASSERT_TRUE(queue.QueueReceivedBlock(bytes, 2));
+            }
+        });
+        int next = 0;
+        while (next < kBlocks) {
+            auto block = queue.TakeOldest();
+            if (!block) {
+                std::this_thread::yield();
+                continue;
+            }
+            ASSERT_EQ(block->bytes.size(), 2U);
+            ASSERT_EQ(block->bytes[0] | (block->bytes[1] << 8), next);
+            ++next;
+        }
+        producer.join();
+        EXPECT_EQ(notes.load(), kBlocks);
+    }
+
+} // namespace
+} // namespace ombrel
