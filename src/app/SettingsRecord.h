@@ -1,5 +1,7 @@
 #pragma once
 
+#include "charmap/CharTextTable.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -34,8 +36,7 @@ struct SettingsRecord {
     std::int32_t MCSupport = 0;
     std::string MCIF;
     std::string MCAdr;
-    bool charMappingActive = false;
-    std::array<std::string, 256> charTexts; ///< at most 30 characters each, empty = not mapped
+    CharTextTable charTable; ///< the character mapping and its active flag
     bool UseLimit = false;
     std::int32_t displayLimit = 0; ///< bytes ("Limit" x 1024)
     bool UseLogging = false;

@@ -17,9 +17,7 @@ bool SettingsStore::LoadSettings(SettingsRecord& r, std::array<std::string, 12>&
     r.Parity = f.GetInt("Com", "Parity", 0);
     r.Protocol = f.GetInt("Com", "Protocol", 2);
 
-    for (int i = 0; i < 256; ++i)
-        r.charTexts[static_cast<std::size_t>(i)] = f.GetString("CharTexts", std::to_string(i), "", 31);
-    r.charMappingActive = f.GetInt("CharTexts", "Active", 0) != 0;
+    LoadCharTexts(f, r.charTable);
 
     r.UseLimit = f.GetInt("Display", "UseLimit", 0) != 0;
     r.displayLimit = static_cast<std::int32_t>(static_cast<std::uint32_t>(f.GetInt("Display", "Limit", 0)) * 1024u);

@@ -1,7 +1,7 @@
 #include "CHotkeyBar.h"
 
 #include "HotkeyBarLayout.h"
-#include "display/core/Cp1252.h"
+#include "charmap/Windows1252.h"
 
 #include <QPushButton>
 
@@ -24,7 +24,7 @@ CHotkeyBar::CHotkeyBar(QWidget* parent)
 void CHotkeyBar::SetCaptions(const std::array<std::string, 12>& captions)
 {
     for (std::size_t i = 0; i < 12; ++i) {
-        const std::u16string text = Cp1252ToUtf16(captions[i]);
+        const std::u16string text = Windows1252ToUtf16(captions[i]);
         m_buttons[i]->setText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
     }
 }

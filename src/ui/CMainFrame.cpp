@@ -2,9 +2,10 @@
 
 #include "CHotkeyBar.h"
 #include "app/StatusTexts.h"
-#include "display/core/Cp1252.h"
+#include "charmap/Windows1252.h"
 #include "display/ui/COmbrelDoc.h"
 #include "display/ui/COmbrelView.h"
+#include "platform/SettingsFileCopy.h"
 #include "platform/SettingsPath.h"
 
 #include <QAction>
@@ -30,28 +31,18 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <filesystem>
-
 namespace ombrel {
 
 namespace {
     QString FromBytes(const std::string& bytes)
     {
-        const std::u16string text = Cp1252ToUtf16(bytes);
+        const std::u16string text = Windows1252ToUtf16(bytes);
         return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
     }
 
     QSettings UserProfile() { return QSettings(QStringLiteral("Haldor GmbH"), QStringLiteral("Ombrel")); }
 
     constexpr int kRecentFiles = 4;
-
-    // FIXME: moves to the platform layer's settings-file copy.
-    bool CopySettingsFile(const std::string& from, const std::string& to)
-    {
-        std::error_code ec;
-        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-        return !ec;
-    }
 } // namespace
 
 CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
@@ -252,6 +243,8 @@ bool CMainFrame::LoadSettings()
     m_displayOptions.limit = m_settings.displayLimit;
     m_displayOptions.useLogging = m_settings.UseLogging;
     m_displayOptions.logFile = m_settings.Logfile;
+    m_displayOptions.valuesPerRow = m_settings.LineBreakCnt;
+    m_mapper = CharMapper(m_settings.charTable);
     if (QAction* tray = Action(ID_MINIMIZE_IN_TRAY))
         tray->setChecked(m_settings.MinimizeInTray);
     UpdateStatusPanes();
@@ -411,7 +404,7 @@ void CMainFrame::OnLoadSettings()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     // A failed copy leaves the old file, which is read again; the message follows either way.
-    CopySettingsFile(dialog.selectedFiles().constFirst().toStdString(), m_settingsPath);
+    (void)CopySettingsFile(dialog.selectedFiles().constFirst().toStdString(), m_settingsPath);
     LoadSettings();
     m_prompt->MessageBox(tr("Terminal settings have been loaded and activated."),
         tr("Load terminal settings"), MsgButtons::Ok, MsgIcon::Information);
@@ -425,7 +418,7 @@ void CMainFrame::OnSaveSettings()
     dialog.setNameFilters({ tr("Terminal setting file (*.SPT *.spt)"), tr("All Files (*)") });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    CopySettingsFile(m_settingsPath, dialog.selectedFiles().constFirst().toStdString());
+    (void)CopySettingsFile(m_settingsPath, dialog.selectedFiles().constFirst().toStdString());
 }
 
 void CMainFrame::OnAbout()
@@ -522,39 +515,22 @@ bool CMainFrame::PrinterReceiveActive() const { return false; }
 void CMainFrame::ReceivePrinterData(std::string_view) { }
 bool CMainFrame::HasGatewayReceiver() const { return false; }
 void CMainFrame::ProcessGatewayText(std::string_view) { }
-void CMainFrame::DisplayHex(std::string_view, bool, int) { }
 bool CMainFrame::HasScriptObject() const { return false; }
 void CMainFrame::FireOnStringData(const std::string&) { }
+void CMainFrame::FireOnByteData(std::string_view) { }
 bool CMainFrame::AutoReplyArmed() const { return false; }
 void CMainFrame::MatchAutoReply(std::string_view) { }
-bool CMainFrame::MappingActive() const { return m_settings.charMappingActive; }
+bool CMainFrame::MappingActive() const { return m_settings.charTable.Active(); }
 
 std::string_view CMainFrame::MappingText(std::uint8_t value) const
 {
-    return m_settings.charTexts[value];
+    return m_settings.charTable.Text(value);
 }
 
 bool CMainFrame::ApplyDisplayMapping(std::string& text, const std::string* timestampPrefix)
 {
-    // FIXME: the full mapping arrives with the character-mapping module; until then only the
-    // timestamp insertion.
-    if (!timestampPrefix)
-        return false;
-    const bool endedWithLf = !text.empty() && text.back() == '\n';
-    if (endedWithLf)
-        text.pop_back();
-    std::string out;
-    out.reserve(text.size() + 32);
-    for (char c : text) {
-        if (c == '\n')
-            out += *timestampPrefix;
-        else
-            out.push_back(c);
-    }
-    if (endedWithLf)
-        out.push_back('\n');
-    text = std::move(out);
-    return endedWithLf;
+    return m_mapper.Apply(text, false,
+        timestampPrefix ? std::optional<std::string_view>(*timestampPrefix) : std::nullopt);
 }
 
 } // namespace ombrel

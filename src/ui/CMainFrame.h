@@ -4,6 +4,7 @@
 #include "QtUserPrompt.h"
 #include "app/SettingsRecord.h"
 #include "app/SettingsStore.h"
+#include "charmap/CharMapper.h"
 #include "display/core/DisplayHooks.h"
 #include "display/core/TextDisplay.h"
 #include "platform/ProfileFile.h"
@@ -67,9 +68,9 @@ private:
     void ReceivePrinterData(std::string_view bytes) override;
     bool HasGatewayReceiver() const override;
     void ProcessGatewayText(std::string_view bytes) override;
-    void DisplayHex(std::string_view bytes, bool received, int colourIndex) override;
     bool HasScriptObject() const override;
     void FireOnStringData(const std::string& text) override;
+    void FireOnByteData(std::string_view bytes) override;
     bool AutoReplyArmed() const override;
     void MatchAutoReply(std::string_view bytes) override;
     bool MappingActive() const override;
@@ -110,6 +111,7 @@ private:
     SettingsStore m_store;
     SettingsRecord m_settings;
     DisplayOptions m_displayOptions;
+    CharMapper m_mapper; ///< rebuilt whenever the table changes
     QtUserPrompt m_qtPrompt;
     IUserPrompt* m_prompt;
 

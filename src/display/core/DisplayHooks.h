@@ -8,7 +8,7 @@ namespace ombrel {
 
 /// What the text display passes received data on to, and the mapping it consults. The main frame
 /// implements this by forwarding to whatever is attached at the moment (the printer receiver, the
-/// open gateway dialog, the script object, the auto-reply matcher, the hex formatter); each call
+/// open gateway dialog, the script object, the auto-reply matcher); each call
 /// does nothing while nothing is attached.
 class IDisplayHooks {
 public:
@@ -19,11 +19,10 @@ public:
     virtual bool HasGatewayReceiver() const = 0;
     virtual void ProcessGatewayText(std::string_view bytes) = 0;
 
-    /// The hex form of the display takes the whole call in hex mode.
-    virtual void DisplayHex(std::string_view bytes, bool received, int colourIndex) = 0;
-
     virtual bool HasScriptObject() const = 0;
     virtual void FireOnStringData(const std::string& text) = 0;
+    /// Hex mode: the script's OnByteData with the count and the bytes.
+    virtual void FireOnByteData(std::string_view bytes) = 0;
 
     virtual bool AutoReplyArmed() const = 0;
     virtual void MatchAutoReply(std::string_view bytes) = 0;

@@ -110,7 +110,7 @@ void TextDisplay::DisplayText(std::string_view bytes, bool received, int colourI
             m_hooks.ProcessGatewayText(bytes);
     }
     if (m_options.hexMode) {
-        m_hooks.DisplayHex(bytes, received, colourIndex);
+        DisplayHex(bytes, received, colourIndex);
         return;
     }
 
@@ -125,10 +125,7 @@ void TextDisplay::DisplayText(std::string_view bytes, bool received, int colourI
     m_pendingCr = false;
     std::string text = BuildDisplayText(bytes, savedPendingCr);
 
-    // The limit empties the display rather than trimming it, and is checked before inserting.
-    if (m_options.useLimit && m_options.limit != 0
-        && m_document.Length() > static_cast<std::size_t>(m_options.limit))
-        m_document.Clear();
+    ApplyLimit();
 
     const bool mapping = m_hooks.MappingActive();
     if (mapping || m_options.timestamps) {
@@ -142,12 +139,48 @@ void TextDisplay::DisplayText(std::string_view bytes, bool received, int colourI
 
     if (m_options.autoScroll && m_autoScroll)
         m_autoScroll();
+    Notify(bytes, received, false);
+}
 
+void TextDisplay::DisplayHex(std::string_view bytes, bool received, int colourIndex)
+{
+    const std::uint32_t rgb = DisplayColour(colourIndex);
+    std::optional<std::string> timestamp;
+    if (m_options.timestamps)
+        timestamp = FormatHexTimestamp(m_clock());
+    if (m_options.useLogging)
+        AppendToLogFile(m_options.logFile, bytes);
+    const auto runs = m_hex.Format(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+        received, m_options.valuesPerRow,
+        timestamp ? std::optional<std::string_view>(*timestamp) : std::nullopt);
+    ApplyLimit();
+    m_document.Append(runs.timestamp, rgb);
+    m_document.Append(runs.hex, rgb);
+    if (m_options.autoScroll && m_autoScroll)
+        m_autoScroll();
+    Notify(bytes, received, true);
+}
+
+void TextDisplay::ApplyLimit()
+{
+    // The limit empties the display rather than trimming it, and is checked before inserting.
+    if (m_options.useLimit && m_options.limit != 0
+        && m_document.Length() > static_cast<std::size_t>(m_options.limit))
+        m_document.Clear();
+}
+
+void TextDisplay::Notify(std::string_view bytes, bool received, bool hexForm)
+{
     if (m_hooks.HasScriptObject()) {
         if (!received)
             return;
-        const auto nul = bytes.find('\0');
-        m_hooks.FireOnStringData(std::string(bytes.substr(0, nul)));
+        if (hexForm) {
+            if (!bytes.empty())
+                m_hooks.FireOnByteData(bytes);
+        } else {
+            const auto nul = bytes.find('\0');
+            m_hooks.FireOnStringData(std::string(bytes.substr(0, nul)));
+        }
     }
     if (received && m_hooks.AutoReplyArmed())
         m_hooks.MatchAutoReply(bytes);

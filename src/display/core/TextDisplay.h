@@ -2,6 +2,7 @@
 
 #include "DisplayDocument.h"
 #include "DisplayHooks.h"
+#include "display/hex/HexDisplayFormatter.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,12 +20,10 @@ struct DisplayOptions {
     std::string logFile;
     bool useLimit = false;
     std::int32_t limit = 0; ///< characters ("Limit" x 1024)
+    std::int32_t valuesPerRow = 16; ///< hex form: "LineBreakCnt"
 };
 
-/// A local time as the timestamp shows it.
-struct LocalTime {
-    int day, month, year, hour, minute, second, millisecond;
-};
+using LocalTime = DisplayTime;
 LocalTime CurrentLocalTime();
 
 /// The colours of the three origins: 0 sent/echo (red), 1 received (blue), 2 script (dark green).
@@ -36,8 +35,8 @@ std::string FormatTimestamp(const LocalTime& t);
 /// Appends to the log file, opened and closed for this call; failures are silent.
 void AppendToLogFile(const std::string& fileName, std::string_view bytes);
 
-/// The text formatter of the display: colours, line ends, NUL bytes, mapping, timestamps, the
-/// size limit and the log file, then hands received data to the listeners.
+/// The formatter of the display, text and hex form: colours, line ends, NUL bytes, mapping,
+/// timestamps, the size limit and the log file, then hands received data to the listeners.
 class TextDisplay {
 public:
     TextDisplay(DisplayDocument& document, DisplayOptions& options, IDisplayHooks& hooks);
@@ -53,11 +52,19 @@ public:
     void SetLineStartDue(bool due) { m_lineStartDue = due; }
     bool LineStartDue() const { return m_lineStartDue; }
     bool PendingCr() const { return m_pendingCr; }
-    /// Clearing the display forgets a pending CR as well.
-    void ResetPendingCr() { m_pendingCr = false; }
+    /// Clearing the display forgets a pending CR and restarts the hex rows.
+    void OnDisplayCleared()
+    {
+        m_pendingCr = false;
+        m_hex.Reset();
+    }
+    const HexDisplayFormatter& Hex() const { return m_hex; }
 
 private:
     std::string BuildDisplayText(std::string_view bytes, bool savedPendingCr);
+    void DisplayHex(std::string_view bytes, bool received, int colourIndex);
+    void ApplyLimit();
+    void Notify(std::string_view bytes, bool received, bool hexForm);
 
     DisplayDocument& m_document;
     DisplayOptions& m_options;
@@ -66,6 +73,7 @@ private:
     std::function<LocalTime()> m_clock;
     bool m_lineStartDue = true;
     bool m_pendingCr = false;
+    HexDisplayFormatter m_hex;
 };
 
 } // namespace ombrel

@@ -1,6 +1,6 @@
 #include "COmbrelView.h"
 
-#include "display/core/Cp1252.h"
+#include "charmap/Windows1252.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -51,7 +51,7 @@ namespace {
             } else if (b < 0x20) {
                 out.append(QChar(static_cast<char16_t>(0x2400 + b)));
             } else {
-                out.append(QChar(static_cast<char16_t>(Cp1252ToUnicode(b))));
+                out.append(QChar(static_cast<char16_t>(Windows1252ToUnicode(b))));
             }
         }
         return out;
@@ -96,7 +96,7 @@ void COmbrelView::AppendFormatted(std::string_view text, int colourIndex)
 void COmbrelView::ClearDisplay()
 {
     m_document.Clear();
-    m_formatter.ResetPendingCr();
+    m_formatter.OnDisplayCleared();
     m_firstLine = 0;
     m_selAnchor = m_selCursor = 0;
     ScheduleUpdate();
@@ -308,7 +308,7 @@ void COmbrelView::Copy() const
     const std::string bytes = SelectedText();
     if (bytes.empty())
         return;
-    const std::u16string text = Cp1252ToUtf16(bytes);
+    const std::u16string text = Windows1252ToUtf16(bytes);
     QApplication::clipboard()->setText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
 }
 

@@ -24,15 +24,15 @@ public:
     bool autoReply = false;
     bool printerActive = false;
     bool gateway = false;
-    std::vector<std::string> stringData, autoReplyData, printerData, gatewayData, hexCalls;
+    std::vector<std::string> stringData, byteData, autoReplyData, printerData, gatewayData;
 
     bool PrinterReceiveActive() const override { return printerActive; }
     void ReceivePrinterData(std::string_view b) override { printerData.emplace_back(b); }
     bool HasGatewayReceiver() const override { return gateway; }
     void ProcessGatewayText(std::string_view b) override { gatewayData.emplace_back(b); }
-    void DisplayHex(std::string_view b, bool, int) override { hexCalls.emplace_back(b); }
     bool HasScriptObject() const override { return scriptObject; }
     void FireOnStringData(const std::string& t) override { stringData.push_back(t); }
+    void FireOnByteData(std::string_view b) override { byteData.emplace_back(b); }
     bool AutoReplyArmed() const override { return autoReply; }
     void MatchAutoReply(std::string_view b) override { autoReplyData.emplace_back(b); }
     bool MappingActive() const override { return mappingActive; }
@@ -160,12 +160,33 @@ TEST(TextDisplay, ListenersSeeReceivedDataOnly)
     EXPECT_EQ(f.hooks.printerData.size(), 1u);
     EXPECT_EQ(f.hooks.gatewayData.size(), 1u);
 
-    // In hex mode the printer and gateway still see the block first, the text form nothing.
+    // In hex mode the printer and gateway still see the block first; the script gets
+    // OnByteData for received data only, and never for an empty block.
     f.options.hexMode = true;
     f.Rx("hex");
-    EXPECT_EQ(f.hooks.hexCalls.size(), 1u);
-    EXPECT_EQ(f.hooks.printerData.size(), 2u);
-    EXPECT_EQ(f.doc.Text().find("hex"), std::string::npos);
+    f.Rx("");
+    f.display.DisplayText("tx", false, 0);
+    EXPECT_EQ(f.hooks.byteData, std::vector<std::string> { "hex" });
+    EXPECT_EQ(f.hooks.printerData.size(), 3u);
+    EXPECT_EQ(f.hooks.stringData.size(), 1u);
+    EXPECT_NE(f.doc.Text().find("68 65 78 "), std::string::npos);
+}
+
+TEST(TextDisplay, HexRowsPerDirection)
+{
+    Fixture f;
+    f.options.hexMode = true;
+    f.options.valuesPerRow = 8;
+    f.Rx("\x01\x02\x03");
+    f.Rx("\x04\x05");
+    EXPECT_EQ(f.doc.Text(), "\r\n01 02 03 04 05 ");
+    f.display.DisplayText("\r\n", false, 0);
+    f.Rx("\x03");
+    EXPECT_EQ(f.doc.Text(), "\r\n01 02 03 04 05 \r\n0D 0A \r\n03 ");
+    f.options.timestamps = true;
+    f.Rx("\x07");
+    const std::string tail = "\n03.04.2026 05:06:07.089 =\r\n07 ";
+    EXPECT_EQ(f.doc.Text().substr(f.doc.Text().size() - tail.size()), tail);
 }
 
 TEST(TextDisplay, ColoursFollowTheOrigin)

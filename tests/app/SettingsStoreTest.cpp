@@ -1,0 +1,203 @@
+#include "app/SettingsStore.h"
+#include "app/StatusTexts.h"
+#include "platform/ProfileFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace ombrel;
+
+namespace {
+
+class TempIni {
+public:
+    TempIni()
+    {
+        m_dir = std::filesystem::temp_directory_path()
+            / ("ombrel_settings_" + std::to_string(::getpid()) + "_" + std::to_string(s_counter++));
+        std::filesystem::create_directories(m_dir);
+    }
+    ~TempIni() { std::filesystem::remove_all(m_dir); }
+    std::string Path() const { return (m_dir / "Ombrel.INI").string(); }
+    void Write(const std::string& text) const
+    {
+        std::ofstream(Path(), std::ios::binary) << text;
+    }
+    std::string Read() const
+    {
+        std::ifstream in(Path(), std::ios::binary);
+        return { std::istreambuf_iterator<char>(in), {} };
+    }
+
+private:
+    static inline int s_counter = 0;
+    std::filesystem::path m_dir;
+};
+
+} // namespace
+
+TEST(SettingsStore, FreshStartGivesTheDefaults)
+{
+    TempIni ini;
+    ProfileFile file(ini.Path());
+    SettingsStore store(file);
+    SettingsRecord r;
+    std::array<std::string, 12> captions;
+    int rebuilds = 0;
+    EXPECT_TRUE(store.LoadSettings(r, captions, [&] { ++rebuilds; })) << "hotkey bar shown";
+    EXPECT_EQ(r.IPAdr, "192.168.0.1");
+    EXPECT_EQ(r.PortNum, 9100);
+    EXPECT_EQ(r.SocketType, 1);
+    EXPECT_EQ(r.UseSerial, 1);
+    EXPECT_EQ(r.Port, 1);
+    EXPECT_EQ(r.Baud, 19200);
+    EXPECT_EQ(r.DataBits, 8);
+    EXPECT_EQ(r.Parity, 0);
+    EXPECT_EQ(r.StopBits, 1);
+    EXPECT_EQ(r.Protocol, 2);
+    EXPECT_EQ(r.LineBreakCnt, 16);
+    EXPECT_EQ(r.CRLFMode, 0);
+    EXPECT_EQ(r.DeviceName, "\\\\?\\usb");
+    EXPECT_EQ(r.peerAddress, "???.???.???.???");
+    EXPECT_EQ(captions[0], "F1: ");
+    EXPECT_EQ(captions[11], "F12: ");
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_FALSE(std::filesystem::exists(ini.Path())) << "reading writes nothing";
+}
+
+TEST(SettingsStore, ValuesFromTheFile)
+{
+    TempIni ini;
+    ini.Write("[Display]\r\nLimit=64\r\nUseKeyBar=0\r\n[HotKeys]\r\nHotKeyText2=AT\r\n"
+              "HotKeyReceiveText2=OK\r\nAutoReply=4\r\n[CharTexts]\r\nActive=1\r\n13=<CR>\r\n");
+    ProfileFile file(ini.Path());
+    SettingsStore store(file);
+    SettingsRecord r;
+    std::array<std::string, 12> captions;
+    EXPECT_FALSE(store.LoadSettings(r, captions));
+    EXPECT_EQ(r.displayLimit, 65536);
+    EXPECT_EQ(captions[2], "F3: AT");
+    EXPECT_EQ(r.hotkeyReceiveTexts[2], "OK");
+    EXPECT_EQ(r.AutoReply, 4u);
+    EXPECT_TRUE(r.charTable.Active());
+    EXPECT_EQ(r.charTable.Text(13), "<CR>");
+}
+
+TEST(SettingsStore, GarbageFileStartsWithDefaults)
+{
+    TempIni ini;
+    std::string junk;
+    for (int i = 0; i < 5000; ++i)
+        junk.push_back(static_cast<char>((i * 7919) % 256));
+    junk += std::string(100000, 'x');
+    ini.Write(junk);
+    ProfileFile file(ini.Path());
+    SettingsStore store(file);
+    SettingsRecord r;
+    std::array<std::string, 12> captions;
+    store.LoadSettings(r, captions);
+    EXPECT_EQ(r.Baud, 19200);
+    EXPECT_EQ(ini.Read(), junk) << "reading never rewrites the file";
+}
+
+TEST(SettingsStore, ConnectionSets)
+{
+    TempIni ini;
+    ini.Write("[sets_lower]\r\nCom_Port=3\r\n[SETS_Lab]\r\nCom_Port=4\r\n");
+    ProfileFile file(ini.Path());
+    SettingsStore store(file);
+    SettingsRecord r;
+    ActiveSettings v;
+    v.set.Port = 7;
+    v.set.ScriptLanguage = "VBScript";
+    v.set.IPAdr = "10.0.0.9";
+    v.LimitKB = 2;
+    store.WriteActiveSettings("", v, r);
+    EXPECT_EQ(r.Port, 7);
+    EXPECT_EQ(r.displayLimit, 2048);
+
+    EXPECT_EQ(store.ListConnectionSets(), (std::vector<std::string> { "Lab", "" }));
+    EXPECT_EQ(store.ReadConnectionSet("").Port, 7);
+    EXPECT_EQ(store.ReadConnectionSet("").ScriptLanguage, "VBScript");
+    EXPECT_EQ(store.ActiveSetName(), "");
+    EXPECT_EQ(store.ActiveScriptLanguage(), "VBScript");
+
+    // A set read without its keys: the network address defaults to empty (server).
+    const ConnectionSet missing = store.ReadConnectionSet("Nope");
+    EXPECT_EQ(missing.IPAdr, "");
+    EXPECT_EQ(missing.PortNum, 9100);
+    EXPECT_EQ(missing.Protocol, 2);
+
+    EXPECT_FALSE(store.DeleteConnectionSet("")) << "the unnamed set cannot be deleted";
+    file.WriteString("Com", "Sets", "Lab");
+    EXPECT_TRUE(store.DeleteConnectionSet("Lab"));
+    EXPECT_EQ(store.ListConnectionSets(), (std::vector<std::string> { "" }));
+    EXPECT_EQ(store.ActiveSetName(), "");
+    EXPECT_EQ(file.GetInt("Com", "Port", 0), 7) << "active values stay";
+}
+
+TEST(SettingsStore, WriteOrderOfTheActiveSettings)
+{
+    TempIni ini;
+    ProfileFile file(ini.Path());
+    SettingsStore store(file);
+    SettingsRecord r;
+    store.WriteActiveSettings("A", ActiveSettings {}, r);
+    EXPECT_EQ(file.KeyNames("Com"),
+        (std::vector<std::string> { "Sets", "ScriptLanguage", "UseSerial", "Port", "PortName", "Baud",
+            "DataBits", "StopBits", "Parity", "Protocol" }));
+    EXPECT_EQ(file.KeyNames("Display"),
+        (std::vector<std::string> { "LineBreakCnt", "CRLFMode", "FontSize", "UseLimit", "Limit",
+            "UseLogging", "Logfile" }));
+    EXPECT_EQ(file.SectionNames(), (std::vector<std::string> { "Com", "SETS_A", "Display", "Usb", "Net" }));
+    EXPECT_EQ(file.KeyNames("SETS_A").front(), "Com_ScriptLanguage");
+    EXPECT_EQ(file.KeyNames("SETS_A").size(), 16u);
+
+    store.WriteWindowState(false, true);
+    EXPECT_EQ(file.GetString("Display", "UseKeyBar", ""), "0");
+    EXPECT_EQ(file.GetString("Display", "MinimizeInTray", ""), "1");
+}
+
+TEST(StatusTexts, PortPane)
+{
+    struct Case {
+        const char* name;
+        SettingsRecord r;
+        const char* expected;
+    };
+    auto serial = [](int port, int baud, int parity, int data, int stop, int protocol) {
+        SettingsRecord r;
+        r.UseSerial = 1;
+        r.Port = port;
+        r.Baud = baud;
+        r.Parity = parity;
+        r.DataBits = data;
+        r.StopBits = stop;
+        r.Protocol = protocol;
+        return r;
+    };
+    SettingsRecord server;
+    server.UseSerial = 0;
+    server.PortNum = 9100;
+    SettingsRecord client = server;
+    client.IPAdr = "%s%n";
+    SettingsRecord usb;
+    usb.UseSerial = 2;
+    SettingsRecord byPath = serial(1, 115200, 0, 8, 1, 0);
+    byPath.PortName = "/dev/ttyUSB0";
+    const Case cases[] = {
+        { "com1-default", serial(1, 19200, 0, 8, 1, 2), "COM1,19200,N,8,1,H" },
+        { "com3-even-7-2-xon", serial(3, 9600, 1, 7, 2, 1), "COM3,9600,E,7,2,X" },
+        { "odd-none-flow", serial(2, 4800, 2, 8, 1, 0), "COM2,4800,O,8,1,-" },
+        { "device-path", byPath, "ttyUSB0,115200,N,8,1,-" },
+        { "server-before-peer", server, "IP:???.???.???.???, 9100" },
+        { "format-chars-in-host", client, "IP:%s%n, 9100" },
+        { "usb", usb, "USB" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PortPaneText(c.r), c.expected) << c.name;
+    EXPECT_EQ(SerialDevicePath(serial(1, 0, 0, 0, 0, 0)), "/dev/ttyS0");
+}
