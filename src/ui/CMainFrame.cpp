@@ -2,6 +2,7 @@
 
 #include "CHotkeyBar.h"
 #include "app/StatusTexts.h"
+#include "channels/ReceivedBlockQueue.h"
 #include "charmap/Windows1252.h"
 #include "display/ui/COmbrelDoc.h"
 #include "display/ui/COmbrelView.h"
@@ -34,6 +35,22 @@
 namespace ombrel {
 
 namespace {
+    /// The channel-data message, posted by the reader threads through the block queue.
+    const QEvent::Type kChannelDataEvent = static_cast<QEvent::Type>(QEvent::User + 0x221);
+
+    class ChannelDataEvent : public QEvent {
+    public:
+        explicit ChannelDataEvent(int lParam)
+            : QEvent(kChannelDataEvent)
+            , m_lParam(lParam)
+        {
+        }
+        int LParam() const { return m_lParam; }
+
+    private:
+        int m_lParam;
+    };
+
     QString FromBytes(const std::string& bytes)
     {
         const std::u16string text = Windows1252ToUtf16(bytes);
@@ -81,6 +98,10 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
         m_hotkeyBar->hide();
     Action(ID_VIEW_HOTKEY_BAR)->setChecked(m_hotkeyBar->isVisibleTo(this));
 
+    // The notifier runs on the reader threads: it only posts.
+    ReceivedBlockQueue::Instance().SetNotifier(
+        [this](int lParam) { QCoreApplication::postEvent(this, new ChannelDataEvent(lParam)); });
+
     m_clockTimer = startTimer(30000);
     m_mainTimer = startTimer(500);
     setAcceptDrops(true);
@@ -90,7 +111,33 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     resize(800, 600);
 }
 
-CMainFrame::~CMainFrame() { OnDestroy(); }
+CMainFrame::~CMainFrame()
+{
+    OnDestroy();
+    ReceivedBlockQueue::Instance().SetNotifier({});
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    if (event->type() == kChannelDataEvent) {
+        OnChannelMessage(static_cast<ChannelDataEvent*>(event)->LParam());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+int CMainFrame::OnChannelMessage(int lParam)
+{
+    if (lParam == kChannelDataRestartRequest) {
+        OnTerminalStop();
+        OnTerminalStart();
+        return 0;
+    }
+    if (!m_view)
+        return 0;
+    m_view->ProcessNextReceivedBlock();
+    return 1;
+}
 
 QAction* CMainFrame::Action(int id) const
 {

@@ -55,7 +55,11 @@ public:
     void OnTerminalStart();
     void OnTerminalStop();
 
+    /// WM_CHANNEL_DATA: lParam 1 restarts the terminal mode, anything else shows one block.
+    int OnChannelMessage(int lParam);
+
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

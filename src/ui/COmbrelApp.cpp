@@ -11,9 +11,24 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <QSocketNotifier>
+
+#include <csignal>
 #include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace ombrel {
+
+namespace {
+    int g_signalFds[2] = { -1, -1 };
+
+    void OnTerminationSignal(int)
+    {
+        const char byte = 1;
+        [[maybe_unused]] const auto n = ::write(g_signalFds[0], &byte, 1);
+    }
+} // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments)
 {
@@ -26,6 +41,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             cl.automation = true;
         } else if (lower == QLatin1String("--help") || lower == QLatin1String("-h")) {
             cl.help = true;
+        } else if (lower == QLatin1String("--verbose") || lower == QLatin1String("-v")) {
+            cl.verbose = true;
         } else if (lower == QLatin1String("--version")) {
             cl.version = true;
         } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
@@ -78,16 +95,22 @@ bool COmbrelApp::InitInstance()
 
     const CommandLine cl = ParseCommandLine(arguments());
     if (cl.help) {
-        std::printf("Usage: ombrel [-Automation] [document.omb]\n"
+        std::printf("Usage: ombrel [-Automation] [--verbose] [document.omb]\n"
                     "  -Automation  start minimised and start the terminal mode\n"
+                    "  --verbose    report start-up and shutdown on stderr\n"
                     "Settings file: %s (OMBREL_INI names another)\n",
             settingsPath.c_str());
+        m_exitCode = 0;
         return false;
     }
     if (cl.version) {
         std::printf("ombrel %s\n", OMBREL_VERSION);
+        m_exitCode = 0;
         return false;
     }
+    m_verbose = cl.verbose;
+    if (m_verbose)
+        std::fprintf(stderr, "ombrel: settings file %s\n", settingsPath.c_str());
     if (!cl.unknownOption.isEmpty()) {
         std::fprintf(stderr, "ombrel: unknown option %s (try --help)\n", qPrintable(cl.unknownOption));
         return false;
@@ -104,12 +127,37 @@ bool COmbrelApp::InitInstance()
         }
     }
 
+    WatchTerminationSignals();
     m_frame->show();
+    if (m_verbose)
+        std::fprintf(stderr, "ombrel: main window shown\n");
     if (cl.automation) {
         m_frame->showMinimized();
         QTimer::singleShot(0, m_frame.get(), [frame = m_frame.get()] { frame->RunCommand(ID_TERMINAL_START); });
     }
     return true;
+}
+
+void COmbrelApp::WatchTerminationSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char byte;
+        [[maybe_unused]] const auto n = ::read(g_signalFds[1], &byte, 1);
+        if (m_verbose)
+            std::fprintf(stderr, "ombrel: terminating on signal\n");
+        if (m_frame)
+            m_frame->close();
+        quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : { SIGTERM, SIGINT, SIGHUP })
+        ::sigaction(sig, &action, nullptr);
 }
 
 } // namespace ombrel

@@ -19,6 +19,7 @@ struct CommandLine {
     bool automation = false; ///< "/Automation" or "-Automation", any letter case
     QString document; ///< a document to open; empty for none
     bool help = false;
+    bool verbose = false; ///< life-cycle messages on stderr
     bool version = false;
     QString unknownOption;
 };
@@ -38,10 +39,18 @@ public:
     CMainFrame* MainFrame() const { return m_frame.get(); }
     UiLanguage Language() const { return m_language; }
 
+    /// The exit code when InitInstance returned false (0 after --help).
+    int ExitCode() const { return m_exitCode; }
+
 private:
     void SelectUiLanguage();
+    /// SIGTERM, SIGINT and SIGHUP close the main window as its close box would, so the settings
+    /// written at the end of a run are written.
+    void WatchTerminationSignals();
 
     int m_fontSize = 12;
+    int m_exitCode = 1;
+    bool m_verbose = false;
     UiLanguage m_language = UiLanguage::English;
     std::vector<std::unique_ptr<QTranslator>> m_translators;
     std::unique_ptr<CMainFrame> m_frame;

@@ -1,4 +1,220 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
+<context>
+    <name>ombrel::CMainFrame</name>
+    <message>
+        <source>&amp;?</source>
+        <translation>&amp;?</translation>
+    </message>
+    <message>
+        <source>&amp;About Ombrel...</source>
+        <translation>&amp;Info über Ombrel...</translation>
+    </message>
+    <message>
+        <source>&amp;Auto-scroll</source>
+        <translation>&amp;Automatisch scrollen</translation>
+    </message>
+    <message>
+        <source>&amp;Clear input</source>
+        <translation>Eingabe &amp;löschen</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Hex mode (In/Output)</source>
+        <translation>&amp;Hex-Modus (Ein-/Ausgabe)</translation>
+    </message>
+    <message>
+        <source>&amp;Hotkey bar</source>
+        <translation>&amp;Funktionstastenleiste</translation>
+    </message>
+    <message>
+        <source>&amp;Load settings...</source>
+        <translation>Einstellungen &amp;laden...</translation>
+    </message>
+    <message>
+        <source>&amp;Local echo</source>
+        <translation>&amp;Lokales Echo</translation>
+    </message>
+    <message>
+        <source>&amp;Minimize in System Tray</source>
+        <translation>In den &amp;Infobereich minimieren</translation>
+    </message>
+    <message>
+        <source>&amp;New</source>
+        <translation>&amp;Neu</translation>
+    </message>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>Ö&amp;ffnen...</translation>
+    </message>
+    <message>
+        <source>&amp;Print...</source>
+        <translation>&amp;Drucken...</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Settings</source>
+        <translation>&amp;Einstellungen</translation>
+    </message>
+    <message>
+        <source>&amp;Start</source>
+        <translation>&amp;Start</translation>
+    </message>
+    <message>
+        <source>&amp;Status bar</source>
+        <translation>&amp;Statusleiste</translation>
+    </message>
+    <message>
+        <source>&amp;Terminal</source>
+        <translation>&amp;Terminal</translation>
+    </message>
+    <message>
+        <source>&amp;Timestamp in each line</source>
+        <translation>&amp;Zeitstempel in jeder Zeile</translation>
+    </message>
+    <message>
+        <source>&amp;Toolbar</source>
+        <translation>&amp;Symbolleiste</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>About Ombrel</source>
+        <translation>Info über Ombrel</translation>
+    </message>
+    <message>
+        <source>All Files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2</source>
+        <translation>%1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot save %1: %2</source>
+        <translation>%1 kann nicht gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Filetype Ombrel (*.omb)</source>
+        <translation>Dateityp Ombrel (*.omb)</translation>
+    </message>
+    <message>
+        <source>Load terminal settings</source>
+        <translation>Terminaleinstellungen laden</translation>
+    </message>
+    <message>
+        <source>Ombrel %1
+A terminal for serial, network and USB links.</source>
+        <translation>Ombrel %1
+Ein Terminal für serielle, Netzwerk- und USB-Verbindungen.</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>P&amp;rint setup...</source>
+        <translation>Drucker&amp;einrichtung...</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Print pre&amp;view</source>
+        <translation>Seiten&amp;ansicht</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Bereit</translation>
+    </message>
+    <message>
+        <source>Recent &amp;files</source>
+        <translation>&amp;Zuletzt geöffnete Dateien</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>S&amp;topp</translation>
+    </message>
+    <message>
+        <source>Sa&amp;ve settings...</source>
+        <translation>Einstellungen spei&amp;chern...</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>Speichern &amp;unter...</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>Speichern unter</translation>
+    </message>
+    <message>
+        <source>Save Terminal data as text...</source>
+        <translation>Terminaldaten als Text speichern...</translation>
+    </message>
+    <message>
+        <source>Save as te&amp;xt file...</source>
+        <translation>Als Te&amp;xtdatei speichern...</translation>
+    </message>
+    <message>
+        <source>Save terminal settings</source>
+        <translation>Terminaleinstellungen speichern</translation>
+    </message>
+    <message>
+        <source>Terminal setting file (*.SPT *.spt)</source>
+        <translation>Terminal-Einstellungsdatei (*.SPT *.spt)</translation>
+    </message>
+    <message>
+        <source>Terminal settings files (*.SPT *.spt)</source>
+        <translation>Terminal-Einstellungsdateien (*.SPT *.spt)</translation>
+    </message>
+    <message>
+        <source>Terminal settings have been loaded and activated.</source>
+        <translation>Die Terminaleinstellungen wurden geladen und aktiviert.</translation>
+    </message>
+    <message>
+        <source>Text file (*.TXT *.txt)</source>
+        <translation>Textdatei (*.TXT *.txt)</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Toolbar</source>
+        <translation>Symbolleiste</translation>
+    </message>
+</context>
+<context>
+    <name>ombrel::COmbrelDoc</name>
+    <message>
+        <source>Untitled</source>
+        <translation>Unbenannt</translation>
+    </message>
+</context>
 </TS>
