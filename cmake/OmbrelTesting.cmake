@@ -15,5 +15,5 @@ function(ombrel_add_qtest name)
   target_link_libraries(${name} PRIVATE ombrel_policy Qt6::Test ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OMBREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 300)
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OMBREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-config;XDG_RUNTIME_DIR=${PROJECT_BINARY_DIR}/test-runtime" TIMEOUT 300)
 endfunction()

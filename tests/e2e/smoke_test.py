@@ -1,0 +1,58 @@
+"""The real program starts offscreen, shows its window and ends cleanly."""
+import os
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from ombrel_e2e import Ombrel, binary  # noqa: E402
+
+
+class SmokeTest(unittest.TestCase):
+    def test_starts_shows_window_and_quits_cleanly(self):
+        app = Ombrel(ini_text="[Display]\r\nUseKeyBar=0\r\nMinimizeInTray=1\r\n")
+        try:
+            self.assertTrue(app.wait_for("main window shown"), app.stderr())
+            self.assertEqual(app.terminate(), 0, app.stderr())
+            ini = app.read_ini()
+            # The two values written when the window closes, in place.
+            self.assertIn(b"UseKeyBar=0\r\n", ini)
+            self.assertIn(b"MinimizeInTray=1\r\n", ini)
+        finally:
+            app.close()
+
+    def test_unreadable_document_ends_without_window(self):
+        app = Ombrel("/nonexistent/dir/capture.omb")
+        try:
+            code = app.proc.wait(timeout=30)
+            self.assertNotEqual(code, 0)
+            err = app.stderr()
+            self.assertIn("/nonexistent/dir/capture.omb", err)
+            self.assertNotIn("main window shown", err)
+        finally:
+            app.close()
+
+    def test_document_on_command_line_opens(self):
+        app = None
+        try:
+            import tempfile
+            with tempfile.NamedTemporaryFile("wb", suffix=".omb", delete=False) as f:
+                f.write(b"{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\cf1 hello\\par}")
+                path = f.name
+            app = Ombrel(path)
+            self.assertTrue(app.wait_for("main window shown"), app.stderr())
+            self.assertEqual(app.terminate(), 0)
+        finally:
+            if app:
+                app.close()
+            os.unlink(path)
+
+    def test_help(self):
+        out = subprocess.run([binary(), "--help"], capture_output=True, text=True, timeout=30,
+                             env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        self.assertEqual(out.returncode, 0)
+        self.assertIn("-Automation", out.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()

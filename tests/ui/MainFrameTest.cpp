@@ -1,0 +1,164 @@
+#include "channels/ReceivedBlockQueue.h"
+#include "display/ui/COmbrelDoc.h"
+#include "display/ui/COmbrelView.h"
+#include "ui/CMainFrame.h"
+#include "ui/CommandIds.h"
+#include "ui/HotkeyBarLayout.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ombrel;
+
+namespace {
+class NullPrompt : public IUserPrompt {
+public:
+    QStringList texts;
+    MsgResult MessageBox(const QString& text, const QString&, MsgButtons, MsgIcon) override
+    {
+        texts << text;
+        return MsgResult::Ok;
+    }
+    void Beep() override { }
+};
+} // namespace
+
+class MainFrameTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_ini = m_dir.filePath(QStringLiteral("Ombrel.INI"));
+        QFile::remove(m_ini);
+    }
+
+    void documentRoundTripKeepsColoursAndBytes()
+    {
+        CMainFrame frame(m_ini.toStdString(), 12);
+        COmbrelView* view = frame.View();
+        std::string all;
+        for (int i = 1; i < 256; ++i) {
+            if (i != '\r' && i != '\n')
+                all.push_back(static_cast<char>(i));
+        }
+        view->DisplayText(all, true, 1);
+        view->DisplayText("\nsent\n", false, 0);
+        view->DisplayText("script", false, 2);
+        const std::string before = view->PlainText();
+        const auto segsBefore = view->Document().Segments(0, before.size());
+
+        const QString path = m_dir.filePath(QStringLiteral("capture.omb"));
+        QVERIFY(frame.Document()->OnSaveDocument(path));
+        frame.Document()->OnNewDocument();
+        QCOMPARE(view->Document().Length(), std::size_t(0));
+        QVERIFY(frame.Document()->OnOpenDocument(path));
+        QCOMPARE(view->PlainText(), before);
+        const auto segsAfter = view->Document().Segments(0, before.size());
+        QCOMPARE(segsAfter.size(), segsBefore.size());
+        for (std::size_t i = 0; i < segsAfter.size(); ++i)
+            QCOMPARE(segsAfter[i].rgb, segsBefore[i].rgb);
+        QVERIFY(frame.windowTitle().startsWith(QStringLiteral("capture.omb")));
+    }
+
+    void plainAndCorruptDocumentsOpen()
+    {
+        CMainFrame frame(m_ini.toStdString(), 12);
+        const QString plain = m_dir.filePath(QStringLiteral("plain.txt"));
+        QFile f(plain);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("just text\nline 2");
+        f.close();
+        QVERIFY(frame.Document()->OnOpenDocument(plain));
+        QCOMPARE(frame.View()->PlainText(), std::string("just text\nline 2"));
+
+        const QString broken = m_dir.filePath(QStringLiteral("broken.omb"));
+        QFile b(broken);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        b.write("{\\rtf1{\\colortbl;\\red0\\green0\\blue255;}\\cf1 partial \\'e4 text{{{{");
+        b.close();
+        QVERIFY(frame.Document()->OnOpenDocument(broken));
+        QVERIFY(frame.View()->PlainText().find("partial") != std::string::npos);
+
+        QVERIFY(!frame.Document()->OnOpenDocument(m_dir.filePath(QStringLiteral("missing.omb"))));
+    }
+
+    void startAndStopChangeOnlyTheirState()
+    {
+        CMainFrame frame(m_ini.toStdString(), 12);
+        QAction* start = frame.Action(ID_TERMINAL_START);
+        QAction* stop = frame.Action(ID_TERMINAL_STOP);
+        QAction* load = frame.Action(ID_LOAD_SETTINGS);
+        QVERIFY(!start->isChecked());
+        QVERIFY(stop->isChecked());
+        QVERIFY(load->isEnabled());
+        frame.RunCommand(ID_TERMINAL_STOP);
+        QVERIFY(!frame.IsRunning());
+    }
+
+    void receivedBlocksAreShownOneEventEach()
+    {
+        CMainFrame frame(m_ini.toStdString(), 12);
+        const std::uint8_t a[] = { 'A', 'B', '\r' };
+        const std::uint8_t b[] = { '\n', 'C', 'D' };
+        ReceivedBlockQueue::Instance().QueueReceivedBlock(a, 3);
+        ReceivedBlockQueue::Instance().QueueReceivedBlock(b, 3);
+        QTRY_COMPARE(frame.View()->PlainText(), std::string("AB\nCD"));
+        const auto segs = frame.View()->Document().Segments(0, 5);
+        QCOMPARE(segs.front().rgb, std::uint32_t(0x0000FF));
+    }
+
+    void visibleLinesFollowResize()
+    {
+        CMainFrame frame(m_ini.toStdString(), 12);
+        frame.resize(600, 500);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        COmbrelView* view = frame.View();
+        const int lineHeight = QFontMetrics(view->DisplayFont()).height();
+        QCOMPARE(view->VisibleLines(), view->viewport()->height() / lineHeight - 1);
+
+        // Auto-scroll keeps the newest line in view.
+        for (int i = 0; i < 200; ++i)
+            view->DisplayText("line\n", true, 1);
+        view->FlushPendingUpdates();
+        QCOMPARE(view->FirstVisibleLine(), 200 - view->VisibleLines());
+    }
+
+    void hotkeyBarLayout()
+    {
+        const auto layout = CalcFixedLayout(612, 20);
+        QCOMPARE(layout.buttons[0].width, 200);
+        QCOMPARE(layout.buttons[0].x, 4);
+        QCOMPARE(layout.buttons[4].x, 208);
+        QCOMPARE(layout.buttons[8].x, 412);
+        QCOMPARE(layout.buttons[3].y, 64);
+        QCOMPARE(layout.width, 614);
+        QCOMPARE(layout.height, 90);
+    }
+
+    void closingWritesTheWindowState()
+    {
+        {
+            CMainFrame frame(m_ini.toStdString(), 12);
+            frame.show();
+            frame.Action(ID_VIEW_HOTKEY_BAR)->setChecked(false);
+            frame.close();
+        }
+        QFile f(m_ini);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray ini = f.readAll();
+        QVERIFY(ini.contains("UseKeyBar=0\r\n"));
+        QVERIFY(ini.contains("MinimizeInTray=0\r\n"));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_ini;
+};
+
+QTEST_MAIN(MainFrameTest)
+#include "MainFrameTest.moc"
