@@ -1,0 +1,332 @@
+#include "ChannelBase.h"
+
+#include "platform/DebugOutput.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <poll.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace ombrel {
+
+/// One queued chunk. The nodes have one fixed size so that the pool serves them from one bucket.
+struct CChannelBase::WriteChunkNode {
+    WriteChunkNode* next = nullptr;
+    std::int32_t length = 0;
+    std::uint8_t data[kMaxChunk];
+};
+
+CChannelBase::CChannelBase(ReceivedBlockQueue& restartQueue, ReceivedBlockQueue* deliveryTarget)
+    : m_restartQueue(restartQueue)
+    , m_deliveryTarget(deliveryTarget)
+{
+}
+
+CChannelBase::~CChannelBase()
+{
+    // The derived destructors close the channel while their ReleaseDevice still exists; this is
+    // only a guard for the threads, which must never outlive the object.
+    StopThreads();
+}
+
+std::int32_t CChannelBase::Write(std::string_view bytes, std::int32_t& accepted)
+{
+    const auto length = static_cast<std::int32_t>(
+        std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(INT32_MAX)));
+    return Write(reinterpret_cast<const std::uint8_t*>(bytes.data()), length, accepted);
+}
+
+std::int32_t CChannelBase::Write(const std::uint8_t* data, std::int32_t length, std::int32_t& accepted)
+{
+    if (!m_heap) {
+        accepted = -1;
+        return 0;
+    }
+    if (length < 0 || data == nullptr)
+        length = 0;
+    std::int32_t chunks = 0;
+    std::int32_t offset = 0;
+    while (offset < length) {
+        const std::int32_t part = std::min(kMaxChunk, length - offset);
+        std::lock_guard lock(m_queueMutex);
+        void* memory = nullptr;
+        try {
+            memory = m_heap->allocate(sizeof(WriteChunkNode), alignof(WriteChunkNode));
+        } catch (const std::bad_alloc&) {
+            break; // what was queued so far stays queued; accepted tells the caller how much
+        }
+        auto* node = new (memory) WriteChunkNode;
+        node->length = part;
+        std::memcpy(node->data, data + offset, static_cast<std::size_t>(part));
+        if (m_queueTail)
+            m_queueTail->next = node;
+        else
+            m_queueHead = node;
+        m_queueTail = node;
+        m_chunksWritten.store(0);
+        offset += part;
+        ++chunks;
+    }
+    m_writeEvent.Signal();
+    accepted = offset;
+    return chunks;
+}
+
+bool CChannelBase::IsBusy() const
+{
+    std::lock_guard lock(m_queueMutex);
+    return m_queueHead != nullptr;
+}
+
+std::int32_t CChannelBase::GetChunksWritten() const
+{
+    return m_chunksWritten.load();
+}
+
+bool CChannelBase::WriterBusyOrRunning() const
+{
+    return m_writerRunning.load() || m_writer.joinable();
+}
+
+bool CChannelBase::StartThreadsCommon()
+{
+    if (WriterBusyOrRunning())
+        return false;
+    try {
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        std::pmr::pool_options options;
+        options.max_blocks_per_chunk = std::max<std::size_t>(2 * page / sizeof(WriteChunkNode), 8);
+        options.largest_required_pool_block = std::max<std::size_t>(m_receiveBufferSize, 4096);
+        m_heap = std::make_unique<std::pmr::unsynchronized_pool_resource>(options);
+        m_receiveBuffer = static_cast<std::uint8_t*>(m_heap->allocate(std::max<std::uint32_t>(m_receiveBufferSize, 1)));
+        std::memset(m_receiveBuffer, 0, std::max<std::uint32_t>(m_receiveBufferSize, 1));
+    } catch (const std::bad_alloc&) {
+        SetLastErrorText("cannot allocate the channel's buffers");
+        Close();
+        return false;
+    }
+    m_receiveCount = 0;
+    if (!m_writeEvent.Create() || !m_stopEvent.Create()) {
+        SetLastErrorText(std::string("eventfd: ") + std::strerror(errno));
+        Close();
+        return false;
+    }
+    m_writerEnded.store(false);
+    m_readerEnded.store(false);
+    try {
+        m_writer = std::thread(&CChannelBase::WriterThreadProc, this);
+        m_reader = std::thread(&CChannelBase::ReaderThreadProc, this);
+    } catch (const std::system_error& e) {
+        SetLastErrorText(std::string("cannot start the channel threads: ") + e.what());
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void CChannelBase::WriterThreadProc()
+{
+    m_writerRunning.store(true);
+    for (;;) {
+        const WaitResult woke = WaitFdOrStop(m_writeEvent.Fd(), POLLIN, StopFd(),
+            std::chrono::milliseconds(250));
+        if (woke == WaitResult::Stop || woke == WaitResult::Failed)
+            break;
+        if (woke == WaitResult::Timeout)
+            continue;
+        // Reset before draining: a Write that comes in during the pass signals again and is
+        // picked up by the next pass, so no wake-up is lost.
+        m_writeEvent.Reset();
+        bool success = true;
+        for (;;) {
+            WriteChunkNode* node = nullptr;
+            {
+                std::lock_guard lock(m_queueMutex);
+                node = m_queueHead;
+                if (!node)
+                    break;
+                m_queueHead = node->next;
+                if (!m_queueHead)
+                    m_queueTail = nullptr;
+            }
+            // The device write runs without the queue lock, so Write and Close on the UI thread
+            // never wait for a slow port or an open message box.
+            if (success)
+                success = WriteChunk(node->data, node->length);
+            std::lock_guard lock(m_queueMutex);
+            node->~WriteChunkNode();
+            m_heap->deallocate(node, sizeof(WriteChunkNode), alignof(WriteChunkNode));
+            m_chunksWritten.fetch_add(1);
+            if (!success) {
+                // The rest of the queue at this moment is dropped unwritten, but still counted.
+                while (m_queueHead) {
+                    WriteChunkNode* dropped = m_queueHead;
+                    m_queueHead = dropped->next;
+                    dropped->~WriteChunkNode();
+                    m_heap->deallocate(dropped, sizeof(WriteChunkNode), alignof(WriteChunkNode));
+                    m_chunksWritten.fetch_add(1);
+                }
+                m_queueTail = nullptr;
+                break;
+            }
+            if (m_stopEvent.IsSignalled())
+                break;
+        }
+        if (!success)
+            AfterFailedPass();
+    }
+    m_writerRunning.store(false);
+    {
+        std::lock_guard lock(m_endMutex);
+        m_writerEnded.store(true);
+    }
+    m_endCv.notify_all();
+}
+
+void CChannelBase::ReaderThreadProc()
+{
+    m_readerRunning.store(true);
+    ReaderLoop();
+    m_readerRunning.store(false);
+    {
+        std::lock_guard lock(m_endMutex);
+        m_readerEnded.store(true);
+    }
+    m_endCv.notify_all();
+}
+
+void CChannelBase::StoreReceived(const std::uint8_t* data, std::size_t n)
+{
+    std::lock_guard lock(m_receiveMutex);
+    if (!m_receiveBuffer || n == 0)
+        return;
+    const std::size_t room = m_receiveBufferSize - m_receiveCount;
+    const std::size_t take = std::min(n, room);
+    std::memcpy(m_receiveBuffer + m_receiveCount, data, take);
+    m_receiveCount += static_cast<std::uint32_t>(take);
+    FlushReceived();
+}
+
+void CChannelBase::FlushReceived()
+{
+    ReceivedBlockQueue* target = m_deliveryTarget.load();
+    if (m_receiveCount == 0 || target == nullptr)
+        return;
+    target->QueueReceivedBlock(m_receiveBuffer, static_cast<std::int32_t>(m_receiveCount));
+    m_receiveCount = 0;
+}
+
+bool CChannelBase::WaitForCompletion(int answerFd)
+{
+    return WaitFdOrStop(answerFd, POLLIN, StopFd(), std::chrono::microseconds(-1)) == WaitResult::Ready;
+}
+
+void CChannelBase::ReportWriteFailure(const std::string& text)
+{
+    DebugOutput(text);
+    IChannelHost* host = Host();
+    if (!host)
+        return;
+    auto done = std::make_shared<EventFd>();
+    if (!done->Create())
+        return;
+    host->ShowWriteFailure(text, [done] { done->Signal(); });
+    WaitForCompletion(done->Fd());
+}
+
+bool CChannelBase::AskUserToContinue(const std::string& text)
+{
+    IChannelHost* host = Host();
+    if (!host)
+        return false;
+    struct Answer {
+        EventFd event;
+        std::atomic<bool> yes { false };
+    };
+    auto answer = std::make_shared<Answer>();
+    if (!answer->event.Create())
+        return false;
+    host->AskContinue(text, [answer](bool yes) {
+        answer->yes.store(yes);
+        answer->event.Signal();
+    });
+    return WaitForCompletion(answer->event.Fd()) && answer->yes.load();
+}
+
+void CChannelBase::JoinWithin(std::thread& thread, const std::atomic<bool>& ended, const char* which)
+{
+    if (!thread.joinable())
+        return;
+    {
+        std::unique_lock lock(m_endMutex);
+        if (!m_endCv.wait_for(lock, m_threadStopLimit, [&] { return ended.load(); }))
+            DebugOutput(std::string("ERROR: ") + which + " thread did not stop in time\n");
+    }
+    // Every wait of both threads watches the stop event, so the join ends soon even after the
+    // limit; the thread must not outlive the buffers that Close is about to release.
+    thread.join();
+}
+
+void CChannelBase::StopThreads()
+{
+    if (!m_stopEvent.IsValid())
+        return;
+    {
+        std::lock_guard lock(m_queueMutex);
+        m_stopEvent.Signal();
+    }
+    JoinWithin(m_reader, m_readerEnded, "reader");
+    JoinWithin(m_writer, m_writerEnded, "writer");
+    m_stopEvent.Reset();
+}
+
+bool CChannelBase::Close()
+{
+    StopThreads();
+    m_writerRunning.store(false);
+    m_readerRunning.store(false);
+    ReleaseDevice();
+    m_writeEvent.Close();
+    m_stopEvent.Close();
+    {
+        std::lock_guard lock(m_queueMutex);
+        m_queueHead = nullptr;
+        m_queueTail = nullptr;
+    }
+    {
+        std::lock_guard lock(m_receiveMutex);
+        m_receiveBuffer = nullptr;
+        m_receiveBufferSize = 0;
+        m_receiveCount = 0;
+    }
+    m_heap.reset();
+    ResetAfterClose();
+    return true;
+}
+
+void CChannelBase::SetSizes(std::uint32_t receiveBufferSize, std::uint32_t readSize)
+{
+    m_receiveBufferSize = receiveBufferSize;
+    m_readSize = readSize;
+}
+
+void CChannelBase::ResetChunksWritten()
+{
+    m_chunksWritten.store(0);
+}
+
+void CChannelBase::SetLastErrorText(std::string text)
+{
+    std::lock_guard lock(m_errorMutex);
+    m_lastErrorText = std::move(text);
+}
+
+std::string CChannelBase::LastErrorText() const
+{
+    std::lock_guard lock(m_errorMutex);
+    return m_lastErrorText;
+}
+
+} // namespace ombrel

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "channels/IChannelHost.h"
+#include "channels/PosixWait.h"
+#include "channels/ReceivedBlockQueue.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <memory_resource>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace ombrel {
+
+/// The contract that CSerialChannel, CNetChannel and CUsbChannel share: the write queue of chunks
+/// of at most 255 bytes with its writer thread, the reader thread with the receive buffer, the
+/// private heap and the shutdown order. A derived class adds how the device is opened (its Open),
+/// how one chunk goes out (WriteChunk), how the reader reads (ReaderLoop) and how the device is
+/// released (ReleaseDevice).
+///
+/// What the main frame does (all on the UI thread): Open, then StartThreads (a false result of
+/// either is reported by the frame); any number of Write, IsBusy, GetChunksWritten; at Stop, when
+/// IsOpen() is true, Close. The main frame owns one object of each channel class for its whole
+/// life and calls SetHost on each before the first Open.
+class CChannelBase {
+public:
+    /// Largest number of bytes in one queued chunk.
+    static constexpr std::int32_t kMaxChunk = 255;
+
+    virtual ~CChannelBase();
+    CChannelBase(const CChannelBase&) = delete;
+    CChannelBase& operator=(const CChannelBase&) = delete;
+
+    /// The host that shows messages and questions; may be null. Set before Open.
+    void SetHost(IChannelHost* host) { m_host.store(host); }
+
+    /// Queues the bytes as chunks of at most 255 bytes and wakes the writer. Returns the number of
+    /// chunks queued; accepted receives the number of bytes queued, or -1 (and the result is 0)
+    /// while the threads have not been started.
+    std::int32_t Write(const std::uint8_t* data, std::int32_t length, std::int32_t& accepted);
+    std::int32_t Write(std::string_view bytes, std::int32_t& accepted);
+
+    /// Chunks are waiting in the write queue.
+    [[nodiscard]] bool IsBusy() const;
+
+    /// Chunks the writer took off the queue since the last chunk was queued (written or dropped).
+    [[nodiscard]] std::int32_t GetChunksWritten() const;
+
+    /// Stops both threads, releases the device, the events, the queue and the private heap.
+    /// Always true; safe on a closed object.
+    bool Close();
+
+    [[nodiscard]] virtual bool IsOpen() const = 0;
+
+    /// Whether the reader may hand data on, and to which queue: null keeps received bytes in the
+    /// receive buffer (up to its size) until a target is set again. Any thread.
+    void SetDeliveryTarget(ReceivedBlockQueue* target) { m_deliveryTarget.store(target); }
+
+    /// A readable reason for the last failed Open (device path and system error), for the frame's
+    /// stderr note or a status line; empty after a successful Open.
+    [[nodiscard]] std::string LastErrorText() const;
+
+    [[nodiscard]] bool IsWriterRunning() const { return m_writerRunning.load(); }
+    [[nodiscard]] bool IsReaderRunning() const { return m_readerRunning.load(); }
+    [[nodiscard]] std::uint32_t ReceiveBufferSize() const { return m_receiveBufferSize; }
+    [[nodiscard]] std::uint32_t ReadSize() const { return m_readSize; }
+
+protected:
+    CChannelBase(ReceivedBlockQueue& restartQueue, ReceivedBlockQueue* deliveryTarget);
+
+    /// The common part of StartThreads: heap, receive buffer, events, writer then reader thread.
+    [[nodiscard]] bool StartThreadsCommon();
+
+    /// Reader thread body, class-specific; returns when StopFd() is signalled.
+    virtual void ReaderLoop() = 0;
+    /// Writes one chunk; false after the failure has been reported (ReportWriteFailure).
+    virtual bool WriteChunk(const std::uint8_t* data, std::int32_t length) = 0;
+    /// Called by the writer after a pass in which a chunk failed (serial: purge the port).
+    virtual void AfterFailedPass() { }
+    /// Closes the device handle or the sockets (Close step 3).
+    virtual void ReleaseDevice() = 0;
+    /// Class extras of Close, after the heap is gone.
+    virtual void ResetAfterClose() { }
+
+    /// Reader thread: appends n bytes to the receive buffer (dropping what does not fit) and
+    /// flushes it to the delivery target when one is set.
+    void StoreReceived(const std::uint8_t* data, std::size_t n);
+
+    /// Writer thread: writes text to the debug output and shows it to the user through the host;
+    /// returns after the user dismissed it or the channel stops.
+    void ReportWriteFailure(const std::string& text);
+    /// Writer thread: asks the host a Yes/No question; false for No, no host, or a stop.
+    [[nodiscard]] bool AskUserToContinue(const std::string& text);
+
+    [[nodiscard]] int StopFd() const { return m_stopEvent.Fd(); }
+    [[nodiscard]] bool StopRequested() const { return m_stopEvent.IsSignalled(); }
+    [[nodiscard]] IChannelHost* Host() const { return m_host.load(); }
+    [[nodiscard]] ReceivedBlockQueue& RestartQueue() const { return m_restartQueue; }
+    [[nodiscard]] bool WriterBusyOrRunning() const;
+
+    void SetLastErrorText(std::string text);
+    void SetSizes(std::uint32_t receiveBufferSize, std::uint32_t readSize);
+    void ResetChunksWritten();
+
+    /// Reader/writer wait limits of StopThreads.
+    std::chrono::milliseconds m_threadStopLimit { 2500 };
+    /// Write timeout in seconds (Open replaces it).
+    std::uint32_t m_writeTimeout = 5;
+
+private:
+    struct WriteChunkNode;
+
+    void StopThreads();
+    void WriterThreadProc();
+    void ReaderThreadProc();
+    void FlushReceived();
+    bool WaitForCompletion(int answerFd);
+    void JoinWithin(std::thread& thread, const std::atomic<bool>& ended, const char* which);
+
+    ReceivedBlockQueue& m_restartQueue;
+    std::atomic<ReceivedBlockQueue*> m_deliveryTarget;
+    std::atomic<IChannelHost*> m_host { nullptr };
+
+    // Write queue: guarded by m_queueMutex, as are m_chunksWritten and node (de)allocation.
+    mutable std::mutex m_queueMutex;
+    WriteChunkNode* m_queueHead = nullptr;
+    WriteChunkNode* m_queueTail = nullptr;
+    std::atomic<std::int32_t> m_chunksWritten { 0 };
+
+    std::thread m_writer;
+    std::thread m_reader;
+    std::atomic<bool> m_writerRunning { false };
+    std::atomic<bool> m_readerRunning { false };
+    std::atomic<bool> m_writerEnded { false };
+    std::atomic<bool> m_readerEnded { false };
+    std::mutex m_endMutex;
+    std::condition_variable m_endCv;
+
+    EventFd m_writeEvent;
+    EventFd m_stopEvent;
+
+    // The private heap: every queued chunk and the receive buffer come from it; Close releases it
+    // as a whole. Allocations are made under m_queueMutex (chunks) or before the threads start.
+    std::unique_ptr<std::pmr::unsynchronized_pool_resource> m_heap;
+
+    // Receive buffer: reader thread only, under m_receiveMutex.
+    std::mutex m_receiveMutex;
+    std::uint8_t* m_receiveBuffer = nullptr;
+    std::uint32_t m_receiveBufferSize = 0;
+    std::uint32_t m_receiveCount = 0;
+    std::uint32_t m_readSize = 64;
+
+    mutable std::mutex m_errorMutex;
+    std::string m_lastErrorText;
+};
+
+} // namespace ombrel

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace ombrel {
+
+/// What a channel needs from the main frame. The main frame implements it once and hands it to
+/// each of its three channel objects with SetHost before the first Open. Without a host the
+/// channels still work: messages go to the debug output only and every question counts as "No".
+///
+/// Threads:
+/// - ShowWriteFailure and AskContinue are called on the channel's WRITER thread. The
+///   implementation must not show anything on that thread and must not block it: it marshals the
+///   request to the UI thread (for example a queued invocation or a posted event), shows the
+///   message box there (information icon; OK, or Yes/No for the question) and then calls the given
+///   completion once, from any thread. The writer waits for the completion or for the channel to
+///   stop, whichever comes first, so a completion that arrives after Close is harmless and a Close
+///   on the UI thread never waits for an open message box. A completion that is never called
+///   keeps that writer waiting until Close.
+/// - ShowMessage, BeginServerWait, ProcessServerWaitEvents, EndServerWait and SetPeerAddress are
+///   called on the UI thread from inside CNetChannel::Open: show ShowMessage's box at once
+///   (modal, information icon, OK) and return after it was dismissed.
+class IChannelHost {
+public:
+    virtual ~IChannelHost() = default;
+
+    /// A chunk could not be written; text is the channel's message (for the serial and USB
+    /// channels one of the "ERROR: ..." texts, for the network channel "Error writing to port ...").
+    /// Call done() once the user dismissed the box.
+    virtual void ShowWriteFailure(const std::string& text, std::function<void()> done) = 0;
+
+    /// The network peer has not accepted data for the write timeout. Ask text ("Error writing to
+    /// port (blocking)! Continue?") with Yes and No and call answer(true) for Yes.
+    virtual void AskContinue(const std::string& text, std::function<void(bool yes)> answer) = 0;
+
+    /// A message of CNetChannel::Open ("Port is already in use!", "Error connecting to port ...").
+    virtual void ShowMessage(const std::string& text) = 0;
+
+    /// The TCP or UDP server form waits for its peer: disable the main window and show the
+    /// modeless wait dialog (CWaitConnectDlg) for socketType (1 TCP, 2 UDP). Its Cancel button calls
+    /// CNetChannel::CancelServerWait().
+    virtual void BeginServerWait(int socketType) = 0;
+
+    /// Called about every 100 ms during the wait: process the pending UI events without waiting
+    /// for new ones (QCoreApplication::processEvents()) and return.
+    virtual void ProcessServerWaitEvents() = 0;
+
+    /// The wait ended (peer found or cancelled): destroy the dialog, enable the main window and
+    /// give it the focus.
+    virtual void EndServerWait() = 0;
+
+    /// The peer's dotted address ("%d.%d.%d.%d") for the status bar.
+    virtual void SetPeerAddress(const std::string& address) = 0;
+};
+
+} // namespace ombrel

@@ -1,0 +1,242 @@
+#include "SerialChannel.h"
+
+#include "channels/FdChunkWriter.h"
+#include "channels/SerialLineSettings.h"
+#include "channels/SerialPorts.h"
+#include "channels/Termios2.h"
+#include "platform/DebugOutput.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace ombrel {
+
+namespace {
+    constexpr std::uint32_t kReceiveBufferSize = 512;
+    constexpr std::uint32_t kReadSize = 64;
+    constexpr auto kQuietTime = std::chrono::milliseconds(1);
+
+    bool NoModemLines(int err)
+    {
+        return err == ENOTTY || err == EINVAL;
+    }
+
+    std::string OpenReason(const std::string& path, int err)
+    {
+        std::string text = path + ": " + std::strerror(err);
+        if (err == EACCES)
+            text += " \xE2\x80\x94 is the user in the dialout group?";
+        else if (err == EBUSY || err == EWOULDBLOCK)
+            text += " \xE2\x80\x94 the port is in use by another program";
+        return text;
+    }
+} // namespace
+
+CSerialChannel::CSerialChannel()
+    : CSerialChannel(ReceivedBlockQueue::Instance())
+{
+}
+
+CSerialChannel::CSerialChannel(ReceivedBlockQueue& restartQueue)
+    : CChannelBase(restartQueue, nullptr)
+{
+    SetSizes(0, kReadSize);
+}
+
+CSerialChannel::~CSerialChannel()
+{
+    Close();
+}
+
+char CSerialChannel::ParityLetter(int parity)
+{
+    return parity == 1 ? 'e' : parity == 2 ? 'o' : 'n';
+}
+
+bool CSerialChannel::Open(int portNumber, int baudRate, int parity, int dataBits, int stopBits,
+    int protocol, int writeTimeout)
+{
+    return Open("COM" + std::to_string(portNumber), baudRate, parity, dataBits, stopBits, protocol,
+        writeTimeout);
+}
+
+bool CSerialChannel::FailOpen(const char* diagnostic, const std::string& reason)
+{
+    DebugOutput(diagnostic);
+    SetLastErrorText(reason);
+    ReleaseDevice();
+    return false;
+}
+
+bool CSerialChannel::Open(const std::string& port, int baudRate, int parity, int dataBits,
+    int stopBits, int protocol, int writeTimeout)
+{
+    if (WriterBusyOrRunning())
+        return false;
+    if (IsOpen())
+        ReleaseDevice(); // an earlier Open without Start: its device must not leak
+    m_writeTimeout = writeTimeout > 0 ? static_cast<std::uint32_t>(writeTimeout) : 0;
+    SetSizes(kReceiveBufferSize, kReadSize);
+    ResetChunksWritten();
+    SetLastErrorText({});
+
+    m_devicePath = ResolveSerialPortPath(port);
+    if (m_devicePath.empty())
+        return FailOpen("Open: Bad filehandle\n", "\"" + port + "\" is not a serial port name");
+    m_fd = ::open(m_devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd < 0)
+        return FailOpen("Open: Bad filehandle\n", OpenReason(m_devicePath, errno));
+    // The lock is taken before TIOCEXCL so that a port held by someone else keeps its state.
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(m_fd);
+        m_fd = -1;
+        return FailOpen("Open: Bad filehandle\n", OpenReason(m_devicePath, err));
+    }
+    ::ioctl(m_fd, TIOCEXCL);
+
+    termios probe {};
+    if (::tcgetattr(m_fd, &probe) != 0)
+        return FailOpen("Open: Could not read CommState\n", OpenReason(m_devicePath, errno));
+    if (::tcgetattr(m_fd, &probe) != 0)
+        return FailOpen("Open: GetCommState failed\n", OpenReason(m_devicePath, errno));
+    if (!ApplyLineSettings(baudRate, ParityLetter(parity), dataBits, stopBits, protocol))
+        return false;
+    ::tcflush(m_fd, TCIOFLUSH);
+    return true;
+}
+
+bool CSerialChannel::ApplyLineSettings(int baudRate, char parity, int dataBits, int stopBits,
+    int protocol)
+{
+    termios current {};
+    ::tcgetattr(m_fd, &current);
+    const auto settings = BuildSerialLineSettings(current, baudRate, parity, dataBits, stopBits, protocol);
+    if (!settings)
+        return FailOpen("Open: BuildCommDCB failed\n",
+            m_devicePath + ": unsupported line settings (baud " + std::to_string(baudRate) + ", "
+                + std::to_string(dataBits) + " data bits, " + std::to_string(stopBits)
+                + " stop bits)");
+    m_dsrFlow = settings->dsrOutputFlow;
+    if (::tcsetattr(m_fd, TCSANOW, &settings->attributes) != 0)
+        return FailOpen("Open: SetCommState failed\n", OpenReason(m_devicePath, errno));
+    if (settings->customBaud && !SetCustomBaudRate(m_fd, settings->baud))
+        return FailOpen("Open: SetCommState failed\n",
+            m_devicePath + ": the driver does not support " + std::to_string(baudRate) + " baud");
+
+    // DTR and RTS up for every protocol (with CRTSCTS the driver drives RTS from then on).
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    m_hasModemLines = ::ioctl(m_fd, TIOCMBIS, &lines) == 0 || !NoModemLines(errno);
+    return true;
+}
+
+bool CSerialChannel::StartThreads(ReceivedBlockQueue* deliveryTarget)
+{
+    if (WriterBusyOrRunning() || !IsOpen())
+        return false;
+    SetDeliveryTarget(deliveryTarget);
+    return StartThreadsCommon();
+}
+
+void CSerialChannel::ReaderLoop()
+{
+    std::uint8_t buffer[kReadSize];
+    bool failing = false;
+    for (;;) {
+        const WaitResult woke = WaitFdOrStop(m_fd, POLLIN, StopFd(), std::chrono::milliseconds(250));
+        if (woke == WaitResult::Stop || woke == WaitResult::Failed)
+            break;
+        if (woke == WaitResult::Timeout)
+            continue;
+        ssize_t n = ::read(m_fd, buffer, kReadSize);
+        if (n > 0) {
+            failing = false;
+            // Keep reading until the read size is reached or the line is quiet for 1 ms.
+            std::size_t total = static_cast<std::size_t>(n);
+            while (total < kReadSize
+                && WaitFdOrStop(m_fd, POLLIN, StopFd(), kQuietTime) == WaitResult::Ready) {
+                n = ::read(m_fd, buffer + total, kReadSize - total);
+                if (n <= 0)
+                    break;
+                total += static_cast<std::size_t>(n);
+            }
+            StoreReceived(buffer, total);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        // The device is gone or broken (hang-up, EIO): say so once, then retry slowly until Stop.
+        if (!failing)
+            DebugOutput("ERROR: ReadFile");
+        failing = true;
+        if (WaitForStop(StopFd(), std::chrono::milliseconds(50)))
+            break;
+    }
+}
+
+bool CSerialChannel::WaitForDsr(std::chrono::steady_clock::time_point deadline, bool& stopped)
+{
+    stopped = false;
+    for (;;) {
+        int status = 0;
+        if (::ioctl(m_fd, TIOCMGET, &status) != 0 || (status & TIOCM_DSR))
+            return true; // no readable lines: nothing to wait for
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        // Linux has no DSR output flow control: the line is sampled while the chunk waits.
+        if (WaitForStop(StopFd(), std::min<std::chrono::microseconds>(TimeLeft(deadline),
+                                       std::chrono::milliseconds(10)))) {
+            stopped = true;
+            return true;
+        }
+    }
+}
+
+bool CSerialChannel::WriteChunk(const std::uint8_t* data, std::int32_t length)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_writeTimeout);
+    if (m_dsrFlow && m_hasModemLines) {
+        bool stopped = false;
+        if (!WaitForDsr(deadline, stopped)) {
+            ReportWriteFailure("ERROR: Overlapped I/O Timeout\n");
+            return false;
+        }
+        if (stopped)
+            return true;
+    }
+    const FdChunkResult result = WriteChunkToFd(m_fd, data, length, StopFd(), deadline);
+    if (!result.ok)
+        ReportWriteFailure(result.failure);
+    return result.ok;
+}
+
+void CSerialChannel::AfterFailedPass()
+{
+    ::tcflush(m_fd, TCIOFLUSH);
+}
+
+void CSerialChannel::ReleaseDevice()
+{
+    if (m_fd < 0)
+        return;
+    // On a pty the exclusive flag outlives the close and would lock out the next Open.
+    ::ioctl(m_fd, TIOCNXCL);
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+void CSerialChannel::ResetAfterClose()
+{
+    m_devicePath.clear();
+    m_hasModemLines = false;
+    m_dsrFlow = false;
+    SetDeliveryTarget(nullptr);
+}
+
+} // namespace ombrel

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "channels/ChannelBase.h"
+
+#include <cstdint>
+#include <string>
+
+namespace ombrel {
+
+/// A serial port through termios: raw 8-bit line, the connection set's baud rate, parity, data
+/// and stop bits and one of five flow-control protocols; reads of at most 64 bytes that end when
+/// the line has been quiet for 1 ms; chunks written within the write timeout.
+///
+/// What the main frame does (UI thread): at Start, Open(port setting, baud, parity, data bits, stop
+/// bits, protocol, 30); on false beep, show string 130 and print LastErrorText() to stderr. Then
+/// StartThreads(&ReceivedBlockQueue::Instance()) while the terminal view exists (nullptr when not);
+/// on false show string 131. At Stop, Close() when IsOpen(). Write failures arrive through
+/// IChannelHost::ShowWriteFailure on the writer thread (see IChannelHost.h).
+///
+/// The port is opened exclusively (TIOCEXCL and an flock), so a second Open of the same device,
+/// from this or another program, fails while the first is open. Devices without modem lines (ptys,
+/// some USB adapters) work with every protocol: the DTR/RTS raise and the DSR wait are skipped.
+class CSerialChannel : public CChannelBase {
+public:
+    CSerialChannel();
+    explicit CSerialChannel(ReceivedBlockQueue& restartQueue);
+    ~CSerialChannel() override;
+
+    /// port: "COMn", a device path or a name under /dev (see ResolveSerialPortPath). parity 1 even,
+    /// 2 odd, anything else none; protocol 0 none, 1 XOn/XOff, 2 RTS/CTS + DSR, 3 RTS/CTS, 4 DSR;
+    /// writeTimeout in seconds. Diagnostics ("Open: ...") go to the debug output.
+    bool Open(const std::string& port, int baudRate, int parity, int dataBits, int stopBits,
+        int protocol, int writeTimeout);
+    /// The same for the port number of the settings ("COM%d").
+    bool Open(int portNumber, int baudRate, int parity, int dataBits, int stopBits, int protocol,
+        int writeTimeout);
+
+    /// Starts the threads; received data goes to deliveryTarget while it is not null.
+    bool StartThreads(ReceivedBlockQueue* deliveryTarget);
+
+    [[nodiscard]] bool IsOpen() const override { return m_fd >= 0; }
+
+    /// The device path of the open port (empty when closed).
+    [[nodiscard]] const std::string& DevicePath() const { return m_devicePath; }
+    /// The line reports no modem lines (pty): DTR/RTS and DSR are not used.
+    [[nodiscard]] bool HasModemLines() const { return m_hasModemLines; }
+
+    /// The letter of the settings text for a parity value: 'e' for 1, 'o' for 2, else 'n'.
+    static char ParityLetter(int parity);
+
+protected:
+    void ReaderLoop() override;
+    bool WriteChunk(const std::uint8_t* data, std::int32_t length) override;
+    void AfterFailedPass() override;
+    void ReleaseDevice() override;
+    void ResetAfterClose() override;
+
+private:
+    bool FailOpen(const char* diagnostic, const std::string& reason);
+    bool ApplyLineSettings(int baudRate, char parity, int dataBits, int stopBits, int protocol);
+    bool WaitForDsr(std::chrono::steady_clock::time_point deadline, bool& stopped);
+
+    int m_fd = -1;
+    std::string m_devicePath;
+    bool m_hasModemLines = false;
+    bool m_dsrFlow = false;
+};
+
+} // namespace ombrel

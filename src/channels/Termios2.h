@@ -1,0 +1,12 @@
+#pragma once
+
+namespace ombrel {
+
+/// Sets a baud rate that has no B constant (termios2 with BOTHER) on both directions; the other
+/// settings of the line stay as they are. False when the driver refuses it.
+bool SetCustomBaudRate(int fd, unsigned baud);
+
+/// Reads the line's actual speeds (termios2); false when the driver has no termios2.
+bool GetLineBaudRates(int fd, unsigned& inputBaud, unsigned& outputBaud);
+
+} // namespace ombrel
