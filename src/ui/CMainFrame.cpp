@@ -32,6 +32,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace ombrel {
 
 namespace {
@@ -98,6 +100,7 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
         m_hotkeyBar->hide();
     Action(ID_VIEW_HOTKEY_BAR)->setChecked(m_hotkeyBar->isVisibleTo(this));
 
+    m_serial.SetHost(this);
     // The notifier runs on the reader threads: it only posts.
     ReceivedBlockQueue::Instance().SetNotifier(
         [this](int lParam) { QCoreApplication::postEvent(this, new ChannelDataEvent(lParam)); });
@@ -324,9 +327,55 @@ void CMainFrame::OnTerminalStart()
         return;
     }
     m_view->Formatter().SetLineStartDue(true);
-    // FIXME: the channel is opened here once the channel classes are wired in.
+    if (!OpenChannel())
+        return;
     m_running = true;
     UpdateCommandStates();
+    UpdateStatusPanes();
+    if (m_verbose)
+        std::fprintf(stderr, "ombrel: terminal mode started (%s)\n", PortPaneText(m_settings).c_str());
+}
+
+bool CMainFrame::OpenChannel()
+{
+    const auto& s = m_settings;
+    constexpr int kWriteTimeout = 30;
+    bool opened = false;
+    std::string reason;
+    CChannelBase* channel = nullptr;
+    switch (s.UseSerial) {
+    case kChannelSerial:
+        opened = s.PortName.empty()
+            ? m_serial.Open(s.Port, s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, kWriteTimeout)
+            : m_serial.Open(s.PortName, s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, kWriteTimeout);
+        reason = m_serial.LastErrorText();
+        channel = &m_serial;
+        break;
+    default:
+        // FIXME: the network and USB channels are wired in with their classes.
+        reason = "this connection kind is not available yet";
+        break;
+    }
+    if (!opened) {
+        ReportStartFailure(tr("Failure starting the communication!"), reason);
+        return false;
+    }
+    bool started = false;
+    if (channel == &m_serial)
+        started = m_serial.StartThreads(&ReceivedBlockQueue::Instance());
+    if (!started) {
+        ReportStartFailure(tr("Failed to alloc the necessary resources!"), {});
+        return false;
+    }
+    return true;
+}
+
+void CMainFrame::ReportStartFailure(const QString& message, const std::string& reason)
+{
+    if (!reason.empty())
+        std::fprintf(stderr, "ombrel: %s\n", reason.c_str());
+    m_prompt->Beep();
+    m_prompt->MessageBox(message, QString(), MsgButtons::Ok, MsgIcon::Error);
 }
 
 void CMainFrame::OnTerminalStop()
@@ -335,8 +384,17 @@ void CMainFrame::OnTerminalStop()
         UpdateCommandStates();
         return;
     }
+    if (m_settings.UseSerial == kChannelSerial) {
+        if (m_serial.IsOpen())
+            m_serial.Close();
+    }
+    // Blocks read before the channel closed are not shown any more.
+    if (m_view)
+        m_view->ClearReceivedBlocks();
     m_running = false;
     UpdateCommandStates();
+    if (m_verbose)
+        std::fprintf(stderr, "ombrel: terminal mode stopped\n");
 }
 
 // --- documents -------------------------------------------------------------------------------
@@ -554,6 +612,40 @@ void CMainFrame::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == m_clockTimer)
         UpdateStatusPanes();
+}
+
+// --- channel host ----------------------------------------------------------------------------
+
+void CMainFrame::ShowWriteFailure(const std::string& text, std::function<void()> done)
+{
+    // Called on the writer thread: the box is shown on the UI thread.
+    QMetaObject::invokeMethod(this, [this, text, done = std::move(done)] {
+        m_prompt->MessageBox(FromBytes(text), QString(), MsgButtons::Ok, MsgIcon::Information);
+        done();
+    }, Qt::QueuedConnection);
+}
+
+void CMainFrame::AskContinue(const std::string& text, std::function<void(bool)> answer)
+{
+    QMetaObject::invokeMethod(this, [this, text, answer = std::move(answer)] {
+        answer(m_prompt->MessageBox(FromBytes(text), QString(), MsgButtons::YesNo, MsgIcon::Information)
+            == MsgResult::Yes);
+    }, Qt::QueuedConnection);
+}
+
+void CMainFrame::ShowMessage(const std::string& text)
+{
+    m_prompt->MessageBox(FromBytes(text), QString(), MsgButtons::Ok, MsgIcon::Information);
+}
+
+void CMainFrame::BeginServerWait(int) { }
+void CMainFrame::ProcessServerWaitEvents() { QCoreApplication::processEvents(); }
+void CMainFrame::EndServerWait() { }
+
+void CMainFrame::SetPeerAddress(const std::string& address)
+{
+    m_settings.peerAddress = address;
+    UpdateStatusPanes();
 }
 
 // --- display hooks ---------------------------------------------------------------------------

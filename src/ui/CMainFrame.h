@@ -4,6 +4,8 @@
 #include "QtUserPrompt.h"
 #include "app/SettingsRecord.h"
 #include "app/SettingsStore.h"
+#include "channels/IChannelHost.h"
+#include "channels/SerialChannel.h"
 #include "charmap/CharMapper.h"
 #include "display/core/DisplayHooks.h"
 #include "display/core/TextDisplay.h"
@@ -28,7 +30,7 @@ class CHotkeyBar;
 
 /// The main window: menus, toolbar, status bar, hotkey bar and the terminal view around the
 /// settings record and the terminal mode.
-class CMainFrame : public QMainWindow, private IDisplayHooks {
+class CMainFrame : public QMainWindow, private IDisplayHooks, private IChannelHost {
     Q_OBJECT
 public:
     CMainFrame(std::string settingsPath, int fontSize, QWidget* parent = nullptr);
@@ -50,6 +52,9 @@ public:
 
     /// Opens a document and records it in the recently-used list.
     bool OpenDocumentFile(const QString& path, QString* error = nullptr);
+
+    /// Life-cycle notes on stderr (--verbose).
+    void SetVerbose(bool verbose) { m_verbose = verbose; }
 
     bool LoadSettings();
     void OnTerminalStart();
@@ -80,6 +85,20 @@ private:
     bool MappingActive() const override;
     std::string_view MappingText(std::uint8_t value) const override;
     bool ApplyDisplayMapping(std::string& text, const std::string* timestampPrefix) override;
+
+    // IChannelHost: messages and questions of the channels, shown on the UI thread.
+    void ShowWriteFailure(const std::string& text, std::function<void()> done) override;
+    void AskContinue(const std::string& text, std::function<void(bool yes)> answer) override;
+    void ShowMessage(const std::string& text) override;
+    void BeginServerWait(int socketType) override;
+    void ProcessServerWaitEvents() override;
+    void EndServerWait() override;
+    void SetPeerAddress(const std::string& address) override;
+
+    /// Opens the channel of the connection kind and starts its threads; false after the failure
+    /// was reported (or silently for a cancelled server wait).
+    bool OpenChannel();
+    void ReportStartFailure(const QString& message, const std::string& reason);
 
     void CreateActions();
     void CreateMenus();
@@ -130,7 +149,10 @@ private:
     std::map<int, QAction*> m_actions;
     std::array<std::string, 12> m_hotkeyCaptions;
 
+    CSerialChannel m_serial;
+
     bool m_running = false;
+    bool m_verbose = false;
     bool m_localEcho = true;
     bool m_clearInput = true;
     bool m_destroyed = false;

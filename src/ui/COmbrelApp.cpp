@@ -117,6 +117,7 @@ bool COmbrelApp::InitInstance()
     }
 
     m_frame = std::make_unique<CMainFrame>(settingsPath, m_fontSize);
+    m_frame->SetVerbose(m_verbose);
     if (!cl.document.isEmpty()) {
         QString error;
         if (!m_frame->OpenDocumentFile(cl.document, &error)) {
