@@ -1,0 +1,245 @@
+// Keys, characters, mouse and edit commands of the hex input model.
+#include "HexInputModel.h"
+
+#include <algorithm>
+
+namespace ombrel {
+
+namespace {
+int HexValue(unsigned code)
+{
+    // Only the digits and the lower-case letters: upper-case letters are not taken.
+    if (code >= '0' && code <= '9')
+        return static_cast<int>(code - '0');
+    if (code >= 'a' && code <= 'f')
+        return static_cast<int>(code - 'a' + 10);
+    return -1;
+}
+} // namespace
+
+void HexInputModel::KeyDown(HexKey key, bool shift, bool ctrl)
+{
+    if (!m_hasBuffer)
+        return;
+    EnsureLayout();
+    const std::size_t perRow = static_cast<std::size_t>(m_bytesPerRow);
+    const auto selectToCaret = [this](std::size_t extra) {
+        m_selEnd = static_cast<long long>(m_caret + extra);
+    };
+
+    switch (key) {
+    case HexKey::Tab:
+        m_mode = m_mode <= 1 ? 2 : 1;
+        Move(0, 0);
+        return;
+    case HexKey::Left:
+    case HexKey::Right:
+    case HexKey::Up:
+    case HexKey::Down: {
+        const int dx = key == HexKey::Left ? -1 : key == HexKey::Right ? 1 : 0;
+        const int dy = key == HexKey::Up ? -1 : key == HexKey::Down ? 1 : 0;
+        if (!shift) {
+            Unselect();
+            Move(dx, dy);
+            return;
+        }
+        BeginSelectionIfNone();
+        Move(dx, dy);
+        const bool forward = key == HexKey::Right || key == HexKey::Down;
+        selectToCaret(forward && (m_mode == 2 || m_mode == 3) ? 1 : 0);
+        return;
+    }
+    case HexKey::PageUp:
+    case HexKey::PageDown:
+        if (shift)
+            BeginSelectionIfNone();
+        else
+            Unselect();
+        // The caret goes along with the page, keeping its screen row.
+        ScrollBy(key == HexKey::PageUp ? HexScroll::PageUp : HexScroll::PageDown, 0, true);
+        Move(0, 0);
+        if (shift)
+            selectToCaret(0);
+        return;
+    case HexKey::Home:
+        if (shift)
+            BeginSelectionIfNone();
+        else
+            Unselect();
+        if (ctrl) {
+            ScrollBy(HexScroll::Thumb, 0, false);
+            if (!shift)
+                m_caret = 0;
+        } else {
+            m_caret -= m_caret % perRow;
+        }
+        Move(0, 0);
+        if (shift)
+            selectToCaret(0);
+        return;
+    case HexKey::End: {
+        if (shift)
+            BeginSelectionIfNone();
+        else
+            Unselect();
+        const std::size_t last = m_buffer.size() - 1;
+        if (ctrl) {
+            m_caret = last;
+            const long long rows = static_cast<long long>((m_buffer.size() + perRow / 2) / perRow);
+            const long long row = (!shift && m_partialLastRow) ? 0 : rows - m_lines;
+            ScrollBy(HexScroll::Thumb, static_cast<int>(std::max(0LL, row)), false);
+        } else {
+            m_caret = std::min(m_caret - m_caret % perRow + perRow - 1, last);
+        }
+        Move(0, 0);
+        if (shift)
+            selectToCaret(0);
+        return;
+    }
+    case HexKey::Insert: {
+        const long long selected = HasSelection() ? m_selEnd - m_selStart : 0;
+        InsertZeros(m_caret, selected >= 1 ? static_cast<std::size_t>(selected) : 1);
+        PlaceCaret();
+        return;
+    }
+    case HexKey::Delete:
+        if (HasSelection())
+            ClearSelection();
+        else
+            DeleteRange(m_caret, m_caret + 1);
+        PlaceCaret();
+        return;
+    }
+}
+
+HexInputAction HexInputModel::Char(unsigned code, bool ctrl)
+{
+    if (!m_hasBuffer || code == '\t')
+        return HexInputAction::None;
+    if (ctrl) {
+        if (code == 3 && HasSelection())
+            return HexInputAction::Copy;
+        return HexInputAction::None;
+    }
+    if (code == '\b') {
+        if (m_caret > 0) {
+            --m_caret;
+            DeleteRange(m_caret, m_caret + 1);
+            PlaceCaret();
+        }
+        return HexInputAction::None;
+    }
+    Unselect();
+    if (m_mode == 1) {
+        m_buffer[m_caret] = static_cast<std::uint8_t>(code);
+        Move(1, 0);
+    } else if (m_mode == 2 || m_mode == 3) {
+        const int nibble = HexValue(code);
+        if (nibble < 0)
+            return HexInputAction::None;
+        std::uint8_t& b = m_buffer[m_caret];
+        b = m_mode == 2 ? static_cast<std::uint8_t>((b & 0x0F) | (nibble << 4))
+                        : static_cast<std::uint8_t>((b & 0xF0) | nibble);
+        Move(1, 0);
+    }
+    return HexInputAction::None;
+}
+
+void HexInputModel::MouseDown(int x, int y, bool shift)
+{
+    if (!m_hasBuffer)
+        return;
+    if (shift)
+        m_selStart = static_cast<long long>(m_caret);
+    if (const std::optional<Hit> hit = HitTest(x, y)) {
+        m_caret = hit->position;
+        m_mode = hit->mode;
+    }
+    if (shift) {
+        m_selEnd = static_cast<long long>(m_caret) + ((m_mode == 2 || m_mode == 3) ? 1 : 0);
+        m_pressPending = false;
+    } else {
+        m_pressPending = true;
+    }
+    PlaceCaret();
+}
+
+void HexInputModel::MouseDragStarted()
+{
+    if (!m_hasBuffer || !m_pressPending)
+        return;
+    m_pressPending = false;
+    m_selStart = m_selEnd = static_cast<long long>(m_caret);
+    m_selecting = true;
+    m_caretHidden = true;
+}
+
+void HexInputModel::MouseMove(int x, int y)
+{
+    if (!m_hasBuffer || !m_selecting || !HasSelection())
+        return;
+    EnsureLayout();
+    const int lineHeight = m_metrics.lineHeight;
+    if (y < 0) {
+        ScrollBy(HexScroll::LineUp, 0, false);
+        y = 0;
+    } else if (y >= m_metrics.clientHeight) {
+        ScrollBy(HexScroll::LineDown, 0, false);
+        y = (std::max(1, m_lines) - 1) * lineHeight;
+    }
+    // Beside the columns the pointer counts as on the nearest byte of its row.
+    const int cw = m_metrics.charWidth;
+    const int right = m_showCharacters ? m_charX + m_bytesPerRow * cw
+        : m_showHex                    ? m_hexX + (3 * m_bytesPerRow - 1) * cw
+                                       : m_hexX;
+    x = std::clamp(x, 0, std::max(0, right - 1));
+    if (const std::optional<Hit> hit = HitTest(x, y)) {
+        m_caret = hit->position;
+        m_mode = hit->mode;
+        m_selEnd = static_cast<long long>(m_caret) + ((m_mode == 2 || m_mode == 3) ? 1 : 0);
+    }
+    PlaceCaret();
+}
+
+bool HexInputModel::MouseUp()
+{
+    if (m_pressPending) {
+        // A click without a drag: it only placed the caret.
+        m_pressPending = false;
+        Unselect();
+        return false;
+    }
+    const bool release = m_selecting && HasSelection();
+    m_selecting = false;
+    return release;
+}
+
+void HexInputModel::ClearSelection()
+{
+    if (!m_hasBuffer || !HasSelection())
+        return;
+    m_caret = std::min(SelectionLower(), m_buffer.size() - 1);
+    DeleteRange(SelectionLower(), SelectionUpper());
+    PlaceCaret();
+}
+
+std::optional<HexInputModel::Clipboard> HexInputModel::Cut()
+{
+    std::optional<Clipboard> clip = Copy();
+    if (clip) {
+        DeleteRange(SelectionLower(), SelectionUpper());
+        PlaceCaret();
+    }
+    return clip;
+}
+
+void HexInputModel::SelectAll()
+{
+    if (!m_hasBuffer)
+        return;
+    m_selStart = 0;
+    m_selEnd = static_cast<long long>(m_buffer.size());
+    m_caretHidden = true;
+}
+
+} // namespace ombrel

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QPoint>
+#include <QWidget>
+
+#include "display/hex/HexInputModel.h"
+
+class QScrollBar;
+
+namespace ombrel {
+
+/// The hex input of the input bar: a small hex editor over a private byte buffer.
+///
+/// The widget only paints, routes keys, mouse and scroll-bar actions into HexInputModel and
+/// talks to the clipboard; all editing rules live in the model.
+///
+/// What the main frame does with it:
+///  - creates it in the input bar in place of the text input line (visible only in hex mode),
+///    then calls SetBytesPerRow(16), SetOptions(false, true, false, false) and SetData with one
+///    byte 00 ("empty"); SetFontPixelSize(FontSize) with the application's font size;
+///  - connects sendHexInputRequested() to SendHexInput; the signal comes on Enter, before the
+///    Enter itself is handled as a character, so a SetData from the slot takes effect first;
+///  - routes the Edit menu commands to it while it has the focus: clear 57632 -> OnEditClear,
+///    copy 57634 -> OnEditCopy, cut 57635 -> OnEditCut, select all 57642 -> OnEditSelectAll,
+///    paste 57637 -> OnEditPaste and undo 57643 -> OnEditUndo (both accepted, doing nothing);
+///  - reads the bytes with GetData (SendHexInput copies at most 1024).
+/// Copy offers the selected bytes under kBinaryMimeType and the text block as text/plain.
+class CHexInputCtrl : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char* kBinaryMimeType = "application/x-ombrel-binarydata";
+
+    explicit CHexInputCtrl(QWidget* parent = nullptr);
+    ~CHexInputCtrl() override;
+
+    void SetData(const std::uint8_t* bytes, int count);
+    void SetData(const std::vector<std::uint8_t>& bytes);
+    /// Copies at most `capacity` bytes to `destination`; returns the length (0 without a buffer).
+    int GetData(std::uint8_t* destination, int capacity) const;
+    std::vector<std::uint8_t> Data() const { return m_model.Data(); }
+    void SetOptions(bool showAddress, bool showHex, bool showCharacters, bool wideAddress);
+    void SetBytesPerRow(int bytesPerRow);
+    /// "Courier New" (the system fixed font when missing) at this pixel height.
+    void SetFontPixelSize(int pixels);
+
+    const HexInputModel& Model() const { return m_model; }
+
+public slots:
+    void OnEditClear();
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditSelectAll();
+    void OnEditPaste() { }
+    void OnEditUndo() { }
+
+signals:
+    void sendHexInputRequested();
+
+protected:
+    bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void UpdateMetrics();
+    void Changed();
+    void CopyToClipboard(const HexInputModel::Clipboard& clip);
+    void OnScrollAction(int action);
+    static bool IsEditorKey(const QKeyEvent* event);
+
+    HexInputModel m_model;
+    QScrollBar* m_scrollBar = nullptr;
+    QPoint m_pressPoint;
+    bool m_pressed = false;
+};
+
+} // namespace ombrel

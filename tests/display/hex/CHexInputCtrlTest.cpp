@@ -1,0 +1,198 @@
+#include "display/hex/ui/CHexInputCtrl.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using ombrel::CHexInputCtrl;
+using Bytes = std::vector<std::uint8_t>;
+
+class CHexInputCtrlTest : public QObject {
+    Q_OBJECT
+
+private:
+    // The input bar's configuration in a window with one other focusable control.
+    struct Bar {
+        QWidget window;
+        QLineEdit* other = nullptr;
+        CHexInputCtrl* hex = nullptr;
+
+        explicit Bar(const Bytes& data)
+        {
+            auto* layout = new QVBoxLayout(&window);
+            other = new QLineEdit(&window);
+            hex = new CHexInputCtrl(&window);
+            layout->addWidget(other);
+            layout->addWidget(hex);
+            hex->SetBytesPerRow(16);
+            hex->SetOptions(false, true, false, false);
+            hex->SetData(data);
+            hex->setMinimumSize(600, 80);
+            window.show();
+            hex->setFocus();
+            QApplication::setActiveWindow(&window);
+        }
+        int CellX(int cell) const { return cell * hex->Model().GetMetrics().charWidth + 2; }
+    };
+
+    static void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons,
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QMouseEvent event(type, QPointF(pos), w->mapToGlobal(QPointF(pos)),
+            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, modifiers);
+        QApplication::sendEvent(w, &event);
+    }
+
+private slots:
+    void typingAndInsert()
+    {
+        Bar bar({0});
+        QTest::keyClicks(bar.hex, QStringLiteral("4A1"));
+        QCOMPARE(bar.hex->Data(), Bytes {0x41});
+        QTest::keyClick(bar.hex, Qt::Key_Insert);
+        QCOMPARE(bar.hex->Data(), (Bytes {0x00, 0x41}));
+        QTest::keyClick(bar.hex, Qt::Key_Delete);
+        QTest::keyClick(bar.hex, Qt::Key_Delete);
+        QCOMPARE(bar.hex->Data(), Bytes {0x41});
+        std::uint8_t out[4] = {};
+        QCOMPARE(bar.hex->GetData(out, 4), 1);
+        QCOMPARE(out[0], std::uint8_t {0x41});
+    }
+
+    void tabStaysInTheControl()
+    {
+        Bar bar({0x20});
+        QTest::keyClick(bar.hex, Qt::Key_Tab);
+        QVERIFY(bar.hex->hasFocus());
+        QCOMPARE(bar.hex->Model().EditMode(), 1);
+        QTest::keyClicks(bar.hex, QStringLiteral("Z"));
+        QCOMPARE(bar.hex->Data(), Bytes {'Z'});
+    }
+
+    void enterAsksToSendFirst()
+    {
+        Bar bar({0x12});
+        QSignalSpy spy(bar.hex, &CHexInputCtrl::sendHexInputRequested);
+        // The main frame's send clears the input before the Enter is handled as a character.
+        connect(bar.hex, &CHexInputCtrl::sendHexInputRequested, bar.hex,
+            [&bar] { bar.hex->SetData(Bytes {0}); });
+        QTest::keyClick(bar.hex, Qt::Key_Tab); // character column: Enter would be stored as 0D
+        QTest::keyClick(bar.hex, Qt::Key_Return);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(bar.hex->Data(), Bytes {0});
+    }
+
+    void shiftLeftSelectionCopiesBothFormats()
+    {
+        Bar bar({0, 1, 2, 3, 4, 5, 6});
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(bar.hex, Qt::Key_Right);
+        QTest::keyClick(bar.hex, Qt::Key_Left, Qt::ShiftModifier);
+        QTest::keyClick(bar.hex, Qt::Key_Left, Qt::ShiftModifier);
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(bar.hex, Qt::Key_C, Qt::ControlModifier);
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(mime);
+        QCOMPARE(mime->data(QString::fromLatin1(CHexInputCtrl::kBinaryMimeType)),
+            QByteArray("\x04", 1));
+        QCOMPARE(mime->text(), QStringLiteral("04 "));
+    }
+
+    void copyInCharacterModeAndCut()
+    {
+        Bar bar({0x0A, 0x41, 0x42});
+        bar.hex->OnEditSelectAll();
+        bar.hex->OnEditCopy();
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->text(), QStringLiteral("0A 41 42 "));
+        QTest::keyClick(bar.hex, Qt::Key_Tab);
+        bar.hex->OnEditSelectAll();
+        bar.hex->OnEditCopy();
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->text(), QStringLiteral(".AB"));
+        QTest::keyClick(bar.hex, Qt::Key_Right, Qt::ShiftModifier);
+        bar.hex->OnEditCut();
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(
+                     QString::fromLatin1(CHexInputCtrl::kBinaryMimeType)),
+            QByteArray("\x0A", 1));
+        QCOMPARE(bar.hex->Data(), (Bytes {0x41, 0x42}));
+    }
+
+    void pasteUndoAndRefusedDeletes()
+    {
+        Bar bar({1, 2, 3});
+        auto* mime = new QMimeData;
+        mime->setText(QStringLiteral("FF"));
+        QGuiApplication::clipboard()->setMimeData(mime);
+        QTest::keyClick(bar.hex, Qt::Key_V, Qt::ControlModifier);
+        bar.hex->OnEditPaste();
+        bar.hex->OnEditUndo();
+        bar.hex->OnEditSelectAll();
+        QTest::keyClick(bar.hex, Qt::Key_Delete);
+        bar.hex->OnEditClear();
+        QTest::keyClick(bar.hex, Qt::Key_Backspace);
+        QCOMPARE(bar.hex->Data(), (Bytes {1, 2, 3}));
+    }
+
+    void mouseDragSelects()
+    {
+        Bar bar({0, 1, 2, 3, 4, 5});
+        const int y = 3;
+        SendMouse(bar.hex, QEvent::MouseButtonPress, {bar.CellX(3), y}, Qt::LeftButton);
+        QCOMPARE(bar.hex->Model().CaretPosition(), std::size_t {1});
+        SendMouse(bar.hex, QEvent::MouseMove, {bar.CellX(6), y}, Qt::LeftButton);
+        SendMouse(bar.hex, QEvent::MouseMove, {bar.CellX(10), y}, Qt::LeftButton);
+        SendMouse(bar.hex, QEvent::MouseButtonRelease, {bar.CellX(10), y}, Qt::NoButton);
+        QCOMPARE(bar.hex->Model().SelectionLower(), std::size_t {1});
+        QCOMPARE(bar.hex->Model().SelectionUpper(), std::size_t {4});
+        bar.hex->OnEditCopy();
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->text(), QStringLiteral("01 02 03 "));
+
+        // Far outside the widget the selection runs to the last byte, no further.
+        SendMouse(bar.hex, QEvent::MouseButtonPress, {bar.CellX(0), y}, Qt::LeftButton);
+        SendMouse(bar.hex, QEvent::MouseMove, {bar.CellX(8), y}, Qt::LeftButton);
+        SendMouse(bar.hex, QEvent::MouseMove, {50000, 50000}, Qt::LeftButton);
+        SendMouse(bar.hex, QEvent::MouseButtonRelease, {50000, 50000}, Qt::NoButton);
+        QCOMPARE(bar.hex->Model().SelectionUpper(), std::size_t {6});
+
+        // A click without moving clears the selection.
+        SendMouse(bar.hex, QEvent::MouseButtonPress, {bar.CellX(0), y}, Qt::LeftButton);
+        SendMouse(bar.hex, QEvent::MouseButtonRelease, {bar.CellX(0), y}, Qt::NoButton);
+        QVERIFY(!bar.hex->Model().HasSelection());
+    }
+
+    void scrollBarFollowsTheData()
+    {
+        Bar bar(Bytes(200, 0));
+        auto* scrollBar = bar.hex->findChild<QScrollBar*>();
+        QVERIFY(scrollBar);
+        QCOMPARE(scrollBar->maximum(), 12);
+        QVERIFY(scrollBar->isEnabled());
+        scrollBar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(bar.hex->Model().Top(), std::size_t {16});
+        QCOMPARE(scrollBar->value(), 1);
+        bar.hex->SetData(Bytes {0});
+        QCOMPARE(scrollBar->maximum(), 0);
+        QVERIFY(!scrollBar->isEnabled());
+    }
+
+    void paintsTheSelectionHighlighted()
+    {
+        Bar bar({0x11, 0x22});
+        bar.hex->OnEditSelectAll();
+        const QImage image = bar.hex->grab().toImage();
+        const QColor highlight = bar.hex->palette().color(QPalette::Active, QPalette::Highlight);
+        bool found = false;
+        for (int x = 0; x < 16 && !found; ++x)
+            found = image.pixelColor(x, 2) == highlight;
+        QVERIFY(found);
+        QCOMPARE(image.pixelColor(image.width() / 2, image.height() - 2), QColor(Qt::white));
+    }
+};
+
+QTEST_MAIN(CHexInputCtrlTest)
+#include "CHexInputCtrlTest.moc"
