@@ -86,15 +86,22 @@ TEST(VarionSettingsStore, HostileTablesLoadBoundedAndStopAtNonNumbers)
     if (!test::ProfileFileWorks(dir))
         GTEST_SKIP() << "ProfileFile does not read INI files yet";
 
-    std::string huge = "[GAS]\r\n";
-    for (int i = 1; i <= 100000; ++i)
-        huge += std::to_string(i) + "=" + std::to_string(0x00010001 + (i << 16)) + "\r\n";
-    huge += "[PA]\r\nAddress=garbage\r\n[SETTINGS]\r\n3=xyz\r\n4=-5\r\n";
-    const auto big = LoadVarionSettings(ProfileFile(dir.Write("huge.ini", huge)));
+    // More rows than the list holds: the load stops at the bound.
+    std::string many = "[GAS]\r\n";
+    for (int i = 1; i <= 5000; ++i)
+        many += std::to_string(i) + "=" + std::to_string(0x00010001 + (i << 16)) + "\r\n";
+    many += "[PA]\r\nAddress=garbage\r\n[SETTINGS]\r\n3=xyz\r\n4=-5\r\n";
+    const auto big = LoadVarionSettings(ProfileFile(dir.Write("many.ini", many)));
     EXPECT_EQ(big.rows.Size(), VarionAddressList::kMaxRows);
     EXPECT_EQ(big.physicalAddress, 0);
     EXPECT_FALSE(big.options[2]);
     EXPECT_TRUE(big.options[3]);
+
+    // 100 000 keys behind an empty value are never visited.
+    std::string huge = "[GAS]\r\n1=655361\r\n2=\r\n";
+    for (int i = 3; i <= 100000; ++i)
+        huge += std::to_string(i) + "=655362\r\n";
+    EXPECT_EQ(LoadVarionSettings(ProfileFile(dir.Write("huge.ini", huge))).rows.Size(), 1u);
 
     const auto words = LoadVarionSettings(ProfileFile(
         dir.Write("words.ini", "[GAS]\r\n1=655361\r\n2=12abc\r\n3=abc\r\n4=655362\r\n")));
