@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+namespace ombrel {
+
+/// What the gateway configuration needs from the rest of the program.
+///
+/// Wiring in the main frame:
+/// - The Settings menu command 32777 ("Varion configuration", always enabled, no update
+///   handler that disables it) creates a CVarionConfigDlg with the frame as parent, this host
+///   and the frame's IUserPrompt, and runs it modally with exec(). The dialog reads and writes
+///   the sections "GAS", "SETTINGS" and "PA" of SettingsFilePath() itself; nothing of it is
+///   kept in the frame's settings record.
+/// - The frame implements this interface (or a small adapter over its channels and view):
+///   ConnectionKind() is the active "Com"/"UseSerial" value of the in-memory settings record;
+///   IsTerminalRunning() the running flag of the terminal mode; Write() is called only for the
+///   kinds 1 (serial) and 0 (network) and passes the bytes to that channel's Write, returning
+///   its chunk count (0 when the channel is not open); EchoSent() is DisplayText(text, colour 0,
+///   received = false) regardless of the local-echo option; StartSendProgress() starts the
+///   main timer's percentage display; WaitKeepingUiPainted() pauses the UI thread for the given
+///   time while windows still repaint and no user input is taken (ombrel::VarionUiWait in the
+///   ui library does exactly that and may be used as is).
+/// All calls come on the UI thread.
+class IVarionHost {
+public:
+    virtual ~IVarionHost() = default;
+
+    /// 1 serial, 2 USB, 0 network; other values the settings file may hold are possible.
+    virtual int ConnectionKind() const = 0;
+    /// Whether the terminal mode runs at this moment.
+    virtual bool IsTerminalRunning() const = 0;
+    /// Writes the bytes to the channel of the current connection kind; the number of 255-byte
+    /// chunks queued.
+    virtual int Write(const std::string& bytes) = 0;
+    /// Shows the bytes in the display as sent data (red).
+    virtual void EchoSent(const std::string& bytes) = 0;
+    /// Starts the send progress display for that many queued chunks.
+    virtual void StartSendProgress(int chunks) = 0;
+    /// Waits on the UI thread for `milliseconds`, repainting but taking no user input.
+    virtual void WaitKeepingUiPainted(int milliseconds) = 0;
+    /// Path of Ombrel.INI.
+    virtual std::string SettingsFilePath() const = 0;
+};
+
+} // namespace ombrel
