@@ -134,7 +134,7 @@ DeviceLine ClassifyDeviceLine(std::string_view line)
     if (StartsWith(line, "GW:"))
         return DeviceLine::Gateway;
     if (StartsWith(line, "DEV"))
-        return line.substr(5, 2) == "CH" ? DeviceLine::Value : DeviceLine::Meter;
+        return line.size() >= 7 && line.substr(5, 2) == "CH" ? DeviceLine::Value : DeviceLine::Meter;
     if (StartsWith(line, "TXT:"))
         return DeviceLine::Text;
     if (StartsWith(line, "DOFF"))

@@ -376,6 +376,9 @@ TEST(KnxMbusDumpLines, OutsideInputStaysInsideTheTables)
 {
     MeterTable meters {};
     ValueTable values {};
+    EXPECT_EQ(ClassifyDeviceLine("DEV"), DeviceLine::Meter);
+    EXPECT_EQ(ClassifyDeviceLine("DEV01C"), DeviceLine::Meter);
+    EXPECT_FALSE(ParseMeterDumpLine("DEV", meters));
     for (const char* line : { "DEV00:1;2;3;4", "DEV99:1;2;3;4", "DEV1:", "DEVxx:1", "DEV05" })
         EXPECT_FALSE(ParseMeterDumpLine(line, meters)) << line;
     for (const char* line : { "DEV01CH000:1", "DEV01CH999:1", "DEV00CH001:1", "DEV26CH001:1", "DEV01CH001" })
