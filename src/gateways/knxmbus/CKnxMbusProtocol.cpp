@@ -1,0 +1,340 @@
+#include "CKnxMbusProtocol.h"
+
+#include <cstring>
+
+#include "KnxMbusTexts.h"
+
+namespace ombrel::knxmbus {
+
+namespace {
+
+constexpr int kStartCountdown = 20;
+constexpr int kLineCountdown = 30;
+
+bool HasDescription(const Description& d)
+{
+    return d.bytes[0] != '\0';
+}
+
+} // namespace
+
+CKnxMbusProtocol::CKnxMbusProtocol(CKnxMbusConfig& config, IKnxMbusHost& host, IKnxMbusSequenceOwner& owner)
+    : m_config(config)
+    , m_host(host)
+    , m_owner(owner)
+{
+}
+
+void CKnxMbusProtocol::SendGatewayLine(const std::string& line)
+{
+    if (m_host.ChannelKind() == 1)
+        m_host.WriteSerial(line);
+    m_host.DisplayText(line, 0, false);
+}
+
+void CKnxMbusProtocol::Send(const std::string& line)
+{
+    SendGatewayLine(line);
+    m_countdown = kLineCountdown;
+}
+
+void CKnxMbusProtocol::Show(const KnxMessage& msg)
+{
+    ShowKnxMessage(m_host.Prompt(), msg);
+}
+
+void CKnxMbusProtocol::Finish()
+{
+    m_owner.StopSequenceTimer(m_timerId);
+    m_timerId = 0;
+    m_transferRunning = false;
+    m_readoutRunning = false;
+}
+
+void CKnxMbusProtocol::StartTransfer()
+{
+    if (m_timerId != 0)
+        return;
+    if (!m_owner.CommitHeaderFields())
+        return;
+    if (!m_owner.RebuildTables())
+        return;
+    if (m_config.rows.empty()) {
+        Show(Refusal(kMsgNothingDefined, KnxIcon::None));
+        return;
+    }
+    m_transferRunning = true;
+    m_countdown = kStartCountdown;
+    m_state = 1;
+    m_timerId = m_owner.StartSequenceTimer();
+}
+
+void CKnxMbusProtocol::StartReadout()
+{
+    if (m_timerId != 0)
+        return;
+    if (m_owner.IsUnsaved()) {
+        const auto answer = ShowKnxMessage(m_host.Prompt(), Refusal(kMsgReadUnsaved, KnxIcon::Question),
+            MsgButtons::YesNo);
+        if (answer != MsgResult::Yes)
+            return;
+    }
+    m_config.ClearTables();
+    m_config.gateway.reserved0 = {};
+    m_config.gateway.physicalAddress = 0;
+    m_readoutRunning = true;
+    m_countdown = kStartCountdown;
+    m_state = 16;
+    m_timerId = m_owner.StartSequenceTimer();
+}
+
+void CKnxMbusProtocol::OnTimerTick()
+{
+    if (!IsRunning())
+        return;
+    if (--m_countdown <= 0) {
+        Finish();
+        Show(Refusal(kMsgOperationFailed, KnxIcon::None));
+        return;
+    }
+    if (m_transferRunning)
+        TransferTick();
+    else
+        ReadoutTick();
+}
+
+void CKnxMbusProtocol::TransferTick()
+{
+    auto& meters = m_config.meterTable;
+    auto& values = m_config.valueTable;
+    switch (m_state) {
+    case 1:
+        m_meterIndex = 0;
+        m_valueIndex = 0;
+        Send(PowerOnLine());
+        m_state = 2;
+        break;
+    case 3:
+        Send(GatewayLine(m_config.gateway));
+        m_state = 4;
+        break;
+    case 5:
+        if (m_meterIndex < kMaxMeters && (meters[static_cast<std::size_t>(m_meterIndex)].flags & kMeterInUse)) {
+            Send(MeterLine(meters[static_cast<std::size_t>(m_meterIndex)]));
+            m_state = 6;
+        } else {
+            m_state = 9;
+            m_meterIndex = 0;
+        }
+        break;
+    case 7:
+        if (m_valueIndex < kMaxValues) {
+            Send(ValueLine(values[static_cast<std::size_t>(m_valueIndex)]));
+            m_state = 8;
+        } else {
+            m_state = 9;
+            m_meterIndex = 0;
+        }
+        break;
+    case 9: {
+        if (m_meterIndex >= kMaxMeters || !(meters[static_cast<std::size_t>(m_meterIndex)].flags & kMeterInUse)) {
+            m_state = 11;
+            m_valueIndex = 0;
+            m_countdown = kLineCountdown;
+            break;
+        }
+        const MeterRecord& m = meters[static_cast<std::size_t>(m_meterIndex)];
+        if (HasDescription(m.description)) {
+            Send(MeterTextLine(m));
+            m_state = 10;
+            break;
+        }
+        ++m_meterIndex;
+        m_countdown = kLineCountdown;
+        if (m_meterIndex >= kMaxMeters) {
+            m_state = 11;
+            m_valueIndex = 0;
+        }
+        break;
+    }
+    case 11: {
+        if (m_valueIndex >= kMaxValues || values[static_cast<std::size_t>(m_valueIndex)].number == 0) {
+            m_state = 13;
+            m_valueIndex = 0;
+            m_countdown = kLineCountdown;
+            break;
+        }
+        const ValueRecord& v = values[static_cast<std::size_t>(m_valueIndex)];
+        if (HasDescription(v.description)) {
+            Send(ValueTextLine(v));
+            m_state = 12;
+            break;
+        }
+        ++m_valueIndex;
+        m_countdown = kLineCountdown;
+        if (m_valueIndex >= kMaxValues)
+            m_state = 13;
+        break;
+    }
+    case 13:
+        Send(SaveLine());
+        m_state = 14;
+        break;
+    case 15:
+        Send(PowerOffLine());
+        Finish();
+        Show(Refusal(kMsgConfigSuccessful, KnxIcon::Information));
+        break;
+    default:
+        break; // waiting for the device
+    }
+}
+
+void CKnxMbusProtocol::TransferAnswer()
+{
+    auto nextMeter = [this] {
+        ++m_meterIndex;
+        if (m_meterIndex < kMaxMeters) {
+            m_state = 5;
+        } else {
+            m_state = 9;
+            m_meterIndex = 0;
+        }
+    };
+    auto valueSlot = [](std::uint16_t link) { return link >= 1 && link <= kMaxValues ? link - 1 : -1; };
+    switch (m_state) {
+    case 2:
+        m_state = 3;
+        break;
+    case 4:
+        m_state = 5;
+        break;
+    case 6: {
+        const int slot = m_meterIndex < kMaxMeters
+            ? valueSlot(m_config.meterTable[static_cast<std::size_t>(m_meterIndex)].firstValue)
+            : -1;
+        if (slot >= 0) {
+            m_valueIndex = slot;
+            m_state = 7;
+        } else {
+            nextMeter();
+        }
+        break;
+    }
+    case 8: {
+        const int slot = m_valueIndex < kMaxValues
+            ? valueSlot(m_config.valueTable[static_cast<std::size_t>(m_valueIndex)].next)
+            : -1;
+        if (slot >= 0) {
+            m_valueIndex = slot;
+            m_state = 7;
+        } else {
+            nextMeter();
+        }
+        break;
+    }
+    case 10:
+        ++m_meterIndex;
+        if (m_meterIndex < kMaxMeters) {
+            m_state = 9;
+        } else {
+            m_state = 11;
+            m_valueIndex = 0;
+        }
+        break;
+    case 12:
+        ++m_valueIndex;
+        m_state = m_valueIndex < kMaxValues ? 11 : 13;
+        break;
+    case 14:
+        m_state = 15;
+        break;
+    default:
+        break;
+    }
+}
+
+void CKnxMbusProtocol::ReadoutTick()
+{
+    switch (m_state) {
+    case 16:
+        Send(DumpLine());
+        m_state = 17;
+        break;
+    case 18:
+    case 20:
+    case 22:
+    case 24:
+        Send(DumpAckLine());
+        ++m_state;
+        break;
+    case 26:
+        Send(DumpAckLine());
+        Finish();
+        m_owner.ReadoutCompleted();
+        Show(Refusal(kMsgOperationSuccessful, KnxIcon::Information));
+        break;
+    default:
+        break;
+    }
+}
+
+void CKnxMbusProtocol::ReadoutAnswer(std::string_view line)
+{
+    const DeviceLine kind = ClassifyDeviceLine(line);
+    auto& meters = m_config.meterTable;
+    auto& values = m_config.valueTable;
+    switch (m_state) {
+    case 17:
+        if (kind == DeviceLine::Don)
+            m_state = 18;
+        break;
+    case 19:
+        if (kind == DeviceLine::Gateway && ParseGatewayDumpLine(line, m_config.gateway))
+            m_state = 20;
+        break;
+    case 21:
+    case 23:
+        if (kind == DeviceLine::Meter && ParseMeterDumpLine(line, meters))
+            m_state = 20;
+        else if (kind == DeviceLine::Value && ParseValueDumpLine(line, meters, values))
+            m_state = 22;
+        else if (kind == DeviceLine::Text) {
+            ParseTextDumpLine(line, meters, values);
+            m_state = 24;
+        }
+        break;
+    case 25:
+        if (kind == DeviceLine::Text) {
+            ParseTextDumpLine(line, meters, values);
+            m_state = 24;
+        } else if (kind == DeviceLine::Doff) {
+            m_state = 26;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CKnxMbusProtocol::HandleLine(std::string_view line)
+{
+    if (m_transferRunning) {
+        if (ClassifyDeviceLine(line) == DeviceLine::Pok)
+            TransferAnswer();
+    } else if (m_readoutRunning) {
+        ReadoutAnswer(line);
+    }
+}
+
+void CKnxMbusProtocol::ProcessGatewayText(const char* data, std::size_t length)
+{
+    if (!IsRunning() || data == nullptr)
+        return;
+    const void* nul = std::memchr(data, '\0', length);
+    if (nul != nullptr)
+        length = static_cast<std::size_t>(static_cast<const char*>(nul) - data);
+    m_lines.Feed(std::string_view(data, length), [this](std::string_view line) { HandleLine(line); });
+}
+
+} // namespace ombrel::knxmbus

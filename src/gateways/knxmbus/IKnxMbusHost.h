@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "platform/UserPrompt.h"
+
+namespace ombrel::knxmbus {
+
+/// What the KNX M-Bus gateway tool needs from the rest of the application.
+///
+/// The main frame implements this interface and wires the tool in like this:
+/// - Menu command 32836 ("KNX M-Bus Gateway...") constructs `CKnxMbusGatewayDlg` with the frame's
+///   host object, stores a pointer to it as the open gateway dialog, runs it modally (exec()) and
+///   clears the stored pointer when exec() returns.
+/// - `DisplayText`, for every block of received channel data (received == true), calls
+///   `ProcessGatewayText(bytes, length)` of the stored dialog while one is stored, before it
+///   formats the block. Lines the tool sends come back through `DisplayText` below with
+///   received == false and must not be passed on to it.
+/// - The frame's receive hand-off (the posted channel-data event) must keep being dispatched
+///   while the dialog runs modally; exec() does that with Qt's nested event loop.
+class IKnxMbusHost {
+public:
+    virtual ~IKnxMbusHost() = default;
+
+    /// The active connection set's channel kind: 1 serial, 2 USB, anything else network.
+    [[nodiscard]] virtual int ChannelKind() const = 0;
+    /// Whether the terminal mode runs (checked once when the dialog opens).
+    [[nodiscard]] virtual bool IsTerminalRunning() const = 0;
+    /// Queues the bytes on the serial channel (its `Write`); returns the chunks queued.
+    virtual int WriteSerial(const std::string& bytes) = 0;
+    /// The display formatter: the tool calls it with colour 0 (red) and received == false for
+    /// every line it sends, whatever the channel kind.
+    virtual void DisplayText(const std::string& bytes, int colour, bool received) = 0;
+    /// Message boxes and beeps.
+    virtual IUserPrompt& Prompt() = 0;
+};
+
+} // namespace ombrel::knxmbus

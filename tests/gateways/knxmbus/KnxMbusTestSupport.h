@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+#include "gateways/knxmbus/CKnxMbusGateway.h"
+#include "gateways/knxmbus/IKnxMbusHost.h"
+
+namespace ombrel::knxmbus::test {
+
+/// Records every message box and answers with a preset reply.
+class RecordingPrompt : public IUserPrompt {
+public:
+    struct Box {
+        QString text;
+        MsgButtons buttons;
+        MsgIcon icon;
+    };
+    std::vector<Box> boxes;
+    MsgResult answer = MsgResult::Yes;
+    int beeps = 0;
+
+    MsgResult MessageBox(const QString& text, const QString&, MsgButtons buttons, MsgIcon icon) override
+    {
+        boxes.push_back({ text, buttons, icon });
+        return buttons == MsgButtons::Ok ? MsgResult::Ok : answer;
+    }
+    void Beep() override { ++beeps; }
+    [[nodiscard]] QString Last() const { return boxes.empty() ? QString() : boxes.back().text; }
+};
+
+/// A host that keeps what was written and echoed.
+class RecordingHost : public IKnxMbusHost {
+public:
+    int kind = 1;
+    bool running = true;
+    std::string written;
+    std::vector<std::string> echoed;
+    RecordingPrompt prompt;
+
+    int ChannelKind() const override { return kind; }
+    bool IsTerminalRunning() const override { return running; }
+    int WriteSerial(const std::string& bytes) override
+    {
+        written += bytes;
+        return 1;
+    }
+    void DisplayText(const std::string& bytes, int colour, bool received) override
+    {
+        if (colour == 0 && !received)
+            echoed.push_back(bytes);
+    }
+    IUserPrompt& Prompt() override { return prompt; }
+};
+
+/// A view without widgets: header texts in memory and a timer that the test ticks.
+class FakeView : public IKnxMbusGatewayView {
+public:
+    HeaderFieldTexts header;
+    int meters = -1;
+    int values = -1;
+    int timerId = 0;
+    int rowsReplaced = 0;
+
+    HeaderFieldTexts HeaderFields() const override { return header; }
+    void SetHeaderFields(const HeaderFieldTexts& f) override { header = f; }
+    void RowsReplaced() override { ++rowsReplaced; }
+    void CountersChanged(int m, int v) override
+    {
+        meters = m;
+        values = v;
+    }
+    int StartTimer() override { return timerId = TRANSFER_TIMER_ID; }
+    void StopTimer(int) override { timerId = 0; }
+};
+
+/// The configuration of the example exchange: one primary meter 5 "Water", one value "Volume".
+inline MeterRecord ExampleMeter()
+{
+    MeterRecord m;
+    m.address = { 0, 0, 0, 5 };
+    m.flags = kMeterInUse | kMeterPrimary;
+    m.okGa = 0x0801;
+    m.pollInterval = 15;
+    m.descriptionLength = m.description.Set("Water");
+    return m;
+}
+
+inline ValueRecord ExampleValue()
+{
+    ValueRecord v;
+    v.dataIndex = 3;
+    v.ga = 0x0802;
+    v.dataFormat = 4;
+    v.descriptionLength = v.description.Set("Volume");
+    return v;
+}
+
+} // namespace ombrel::knxmbus::test
