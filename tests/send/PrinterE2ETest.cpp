@@ -114,8 +114,10 @@ struct PrinterE2E : ::testing::Test {
 
     void SetUp() override
     {
+        // The environment names the source tree; the build's own path stands in when it is unset.
         const char* src = std::getenv("OMBREL_SOURCE_DIR");
-        ASSERT_NE(src, nullptr);
+        if (!src)
+            src = SEND_TEST_SOURCE_DIR;
         char name[256] = {};
         ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
         termios tio {};
