@@ -1,0 +1,182 @@
+#include "CFileTransfer.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+
+#include "platform/UserPrompt.h"
+#include "send/CInputLine.h"
+#include "send/Crc32.h"
+#include "send/ISendHost.h"
+#include "send/ITransferUi.h"
+
+namespace ombrel {
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("CFileTransfer", text); }
+
+// The whole file, or false when it cannot be opened, is empty, is too large for the 32-bit
+// sizes of the transfer, or does not read completely.
+bool ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 1 && st.st_size <= INT32_MAX;
+    if (ok) {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        ok = done == bytes.size();
+    }
+    ::close(fd);
+    return ok;
+}
+
+std::string BaseName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+CFileTransfer::CFileTransfer(ISendHost& host, CInputLine& input, ITransferUi& ui, IUserPrompt& prompt)
+    : m_host(host)
+    , m_input(input)
+    , m_ui(ui)
+    , m_prompt(prompt)
+    , m_receiver(ui)
+{
+}
+
+std::string CFileTransfer::FormatTransferHeader(std::string_view name, std::uint32_t size, std::uint32_t crc)
+{
+    return "#T=" + std::string(name) + "," + std::to_string(size) + "," + std::to_string(crc) + "*";
+}
+
+std::string CFileTransfer::FormatRequest(std::string_view name) { return "#G=" + std::string(name) + "*"; }
+
+void CFileTransfer::OnSendFile()
+{
+    if (!m_host.HasActiveView())
+        return;
+    const auto path = m_ui.AskOpenFileName(
+        Tr("Send file..."), Tr("All Files (*.*)") + QStringLiteral(";;") + Tr("TXT Files (*.TXT)"));
+    if (!path)
+        return;
+    SendFile(*path);
+}
+
+void CFileTransfer::OnPrinterSendFile()
+{
+    m_printerSend = true;
+    OnSendFile();
+    m_printerSend = false;
+}
+
+void CFileTransfer::SendFile(const std::string& path)
+{
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes))
+        return;
+
+    if (m_printerSend) {
+        const std::uint32_t crc = ComputeCrc32(bytes);
+        const auto name = m_ui.AskPrinterFileName(BaseName(path));
+        if (!name)
+            return;
+        SendHeaderLine(FormatTransferHeader(*name, static_cast<std::uint32_t>(bytes.size()), crc));
+    }
+
+    const int chunks = m_host.Write(bytes);
+    m_host.SetSendIndicator(CInputLine::SendIndicatorPosition);
+    StartSendProgress(chunks);
+
+    if (m_input.HexMode()) {
+        if (m_input.LocalEcho())
+            m_host.DisplayText(bytes, 0, false);
+        return;
+    }
+    std::string shown;
+    if (m_input.LocalEcho()) {
+        shown = bytes;
+        for (char& c : shown) {
+            if (c == '\0')
+                c = '.';
+        }
+    } else {
+        shown = path;
+    }
+    m_host.DisplayText("-> [" + shown + "]\n", 0, false);
+}
+
+void CFileTransfer::SendHeaderLine(const std::string& text)
+{
+    m_host.SetInputText(text, CaretPlace::End);
+    m_input.SendTextPath(false);
+}
+
+void CFileTransfer::OnPrinterReceiveFile()
+{
+    const auto name = m_ui.AskPrinterFileName(std::string());
+    if (!name)
+        return;
+    const std::size_t backslash = name->find_last_of('\\');
+    const std::string proposal = backslash == std::string::npos ? *name : name->substr(backslash + 1);
+    const auto target = m_ui.AskSaveFileName(Tr("Receive file..."), Tr("All Files (*.*)"), proposal);
+    if (!target)
+        return;
+    m_receiver.Arm(*target);
+    SendHeaderLine(FormatRequest(*name));
+}
+
+void CFileTransfer::OnPrinterFileDone(bool crcOk)
+{
+    QString text = crcOk ? Tr("File [%s] has been received successfully!")
+                         : Tr("Bad CRC checksum while transferring file [%s]!");
+    text.replace(QStringLiteral("%s"), QString::fromLocal8Bit(m_receiver.TargetPath()));
+    m_prompt.MessageBox(text, QString(), MsgButtons::Ok, MsgIcon::None);
+}
+
+void CFileTransfer::StartSendProgress(int chunks)
+{
+    if (chunks == 0)
+        return;
+    m_ui.ShowSendProgress(chunks);
+    m_fileSendTotal = chunks;
+}
+
+void CFileTransfer::TickSendProgress()
+{
+    if (m_fileSendTotal == 0)
+        return;
+    if (m_ui.IsChannelBusy()) {
+        const int written = m_ui.GetChunksWritten();
+        const auto percent = static_cast<long long>(written) * 100 / m_fileSendTotal;
+        m_ui.SetSendProgress(written, std::to_string(percent) + "%");
+    } else {
+        StopSendProgress();
+    }
+}
+
+void CFileTransfer::StopSendProgress()
+{
+    m_ui.HideSendProgress();
+    m_fileSendTotal = 0;
+}
+
+} // namespace ombrel

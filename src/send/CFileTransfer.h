@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "send/CPrinterReceiver.h"
+
+namespace ombrel {
+
+class CInputLine;
+class ISendHost;
+class ITransferUi;
+class IUserPrompt;
+
+/// The three file commands of the Terminal menu and the send progress display.
+///
+/// What the main frame must do (all three commands enabled only while the terminal mode runs):
+/// - "Send file" 1001 (and its toolbar button) -> OnSendFile(); "Send file to Haldor-Printer"
+///   32797 -> OnPrinterSendFile(); "Receive file from Haldor-Printer" 32801 ->
+///   OnPrinterReceiveFile().
+/// - DisplayText of a received block, before anything is shown: when Receiver().IsActive(),
+///   Receiver().ReceivePrinterData(bytes).
+/// - Message 0x5546 (posted through ITransferUi::PostPrinterFileDone) -> OnPrinterFileDone(ok).
+/// - Timer 5555 (500 ms) while the terminal mode runs and SendProgressTotal() != 0 ->
+///   TickSendProgress(); Stop of the terminal mode -> StopSendProgress().
+class CFileTransfer {
+public:
+    CFileTransfer(ISendHost& host, CInputLine& input, ITransferUi& ui, IUserPrompt& prompt);
+
+    void OnSendFile();
+    void OnPrinterSendFile();
+    void OnPrinterReceiveFile();
+    void OnPrinterFileDone(bool crcOk);
+
+    /// The part of OnSendFile after the file dialog: reads the whole file and sends it (the
+    /// printer form when the printer send flag is set). An empty or unreadable file ends silently.
+    void SendFile(const std::string& path);
+
+    void StartSendProgress(int chunks);
+    void TickSendProgress();
+    void StopSendProgress();
+    int SendProgressTotal() const { return m_fileSendTotal; }
+
+    CPrinterReceiver& Receiver() { return m_receiver; }
+    const CPrinterReceiver& Receiver() const { return m_receiver; }
+
+    /// "#T=%s,%u,%u*" and "#G=%s*".
+    static std::string FormatTransferHeader(std::string_view name, std::uint32_t size, std::uint32_t crc);
+    static std::string FormatRequest(std::string_view name);
+
+private:
+    // Puts the text into the input line and sends it through the text path, also in hex mode.
+    void SendHeaderLine(const std::string& text);
+
+    ISendHost& m_host;
+    CInputLine& m_input;
+    ITransferUi& m_ui;
+    IUserPrompt& m_prompt;
+    CPrinterReceiver m_receiver;
+    bool m_printerSend = false;
+    int m_fileSendTotal = 0;
+};
+
+} // namespace ombrel

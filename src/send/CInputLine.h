@@ -1,0 +1,82 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "send/ISendHost.h"
+
+namespace ombrel {
+
+/// One history entry: the content sent and whether it is a hex history text.
+struct HistoryEntry {
+    std::string text;
+    bool hex = false;
+    bool operator==(const HistoryEntry&) const = default;
+};
+
+/// The input bar's send logic: the text and hex send paths, the options that shape them and the
+/// history of the last 16 contents sent. The widgets stay in the main frame, reached through
+/// ISendHost. Every send path of the program (hotkeys, script SendData/SendByteData, printer
+/// headers) goes through SendInputLine / SendHexInput / SendTextPath.
+class CInputLine {
+public:
+    static constexpr int HistorySize = 16;
+    /// Hex sends beyond this are cut to their first bytes (sent, remembered and echoed so).
+    static constexpr std::size_t MaxHexBytes = 1024;
+    /// Send indicator position set by every send.
+    static constexpr int SendIndicatorPosition = 2;
+
+    explicit CInputLine(ISendHost& host);
+
+    /// Enter (true) and "Send input text" (false). In hex mode: SendHexInput, argument ignored.
+    void SendInputLine(bool appendLineBreak);
+    /// Sends the hex input control's bytes (at most MaxHexBytes).
+    void SendHexInput();
+    /// The text path whatever the mode: the input line's content, as SendInputLine does in text
+    /// mode. The printer headers use it also in hex mode.
+    void SendTextPath(bool appendLineBreak);
+
+    /// Enters the last sent text into the history unless an equal entry (same flag) exists.
+    void AddToHistory();
+    /// Puts the last sent text back into the input control of the current mode.
+    void RecallLastSent();
+    /// Index of the current input content in the history (same mode), -1 if none.
+    int FindInputInHistory() const;
+    void StepHistoryBack();
+    void StepHistoryForward();
+    /// Flips the hex mode, clears the display and carries the input content across.
+    void ToggleHexMode();
+
+    /// The line break for CRLFMode: 0 CR LF, 1 CR, any other LF.
+    static std::string LineBreak(int crlfMode);
+
+    bool HexMode() const { return m_hexMode; }
+    void SetHexMode(bool on) { m_hexMode = on; }
+    bool LocalEcho() const { return m_localEcho; }
+    void SetLocalEcho(bool on) { m_localEcho = on; }
+    bool ClearInput() const { return m_clearInput; }
+    void SetClearInput(bool on) { m_clearInput = on; }
+    int CRLFMode() const { return m_crlfMode; }
+    void SetCRLFMode(int mode) { m_crlfMode = mode; }
+
+    const HistoryEntry& LastSent() const { return m_lastSent; }
+    /// Used by the repeat-list dialog before RecallLastSent.
+    void SetLastSent(HistoryEntry entry) { m_lastSent = std::move(entry); }
+    const std::array<HistoryEntry, HistorySize>& History() const { return m_history; }
+
+private:
+    void ChooseFromHistory(int index);
+    // Writes, sets the indicator and echoes when asked.
+    void WriteAndEcho(const std::string& bytes);
+
+    ISendHost& m_host;
+    bool m_hexMode = false;
+    bool m_localEcho = true;
+    bool m_clearInput = true;
+    int m_crlfMode = 0;
+    HistoryEntry m_lastSent;
+    std::array<HistoryEntry, HistorySize> m_history {};
+};
+
+} // namespace ombrel

@@ -1,0 +1,166 @@
+#include "send/CFileTransfer.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "SendHostRecorder.h"
+#include "TransferUiRecorder.h"
+#include "TempDir.h"
+#include "platform/UserPrompt.h"
+#include "send/CInputLine.h"
+#include "send/Crc32.h"
+#include "send/ITransferUi.h"
+
+using namespace ombrel;
+using ombrel::test::SendHostRecorder;
+using ombrel::test::TransferUiRecorder;
+
+namespace {
+
+struct TransferFixture : ::testing::Test {
+    test::TempDir dir;
+    SendHostRecorder host;
+    CInputLine line { host };
+    TransferUiRecorder ui;
+    CFileTransfer transfer { host, line, ui, ui };
+
+    std::string MakeFile(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = dir.File(name);
+        test::WriteFile(path, bytes);
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(TransferFixture, SendFileQueuesAllBytesAndShowsChunkProgress)
+{
+    const std::string data(600, 'x');
+    ui.openAnswer = MakeFile("six.txt", data);
+    transfer.OnSendFile();
+    ASSERT_EQ(host.writes.size(), 1u);
+    EXPECT_EQ(host.writes[0], data);
+    EXPECT_EQ(host.indicator, 2);
+    EXPECT_EQ(ui.range, 3);
+    EXPECT_TRUE(ui.visible);
+    EXPECT_EQ(ui.text, "0%");
+    EXPECT_EQ(transfer.SendProgressTotal(), 3);
+    EXPECT_EQ(ui.titles.at(0), "Send file... | All Files (*.*);;TXT Files (*.TXT)");
+
+    ui.written = 2;
+    transfer.TickSendProgress();
+    EXPECT_EQ(ui.position, 2);
+    EXPECT_EQ(ui.text, "66%");
+    ui.busy = false;
+    transfer.TickSendProgress();
+    EXPECT_FALSE(ui.visible);
+    EXPECT_EQ(transfer.SendProgressTotal(), 0);
+}
+
+TEST_F(TransferFixture, EchoDependsOnModeAndLocalEcho)
+{
+    const std::string data("a\0b", 3);
+    const std::string path = MakeFile("f.bin", data);
+    transfer.SendFile(path);
+    line.SetLocalEcho(false);
+    transfer.SendFile(path);
+    line.SetHexMode(true);
+    transfer.SendFile(path);
+    line.SetLocalEcho(true);
+    transfer.SendFile(path);
+    ASSERT_EQ(host.echoes.size(), 3u);
+    EXPECT_EQ(host.echoes[0].bytes, "-> [a.b]\n");
+    EXPECT_EQ(host.echoes[1].bytes, "-> [" + path + "]\n");
+    EXPECT_EQ(host.echoes[2].bytes, data);
+    for (const auto& e : host.echoes) {
+        EXPECT_EQ(e.colour, 0);
+        EXPECT_FALSE(e.received);
+    }
+}
+
+TEST_F(TransferFixture, EmptyMissingOrCancelledFilesEndSilently)
+{
+    ui.openAnswer = MakeFile("empty", "");
+    transfer.OnSendFile();
+    ui.openAnswer = dir.File("missing");
+    transfer.OnSendFile();
+    ui.openAnswer = dir.Path().string(); // a directory
+    transfer.OnSendFile();
+    ui.openAnswer.reset();
+    transfer.OnSendFile();
+    host.activeView = false;
+    ui.openAnswer = MakeFile("full", "x");
+    transfer.OnSendFile();
+    EXPECT_TRUE(host.writes.empty());
+    EXPECT_TRUE(host.echoes.empty());
+    EXPECT_FALSE(ui.visible);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ui.titles.size(), 4u);
+}
+
+TEST_F(TransferFixture, PrinterSendPutsTheHeaderThroughTheTextPath)
+{
+    // Hex mode does not matter: the header goes as text, with mapping, into the history.
+    line.SetHexMode(true);
+    host.mapping = test::SimpleMapping({ { "<A>", 'A' } });
+    ui.openAnswer = MakeFile("abc.txt", "abc");
+    ui.nameAnswer = "P<A>.TXT";
+    host.hexData = "unchanged";
+    transfer.OnPrinterSendFile();
+    EXPECT_EQ(ui.nameDialogInputs, std::vector<std::string> { "abc.txt" });
+    const std::string header = "P<A>.TXT,3," + std::to_string(ComputeCrc32("abc")) + "*";
+    ASSERT_EQ(host.writes.size(), 2u);
+    EXPECT_EQ(host.writes[0], "#T=PA.TXT,3," + std::to_string(ComputeCrc32("abc")) + "*");
+    EXPECT_EQ(host.writes[1], "abc");
+    EXPECT_EQ(line.History()[0], (HistoryEntry { "#T=" + header, false }));
+    EXPECT_EQ(host.inputText, "");
+    EXPECT_EQ(host.hexData, "unchanged");
+
+    // The plain send command afterwards sends no header.
+    ui.openAnswer = MakeFile("abc.txt", "abc");
+    transfer.OnSendFile();
+    EXPECT_EQ(host.writes.size(), 3u);
+
+    // Cancelling the name dialog sends nothing.
+    ui.nameAnswer.reset();
+    transfer.OnPrinterSendFile();
+    EXPECT_EQ(host.writes.size(), 3u);
+}
+
+TEST_F(TransferFixture, PrinterReceiveRequestsAndReportsTheResult)
+{
+    ui.nameAnswer = "DIR\\SUB\\F.BIN";
+    ui.saveAnswer = dir.File("local.bin");
+    transfer.OnPrinterReceiveFile();
+    EXPECT_EQ(ui.nameDialogInputs, std::vector<std::string> { "" });
+    EXPECT_EQ(ui.proposals, std::vector<std::string> { "F.BIN" });
+    EXPECT_EQ(ui.titles.at(0), "Receive file...");
+    EXPECT_EQ(host.writes, std::vector<std::string> { "#G=DIR\\SUB\\F.BIN*" });
+    ASSERT_TRUE(transfer.Receiver().IsActive());
+
+    transfer.Receiver().ReceivePrinterData("#T=F.BIN,2," + std::to_string(ComputeCrc32("hi")) + "*hi");
+    EXPECT_EQ(ui.done, std::vector<bool> { true });
+    transfer.OnPrinterFileDone(true);
+    transfer.OnPrinterFileDone(false);
+    EXPECT_EQ(ui.messages,
+        (std::vector<std::string> { "File [" + dir.File("local.bin") + "] has been received successfully!",
+            "Bad CRC checksum while transferring file [" + dir.File("local.bin") + "]!" }));
+
+    // Cancel in either dialog arms nothing and sends nothing.
+    ui.saveAnswer.reset();
+    transfer.OnPrinterReceiveFile();
+    ui.nameAnswer.reset();
+    transfer.OnPrinterReceiveFile();
+    EXPECT_EQ(host.writes.size(), 1u);
+    EXPECT_FALSE(transfer.Receiver().IsActive());
+}
+
+TEST_F(TransferFixture, ZeroChunksShowNoProgress)
+{
+    transfer.StartSendProgress(0);
+    EXPECT_FALSE(ui.visible);
+    transfer.TickSendProgress();
+    EXPECT_EQ(ui.position, -1);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "send/ISendHost.h"
+
+namespace ombrel::test {
+
+/// Records what the send logic does to the frame; the channel counts 255-byte chunks.
+class SendHostRecorder : public ISendHost {
+public:
+    struct Echo {
+        std::string bytes;
+        int colour = -1;
+        bool received = true;
+    };
+
+    int Write(const std::string& bytes) override
+    {
+        writes.push_back(bytes);
+        return static_cast<int>((bytes.size() + 254) / 255);
+    }
+    bool HasActiveView() const override { return activeView; }
+    void DisplayText(const std::string& bytes, int colour, bool received) override
+    {
+        echoes.push_back({ bytes, colour, received });
+    }
+    void ClearDisplay() override { ++displayClears; }
+    bool IsTerminalRunning() const override { return running; }
+    std::string GetInputText() const override { return inputText; }
+    void SetInputText(const std::string& text, CaretPlace caret) override
+    {
+        inputText = text;
+        lastCaret = caret;
+        ++inputTextSets;
+    }
+    std::string GetHexData() const override { return hexData; }
+    void SetHexData(const std::string& bytes) override
+    {
+        hexData = bytes;
+        ++hexDataSets;
+    }
+    void FocusInput(bool hexControl) override { focusedHex = hexControl; }
+    void ShowInputControls(bool hexMode) override { shownHex = hexMode; }
+    void SetSendIndicator(int position) override { indicator = position; }
+    SendCharMapping GetSendMapping() const override { return mapping; }
+
+    std::string AllWritten() const
+    {
+        std::string all;
+        for (const auto& w : writes)
+            all += w;
+        return all;
+    }
+
+    bool activeView = true;
+    bool running = true;
+    std::string inputText;
+    std::string hexData = std::string(1, '\0');
+    SendCharMapping mapping;
+
+    std::vector<std::string> writes;
+    std::vector<Echo> echoes;
+    int displayClears = 0;
+    int inputTextSets = 0;
+    int hexDataSets = 0;
+    CaretPlace lastCaret = CaretPlace::Start;
+    bool focusedHex = false;
+    bool shownHex = false;
+    int indicator = 0;
+};
+
+/// A stand-in for the send-direction mapping: replaces each "<name>" pair given.
+inline SendCharMapping SimpleMapping(std::vector<std::pair<std::string, char>> slots,
+    std::string nulText = {})
+{
+    SendCharMapping m;
+    m.active = true;
+    m.nulText = std::move(nulText);
+    m.toBytes = [slots](std::string& text) {
+        for (const auto& [from, to] : slots) {
+            std::string out;
+            std::size_t pos = 0;
+            for (;;) {
+                const std::size_t hit = text.find(from, pos);
+                if (hit == std::string::npos)
+                    break;
+                out.append(text, pos, hit - pos);
+                out += to;
+                pos = hit + from.size();
+            }
+            out.append(text, pos, std::string::npos);
+            text = out;
+        }
+    };
+    return m;
+}
+
+} // namespace ombrel::test

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/UserPrompt.h"
+#include "send/ITransferUi.h"
+
+namespace ombrel::test {
+
+/// Answers the file commands' dialogs from its fields and records the progress and messages.
+struct TransferUiRecorder : ITransferUi, IUserPrompt {
+    std::optional<std::string> AskOpenFileName(const QString& title, const QString& filter) override
+    {
+        titles.push_back(title.toStdString() + " | " + filter.toStdString());
+        return openAnswer;
+    }
+    std::optional<std::string> AskSaveFileName(const QString& title, const QString&,
+        const std::string& proposal) override
+    {
+        titles.push_back(title.toStdString());
+        proposals.push_back(proposal);
+        return saveAnswer;
+    }
+    std::optional<std::string> AskPrinterFileName(const std::string& name) override
+    {
+        nameDialogInputs.push_back(name);
+        return nameAnswer;
+    }
+    void ShowSendProgress(int r) override
+    {
+        range = r;
+        position = 0;
+        text = "0%";
+        visible = true;
+    }
+    void SetSendProgress(int p, const std::string& t) override
+    {
+        position = p;
+        text = t;
+    }
+    void HideSendProgress() override
+    {
+        visible = false;
+        text.clear();
+    }
+    bool IsChannelBusy() const override { return busy; }
+    int GetChunksWritten() const override { return written; }
+    void Beep() override { ++beeps; }
+    void PostPrinterFileDone(bool ok) override { done.push_back(ok); }
+    MsgResult MessageBox(const QString& t, const QString&, MsgButtons, MsgIcon) override
+    {
+        messages.push_back(t.toStdString());
+        return MsgResult::Ok;
+    }
+
+    std::optional<std::string> openAnswer, saveAnswer, nameAnswer;
+    std::vector<std::string> titles, proposals, nameDialogInputs, messages;
+    std::vector<bool> done;
+    int range = -1, position = -1, written = 0, beeps = 0;
+    std::string text;
+    bool visible = false, busy = true;
+};
+
+} // namespace ombrel::test
