@@ -1,0 +1,139 @@
+#include "CActiveScriptHost.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include <QCoreApplication>
+
+#include "BuiltinObjects.h"
+#include "Cp1252.h"
+#include "JsEngine.h"
+#include "platform/UserPrompt.h"
+
+#ifdef OMBREL_HAVE_VBSCRIPT
+namespace ombrel::vbs {
+std::unique_ptr<ScriptEngine> CreateVbsEngine();
+}
+#endif
+
+namespace ombrel {
+
+namespace {
+
+    bool SameProgId(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const auto x = static_cast<unsigned char>(a[i]);
+            const auto y = static_cast<unsigned char>(b[i]);
+            if (std::tolower(x) != std::tolower(y))
+                return false;
+        }
+        return true;
+    }
+
+    // Fixed English texts in both languages; the German catalogue repeats them unchanged.
+    QString FixedText(const char* text) { return QCoreApplication::translate("CActiveScriptHost", text); }
+
+} // namespace
+
+std::unique_ptr<ScriptEngine> CreateEngineForProgId(std::string_view progId)
+{
+    if (SameProgId(progId, "JavaScript") || SameProgId(progId, "JScript"))
+        return CreateJsEngine();
+#ifdef OMBREL_HAVE_VBSCRIPT
+    if (SameProgId(progId, "VBScript"))
+        return vbs::CreateVbsEngine();
+#endif
+    return nullptr;
+}
+
+CActiveScriptHost::CActiveScriptHost(IUserPrompt& prompt)
+    : m_prompt(prompt)
+{
+}
+
+CActiveScriptHost::~CActiveScriptHost() { ReleaseScriptEngine(); }
+
+bool CActiveScriptHost::CreateScriptEngine(std::string_view progId)
+{
+    ReleaseScriptEngine();
+    std::unique_ptr<ScriptEngine> engine = CreateEngineForProgId(progId);
+    if (!engine)
+        return false;
+    engine->SetErrorSink(this);
+    engine->SetTimeLimit(m_timeLimitMs);
+    // The item is this object itself; the engine never outlives it (ReleaseScriptEngine runs in
+    // the destructor), so the pointer it gets does not own.
+    std::shared_ptr<IScriptObject> self(std::shared_ptr<IScriptObject>(), this);
+    engine->AddNamedItem(std::string(kItemName), self, true);
+    m_engine = std::move(engine);
+    return true;
+}
+
+bool CActiveScriptHost::RunScriptText(std::string_view text)
+{
+    if (!m_engine)
+        return false;
+    return m_engine->ParseScriptText(text);
+}
+
+void CActiveScriptHost::ReleaseScriptEngine()
+{
+    if (!m_engine)
+        return;
+    // Close first: a handler must not run while the engine is being taken apart.
+    std::unique_ptr<ScriptEngine> engine = std::move(m_engine);
+    engine->Close();
+    engine.reset();
+}
+
+bool CActiveScriptHost::FireEvent(std::string_view event, const std::vector<ScriptValue>& args)
+{
+    if (!m_engine)
+        return true;
+    return m_engine->FireEvent(kItemName, event, args);
+}
+
+std::shared_ptr<IScriptObject> CActiveScriptHost::CreateAutomationObject(std::string_view progId)
+{
+    bool known = false;
+    std::shared_ptr<IScriptObject> object = CreateBuiltinObject(progId, known);
+    if (!known) {
+        m_prompt.MessageBox(FixedText("bad progid"), QString(), MsgButtons::Ok, MsgIcon::None);
+        return nullptr;
+    }
+    if (!object)
+        m_prompt.MessageBox(FixedText("create failed"), QString(), MsgButtons::Ok, MsgIcon::None);
+    return object;
+}
+
+std::string CActiveScriptHost::FormatErrorReport(const ScriptError& error)
+{
+    const int line = error.line > 0 ? error.line - 1 : 0;
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, "\nLine:%d Error:%d Scode:%x", line,
+        static_cast<int>(static_cast<std::uint16_t>(error.errorNumber)),
+        static_cast<unsigned>(error.scode));
+    return error.description + "\nSrc: " + error.source + numbers;
+}
+
+void CActiveScriptHost::OnScriptError(const ScriptError& error)
+{
+    m_prompt.MessageBox(DecodeCp1252(FormatErrorReport(error)), QString(), MsgButtons::Ok,
+        MsgIcon::None);
+}
+
+bool CActiveScriptHost::HasMethod(std::string_view) const { return false; }
+
+bool CActiveScriptHost::Invoke(std::string_view, const std::vector<ScriptValue>&, ScriptValue&,
+    ScriptError& error)
+{
+    error.description = "Object doesn't support this property or method";
+    error.scode = 0x800A01B6;
+    error.errorNumber = 438;
+    return false;
+}
+
+} // namespace ombrel

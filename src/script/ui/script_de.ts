@@ -1,0 +1,23 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>CActiveScriptHost</name>
+    <message>
+        <source>Error parsing script code!</source>
+        <translation>Error parsing script code!</translation>
+    </message>
+    <message>
+        <source>Not enough memory for reading file!</source>
+        <translation>Not enough memory for reading file!</translation>
+    </message>
+    <message>
+        <source>bad progid</source>
+        <translation>bad progid</translation>
+    </message>
+    <message>
+        <source>create failed</source>
+        <translation>create failed</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "platform/DebugOutput.h"
+#include "platform/UserPrompt.h"
+#include "script/IScriptHost.h"
+
+namespace ombrel::test {
+
+/// The terminal as the script object sees it: records every call in order.
+class RecordingHost : public IScriptHost {
+public:
+    bool running = true;
+    bool hexMode = false;
+    bool mappingActive = false;
+    std::string inputLine;
+    std::vector<std::uint8_t> hexInput;
+    std::vector<std::string> sent; ///< what each SendInputLine transmitted (nothing when empty)
+    std::vector<std::string> log; ///< every call, one line each
+    std::string display;
+    std::uint32_t nextTimerId = 5556;
+
+    bool IsTerminalRunning() const override { return running; }
+    bool IsHexMode() const override { return hexMode; }
+    std::string ApplySendMapping(const std::string& text) override
+    {
+        return mappingActive ? "<" + text + ">" : text;
+    }
+    void SetHexInputData(const std::vector<std::uint8_t>& bytes) override
+    {
+        hexInput = bytes;
+        log.push_back("hexinput");
+    }
+    void SetInputLineText(const std::string& text) override
+    {
+        inputLine = text;
+        log.push_back("inputline " + text);
+    }
+    void SendInputLine() override
+    {
+        const std::string bytes = hexMode ? std::string(hexInput.begin(), hexInput.end()) : inputLine;
+        if (!bytes.empty())
+            sent.push_back(bytes);
+        log.push_back("send");
+    }
+    void DisplayText(const std::string& text, int colour, bool received) override
+    {
+        display += text;
+        log.push_back("display " + std::to_string(colour) + (received ? " rx " : " ") + text);
+    }
+    void ClearDisplay() override
+    {
+        display.clear();
+        log.push_back("clear");
+    }
+    void Beep(std::int32_t frequency, std::uint32_t durationMs) override
+    {
+        log.push_back("beep " + std::to_string(frequency) + " " + std::to_string(durationMs));
+    }
+    std::uint32_t SetTimer(std::uint32_t id, std::uint32_t periodMs) override
+    {
+        log.push_back("settimer " + std::to_string(id) + " " + std::to_string(periodMs));
+        return nextTimerId;
+    }
+    void KillTimer(std::uint32_t id) override { log.push_back("killtimer " + std::to_string(id)); }
+    void WaitAfterStop(int milliseconds) override { log.push_back("wait " + std::to_string(milliseconds)); }
+};
+
+/// Message boxes and beeps, recorded.
+class RecordingPrompt : public IUserPrompt {
+public:
+    std::vector<std::string> messages;
+    std::vector<QString> captions;
+    MsgResult MessageBox(const QString& text, const QString& caption, MsgButtons, MsgIcon) override
+    {
+        messages.push_back(text.toStdString());
+        captions.push_back(caption);
+        return MsgResult::Ok;
+    }
+    void Beep() override { messages.push_back("<beep>"); }
+};
+
+/// Collects the debug output while it lives.
+class DebugCapture {
+public:
+    DebugCapture()
+    {
+        SetDebugSink([this](std::string_view text) {
+            std::lock_guard lock(m_mutex);
+            m_text.append(text);
+        });
+    }
+    ~DebugCapture() { SetDebugSink({}); }
+    std::string Text() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_text;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::string m_text;
+};
+
+} // namespace ombrel::test
