@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (; i < size; ++i) {
         if (data[i] == 0xFE && i + 3 < size) {
-            rgb = (std::uint32_t(data[i + 1]) << 16) | (std::uint32_t(data[i + 2]) << 8) | data[i + 3];
+            rgb = (std::uint32_t(data[i + 1]) << 16) | (std::uint32_t(data[i + 2]) << 8)
+                | data[i + 3];
             i += 3;
             continue;
         }
