@@ -11,64 +11,63 @@
 namespace ombrel {
 
 namespace {
-    class Fd {
-    public:
-        explicit Fd(int fd)
-            : m_fd(fd)
-        {
-        }
-        ~Fd()
-        {
-            if (m_fd >= 0)
-                ::close(m_fd);
-        }
-        Fd(const Fd&) = delete;
-        Fd& operator=(const Fd&) = delete;
-        int Get() const { return m_fd; }
-        /// Closes now and reports whether the close succeeded (a late write error shows here).
-        bool Close()
-        {
-            int fd = m_fd;
-            m_fd = -1;
-            return fd < 0 || ::close(fd) == 0;
-        }
-
-    private:
-        int m_fd;
-    };
-
-    bool WriteAll(int fd, std::string_view bytes)
+class Fd {
+public:
+    explicit Fd(int fd)
+        : m_fd(fd)
+    { }
+    ~Fd()
     {
-        while (!bytes.empty()) {
-            ssize_t n = ::write(fd, bytes.data(), bytes.size());
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
-        return true;
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return m_fd; }
+    /// Closes now and reports whether the close succeeded (a late write error shows here).
+    bool Close()
+    {
+        int fd = m_fd;
+        m_fd = -1;
+        return fd < 0 || ::close(fd) == 0;
     }
 
-    std::string ResolveLink(const std::string& path)
-    {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved))
-            return resolved;
-        return path;
-    }
+private:
+    int m_fd;
+};
 
-    bool OverwriteInPlace(const std::string& path, std::string_view bytes)
-    {
-        Fd fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-        if (fd.Get() < 0)
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
             return false;
-        return WriteAll(fd.Get(), bytes) && ::fdatasync(fd.Get()) == 0 && fd.Close();
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+    return true;
+}
+
+std::string ResolveLink(const std::string& path)
+{
+    struct stat st { };
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved))
+        return resolved;
+    return path;
+}
+
+bool OverwriteInPlace(const std::string& path, std::string_view bytes)
+{
+    Fd fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (fd.Get() < 0)
+        return false;
+    return WriteAll(fd.Get(), bytes) && ::fdatasync(fd.Get()) == 0 && fd.Close();
+}
 } // namespace
 
 ReadStatus ReadFileBytes(const std::string& path, std::string& out)
@@ -77,7 +76,7 @@ ReadStatus ReadFileBytes(const std::string& path, std::string& out)
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0)
         return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return ReadStatus::Failed;
     if (st.st_size > 0)
@@ -102,7 +101,7 @@ bool ReplaceFileBytes(const std::string& path, std::string_view bytes)
     if (path.empty())
         return false;
     const std::string target = ResolveLink(path);
-    struct stat st {};
+    struct stat st { };
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode))
         return false;

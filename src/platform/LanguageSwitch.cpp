@@ -9,47 +9,47 @@
 namespace ombrel {
 
 namespace {
-    constexpr std::string_view kSection = "CorLanguageSwitch";
-    constexpr std::uint32_t kPrimaryGerman = 7;
+constexpr std::string_view kSection = "CorLanguageSwitch";
+constexpr std::uint32_t kPrimaryGerman = 7;
 
-    /// A 32-bit registry number kept as text: decimal digits only, at most 0xFFFFFFFF.
-    std::optional<std::uint32_t> ParseDword(const std::optional<std::string>& text)
-    {
-        if (!text || text->empty())
+/// A 32-bit registry number kept as text: decimal digits only, at most 0xFFFFFFFF.
+std::optional<std::uint32_t> ParseDword(const std::optional<std::string>& text)
+{
+    if (!text || text->empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : *text) {
+        if (c < '0' || c > '9')
             return std::nullopt;
-        std::uint64_t value = 0;
-        for (char c : *text) {
-            if (c < '0' || c > '9')
-                return std::nullopt;
-            value = value * 10 + static_cast<std::uint64_t>(c - '0');
-            if (value > 0xFFFFFFFFu)
-                return std::nullopt;
-        }
-        return static_cast<std::uint32_t>(value);
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > 0xFFFFFFFFu)
+            return std::nullopt;
     }
+    return static_cast<std::uint32_t>(value);
+}
 
-    bool IsFile(const std::string& path)
-    {
-        struct stat st {};
-        return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    }
+bool IsFile(const std::string& path)
+{
+    struct stat st { };
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
-    std::string SwitchFile()
-    {
-        const char* env = std::getenv("XDG_CONFIG_DIRS");
-        std::string_view dirs = env && *env ? env : "/etc/xdg";
-        while (!dirs.empty()) {
-            std::size_t colon = dirs.find(':');
-            std::string_view dir = dirs.substr(0, colon);
-            dirs.remove_prefix(colon == std::string_view::npos ? dirs.size() : colon + 1);
-            if (dir.empty())
-                continue;
-            std::string path = std::string(dir) + "/Corvane/CorLanguageSwitch.ini";
-            if (IsFile(path))
-                return path;
-        }
-        return {};
+std::string SwitchFile()
+{
+    const char* env = std::getenv("XDG_CONFIG_DIRS");
+    std::string_view dirs = env && *env ? env : "/etc/xdg";
+    while (!dirs.empty()) {
+        std::size_t colon = dirs.find(':');
+        std::string_view dir = dirs.substr(0, colon);
+        dirs.remove_prefix(colon == std::string_view::npos ? dirs.size() : colon + 1);
+        if (dir.empty())
+            continue;
+        std::string path = std::string(dir) + "/Corvane/CorLanguageSwitch.ini";
+        if (IsFile(path))
+            return path;
     }
+    return {};
+}
 } // namespace
 
 std::optional<std::uint32_t> LocaleIdFromSwitch(std::uint32_t language, std::uint32_t subLanguage)

@@ -8,59 +8,57 @@
 namespace ombrel {
 
 namespace {
-    /// The file's text for a read: empty when it is missing or unreadable (reads give defaults).
-    std::string TextForRead(const std::string& path)
-    {
-        std::string text;
-        if (ReadFileBytes(path, text) != ReadStatus::Ok)
-            text.clear();
-        return text;
-    }
+/// The file's text for a read: empty when it is missing or unreadable (reads give defaults).
+std::string TextForRead(const std::string& path)
+{
+    std::string text;
+    if (ReadFileBytes(path, text) != ReadStatus::Ok)
+        text.clear();
+    return text;
+}
 
-    std::string CutToBuffer(std::string_view value, std::size_t bufferSize)
-    {
-        value = value.substr(0, value.find('\0'));
-        return std::string(value.substr(0, bufferSize ? bufferSize - 1 : 0));
-    }
+std::string CutToBuffer(std::string_view value, std::size_t bufferSize)
+{
+    value = value.substr(0, value.find('\0'));
+    return std::string(value.substr(0, bufferSize ? bufferSize - 1 : 0));
+}
 
-    /// Leading blanks, an optional sign, then the decimal digits as far as they go; the number
-    /// wraps at 32 bits like the Windows conversion does.
-    int LeadingInteger(std::string_view s)
-    {
-        std::size_t i = 0;
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-            ++i;
-        bool negative = false;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-            negative = s[i++] == '-';
-        std::uint32_t value = 0;
-        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
-            value = value * 10u + static_cast<std::uint32_t>(s[i] - '0');
-        if (negative)
-            value = 0u - value;
-        return static_cast<int>(value);
-    }
+/// Leading blanks, an optional sign, then the decimal digits as far as they go; the number
+/// wraps at 32 bits like the Windows conversion does.
+int LeadingInteger(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    std::uint32_t value = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+        value = value * 10u + static_cast<std::uint32_t>(s[i] - '0');
+    if (negative)
+        value = 0u - value;
+    return static_cast<int>(value);
+}
 
-    /// Reads the file, applies `edit` to its text and writes the result back when it changed.
-    template <typename Edit>
-    bool EditFile(const std::string& path, Edit edit)
-    {
-        std::string text;
-        if (ReadFileBytes(path, text) == ReadStatus::Failed)
-            return false;
-        std::optional<std::string> changed = edit(ProfileText(text));
-        if (!changed)
-            return false;
-        if (*changed == text)
-            return true;
-        return ReplaceFileBytes(path, *changed);
-    }
+/// Reads the file, applies `edit` to its text and writes the result back when it changed.
+template <typename Edit> bool EditFile(const std::string& path, Edit edit)
+{
+    std::string text;
+    if (ReadFileBytes(path, text) == ReadStatus::Failed)
+        return false;
+    std::optional<std::string> changed = edit(ProfileText(text));
+    if (!changed)
+        return false;
+    if (*changed == text)
+        return true;
+    return ReplaceFileBytes(path, *changed);
+}
 } // namespace
 
 ProfileFile::ProfileFile(std::string path)
     : m_path(std::move(path))
-{
-}
+{ }
 
 std::optional<std::string> ProfileFile::FindString(
     std::string_view section, std::string_view key, std::size_t bufferSize) const
@@ -88,7 +86,8 @@ int ProfileFile::GetInt(std::string_view section, std::string_view key, int defa
     return LeadingInteger(*value);
 }
 
-bool ProfileFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
+bool ProfileFile::WriteString(
+    std::string_view section, std::string_view key, std::string_view value)
 {
     return EditFile(m_path, [&](const ProfileText& t) { return t.WithValue(section, key, value); });
 }
@@ -100,14 +99,16 @@ bool ProfileFile::WriteInt(std::string_view section, std::string_view key, int v
 
 bool ProfileFile::DeleteSection(std::string_view section)
 {
-    return EditFile(m_path,
-        [&](const ProfileText& t) { return std::optional<std::string>(t.WithoutSection(section)); });
+    return EditFile(m_path, [&](const ProfileText& t) {
+        return std::optional<std::string>(t.WithoutSection(section));
+    });
 }
 
 bool ProfileFile::DeleteKey(std::string_view section, std::string_view key)
 {
-    return EditFile(m_path,
-        [&](const ProfileText& t) { return std::optional<std::string>(t.WithoutKey(section, key)); });
+    return EditFile(m_path, [&](const ProfileText& t) {
+        return std::optional<std::string>(t.WithoutKey(section, key));
+    });
 }
 
 std::vector<std::string> ProfileFile::SectionNames(std::size_t bufferSize) const

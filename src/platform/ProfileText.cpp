@@ -6,52 +6,58 @@
 namespace ombrel {
 
 namespace {
-    constexpr std::string_view kNewLine = "\r\n";
+constexpr std::string_view kNewLine = "\r\n";
 
-    bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
-    std::string_view Trim(std::string_view s)
-    {
-        while (!s.empty() && IsBlank(s.front()))
-            s.remove_prefix(1);
-        while (!s.empty() && IsBlank(s.back()))
-            s.remove_suffix(1);
-        return s;
-    }
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
 
-    char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-    bool EqualsNoCase(std::string_view a, std::string_view b)
-    {
-        return a.size() == b.size()
-            && std::equal(a.begin(), a.end(), b.begin(),
-                [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-    }
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return LowerAscii(x) == LowerAscii(y);
+    });
+}
 
-    std::string LowerCopy(std::string_view s)
-    {
-        std::string out(s);
-        for (char& c : out)
-            c = LowerAscii(c);
-        return out;
-    }
+std::string LowerCopy(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = LowerAscii(c);
+    return out;
+}
 
-    std::string WithoutLineBreaks(std::string_view s)
-    {
-        std::string out;
-        out.reserve(s.size());
-        for (char c : s)
-            if (c != '\r' && c != '\n')
-                out.push_back(c);
-        return out;
-    }
+std::string WithoutLineBreaks(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s)
+        if (c != '\r' && c != '\n')
+            out.push_back(c);
+    return out;
+}
 
-    std::string_view StripQuotes(std::string_view v)
-    {
-        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-            return v.substr(1, v.size() - 2);
-        return v;
-    }
+std::string_view StripQuotes(std::string_view v)
+{
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
 } // namespace
 
 ProfileText::ProfileText(std::string_view text)

@@ -35,7 +35,10 @@ std::string SettingsPathInDirectory(std::string_view directory)
     return std::string(directory) + "Ombrel.INI";
 }
 
-std::string SettingsFilePath() { return SettingsFilePathFor(ProgramDirectory()); }
+std::string SettingsFilePath()
+{
+    return SettingsFilePathFor(ProgramDirectory());
+}
 
 std::string SettingsFilePathFor(const std::string& dir)
 {
