@@ -1,0 +1,197 @@
+// Document files, printing, text export and the settings file export and import.
+#include "CMainFrame.h"
+
+#include "UiText.h"
+#include "display/ui/COmbrelDoc.h"
+#include "display/ui/COmbrelView.h"
+#include "platform/SettingsFileCopy.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSettings>
+
+namespace ombrel {
+
+namespace {
+    QSettings UserProfile() { return QSettings(QStringLiteral("Haldor GmbH"), QStringLiteral("Ombrel")); }
+
+    constexpr int kRecentFiles = 4;
+} // namespace
+
+// --- documents -------------------------------------------------------------------------------
+
+void CMainFrame::OnFileNew() { m_doc->OnNewDocument(); }
+
+bool CMainFrame::OpenDocumentFile(const QString& path, QString* error)
+{
+    if (!m_doc->OnOpenDocument(path, error))
+        return false;
+    AddRecentFile(m_doc->PathName());
+    return true;
+}
+
+void CMainFrame::OnFileOpen()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open"), QString(),
+        tr("Filetype Ombrel (*.omb)") + QStringLiteral(";;") + tr("All Files (*)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!OpenDocumentFile(path, &error))
+        m_prompt->MessageBox(tr("Cannot open %1: %2").arg(path, error), QString(), MsgButtons::Ok,
+            MsgIcon::Error);
+}
+
+bool CMainFrame::OnFileSave()
+{
+    if (m_doc->PathName().isEmpty())
+        return OnFileSaveAs();
+    QString error;
+    if (!m_doc->OnSaveDocument(m_doc->PathName(), &error)) {
+        m_prompt->MessageBox(tr("Cannot save %1: %2").arg(m_doc->PathName(), error), QString(),
+            MsgButtons::Ok, MsgIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+bool CMainFrame::OnFileSaveAs()
+{
+    QFileDialog dialog(this, tr("Save As"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("omb"));
+    dialog.setNameFilters({ tr("Filetype Ombrel (*.omb)"), tr("All Files (*)") });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QString path = dialog.selectedFiles().constFirst();
+    QString error;
+    if (!m_doc->OnSaveDocument(path, &error)) {
+        m_prompt->MessageBox(tr("Cannot save %1: %2").arg(path, error), QString(), MsgButtons::Ok,
+            MsgIcon::Error);
+        return false;
+    }
+    AddRecentFile(m_doc->PathName());
+    return true;
+}
+
+void CMainFrame::OnFilePrint()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        m_view->Print(&printer);
+}
+
+void CMainFrame::OnFilePrintPreview()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+        [this](QPrinter* p) { m_view->Print(p); });
+    preview.exec();
+}
+
+void CMainFrame::OnFilePrintSetup()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPageSetupDialog dialog(&printer, this);
+    dialog.exec();
+}
+
+QString CMainFrame::SettingsSiblingPath(const QString& extension) const
+{
+    // The settings file's directory, and its name with the extension replaced.
+    const QFileInfo info(QString::fromStdString(m_settingsPath));
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + extension;
+}
+
+void CMainFrame::OnSaveAsText()
+{
+    QFileDialog dialog(this, tr("Save Terminal data as text..."), SettingsSiblingPath(QStringLiteral(".txt")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("TXT"));
+    dialog.setNameFilters({ tr("Text file (*.TXT *.txt)"), tr("All Files (*)") });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QFile file(dialog.selectedFiles().constFirst());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    const std::string text = m_view->PlainText();
+    file.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+void CMainFrame::OnLoadSettings()
+{
+    QFileDialog dialog(this, tr("Load terminal settings"), QString::fromStdString(m_settings.programDirectory));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("SPT"));
+    dialog.setNameFilters({ tr("Terminal settings files (*.SPT *.spt)"), tr("All Files (*)") });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    // A failed copy leaves the old file, which is read again; the message follows either way.
+    (void)CopySettingsFile(dialog.selectedFiles().constFirst().toStdString(), m_settingsPath);
+    LoadSettings();
+    m_prompt->MessageBox(tr("Terminal settings have been loaded and activated."),
+        tr("Load terminal settings"), MsgButtons::Ok, MsgIcon::Information);
+}
+
+void CMainFrame::OnSaveSettings()
+{
+    QFileDialog dialog(this, tr("Save terminal settings"), SettingsSiblingPath(QStringLiteral(".spt")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("SPT"));
+    dialog.setNameFilters({ tr("Terminal setting file (*.SPT *.spt)"), tr("All Files (*)") });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    (void)CopySettingsFile(m_settingsPath, dialog.selectedFiles().constFirst().toStdString());
+}
+
+void CMainFrame::OnAbout()
+{
+    QMessageBox::about(this, tr("About Ombrel"),
+        tr("Ombrel %1\nA terminal for serial, network and USB links.")
+            .arg(QCoreApplication::applicationVersion()));
+}
+
+void CMainFrame::UpdateRecentFiles()
+{
+    if (!m_recentMenu)
+        return;
+    m_recentMenu->clear();
+    const QStringList files = UserProfile().value(QStringLiteral("Recent File List/Files")).toStringList();
+    for (int i = 0; i < files.size() && i < kRecentFiles; ++i) {
+        const QString path = files.at(i);
+        QAction* a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(path));
+        connect(a, &QAction::triggered, this, [this, path] {
+            QString error;
+            if (!OpenDocumentFile(path, &error))
+                m_prompt->MessageBox(tr("Cannot open %1: %2").arg(path, error), QString(),
+                    MsgButtons::Ok, MsgIcon::Error);
+        });
+    }
+    m_recentMenu->setEnabled(!files.isEmpty());
+}
+
+void CMainFrame::AddRecentFile(const QString& path)
+{
+    QSettings profile = UserProfile();
+    QStringList files = profile.value(QStringLiteral("Recent File List/Files")).toStringList();
+    files.removeAll(path);
+    files.prepend(path);
+    while (files.size() > kRecentFiles)
+        files.removeLast();
+    profile.setValue(QStringLiteral("Recent File List/Files"), files);
+    UpdateRecentFiles();
+}
+
+} // namespace ombrel

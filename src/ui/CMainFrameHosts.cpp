@@ -1,0 +1,68 @@
+// What the frame does for the logic layers: channel messages and the display hooks.
+#include "CMainFrame.h"
+
+#include "UiText.h"
+
+#include <QCoreApplication>
+
+namespace ombrel {
+
+// --- channel host ----------------------------------------------------------------------------
+
+void CMainFrame::ShowWriteFailure(const std::string& text, std::function<void()> done)
+{
+    // Called on the writer thread: the box is shown on the UI thread.
+    QMetaObject::invokeMethod(this, [this, text, done = std::move(done)] {
+        m_prompt->MessageBox(FromBytes(text), QString(), MsgButtons::Ok, MsgIcon::Information);
+        done();
+    }, Qt::QueuedConnection);
+}
+
+void CMainFrame::AskContinue(const std::string& text, std::function<void(bool)> answer)
+{
+    QMetaObject::invokeMethod(this, [this, text, answer = std::move(answer)] {
+        answer(m_prompt->MessageBox(FromBytes(text), QString(), MsgButtons::YesNo, MsgIcon::Information)
+            == MsgResult::Yes);
+    }, Qt::QueuedConnection);
+}
+
+void CMainFrame::ShowMessage(const std::string& text)
+{
+    m_prompt->MessageBox(FromBytes(text), QString(), MsgButtons::Ok, MsgIcon::Information);
+}
+
+void CMainFrame::BeginServerWait(int) { }
+void CMainFrame::ProcessServerWaitEvents() { QCoreApplication::processEvents(); }
+void CMainFrame::EndServerWait() { }
+
+void CMainFrame::SetPeerAddress(const std::string& address)
+{
+    m_settings.peerAddress = address;
+    UpdateStatusPanes();
+}
+
+// --- display hooks ---------------------------------------------------------------------------
+
+bool CMainFrame::PrinterReceiveActive() const { return false; }
+void CMainFrame::ReceivePrinterData(std::string_view) { }
+bool CMainFrame::HasGatewayReceiver() const { return false; }
+void CMainFrame::ProcessGatewayText(std::string_view) { }
+bool CMainFrame::HasScriptObject() const { return false; }
+void CMainFrame::FireOnStringData(const std::string&) { }
+void CMainFrame::FireOnByteData(std::string_view) { }
+bool CMainFrame::AutoReplyArmed() const { return false; }
+void CMainFrame::MatchAutoReply(std::string_view) { }
+bool CMainFrame::MappingActive() const { return m_settings.charTable.Active(); }
+
+std::string_view CMainFrame::MappingText(std::uint8_t value) const
+{
+    return m_settings.charTable.Text(value);
+}
+
+bool CMainFrame::ApplyDisplayMapping(std::string& text, const std::string* timestampPrefix)
+{
+    return m_mapper.Apply(text, false,
+        timestampPrefix ? std::optional<std::string_view>(*timestampPrefix) : std::nullopt);
+}
+
+} // namespace ombrel

@@ -1,0 +1,90 @@
+// The terminal mode: Start, Stop and the channel of the connection kind.
+#include "CMainFrame.h"
+
+#include "UiText.h"
+#include "app/StatusTexts.h"
+#include "channels/ReceivedBlockQueue.h"
+#include "display/ui/COmbrelView.h"
+
+#include <cstdio>
+
+namespace ombrel {
+
+void CMainFrame::OnTerminalStart()
+{
+    if (m_running) {
+        UpdateCommandStates();
+        return;
+    }
+    m_view->Formatter().SetLineStartDue(true);
+    if (!OpenChannel())
+        return;
+    m_running = true;
+    UpdateCommandStates();
+    UpdateStatusPanes();
+    if (m_verbose)
+        std::fprintf(stderr, "ombrel: terminal mode started (%s)\n", PortPaneText(m_settings).c_str());
+}
+
+bool CMainFrame::OpenChannel()
+{
+    const auto& s = m_settings;
+    constexpr int kWriteTimeout = 30;
+    bool opened = false;
+    std::string reason;
+    CChannelBase* channel = nullptr;
+    switch (s.UseSerial) {
+    case kChannelSerial:
+        opened = s.PortName.empty()
+            ? m_serial.Open(s.Port, s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, kWriteTimeout)
+            : m_serial.Open(s.PortName, s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, kWriteTimeout);
+        reason = m_serial.LastErrorText();
+        channel = &m_serial;
+        break;
+    default:
+        // FIXME: the network and USB channels are wired in with their classes.
+        reason = "this connection kind is not available yet";
+        break;
+    }
+    if (!opened) {
+        ReportStartFailure(tr("Failure starting the communication!"), reason);
+        return false;
+    }
+    bool started = false;
+    if (channel == &m_serial)
+        started = m_serial.StartThreads(&ReceivedBlockQueue::Instance());
+    if (!started) {
+        ReportStartFailure(tr("Failed to alloc the necessary resources!"), {});
+        return false;
+    }
+    return true;
+}
+
+void CMainFrame::ReportStartFailure(const QString& message, const std::string& reason)
+{
+    if (!reason.empty())
+        std::fprintf(stderr, "ombrel: %s\n", reason.c_str());
+    m_prompt->Beep();
+    m_prompt->MessageBox(message, QString(), MsgButtons::Ok, MsgIcon::Error);
+}
+
+void CMainFrame::OnTerminalStop()
+{
+    if (!m_running) {
+        UpdateCommandStates();
+        return;
+    }
+    if (m_settings.UseSerial == kChannelSerial) {
+        if (m_serial.IsOpen())
+            m_serial.Close();
+    }
+    // Blocks read before the channel closed are not shown any more.
+    if (m_view)
+        m_view->ClearReceivedBlocks();
+    m_running = false;
+    UpdateCommandStates();
+    if (m_verbose)
+        std::fprintf(stderr, "ombrel: terminal mode stopped\n");
+}
+
+} // namespace ombrel
