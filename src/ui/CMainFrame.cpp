@@ -1,12 +1,17 @@
 #include "CMainFrame.h"
 
 #include "CHotkeyBar.h"
+#include "CInputBar.h"
+#include "charmap/ui/CCharMapDlg.h"
+#include "display/hex/ui/CHexInputCtrl.h"
+#include "send/CFileTransfer.h"
+#include "send/CHotkeys.h"
+#include "send/CInputLine.h"
 #include "app/StatusTexts.h"
 #include "channels/ReceivedBlockQueue.h"
 #include "UiText.h"
 #include "display/ui/COmbrelDoc.h"
 #include "display/ui/COmbrelView.h"
-#include "platform/SettingsFileCopy.h"
 #include "platform/SettingsPath.h"
 
 #include <QAction>
@@ -14,25 +19,16 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QSettings>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimerEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <cstdio>
 
 namespace ombrel {
 
@@ -73,6 +69,13 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     m_doc->SetView(m_view);
     connect(m_doc, &COmbrelDoc::titleChanged, this, &CMainFrame::UpdateTitle);
 
+    ISendHost& sendHost = *this;
+    ITransferUi& transferUi = *this;
+    m_input = std::make_unique<CInputLine>(sendHost);
+    m_hotkeys = std::make_unique<CHotkeys>(sendHost, *m_input, m_settingsPath);
+    m_hotkeys->SetConfigHook([this] { OnHotkeyConfig(); });
+    m_files = std::make_unique<CFileTransfer>(sendHost, *m_input, transferUi, m_promptProxy);
+
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -81,15 +84,33 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     m_hotkeyBar = new CHotkeyBar(central);
     layout->addWidget(m_hotkeyBar);
     setCentralWidget(central);
+    connect(m_hotkeyBar, &CHotkeyBar::hotkeyClicked, this, [this](int i) { m_hotkeys->SendHotkey(i); });
 
     CreateActions();
     CreateMenus();
     CreateToolBar();
+
+    // The input bar is the second band of the top area, under the toolbar.
+    m_inputBar = new CInputBar(m_view->DisplayFont(), fontSize, this);
+    addToolBarBreak();
+    QToolBar* inputBand = addToolBar(tr("Input"));
+    inputBand->setObjectName(QStringLiteral("inputBand"));
+    inputBand->setMovable(false);
+    inputBand->addWidget(m_inputBar);
+    connect(m_inputBar->InputLine(), &CInputLineEdit::enterPressed, this,
+        [this] { RunCommand(ID_INPUT_ENTER); });
+    connect(m_inputBar->HexInput(), &CHexInputCtrl::sendHexInputRequested, this, [this] {
+        if (m_running)
+            m_input->SendHexInput();
+    });
+    EnableInputControls(false);
+
     CreateStatusBar();
 
     if (!LoadSettings())
         m_hotkeyBar->hide();
     Action(ID_VIEW_HOTKEY_BAR)->setChecked(m_hotkeyBar->isVisibleTo(this));
+    ShowInputControls(m_input->HexMode());
 
     m_serial.SetHost(this);
     // The notifier runs on the reader threads: it only posts.
@@ -129,6 +150,7 @@ int CMainFrame::OnChannelMessage(int lParam)
     }
     if (!m_view)
         return 0;
+    m_inputBar->ReceiveIndicator()->setValue(2);
     m_view->ProcessNextReceivedBlock();
     return 1;
 }
@@ -159,37 +181,66 @@ void CMainFrame::CreateActions()
 {
     QStyle* st = style();
     auto on = [this](QAction* a, auto slot) { connect(a, &QAction::triggered, this, slot); };
+    const auto ctrl = [](int key) { return QKeySequence(Qt::CTRL | key); };
 
-    on(AddAction(ID_FILE_NEW, tr("&New"), QKeySequence(Qt::CTRL | Qt::Key_N)), &CMainFrame::OnFileNew);
-    on(AddAction(ID_FILE_OPEN, tr("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O)), &CMainFrame::OnFileOpen);
-    on(AddAction(ID_FILE_SAVE, tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)), &CMainFrame::OnFileSave);
+    on(AddAction(ID_FILE_NEW, tr("&New"), ctrl(Qt::Key_N)), &CMainFrame::OnFileNew);
+    on(AddAction(ID_FILE_OPEN, tr("&Open..."), ctrl(Qt::Key_O)), &CMainFrame::OnFileOpen);
+    on(AddAction(ID_FILE_SAVE, tr("&Save"), ctrl(Qt::Key_S)), &CMainFrame::OnFileSave);
     on(AddAction(ID_FILE_SAVE_AS, tr("Save &As...")), &CMainFrame::OnFileSaveAs);
     on(AddAction(ID_SAVE_AS_TEXT, tr("Save as te&xt file...")), &CMainFrame::OnSaveAsText);
     on(AddAction(ID_LOAD_SETTINGS, tr("&Load settings...")), &CMainFrame::OnLoadSettings);
     on(AddAction(ID_SAVE_SETTINGS, tr("Sa&ve settings...")), &CMainFrame::OnSaveSettings);
-    on(AddAction(ID_FILE_PRINT, tr("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P)), &CMainFrame::OnFilePrint);
+    on(AddAction(ID_FILE_PRINT, tr("&Print..."), ctrl(Qt::Key_P)), &CMainFrame::OnFilePrint);
     on(AddAction(ID_FILE_PRINT_PREVIEW, tr("Print pre&view")), &CMainFrame::OnFilePrintPreview);
     on(AddAction(ID_FILE_PRINT_SETUP, tr("P&rint setup...")), &CMainFrame::OnFilePrintSetup);
     on(AddAction(ID_APP_EXIT, tr("E&xit")), &CMainFrame::close);
-    on(AddAction(ID_EDIT_COPY, tr("&Copy")), [this] { m_view->Copy(); });
+    on(AddAction(ID_EDIT_COPY, tr("&Copy")), [this] {
+        if (m_inputBar->HexInput()->hasFocus())
+            m_inputBar->HexInput()->OnEditCopy();
+        else if (m_inputBar->InputLine()->hasFocus())
+            m_inputBar->InputLine()->copy();
+        else
+            m_view->Copy();
+    });
 
     on(AddAction(ID_TERMINAL_START, tr("&Start"), {}, true), &CMainFrame::OnTerminalStart);
     on(AddAction(ID_TERMINAL_STOP, tr("S&top"), {}, true), &CMainFrame::OnTerminalStop);
+    on(AddAction(ID_INPUT_ENTER, tr("Send")), [this] { m_input->SendInputLine(true); });
+    on(AddAction(ID_SEND_INPUT_TEXT, tr("Send &input text")), [this] { m_input->SendInputLine(false); });
+    on(AddAction(ID_SEND_FILE, tr("Send &file...")), [this] { m_files->OnSendFile(); });
+    on(AddAction(ID_REPEAT_INPUT, tr("&Repeat input text"), ctrl(Qt::Key_W)), &CMainFrame::OnRepeatInput);
+    on(AddAction(ID_REPEAT_LIST, tr("Repeat input &list..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W)),
+        [this] { RunCommand(ID_REPEAT_INPUT); });
+    on(AddAction(ID_STEP_BACK, tr("Step &back in the input field"), ctrl(Qt::Key_Up)),
+        [this] { m_input->StepHistoryBack(); });
+    on(AddAction(ID_STEP_FORWARD, tr("Step f&orwards in the input field"), ctrl(Qt::Key_Down)),
+        [this] { m_input->StepHistoryForward(); });
+    on(AddAction(ID_PRINTER_SEND_FILE, tr("Send file to &printer...")), [this] { m_files->OnPrinterSendFile(); });
+    on(AddAction(ID_PRINTER_RECEIVE_FILE, tr("Receive file from p&rinter...")),
+        [this] { m_files->OnPrinterReceiveFile(); });
+    for (int i = 0; i < 12; ++i) {
+        QAction* key = AddAction(ID_HOTKEY_F1 + i, tr("Hotkey F%1").arg(i + 1), QKeySequence(Qt::Key_F1 + i));
+        key->setShortcutContext(Qt::WindowShortcut);
+        addAction(key);
+        on(key, [this, i] { m_hotkeys->SendHotkey(i); });
+    }
+    on(AddAction(ID_HOTKEY_CONFIG, tr("&Hotkeys...")), &CMainFrame::OnHotkeyConfig);
+    on(AddAction(ID_CHAR_MAPPING, tr("Character ma&pping...")), &CMainFrame::OnCharMapping);
 
-    auto toggle = [this](int id, const QString& text, bool& flag) {
+    auto toggle = [this](int id, const QString& text, bool initial, std::function<void(bool)> apply) {
         QAction* a = AddAction(id, text, {}, true);
-        a->setChecked(flag);
-        connect(a, &QAction::toggled, this, [&flag](bool checked) { flag = checked; });
+        a->setChecked(initial);
+        connect(a, &QAction::toggled, this, [apply = std::move(apply)](bool checked) { apply(checked); });
     };
-    toggle(ID_AUTO_SCROLL, tr("&Auto-scroll"), m_displayOptions.autoScroll);
-    toggle(ID_LOCAL_ECHO, tr("&Local echo"), m_localEcho);
-    toggle(ID_CLEAR_INPUT, tr("&Clear input"), m_clearInput);
-    toggle(ID_TIMESTAMPS, tr("&Timestamp in each line"), m_displayOptions.timestamps);
-    toggle(ID_MINIMIZE_IN_TRAY, tr("&Minimize in System Tray"), m_settings.MinimizeInTray);
-    QAction* hex = AddAction(ID_HEX_MODE, tr("&Hex mode (In/Output)"), {}, true);
-    connect(hex, &QAction::toggled, this, [this](bool checked) {
-        m_displayOptions.hexMode = checked;
-        m_view->ClearDisplay();
+    toggle(ID_AUTO_SCROLL, tr("&Auto-scroll"), true, [this](bool v) { m_displayOptions.autoScroll = v; });
+    toggle(ID_LOCAL_ECHO, tr("&Local echo"), true, [this](bool v) { m_input->SetLocalEcho(v); });
+    toggle(ID_CLEAR_INPUT, tr("&Clear input"), true, [this](bool v) { m_input->SetClearInput(v); });
+    toggle(ID_TIMESTAMPS, tr("&Timestamp in each line"), false, [this](bool v) { m_displayOptions.timestamps = v; });
+    toggle(ID_MINIMIZE_IN_TRAY, tr("&Minimize in System Tray"), false, [this](bool v) { m_settings.MinimizeInTray = v; });
+    toggle(ID_HEX_MODE, tr("&Hex mode (In/Output)"), false, [this](bool v) {
+        if (v != m_input->HexMode())
+            m_input->ToggleHexMode();
+        m_displayOptions.hexMode = m_input->HexMode();
     });
 
     QAction* toolbar = AddAction(ID_VIEW_TOOLBAR, tr("&Toolbar"), {}, true);
@@ -231,10 +282,20 @@ void CMainFrame::CreateMenus()
     edit->addAction(Action(ID_EDIT_COPY));
 
     QMenu* terminal = menuBar()->addMenu(tr("&Terminal"));
-    terminal->addAction(Action(ID_TERMINAL_START));
-    terminal->addAction(Action(ID_TERMINAL_STOP));
+    for (int id : { ID_TERMINAL_START, ID_TERMINAL_STOP })
+        terminal->addAction(Action(id));
+    terminal->addSeparator();
+    for (int id : { ID_SEND_FILE, ID_SEND_INPUT_TEXT, ID_REPEAT_INPUT, ID_REPEAT_LIST, ID_STEP_BACK,
+             ID_STEP_FORWARD })
+        terminal->addAction(Action(id));
+    terminal->addSeparator();
+    terminal->addAction(Action(ID_PRINTER_SEND_FILE));
+    terminal->addAction(Action(ID_PRINTER_RECEIVE_FILE));
 
     QMenu* settings = menuBar()->addMenu(tr("&Settings"));
+    settings->addAction(Action(ID_HOTKEY_CONFIG));
+    settings->addAction(Action(ID_CHAR_MAPPING));
+    settings->addSeparator();
     for (int id : { ID_AUTO_SCROLL, ID_LOCAL_ECHO, ID_CLEAR_INPUT, ID_HEX_MODE, ID_TIMESTAMPS,
              ID_MINIMIZE_IN_TRAY })
         settings->addAction(Action(id));
@@ -253,13 +314,25 @@ void CMainFrame::CreateToolBar()
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
     m_toolBar->setIconSize(QSize(32, 32));
     m_toolBar->setMovable(false);
-    for (int id : { ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE })
-        m_toolBar->addAction(Action(id));
-    m_toolBar->addSeparator();
-    m_toolBar->addAction(Action(ID_TERMINAL_START));
-    m_toolBar->addAction(Action(ID_TERMINAL_STOP));
-    m_toolBar->addSeparator();
-    m_toolBar->addAction(Action(ID_APP_ABOUT));
+    const std::initializer_list<int> groups[] = {
+        { ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE },
+        { ID_TERMINAL_START, ID_TERMINAL_STOP },
+        { ID_SEND_FILE, ID_SEND_INPUT_TEXT, ID_REPEAT_INPUT, ID_STEP_BACK, ID_STEP_FORWARD },
+        { ID_EDIT_COPY, ID_FILE_PRINT },
+        { ID_CLEAR_INPUT, ID_AUTO_SCROLL, ID_LOCAL_ECHO, ID_HEX_MODE },
+        { ID_PRINTER_SEND_FILE, ID_PRINTER_RECEIVE_FILE },
+        { ID_APP_ABOUT },
+    };
+    bool first = true;
+    for (const auto& group : groups) {
+        if (!first)
+            m_toolBar->addSeparator();
+        first = false;
+        for (int id : group) {
+            if (QAction* a = Action(id))
+                m_toolBar->addAction(a);
+        }
+    }
     connect(Action(ID_VIEW_TOOLBAR), &QAction::toggled, m_toolBar, &QToolBar::setVisible);
 }
 
@@ -286,6 +359,8 @@ bool CMainFrame::LoadSettings()
     m_displayOptions.logFile = m_settings.Logfile;
     m_displayOptions.valuesPerRow = m_settings.LineBreakCnt;
     m_mapper = CharMapper(m_settings.charTable);
+    m_input->SetCRLFMode(m_settings.CRLFMode);
+    m_hotkeys->LoadHotkeySettings();
     if (QAction* tray = Action(ID_MINIMIZE_IN_TRAY))
         tray->setChecked(m_settings.MinimizeInTray);
     UpdateStatusPanes();
@@ -296,7 +371,15 @@ void CMainFrame::UpdateCommandStates()
 {
     Action(ID_TERMINAL_START)->setChecked(m_running);
     Action(ID_TERMINAL_STOP)->setChecked(!m_running);
-    Action(ID_LOAD_SETTINGS)->setEnabled(!m_running);
+    for (int id : { ID_INPUT_ENTER, ID_SEND_FILE, ID_SEND_INPUT_TEXT, ID_PRINTER_SEND_FILE,
+             ID_PRINTER_RECEIVE_FILE, ID_REPEAT_INPUT, ID_REPEAT_LIST, ID_STEP_BACK, ID_STEP_FORWARD }) {
+        if (QAction* a = Action(id))
+            a->setEnabled(m_running);
+    }
+    for (int id : { ID_PORT_SETTINGS, ID_LOAD_SETTINGS }) {
+        if (QAction* a = Action(id))
+            a->setEnabled(!m_running);
+    }
 }
 
 void CMainFrame::UpdateStatusPanes()
@@ -359,6 +442,60 @@ void CMainFrame::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == m_clockTimer)
         UpdateStatusPanes();
+    else if (event->timerId() == m_mainTimer)
+        OnMainTimer();
+}
+
+void CMainFrame::OnMainTimer()
+{
+    // A received block lights the receive indicator for up to one tick.
+    QProgressBar* rx = m_inputBar->ReceiveIndicator();
+    if (rx->value() != 0)
+        rx->setValue(0);
+    int position = 0;
+    if (m_running) {
+        const CChannelBase* channel = CurrentChannel();
+        const bool busy = channel && channel->IsBusy();
+        if (m_files->SendProgressTotal() != 0)
+            m_files->TickSendProgress();
+        QProgressBar* tx = m_inputBar->SendIndicator();
+        position = busy ? (tx->value() == 2 ? 1 : 2) : 0;
+    }
+    if (m_inputBar->SendIndicator()->value() != position)
+        m_inputBar->SendIndicator()->setValue(position);
+}
+
+void CMainFrame::OnRepeatInput()
+{
+    // With Shift held the repeat list opens instead (Shift+Ctrl+W reaches here as well).
+    if (QApplication::keyboardModifiers() & Qt::ShiftModifier) {
+        // FIXME: the repeat-list dialog arrives with the auxiliary dialogs.
+        return;
+    }
+    m_input->RecallLastSent();
+}
+
+void CMainFrame::OnHotkeyConfig()
+{
+    // FIXME: the hotkey dialog arrives with the send dialogs; the captions refresh either way.
+    for (int i = 0; i < 12; ++i)
+        m_hotkeyCaptions[static_cast<std::size_t>(i)] = m_hotkeys->Caption(i);
+    m_hotkeyBar->SetCaptions(m_hotkeyCaptions);
+    m_hotkeys->BuildAutoReplyPatterns();
+}
+
+void CMainFrame::OnCharMapping()
+{
+    CCharMapDlg dialog(m_settings.charTable, m_profile, this);
+    if (dialog.exec() == QDialog::Accepted)
+        m_mapper = CharMapper(m_settings.charTable);
+    // Whatever the result: the auto-reply patterns depend on the mapping.
+    m_hotkeys->BuildAutoReplyPatterns();
+}
+
+void CMainFrame::EnableInputControls(bool enable)
+{
+    m_inputBar->EnableInputControls(enable);
 }
 
 } // namespace ombrel

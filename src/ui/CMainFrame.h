@@ -10,6 +10,8 @@
 #include "display/core/DisplayHooks.h"
 #include "display/core/TextDisplay.h"
 #include "platform/ProfileFile.h"
+#include "send/ISendHost.h"
+#include "send/ITransferUi.h"
 
 #include <QMainWindow>
 
@@ -24,19 +26,30 @@ class QToolBar;
 
 namespace ombrel {
 
+class CFileTransfer;
+class CHotkeys;
+class CInputBar;
+class CInputLine;
 class COmbrelDoc;
 class COmbrelView;
 class CHotkeyBar;
 
 /// The main window: menus, toolbar, status bar, hotkey bar and the terminal view around the
 /// settings record and the terminal mode.
-class CMainFrame : public QMainWindow, private IDisplayHooks, private IChannelHost {
+class CMainFrame : public QMainWindow,
+                   private IDisplayHooks,
+                   private IChannelHost,
+                   private ISendHost,
+                   private ITransferUi {
     Q_OBJECT
 public:
     CMainFrame(std::string settingsPath, int fontSize, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     COmbrelView* View() const { return m_view; }
+    CInputBar* InputBar() const { return m_inputBar; }
+    CInputLine& Input() { return *m_input; }
+    CHotkeys& Hotkeys() { return *m_hotkeys; }
     COmbrelDoc* Document() const { return m_doc; }
     SettingsRecord& Settings() { return m_settings; }
     DisplayOptions& Options() { return m_displayOptions; }
@@ -48,7 +61,7 @@ public:
 
     /// Replaces the message boxes and beeps (tests).
     void SetPrompt(IUserPrompt* prompt) { m_prompt = prompt ? prompt : &m_qtPrompt; }
-    IUserPrompt& Prompt() { return *m_prompt; }
+    IUserPrompt& Prompt() { return m_promptProxy; }
 
     /// Opens a document and records it in the recently-used list.
     bool OpenDocumentFile(const QString& path, QString* error = nullptr);
@@ -95,6 +108,43 @@ private:
     void EndServerWait() override;
     void SetPeerAddress(const std::string& address) override;
 
+    // ISendHost: the send paths reach the channel, the display and the input bar.
+    int Write(const std::string& bytes) override;
+    bool HasActiveView() const override { return m_view != nullptr; }
+    void DisplayText(const std::string& bytes, int colour, bool received) override;
+    void ClearDisplay() override;
+    bool IsTerminalRunning() const override { return m_running; }
+    std::string GetInputText() const override;
+    void SetInputText(const std::string& text, CaretPlace caret) override;
+    std::string GetHexData() const override;
+    void SetHexData(const std::string& bytes) override;
+    void FocusInput(bool hexControl) override;
+    void ShowInputControls(bool hexMode) override;
+    void SetSendIndicator(int position) override;
+    SendCharMapping GetSendMapping() const override;
+
+    // ITransferUi: the file dialogs and the send progress.
+    std::optional<std::string> AskOpenFileName(const QString& title, const QString& filter) override;
+    std::optional<std::string> AskSaveFileName(const QString& title, const QString& filter,
+        const std::string& proposal) override;
+    std::optional<std::string> AskPrinterFileName(const std::string& name) override;
+    void ShowSendProgress(int range) override;
+    void SetSendProgress(int position, const std::string& percentText) override;
+    void HideSendProgress() override;
+    bool IsChannelBusy() const override;
+    int GetChunksWritten() const override;
+    void Beep() override;
+    void PostPrinterFileDone(bool crcOk) override;
+
+    /// The channel of the current connection kind.
+    CChannelBase* CurrentChannel();
+    const CChannelBase* CurrentChannel() const;
+    void EnableInputControls(bool enable);
+    void OnMainTimer();
+    void OnHotkeyConfig();
+    void OnCharMapping();
+    void OnRepeatInput();
+
     /// Opens the channel of the connection kind and starts its threads; false after the failure
     /// was reported (or silently for a cancelled server wait).
     bool OpenChannel();
@@ -137,10 +187,31 @@ private:
     CharMapper m_mapper; ///< rebuilt whenever the table changes
     QtUserPrompt m_qtPrompt;
     IUserPrompt* m_prompt;
+    /// Handed to the logic layers so that SetPrompt reaches them too.
+    class PromptProxy : public IUserPrompt {
+    public:
+        explicit PromptProxy(CMainFrame& frame)
+            : m_frame(frame)
+        {
+        }
+        MsgResult MessageBox(const QString& text, const QString& caption, MsgButtons buttons,
+            MsgIcon icon) override
+        {
+            return m_frame.m_prompt->MessageBox(text, caption, buttons, icon);
+        }
+        void Beep() override { m_frame.m_prompt->Beep(); }
+
+    private:
+        CMainFrame& m_frame;
+    } m_promptProxy { *this };
 
     COmbrelDoc* m_doc = nullptr;
     COmbrelView* m_view = nullptr;
     CHotkeyBar* m_hotkeyBar = nullptr;
+    CInputBar* m_inputBar = nullptr;
+    std::unique_ptr<CInputLine> m_input;
+    std::unique_ptr<CHotkeys> m_hotkeys;
+    std::unique_ptr<CFileTransfer> m_files;
     QToolBar* m_toolBar = nullptr;
     QMenu* m_recentMenu = nullptr;
     QLabel* m_datePane = nullptr;
@@ -153,8 +224,6 @@ private:
 
     bool m_running = false;
     bool m_verbose = false;
-    bool m_localEcho = true;
-    bool m_clearInput = true;
     bool m_destroyed = false;
     int m_mainTimer = 0; // 500 ms: indicators and send progress
     int m_clockTimer = 0; // 30 s: date and time panes

@@ -2,6 +2,8 @@
 #include "CMainFrame.h"
 
 #include "UiText.h"
+#include "send/CFileTransfer.h"
+#include "send/CHotkeys.h"
 
 #include <QCoreApplication>
 
@@ -43,15 +45,20 @@ void CMainFrame::SetPeerAddress(const std::string& address)
 
 // --- display hooks ---------------------------------------------------------------------------
 
-bool CMainFrame::PrinterReceiveActive() const { return false; }
-void CMainFrame::ReceivePrinterData(std::string_view) { }
+bool CMainFrame::PrinterReceiveActive() const { return m_files->Receiver().IsActive(); }
+
+void CMainFrame::ReceivePrinterData(std::string_view bytes)
+{
+    m_files->Receiver().ReceivePrinterData(bytes);
+}
+
 bool CMainFrame::HasGatewayReceiver() const { return false; }
 void CMainFrame::ProcessGatewayText(std::string_view) { }
 bool CMainFrame::HasScriptObject() const { return false; }
 void CMainFrame::FireOnStringData(const std::string&) { }
 void CMainFrame::FireOnByteData(std::string_view) { }
-bool CMainFrame::AutoReplyArmed() const { return false; }
-void CMainFrame::MatchAutoReply(std::string_view) { }
+bool CMainFrame::AutoReplyArmed() const { return m_hotkeys->AutoReplyMask() != 0; }
+void CMainFrame::MatchAutoReply(std::string_view bytes) { m_hotkeys->MatchAutoReply(bytes); }
 bool CMainFrame::MappingActive() const { return m_settings.charTable.Active(); }
 
 std::string_view CMainFrame::MappingText(std::uint8_t value) const

@@ -5,6 +5,9 @@
 #include "app/StatusTexts.h"
 #include "channels/ReceivedBlockQueue.h"
 #include "display/ui/COmbrelView.h"
+#include "send/CFileTransfer.h"
+#include "send/CHotkeys.h"
+#include "send/CInputLine.h"
 
 #include <cstdio>
 
@@ -17,10 +20,13 @@ void CMainFrame::OnTerminalStart()
         return;
     }
     m_view->Formatter().SetLineStartDue(true);
+    m_hotkeys->ResetMatchPositions();
     if (!OpenChannel())
         return;
     m_running = true;
+    EnableInputControls(true);
     UpdateCommandStates();
+    FocusInput(m_input->HexMode());
     UpdateStatusPanes();
     if (m_verbose)
         std::fprintf(stderr, "ombrel: terminal mode started (%s)\n", PortPaneText(m_settings).c_str());
@@ -81,7 +87,10 @@ void CMainFrame::OnTerminalStop()
     // Blocks read before the channel closed are not shown any more.
     if (m_view)
         m_view->ClearReceivedBlocks();
+    if (m_files->SendProgressTotal() != 0)
+        m_files->StopSendProgress();
     m_running = false;
+    EnableInputControls(false);
     UpdateCommandStates();
     if (m_verbose)
         std::fprintf(stderr, "ombrel: terminal mode stopped\n");

@@ -1,0 +1,115 @@
+#include "CInputBar.h"
+
+#include "display/hex/ui/CHexInputCtrl.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace ombrel {
+
+CInputLineEdit::CInputLineEdit(QWidget* parent)
+    : QPlainTextEdit(parent)
+{
+    setObjectName(QStringLiteral("inputLine1000"));
+    setTabChangesFocus(true);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+void CInputLineEdit::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+        emit enterPressed();
+        return;
+    }
+    if (enter) {
+        insertPlainText(QStringLiteral("\r\n"));
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+namespace {
+    QProgressBar* MakeIndicator(QWidget* parent, const char* name)
+    {
+        auto* bar = new QProgressBar(parent);
+        bar->setObjectName(QLatin1String(name));
+        bar->setRange(0, 2);
+        bar->setValue(0);
+        bar->setTextVisible(false);
+        bar->setOrientation(Qt::Horizontal);
+        return bar;
+    }
+} // namespace
+
+CInputBar::CInputBar(const QFont& font, int fontSize, QWidget* parent)
+    : QWidget(parent)
+    , m_inputLine(new CInputLineEdit(this))
+    , m_hexInput(new CHexInputCtrl(this))
+    , m_sendImage(new QLabel(this))
+    , m_receiveImage(new QLabel(this))
+    , m_sendIndicator(MakeIndicator(this, "indicator1046"))
+    , m_receiveIndicator(MakeIndicator(this, "indicator1047"))
+    , m_sendProgress(new QProgressBar(this))
+    , m_percentage(new QLabel(this))
+{
+    setObjectName(QStringLiteral("inputBar"));
+    m_inputLine->setFont(font);
+    const QFontMetrics fm(font);
+    m_inputHeight = fm.height() * 2 + 12;
+
+    m_hexInput->setObjectName(QStringLiteral("hexInput1003"));
+    m_hexInput->SetFontPixelSize(fontSize);
+    m_hexInput->SetBytesPerRow(16);
+    m_hexInput->SetOptions(false, true, false, false);
+    const std::uint8_t empty = 0;
+    m_hexInput->SetData(&empty, 1);
+
+    m_sendImage->setText(QStringLiteral("TX"));
+    m_receiveImage->setText(QStringLiteral("RX"));
+    m_sendProgress->setObjectName(QStringLiteral("progress1048"));
+    m_sendProgress->setOrientation(Qt::Vertical);
+    m_sendProgress->setRange(0, 100);
+    m_sendProgress->setTextVisible(false);
+    m_sendProgress->hide();
+    m_percentage->setObjectName(QStringLiteral("percent1051"));
+    ShowInputControls(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize CInputBar::sizeHint() const { return { 400, m_inputHeight + 8 }; }
+
+void CInputBar::ShowInputControls(bool hexMode)
+{
+    m_inputLine->setVisible(!hexMode);
+    m_hexInput->setVisible(hexMode);
+}
+
+void CInputBar::EnableInputControls(bool enable)
+{
+    m_inputLine->setEnabled(enable);
+    m_hexInput->setEnabled(enable);
+    m_inputLine->clear();
+    const std::uint8_t empty = 0;
+    m_hexInput->SetData(&empty, 1);
+}
+
+void CInputBar::resizeEvent(QResizeEvent*)
+{
+    // The inputs take the width but the 60 pixels on the right, where the indicators sit.
+    const int w = width();
+    const int h = m_inputHeight;
+    m_inputLine->setGeometry(4, 4, std::max(10, w - 60), h);
+    m_hexInput->setGeometry(4, 4, std::max(10, w - 60), h);
+    const int third = h / 3;
+    m_sendImage->setGeometry(w - 52, 4, 22, third);
+    m_receiveImage->setGeometry(w - 52, 4 + third, 22, third);
+    m_sendIndicator->setGeometry(w - 27, 4, 23, third - 2);
+    m_receiveIndicator->setGeometry(w - 27, 4 + third, 23, third - 2);
+    m_sendProgress->setGeometry(w - 52, 4 + 2 * third, 22, third);
+    m_percentage->setGeometry(w - 27, 4 + 2 * third, 27, third);
+}
+
+} // namespace ombrel

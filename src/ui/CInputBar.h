@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+namespace ombrel {
+
+class CHexInputCtrl;
+
+/// The input line: a multi-line edit that leaves Enter to the bar (Ctrl+Enter starts a new line).
+class CInputLineEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit CInputLineEdit(QWidget* parent = nullptr);
+
+signals:
+    void enterPressed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+/// The bar under the toolbar: input line or hex input, the send and receive indicators and the
+/// file-send progress.
+class CInputBar : public QWidget {
+    Q_OBJECT
+public:
+    CInputBar(const QFont& font, int fontSize, QWidget* parent = nullptr);
+
+    CInputLineEdit* InputLine() const { return m_inputLine; }
+    CHexInputCtrl* HexInput() const { return m_hexInput; }
+    QProgressBar* SendIndicator() const { return m_sendIndicator; }
+    QProgressBar* ReceiveIndicator() const { return m_receiveIndicator; }
+    QProgressBar* SendProgress() const { return m_sendProgress; }
+    QLabel* Percentage() const { return m_percentage; }
+
+    /// Input line in text mode, hex input in hex mode.
+    void ShowInputControls(bool hexMode);
+    /// Enables or disables the inputs and empties both.
+    void EnableInputControls(bool enable);
+
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    CInputLineEdit* m_inputLine;
+    CHexInputCtrl* m_hexInput;
+    QLabel* m_sendImage;
+    QLabel* m_receiveImage;
+    QProgressBar* m_sendIndicator;
+    QProgressBar* m_receiveIndicator;
+    QProgressBar* m_sendProgress;
+    QLabel* m_percentage;
+    int m_inputHeight;
+};
+
+} // namespace ombrel
