@@ -197,7 +197,7 @@ void CInputLine::ToggleHexMode()
             }
         }
     }
-    m_host.ShowInputControls(m_hexMode);
+    ShowInputControls();
 }
 
 } // namespace ombrel

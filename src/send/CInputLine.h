@@ -47,6 +47,8 @@ public:
     void StepHistoryForward();
     /// Flips the hex mode, clears the display and carries the input content across.
     void ToggleHexMode();
+    /// Shows the control of the current mode (the main frame calls it once its bar exists).
+    void ShowInputControls() { m_host.ShowInputControls(m_hexMode); }
 
     /// The line break for CRLFMode: 0 CR LF, 1 CR, any other LF.
     static std::string LineBreak(int crlfMode);

@@ -101,6 +101,8 @@ void CPrinterReceiver::Arm(std::string targetPath)
 void CPrinterReceiver::Abandon(bool beep)
 {
     m_active = false;
+    // A star-less flood may have grown the header text; nothing of it is needed any more.
+    std::string().swap(m_header);
     if (beep)
         m_host.Beep();
 }

@@ -1,14 +1,18 @@
-// The printer transfer end to end: CFileTransfer writes through a small channel onto a pty whose
-// other side is the printer device simulator (tests/sim/printer_sim.py).
+// The printer transfer end to end: CFileTransfer writes through a small channel onto a pty (or a
+// loopback TCP connection) whose other side is the printer device simulator
+// (tests/sim/printer_sim.py).
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <random>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -33,16 +37,16 @@ namespace {
 constexpr int MaxWaitMs = 120000;
 constexpr int PollMs = 50;
 
-/// A channel on the pty master: Write queues the bytes for a writer thread (which writes them in
+/// A channel on the pty master or the socket: Write queues the bytes for a writer thread (which writes them in
 /// 255-byte chunks, as the real channels do) and returns the chunk count.
-class PtyHost : public test::SendHostRecorder {
+class LinkHost : public test::SendHostRecorder {
 public:
-    explicit PtyHost(int fd)
+    explicit LinkHost(int fd)
         : m_fd(fd)
         , m_writer([this] { WriterLoop(); })
     {
     }
-    ~PtyHost() override
+    ~LinkHost() override
     {
         {
             std::lock_guard lock(m_mutex);
@@ -98,7 +102,9 @@ private:
     std::thread m_writer;
 };
 
-struct PrinterE2E : ::testing::Test {
+enum class Link { Pty, Tcp };
+
+struct PrinterE2E : ::testing::TestWithParam<Link> {
     test::TempDir dir;
     std::filesystem::path store = dir.Path() / "device";
     int master = -1;
@@ -106,7 +112,7 @@ struct PrinterE2E : ::testing::Test {
     pid_t sim = -1;
     int simOut = -1;
     std::string simBuffer;
-    std::unique_ptr<PtyHost> host;
+    std::unique_ptr<LinkHost> host;
     std::unique_ptr<CInputLine> line;
     test::TransferUiRecorder ui;
     std::unique_ptr<CFileTransfer> transfer;
@@ -118,12 +124,17 @@ struct PrinterE2E : ::testing::Test {
         const char* src = std::getenv("OMBREL_SOURCE_DIR");
         if (!src)
             src = SEND_TEST_SOURCE_DIR;
+        // A simulator that dies must fail the test, not kill it on the next socket write.
+        std::signal(SIGPIPE, SIG_IGN);
         char name[256] = {};
-        ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-        termios tio {};
-        ASSERT_EQ(tcgetattr(slave, &tio), 0);
-        cfmakeraw(&tio);
-        ASSERT_EQ(tcsetattr(slave, TCSANOW, &tio), 0);
+        const bool pty = GetParam() == Link::Pty;
+        if (pty) {
+            ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+            termios tio {};
+            ASSERT_EQ(tcgetattr(slave, &tio), 0);
+            cfmakeraw(&tio);
+            ASSERT_EQ(tcsetattr(slave, TCSANOW, &tio), 0);
+        }
 
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
@@ -131,10 +142,15 @@ struct PrinterE2E : ::testing::Test {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        posix_spawn_file_actions_addclose(&actions, master);
+        if (pty)
+            posix_spawn_file_actions_addclose(&actions, master);
         const std::string script = std::string(src) + "/tests/sim/printer_sim.py";
         const std::string storeArg = store.string();
-        std::vector<std::string> args { "python3", script, "--tty", name, "--store", storeArg };
+        std::vector<std::string> args { "python3", script, "--store", storeArg, "--tty", name };
+        if (!pty) {
+            args.back() = "0";
+            args[args.size() - 2] = "--tcp";
+        }
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -143,9 +159,21 @@ struct PrinterE2E : ::testing::Test {
         posix_spawn_file_actions_destroy(&actions);
         close(pipeFds[1]);
         simOut = pipeFds[0];
-        ASSERT_EQ(SimLine(), "READY");
+        if (pty) {
+            ASSERT_EQ(SimLine(), "READY");
+        } else {
+            const std::string ready = SimLine();
+            ASSERT_EQ(ready.rfind("READY ", 0), 0u) << ready;
+            sockaddr_in addr {};
+            addr.sin_family = AF_INET;
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            addr.sin_port = htons(static_cast<std::uint16_t>(std::stoi(ready.substr(6))));
+            master = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            ASSERT_GE(master, 0);
+            ASSERT_EQ(connect(master, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        }
 
-        host = std::make_unique<PtyHost>(master);
+        host = std::make_unique<LinkHost>(master);
         line = std::make_unique<CInputLine>(*host);
         transfer = std::make_unique<CFileTransfer>(*host, *line, ui, ui);
     }
@@ -238,7 +266,7 @@ const std::size_t Sizes[] = { 0, 1, 255, 256, 5 * 1024 * 1024 };
 
 } // namespace
 
-TEST_F(PrinterE2E, FilesReachTheDeviceIntact)
+TEST_P(PrinterE2E, FilesReachTheDeviceIntact)
 {
     for (std::size_t size : Sizes) {
         SCOPED_TRACE(size);
@@ -262,7 +290,7 @@ TEST_F(PrinterE2E, FilesReachTheDeviceIntact)
     }
 }
 
-TEST_F(PrinterE2E, FilesComeBackFromTheDeviceIntact)
+TEST_P(PrinterE2E, FilesComeBackFromTheDeviceIntact)
 {
     for (std::size_t size : Sizes) {
         SCOPED_TRACE(size);
@@ -296,7 +324,7 @@ TEST_F(PrinterE2E, FilesComeBackFromTheDeviceIntact)
     }
 }
 
-TEST_F(PrinterE2E, DeviceNamesNeverLeaveTheChosenFolders)
+TEST_P(PrinterE2E, DeviceNamesNeverLeaveTheChosenFolders)
 {
     // A name with path elements reaches the device as typed; the device keeps its store and the
     // PC writes only the file the user chose.
@@ -317,3 +345,6 @@ TEST_F(PrinterE2E, DeviceNamesNeverLeaveTheChosenFolders)
     ASSERT_EQ(ui.done, std::vector<bool> { true });
     EXPECT_TRUE(test::ReadFile(dir.File("chosen.bin")) == data);
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, PrinterE2E, ::testing::Values(Link::Pty, Link::Tcp),
+    [](const ::testing::TestParamInfo<Link>& info) { return info.param == Link::Pty ? "pty" : "tcp"; });

@@ -156,6 +156,18 @@ TEST_F(ReceiverFixture, NonDigitsReadAsTheirLeadingNumber)
     Feed({ "#T=X,abc,1*" });
     EXPECT_TRUE(rx.IsActive());
     EXPECT_EQ(rx.Remaining(), 0);
+
+    // A name holding "," shifts the fields: the size is read from "B" (0), no file starts.
+    rx.Arm(target);
+    Feed({ CFileTransfer::FormatTransferHeader("A,B", 3, ComputeCrc32("abc")) + "abc" });
+    EXPECT_TRUE(rx.IsActive());
+    EXPECT_EQ(rx.Remaining(), 0);
+    EXPECT_EQ(host.results.size(), 1u);
+    // A name holding "*" ends the header early: no comma before it, abandoned with a beep.
+    rx.Arm(target);
+    Feed({ CFileTransfer::FormatTransferHeader("A*B", 3, ComputeCrc32("abc")) + "abc" });
+    EXPECT_FALSE(rx.IsActive());
+    EXPECT_EQ(host.beeps, 1);
 }
 
 TEST_F(ReceiverFixture, HeaderWithoutStarIsDroppedSilentlyAfter512)

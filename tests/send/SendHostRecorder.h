@@ -72,14 +72,14 @@ public:
 };
 
 /// A stand-in for the send-direction mapping: replaces each "<name>" pair given.
-inline SendCharMapping SimpleMapping(std::vector<std::pair<std::string, char>> slots,
+inline SendCharMapping SimpleMapping(std::vector<std::pair<std::string, char>> table,
     std::string nulText = {})
 {
     SendCharMapping m;
     m.active = true;
     m.nulText = std::move(nulText);
-    m.toBytes = [slots](std::string& text) {
-        for (const auto& [from, to] : slots) {
+    m.toBytes = [table](std::string& text) {
+        for (const auto& [from, to] : table) {
             std::string out;
             std::size_t pos = 0;
             for (;;) {

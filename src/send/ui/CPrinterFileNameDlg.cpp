@@ -1,0 +1,40 @@
+#include "CPrinterFileNameDlg.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace ombrel {
+
+CPrinterFileNameDlg::CPrinterFileNameDlg(const QString& name, QWidget* parent)
+    : QDialog(parent)
+    , m_name(name)
+    , m_beep([] { QApplication::beep(); })
+{
+    setWindowTitle(tr("Haldor Printer file name"));
+    m_edit = new QLineEdit(m_name, this);
+    auto* label = new QLabel(tr("Haldor Printer file name:"), this);
+    label->setBuddy(m_edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CPrinterFileNameDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CPrinterFileNameDlg::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(m_edit);
+    layout->addWidget(buttons);
+}
+
+void CPrinterFileNameDlg::accept()
+{
+    if (m_edit->text().isEmpty()) {
+        if (m_beep)
+            m_beep();
+        return;
+    }
+    m_name = m_edit->text();
+    QDialog::accept();
+}
+
+} // namespace ombrel

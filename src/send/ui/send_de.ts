@@ -1,0 +1,65 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>CFileTransfer</name>
+    <message>
+        <source>Send file...</source>
+        <translation>Datei senden...</translation>
+    </message>
+    <message>
+        <source>Receive file...</source>
+        <translation>Datei empfangen...</translation>
+    </message>
+    <message>
+        <source>All Files (*.*)</source>
+        <translation>Alle Dateien (*.*)</translation>
+    </message>
+    <message>
+        <source>TXT Files (*.TXT)</source>
+        <translation>TXT-Dateien (*.TXT)</translation>
+    </message>
+    <message>
+        <source>File [%s] has been received successfully!</source>
+        <translation>Die Datei [%s] wurde erfolgreich empfangen!</translation>
+    </message>
+    <message>
+        <source>Bad CRC checksum while transferring file [%s]!</source>
+        <translation>Falsche CRC-Prüfsumme bei der Übertragung der Datei [%s]!</translation>
+    </message>
+</context>
+<context>
+    <name>ombrel::CHotkeyDlg</name>
+    <message>
+        <source>Hotkey configuration</source>
+        <translation>Hotkey-Konfiguration</translation>
+    </message>
+    <message>
+        <source>+CRLF</source>
+        <translation>+CRLF</translation>
+    </message>
+    <message>
+        <source>Hex-Data</source>
+        <translation>Hex-Daten</translation>
+    </message>
+    <message>
+        <source>Activate on data receive : </source>
+        <translation>Bei Datenempfang aktivieren : </translation>
+    </message>
+    <message>
+        <source>F%1:</source>
+        <translation>F%1:</translation>
+    </message>
+</context>
+<context>
+    <name>ombrel::CPrinterFileNameDlg</name>
+    <message>
+        <source>Haldor Printer file name</source>
+        <translation>Haldor-Printer-Dateiname</translation>
+    </message>
+    <message>
+        <source>Haldor Printer file name:</source>
+        <translation>Haldor-Printer-Dateiname:</translation>
+    </message>
+</context>
+</TS>
