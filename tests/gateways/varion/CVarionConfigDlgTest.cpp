@@ -1,20 +1,32 @@
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include "RecordingVarionHost.h"
+#include "VarionGatewaySim.h"
 #include "TempDir.h"
 #include "gateways/varion/VarionAddressFile.h"
 #include "gateways/varion/ui/CVarionConfigDlg.h"
+#include "gateways/varion/ui/VarionUiWait.h"
 #include "platform/ProfileFile.h"
 #include "platform/UserPrompt.h"
 
 using namespace ombrel;
 using test::RecordingVarionHost;
 using test::TempDir;
+using test::VarionGatewaySim;
 
 namespace {
 
@@ -361,6 +373,89 @@ private slots:
         Ctl<QPushButton>(dlg, 10)->click();
         QVERIFY(dlg.Rows().Empty());
         QCOMPARE(Ctl<QTreeWidget>(dlg, 1027)->topLevelItemCount(), 0);
+    }
+
+    void waitKeepsTheEventLoopRunning()
+    {
+        bool timerRan = false;
+        QTimer::singleShot(50, [&] { timerRan = true; });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        VarionUiWait(300);
+        QVERIFY(elapsed.elapsed() >= 300);
+        QVERIFY(timerRan);
+    }
+
+    void tableReachesAGatewayAfterThePause_data()
+    {
+        QTest::addColumn<bool>("overTcp");
+        QTest::newRow("pty") << false;
+        QTest::newRow("tcp-loopback") << true;
+    }
+
+    void tableReachesAGatewayAfterThePause()
+    {
+        QFETCH(bool, overTcp);
+        int ours = -1;
+        int theirs = -1;
+        if (overTcp) {
+            const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in addr {};
+            addr.sin_family = AF_INET;
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t len = sizeof addr;
+            QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&addr), len) == 0);
+            QVERIFY(::listen(listener, 1) == 0);
+            QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) == 0);
+            ours = ::socket(AF_INET, SOCK_STREAM, 0);
+            QVERIFY(::connect(ours, reinterpret_cast<sockaddr*>(&addr), len) == 0);
+            theirs = ::accept(listener, nullptr, nullptr);
+            ::close(listener);
+            m_host.kind = 0;
+        } else {
+            // The program holds the device side of the pty, the gateway the other end.
+            QVERIFY(::openpty(&theirs, &ours, nullptr, nullptr, nullptr) == 0);
+            termios raw {};
+            QVERIFY(::tcgetattr(ours, &raw) == 0);
+            ::cfmakeraw(&raw);
+            QVERIFY(::tcsetattr(ours, TCSANOW, &raw) == 0);
+            m_host.kind = 1;
+        }
+        QVERIFY(ours >= 0 && theirs >= 0);
+        {
+            VarionGatewaySim gateway(theirs);
+            m_host.onWrite = [&](const std::string& bytes) {
+                QCOMPARE(::write(ours, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+            };
+            m_host.onWait = [](int ms) { VarionUiWait(ms); };
+
+            TestDlg dlg(m_host, m_prompt);
+            Ctl<QCheckBox>(dlg, 1014)->setChecked(true);
+            Ctl<QPushButton>(dlg, 5)->click();
+            Ctl<QLineEdit>(dlg, 1024)->setText(QStringLiteral("1"));
+            Ctl<QLineEdit>(dlg, 1025)->setText(QStringLiteral("1"));
+            Ctl<QLineEdit>(dlg, 1026)->setText(QStringLiteral("300"));
+            Ctl<QPushButton>(dlg, 6)->click();
+            for (const char* sub : { "3", "1" }) {
+                SetGroup(dlg, "1", "2", sub);
+                Ctl<QPushButton>(dlg, 3)->click();
+            }
+            Ctl<QPushButton>(dlg, 7)->click();
+
+            QVERIFY(gateway.WaitForLines(15));
+            const auto lines = gateway.Lines();
+            QStringList texts;
+            for (const auto& line : lines)
+                texts << QString::fromStdString(line.text);
+            QCOMPARE(texts.mid(0, 2), (QStringList { QStringLiteral("OD-"), QStringLiteral("OE+") }));
+            QCOMPARE(texts.at(10), QStringLiteral("OW-"));
+            QCOMPARE(texts.mid(11), (QStringList { QStringLiteral("P:01.01.044"), QStringLiteral("ERASE!"),
+                                        QStringLiteral("S01/2/001:1,E"), QStringLiteral("S01/2/003:1,E") }));
+            // The table must not reach the gateway before it has had its pause after ERASE!.
+            QVERIFY(lines.at(13).arrived - lines.at(12).arrived >= std::chrono::milliseconds(1500));
+        }
+        ::close(ours);
+        ::close(theirs);
     }
 
 private:
