@@ -38,6 +38,12 @@ bool ReadLine(std::istream& in, std::string& line, std::size_t& firstComma, char
         const char ch = std::char_traits<char>::to_char_type(c);
         if (ch == '\n')
             break;
+        // Reading ends at a line that does not start with "S"; its rest is never needed, and a
+        // file without line ends must not be read through for it.
+        if (length == 0 && ch != 'S') {
+            line.push_back(ch);
+            return true;
+        }
         if (wantAfterComma) {
             afterComma = ch;
             wantAfterComma = false;

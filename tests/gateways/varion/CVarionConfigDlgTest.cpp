@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QTranslator>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -118,6 +119,8 @@ private slots:
         m_dir = std::make_unique<TempDir>();
         m_host = RecordingVarionHost {};
         m_host.iniPath = m_dir->File("Ombrel.INI");
+        m_prompt.texts.clear();
+        m_prompt.answer = MsgResult::Yes;
     }
 
     void controlsAfterOpening()
@@ -375,6 +378,29 @@ private slots:
         QCOMPARE(Ctl<QTreeWidget>(dlg, 1027)->topLevelItemCount(), 0);
     }
 
+    void germanTexts()
+    {
+        QTranslator german;
+        QVERIFY(german.load(QStringLiteral(":/i18n/varion_de.qm")));
+        QCoreApplication::installTranslator(&german);
+        {
+            TestDlg dlg(m_host, m_prompt);
+            QCOMPARE(dlg.windowTitle(), QStringLiteral("Varion Gateway Konfiguration"));
+            QCOMPARE(Ctl<QComboBox>(dlg, 1031)->itemText(4), QStringLiteral("5: 1 Byte ohne Vorzeichen"));
+            QCOMPARE(Ctl<QCheckBox>(dlg, 1013)->text(), QStringLiteral("OD : Dezimalzeichen"));
+            SetGroup(dlg, "1", "2", "3");
+            Ctl<QPushButton>(dlg, 3)->click();
+            QCOMPARE(Row(dlg, 0).at(2), QStringLiteral("1: 1 - 6 Bit dezimal"));
+            m_prompt.answer = MsgResult::No;
+            Ctl<QPushButton>(dlg, 11)->click();
+            QCOMPARE(m_prompt.texts.value(0), QStringLiteral("Alle Adressdefinitionen entfernen?"));
+            // The command codes do not follow the language.
+            Ctl<QPushButton>(dlg, 5)->click();
+            QVERIFY(QString::fromStdString(m_host.events.at(0)).startsWith(QStringLiteral("write:OD-\r\nOE-")));
+        }
+        QCoreApplication::removeTranslator(&german);
+    }
+
     void waitKeepsTheEventLoopRunning()
     {
         bool timerRan = false;
@@ -424,7 +450,10 @@ private slots:
         QVERIFY(ours >= 0 && theirs >= 0);
         {
             VarionGatewaySim gateway(theirs);
+            VarionGatewaySim::Clock::time_point eraseWritten {};
             m_host.onWrite = [&](const std::string& bytes) {
+                if (bytes == "ERASE!\r\n")
+                    eraseWritten = VarionGatewaySim::Clock::now();
                 QCOMPARE(::write(ours, bytes.data(), bytes.size()), ssize_t(bytes.size()));
             };
             m_host.onWait = [](int ms) { VarionUiWait(ms); };
@@ -452,7 +481,7 @@ private slots:
             QCOMPARE(texts.mid(11), (QStringList { QStringLiteral("P:01.01.044"), QStringLiteral("ERASE!"),
                                         QStringLiteral("S01/2/001:1,E"), QStringLiteral("S01/2/003:1,E") }));
             // The table must not reach the gateway before it has had its pause after ERASE!.
-            QVERIFY(lines.at(13).arrived - lines.at(12).arrived >= std::chrono::milliseconds(1500));
+            QVERIFY(lines.at(13).arrived - eraseWritten >= std::chrono::milliseconds(1500));
         }
         ::close(ours);
         ::close(theirs);
