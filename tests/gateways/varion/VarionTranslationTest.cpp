@@ -26,8 +26,9 @@ std::string Unescape(std::string s)
 
 std::map<std::string, std::string> GermanTexts()
 {
+    // The build passes the source tree too, in case the environment does not reach the test.
     const char* root = std::getenv("OMBREL_SOURCE_DIR");
-    std::ifstream in(std::string(root ? root : ".") + "/src/gateways/varion/ui/varion_de.ts");
+    std::ifstream in(std::string(root ? root : VARION_SOURCE_DIR) + "/src/gateways/varion/ui/varion_de.ts");
     const std::string ts { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
     std::map<std::string, std::string> texts;
     const std::regex message(
