@@ -1,11 +1,11 @@
 #include <QCheckBox>
-#include <QElapsedTimer>
-#include <QTimer>
-#include <QTranslator>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QTranslator>
 #include <QTreeWidget>
 
 #include <arpa/inet.h>
@@ -16,8 +16,8 @@
 #include <unistd.h>
 
 #include "RecordingVarionHost.h"
-#include "VarionGatewaySim.h"
 #include "TempDir.h"
+#include "VarionGatewaySim.h"
 #include "gateways/varion/VarionAddressFile.h"
 #include "gateways/varion/ui/CVarionConfigDlg.h"
 #include "gateways/varion/ui/VarionUiWait.h"
@@ -35,7 +35,8 @@ class RecordingPrompt : public IUserPrompt {
 public:
     MsgResult answer = MsgResult::Yes;
     QStringList texts;
-    MsgResult MessageBox(const QString& text, const QString&, MsgButtons buttons, MsgIcon icon) override
+    MsgResult MessageBox(
+        const QString& text, const QString&, MsgButtons buttons, MsgIcon icon) override
     {
         texts << text;
         lastButtons = buttons;
@@ -127,7 +128,8 @@ private slots:
     {
         TestDlg dlg(m_host, m_prompt);
         QCOMPARE(Ctl<QComboBox>(dlg, 1031)->count(), 21);
-        QCOMPARE(Ctl<QComboBox>(dlg, 1031)->itemText(20), QStringLiteral("21: 1 - 6 bit hexadecimal"));
+        QCOMPARE(
+            Ctl<QComboBox>(dlg, 1031)->itemText(20), QStringLiteral("21: 1 - 6 bit hexadecimal"));
         QCOMPARE(Ctl<QComboBox>(dlg, 1031)->currentIndex(), 0);
         QCOMPARE(Ctl<QComboBox>(dlg, 1032)->count(), 2);
         QCOMPARE(Ctl<QComboBox>(dlg, 1032)->currentIndex(), 0);
@@ -160,8 +162,9 @@ private slots:
         Ctl<QComboBox>(dlg, 1031)->setCurrentIndex(4);
         Ctl<QComboBox>(dlg, 1032)->setCurrentIndex(1);
         QTest::mouseClick(Ctl<QPushButton>(dlg, 3), Qt::LeftButton);
-        QCOMPARE(Row(dlg, 0), (QStringList { QStringLiteral("01/2/003"), QStringLiteral("D"),
-                                  QStringLiteral("5: 1 byte unsigned") }));
+        QCOMPARE(Row(dlg, 0),
+            (QStringList { QStringLiteral("01/2/003"), QStringLiteral("D"),
+                QStringLiteral("5: 1 byte unsigned") }));
         QCOMPARE(dlg.Rows().Rows().at(0).packed, 0x0A030105u);
 
         // The same address with another format replaces the row.
@@ -177,8 +180,9 @@ private slots:
         Ctl<QPushButton>(dlg, 3)->click();
         SetGroup(dlg, "16", "0", "1");
         Ctl<QPushButton>(dlg, 3)->click();
-        QCOMPARE(Column0(dlg), (QStringList { QStringLiteral("00/0/001"), QStringLiteral("01/1/003"),
-                                   QStringLiteral("01/2/003") }));
+        QCOMPARE(Column0(dlg),
+            (QStringList { QStringLiteral("00/0/001"), QStringLiteral("01/1/003"),
+                QStringLiteral("01/2/003") }));
         auto* list = Ctl<QTreeWidget>(dlg, 1027);
         QCOMPARE(list->selectedItems().size(), 1);
         QCOMPARE(list->selectedItems().front()->text(0), QStringLiteral("00/0/001"));
@@ -252,7 +256,8 @@ private slots:
         Ctl<QCheckBox>(dlg, 1023)->setChecked(true);
         Ctl<QPushButton>(dlg, 5)->click();
         QCOMPARE(QString::fromStdString(m_host.events.at(0)),
-            QStringLiteral("write:OD+\r\nOE-\r\nOG-\r\nOH-\r\nON-\r\nOR-\r\nOS-\r\nOV-\r\nOX-\r\nOQ-\r\nOW+\r\n"));
+            QStringLiteral("write:OD+\r\nOE-\r\nOG-\r\nOH-\r\nON-\r\nOR-\r\nOS-\r\nOV-\r\nOX-"
+                           "\r\nOQ-\r\nOW+\r\n"));
 
         m_host.events.clear();
         Ctl<QLineEdit>(dlg, 1024)->setText(QStringLiteral("1"));
@@ -267,8 +272,8 @@ private slots:
         Ctl<QComboBox>(dlg, 1032)->setCurrentIndex(1);
         Ctl<QPushButton>(dlg, 3)->click();
         Ctl<QPushButton>(dlg, 7)->click();
-        const std::vector<std::string> expected = { "write:ERASE!\r\n", "echo:ERASE!\r\n", "wait:1500",
-            "write:S01/2/003:5,D\r\n", "echo:S01/2/003:5,D\r\n", "progress:1" };
+        const std::vector<std::string> expected = { "write:ERASE!\r\n", "echo:ERASE!\r\n",
+            "wait:1500", "write:S01/2/003:5,D\r\n", "echo:S01/2/003:5,D\r\n", "progress:1" };
         QCOMPARE(m_host.events, expected);
     }
 
@@ -332,8 +337,9 @@ private slots:
 
         // Opening again shows what was stored.
         TestDlg again(m_host, m_prompt);
-        QCOMPARE(Row(again, 0), (QStringList { QStringLiteral("01/2/003"), QStringLiteral("D"),
-                                    QStringLiteral("5: 1 byte unsigned") }));
+        QCOMPARE(Row(again, 0),
+            (QStringList { QStringLiteral("01/2/003"), QStringLiteral("D"),
+                QStringLiteral("5: 1 byte unsigned") }));
         QVERIFY(Ctl<QCheckBox>(again, 1015)->isChecked());
         QCOMPARE(Ctl<QLineEdit>(again, 1026)->text(), QStringLiteral("44"));
     }
@@ -352,14 +358,17 @@ private slots:
         QVERIFY(dlg.LastSave());
         QCOMPARE(dlg.LastTitle(), QStringLiteral("Save Varion addresses"));
         QCOMPARE(dlg.LastFileName(), QStringLiteral("Ombrel.txt"));
-        QCOMPARE(QString::fromStdString(m_dir->Read("out.txt")), QStringLiteral("S01/2/003:5,E\r\n"));
+        QCOMPARE(
+            QString::fromStdString(m_dir->Read("out.txt")), QStringLiteral("S01/2/003:5,E\r\n"));
 
         // Load replaces the list; the selected row goes, so the edits are emptied.
         dlg.answer = QString::fromStdString(
             m_dir->Write("in.txt", "S05/0/001:14,D\r\nS01/0/001:99,E\r\ns01/0/002:1,E\r\n"));
         Ctl<QPushButton>(dlg, 9)->click();
         QCOMPARE(dlg.LastTitle(), QStringLiteral("Load Varion addresses"));
-        QCOMPARE(Row(dlg, 0), (QStringList { QStringLiteral("01/0/001"), QStringLiteral("E"), QStringLiteral("99") }));
+        QCOMPARE(Row(dlg, 0),
+            (QStringList {
+                QStringLiteral("01/0/001"), QStringLiteral("E"), QStringLiteral("99") }));
         QCOMPARE(Row(dlg, 1).at(2), QStringLiteral("14: IEEE float"));
         QCOMPARE(GroupEdits(dlg), QStringLiteral("//"));
 
@@ -386,7 +395,8 @@ private slots:
         {
             TestDlg dlg(m_host, m_prompt);
             QCOMPARE(dlg.windowTitle(), QStringLiteral("Varion Gateway Konfiguration"));
-            QCOMPARE(Ctl<QComboBox>(dlg, 1031)->itemText(4), QStringLiteral("5: 1 Byte ohne Vorzeichen"));
+            QCOMPARE(Ctl<QComboBox>(dlg, 1031)->itemText(4),
+                QStringLiteral("5: 1 Byte ohne Vorzeichen"));
             QCOMPARE(Ctl<QCheckBox>(dlg, 1013)->text(), QStringLiteral("OD : Dezimalzeichen"));
             SetGroup(dlg, "1", "2", "3");
             Ctl<QPushButton>(dlg, 3)->click();
@@ -396,7 +406,8 @@ private slots:
             QCOMPARE(m_prompt.texts.value(0), QStringLiteral("Alle Adressdefinitionen entfernen?"));
             // The command codes do not follow the language.
             Ctl<QPushButton>(dlg, 5)->click();
-            QVERIFY(QString::fromStdString(m_host.events.at(0)).startsWith(QStringLiteral("write:OD-\r\nOE-")));
+            QVERIFY(QString::fromStdString(m_host.events.at(0))
+                        .startsWith(QStringLiteral("write:OD-\r\nOE-")));
         }
         QCoreApplication::removeTranslator(&german);
     }
@@ -476,10 +487,12 @@ private slots:
             QStringList texts;
             for (const auto& line : lines)
                 texts << QString::fromStdString(line.text);
-            QCOMPARE(texts.mid(0, 2), (QStringList { QStringLiteral("OD-"), QStringLiteral("OE+") }));
+            QCOMPARE(
+                texts.mid(0, 2), (QStringList { QStringLiteral("OD-"), QStringLiteral("OE+") }));
             QCOMPARE(texts.at(10), QStringLiteral("OW-"));
-            QCOMPARE(texts.mid(11), (QStringList { QStringLiteral("P:01.01.044"), QStringLiteral("ERASE!"),
-                                        QStringLiteral("S01/2/001:1,E"), QStringLiteral("S01/2/003:1,E") }));
+            QCOMPARE(texts.mid(11),
+                (QStringList { QStringLiteral("P:01.01.044"), QStringLiteral("ERASE!"),
+                    QStringLiteral("S01/2/001:1,E"), QStringLiteral("S01/2/003:1,E") }));
             // The table must not reach the gateway before it has had its pause after ERASE!.
             QVERIFY(lines.at(13).arrived - eraseWritten >= std::chrono::milliseconds(1500));
         }

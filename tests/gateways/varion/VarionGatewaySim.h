@@ -27,8 +27,7 @@ public:
     explicit VarionGatewaySim(int fd)
         : m_fd(fd)
         , m_thread([this] { Run(); })
-    {
-    }
+    { }
     ~VarionGatewaySim()
     {
         m_stop = true;
@@ -44,7 +43,8 @@ public:
     }
 
     /// Waits (bounded) until at least `count` lines have arrived.
-    bool WaitForLines(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const
+    bool WaitForLines(
+        std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const
     {
         const auto end = Clock::now() + limit;
         while (Clock::now() < end) {
@@ -71,7 +71,8 @@ private:
             }
             const auto now = Clock::now();
             pending.append(buf, static_cast<std::size_t>(n));
-            for (auto pos = pending.find("\r\n"); pos != std::string::npos; pos = pending.find("\r\n")) {
+            for (auto pos = pending.find("\r\n"); pos != std::string::npos;
+                 pos = pending.find("\r\n")) {
                 const std::lock_guard lock(m_mutex);
                 m_lines.push_back({ pending.substr(0, pos), now });
                 pending.erase(0, pos + 2);
