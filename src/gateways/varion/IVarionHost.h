@@ -4,23 +4,28 @@
 
 namespace ombrel {
 
+/// The Settings menu command that opens the gateway dialog.
+inline constexpr int kVarionConfigCommand = 32777;
+
 /// What the gateway configuration needs from the rest of the program.
 ///
 /// Wiring in the main frame:
-/// - The Settings menu command 32777 ("Varion configuration", always enabled, no update
-///   handler that disables it) creates a CVarionConfigDlg with the frame as parent, this host
-///   and the frame's IUserPrompt, and runs it modally with exec(). The dialog reads and writes
-///   the sections "GAS", "SETTINGS" and "PA" of SettingsFilePath() itself; nothing of it is
-///   kept in the frame's settings record.
+/// - The Settings menu command 32777 (kVarionConfigCommand; always enabled, no update handler
+///   disables it) creates a CVarionConfigDlg (target ombrel_varion_ui, header
+///   gateways/varion/ui/CVarionConfigDlg.h) with the frame as parent, this host and the
+///   frame's IUserPrompt, and runs it modally with exec(); its result is not used. The dialog
+///   reads and writes the sections "GAS", "SETTINGS" and "PA" of SettingsFilePath() itself;
+///   nothing of it is kept in the frame's settings record.
 /// - The frame implements this interface (or a small adapter over its channels and view):
 ///   ConnectionKind() is the active "Com"/"UseSerial" value of the in-memory settings record;
 ///   IsTerminalRunning() the running flag of the terminal mode; Write() is called only for the
 ///   kinds 1 (serial) and 0 (network) and passes the bytes to that channel's Write, returning
-///   its chunk count (0 when the channel is not open); EchoSent() is DisplayText(text, colour 0,
-///   received = false) regardless of the local-echo option; StartSendProgress() starts the
-///   main timer's percentage display; WaitKeepingUiPainted() pauses the UI thread for the given
-///   time while windows still repaint and no user input is taken (ombrel::VarionUiWait in the
-///   ui library does exactly that and may be used as is).
+///   its chunk count (0 when the channel is not open); EchoSent() is DisplayText(text,
+///   colour 0, received = false) regardless of the local-echo option; StartSendProgress()
+///   starts the main timer's percentage display; WaitKeepingUiPainted() pauses the UI thread
+///   for the given time while windows still repaint and no user input is taken
+///   (ombrel::VarionUiWait in the ui library does that and may be used as is; posted events
+///   such as received blocks and timers are delivered during the pause).
 /// All calls come on the UI thread.
 class IVarionHost {
 public:

@@ -48,10 +48,11 @@ const std::array<VarionOption, kVarionOptionCount> kVarionOptions = { {
     { "OW", "OW : \"Please wait\" message" },
 } };
 
-VarionAddressEntry VarionAddressEntry::Make(std::uint16_t groupAddress, std::uint8_t receiveFlag,
-    std::uint8_t format)
+VarionAddressEntry VarionAddressEntry::Make(
+    std::uint16_t groupAddress, std::uint8_t receiveFlag, std::uint8_t format)
 {
-    return { (std::uint32_t { groupAddress } << 16) | (std::uint32_t { receiveFlag } << 8) | format };
+    return { (std::uint32_t { groupAddress } << 16) | (std::uint32_t { receiveFlag } << 8)
+        | format };
 }
 
 VarionAddressEntry VarionAddressEntry::FromStored(int value)
@@ -59,7 +60,10 @@ VarionAddressEntry VarionAddressEntry::FromStored(int value)
     return { static_cast<std::uint32_t>(value) };
 }
 
-std::string VarionAddressEntry::GroupText() const { return FormatGroupAddress(GroupAddress()); }
+std::string VarionAddressEntry::GroupText() const
+{
+    return FormatGroupAddress(GroupAddress());
+}
 
 std::string VarionAddressEntry::TransferLine() const
 {

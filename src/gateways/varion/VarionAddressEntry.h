@@ -12,8 +12,8 @@ namespace ombrel {
 struct VarionAddressEntry {
     std::uint32_t packed = 0;
 
-    static VarionAddressEntry Make(std::uint16_t groupAddress, std::uint8_t receiveFlag,
-        std::uint8_t format);
+    static VarionAddressEntry Make(
+        std::uint16_t groupAddress, std::uint8_t receiveFlag, std::uint8_t format);
     /// The value read back from the settings file (stored as a signed decimal).
     static VarionAddressEntry FromStored(int value);
 

@@ -38,6 +38,12 @@ bool ReadLine(std::istream& in, std::string& line, std::size_t& firstComma, char
         const char ch = std::char_traits<char>::to_char_type(c);
         if (ch == '\n')
             break;
+        // Reading ends at a line that does not start with "S"; its rest is never needed, and a
+        // file without line ends must not be read through for it.
+        if (length == 0 && ch != 'S') {
+            line.push_back(ch);
+            return true;
+        }
         if (wantAfterComma) {
             afterComma = ch;
             wantAfterComma = false;
@@ -95,8 +101,8 @@ std::string BuildAddressText(const VarionAddressList& rows)
 VarionAddressEntry ParseAddressTextLine(std::string_view line)
 {
     const auto comma = line.find(',');
-    const char after = comma != std::string_view::npos && comma + 1 < line.size() ? line[comma + 1]
-                                                                                  : '\0';
+    const char after
+        = comma != std::string_view::npos && comma + 1 < line.size() ? line[comma + 1] : '\0';
     return EntryFromLine(line, comma, after);
 }
 
@@ -191,7 +197,8 @@ bool ReadGaImport(std::istream& in, VarionAddressList& rows)
         const auto group = static_cast<std::uint16_t>(record[0] | (record[1] << 8));
         if (group == 0 || group >= 0x8000)
             continue;
-        (void)rows.Insert(VarionAddressEntry::Make(group, 0, MapGaTypeToFormat(ReadLe32(record + 4))));
+        (void)rows.Insert(
+            VarionAddressEntry::Make(group, 0, MapGaTypeToFormat(ReadLe32(record + 4))));
     }
     return true;
 }
@@ -205,8 +212,8 @@ bool ImportGaFile(const std::string& path, VarionAddressList& rows)
     return ReadGaImport(in, rows);
 }
 
-AddressFileStart AddressTextSaveStart(std::string_view settingsPath,
-    std::string_view programDirectory)
+AddressFileStart AddressTextSaveStart(
+    std::string_view settingsPath, std::string_view programDirectory)
 {
     auto sep = settingsPath.find_last_of("\\/");
     if (sep == std::string_view::npos)

@@ -51,7 +51,7 @@ struct AddressFileStart {
     std::string directory;
     std::string fileName;
 };
-AddressFileStart AddressTextSaveStart(std::string_view settingsPath,
-    std::string_view programDirectory);
+AddressFileStart AddressTextSaveStart(
+    std::string_view settingsPath, std::string_view programDirectory);
 
 } // namespace ombrel

@@ -1,20 +1,33 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QTranslator>
 #include <QTreeWidget>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include "RecordingVarionHost.h"
 #include "TempDir.h"
+#include "VarionGatewaySim.h"
 #include "gateways/varion/VarionAddressFile.h"
 #include "gateways/varion/ui/CVarionConfigDlg.h"
+#include "gateways/varion/ui/VarionUiWait.h"
 #include "platform/ProfileFile.h"
 #include "platform/UserPrompt.h"
 
 using namespace ombrel;
 using test::RecordingVarionHost;
 using test::TempDir;
+using test::VarionGatewaySim;
 
 namespace {
 
@@ -22,7 +35,8 @@ class RecordingPrompt : public IUserPrompt {
 public:
     MsgResult answer = MsgResult::Yes;
     QStringList texts;
-    MsgResult MessageBox(const QString& text, const QString&, MsgButtons buttons, MsgIcon icon) override
+    MsgResult MessageBox(
+        const QString& text, const QString&, MsgButtons buttons, MsgIcon icon) override
     {
         texts << text;
         lastButtons = buttons;
@@ -106,13 +120,16 @@ private slots:
         m_dir = std::make_unique<TempDir>();
         m_host = RecordingVarionHost {};
         m_host.iniPath = m_dir->File("Ombrel.INI");
+        m_prompt.texts.clear();
+        m_prompt.answer = MsgResult::Yes;
     }
 
     void controlsAfterOpening()
     {
         TestDlg dlg(m_host, m_prompt);
         QCOMPARE(Ctl<QComboBox>(dlg, 1031)->count(), 21);
-        QCOMPARE(Ctl<QComboBox>(dlg, 1031)->itemText(20), QStringLiteral("21: 1 - 6 bit hexadecimal"));
+        QCOMPARE(
+            Ctl<QComboBox>(dlg, 1031)->itemText(20), QStringLiteral("21: 1 - 6 bit hexadecimal"));
         QCOMPARE(Ctl<QComboBox>(dlg, 1031)->currentIndex(), 0);
         QCOMPARE(Ctl<QComboBox>(dlg, 1032)->count(), 2);
         QCOMPARE(Ctl<QComboBox>(dlg, 1032)->currentIndex(), 0);
@@ -145,8 +162,9 @@ private slots:
         Ctl<QComboBox>(dlg, 1031)->setCurrentIndex(4);
         Ctl<QComboBox>(dlg, 1032)->setCurrentIndex(1);
         QTest::mouseClick(Ctl<QPushButton>(dlg, 3), Qt::LeftButton);
-        QCOMPARE(Row(dlg, 0), (QStringList { QStringLiteral("01/2/003"), QStringLiteral("D"),
-                                  QStringLiteral("5: 1 byte unsigned") }));
+        QCOMPARE(Row(dlg, 0),
+            (QStringList { QStringLiteral("01/2/003"), QStringLiteral("D"),
+                QStringLiteral("5: 1 byte unsigned") }));
         QCOMPARE(dlg.Rows().Rows().at(0).packed, 0x0A030105u);
 
         // The same address with another format replaces the row.
@@ -162,8 +180,9 @@ private slots:
         Ctl<QPushButton>(dlg, 3)->click();
         SetGroup(dlg, "16", "0", "1");
         Ctl<QPushButton>(dlg, 3)->click();
-        QCOMPARE(Column0(dlg), (QStringList { QStringLiteral("00/0/001"), QStringLiteral("01/1/003"),
-                                   QStringLiteral("01/2/003") }));
+        QCOMPARE(Column0(dlg),
+            (QStringList { QStringLiteral("00/0/001"), QStringLiteral("01/1/003"),
+                QStringLiteral("01/2/003") }));
         auto* list = Ctl<QTreeWidget>(dlg, 1027);
         QCOMPARE(list->selectedItems().size(), 1);
         QCOMPARE(list->selectedItems().front()->text(0), QStringLiteral("00/0/001"));
@@ -237,7 +256,8 @@ private slots:
         Ctl<QCheckBox>(dlg, 1023)->setChecked(true);
         Ctl<QPushButton>(dlg, 5)->click();
         QCOMPARE(QString::fromStdString(m_host.events.at(0)),
-            QStringLiteral("write:OD+\r\nOE-\r\nOG-\r\nOH-\r\nON-\r\nOR-\r\nOS-\r\nOV-\r\nOX-\r\nOQ-\r\nOW+\r\n"));
+            QStringLiteral("write:OD+\r\nOE-\r\nOG-\r\nOH-\r\nON-\r\nOR-\r\nOS-\r\nOV-\r\nOX-"
+                           "\r\nOQ-\r\nOW+\r\n"));
 
         m_host.events.clear();
         Ctl<QLineEdit>(dlg, 1024)->setText(QStringLiteral("1"));
@@ -252,8 +272,8 @@ private slots:
         Ctl<QComboBox>(dlg, 1032)->setCurrentIndex(1);
         Ctl<QPushButton>(dlg, 3)->click();
         Ctl<QPushButton>(dlg, 7)->click();
-        const std::vector<std::string> expected = { "write:ERASE!\r\n", "echo:ERASE!\r\n", "wait:1500",
-            "write:S01/2/003:5,D\r\n", "echo:S01/2/003:5,D\r\n", "progress:1" };
+        const std::vector<std::string> expected = { "write:ERASE!\r\n", "echo:ERASE!\r\n",
+            "wait:1500", "write:S01/2/003:5,D\r\n", "echo:S01/2/003:5,D\r\n", "progress:1" };
         QCOMPARE(m_host.events, expected);
     }
 
@@ -317,8 +337,9 @@ private slots:
 
         // Opening again shows what was stored.
         TestDlg again(m_host, m_prompt);
-        QCOMPARE(Row(again, 0), (QStringList { QStringLiteral("01/2/003"), QStringLiteral("D"),
-                                    QStringLiteral("5: 1 byte unsigned") }));
+        QCOMPARE(Row(again, 0),
+            (QStringList { QStringLiteral("01/2/003"), QStringLiteral("D"),
+                QStringLiteral("5: 1 byte unsigned") }));
         QVERIFY(Ctl<QCheckBox>(again, 1015)->isChecked());
         QCOMPARE(Ctl<QLineEdit>(again, 1026)->text(), QStringLiteral("44"));
     }
@@ -337,14 +358,17 @@ private slots:
         QVERIFY(dlg.LastSave());
         QCOMPARE(dlg.LastTitle(), QStringLiteral("Save Varion addresses"));
         QCOMPARE(dlg.LastFileName(), QStringLiteral("Ombrel.txt"));
-        QCOMPARE(QString::fromStdString(m_dir->Read("out.txt")), QStringLiteral("S01/2/003:5,E\r\n"));
+        QCOMPARE(
+            QString::fromStdString(m_dir->Read("out.txt")), QStringLiteral("S01/2/003:5,E\r\n"));
 
         // Load replaces the list; the selected row goes, so the edits are emptied.
         dlg.answer = QString::fromStdString(
             m_dir->Write("in.txt", "S05/0/001:14,D\r\nS01/0/001:99,E\r\ns01/0/002:1,E\r\n"));
         Ctl<QPushButton>(dlg, 9)->click();
         QCOMPARE(dlg.LastTitle(), QStringLiteral("Load Varion addresses"));
-        QCOMPARE(Row(dlg, 0), (QStringList { QStringLiteral("01/0/001"), QStringLiteral("E"), QStringLiteral("99") }));
+        QCOMPARE(Row(dlg, 0),
+            (QStringList {
+                QStringLiteral("01/0/001"), QStringLiteral("E"), QStringLiteral("99") }));
         QCOMPARE(Row(dlg, 1).at(2), QStringLiteral("14: IEEE float"));
         QCOMPARE(GroupEdits(dlg), QStringLiteral("//"));
 
@@ -361,6 +385,119 @@ private slots:
         Ctl<QPushButton>(dlg, 10)->click();
         QVERIFY(dlg.Rows().Empty());
         QCOMPARE(Ctl<QTreeWidget>(dlg, 1027)->topLevelItemCount(), 0);
+    }
+
+    void germanTexts()
+    {
+        QTranslator german;
+        QVERIFY(german.load(QStringLiteral(":/i18n/varion_de.qm")));
+        QCoreApplication::installTranslator(&german);
+        {
+            TestDlg dlg(m_host, m_prompt);
+            QCOMPARE(dlg.windowTitle(), QStringLiteral("Varion Gateway Konfiguration"));
+            QCOMPARE(Ctl<QComboBox>(dlg, 1031)->itemText(4),
+                QStringLiteral("5: 1 Byte ohne Vorzeichen"));
+            QCOMPARE(Ctl<QCheckBox>(dlg, 1013)->text(), QStringLiteral("OD : Dezimalzeichen"));
+            SetGroup(dlg, "1", "2", "3");
+            Ctl<QPushButton>(dlg, 3)->click();
+            QCOMPARE(Row(dlg, 0).at(2), QStringLiteral("1: 1 - 6 Bit dezimal"));
+            m_prompt.answer = MsgResult::No;
+            Ctl<QPushButton>(dlg, 11)->click();
+            QCOMPARE(m_prompt.texts.value(0), QStringLiteral("Alle Adressdefinitionen entfernen?"));
+            // The command codes do not follow the language.
+            Ctl<QPushButton>(dlg, 5)->click();
+            QVERIFY(QString::fromStdString(m_host.events.at(0))
+                        .startsWith(QStringLiteral("write:OD-\r\nOE-")));
+        }
+        QCoreApplication::removeTranslator(&german);
+    }
+
+    void waitKeepsTheEventLoopRunning()
+    {
+        bool timerRan = false;
+        QTimer::singleShot(50, [&] { timerRan = true; });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        VarionUiWait(300);
+        QVERIFY(elapsed.elapsed() >= 300);
+        QVERIFY(timerRan);
+    }
+
+    void tableReachesAGatewayAfterThePause_data()
+    {
+        QTest::addColumn<bool>("overTcp");
+        QTest::newRow("pty") << false;
+        QTest::newRow("tcp-loopback") << true;
+    }
+
+    void tableReachesAGatewayAfterThePause()
+    {
+        QFETCH(bool, overTcp);
+        int ours = -1;
+        int theirs = -1;
+        if (overTcp) {
+            const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in addr {};
+            addr.sin_family = AF_INET;
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t len = sizeof addr;
+            QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&addr), len) == 0);
+            QVERIFY(::listen(listener, 1) == 0);
+            QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) == 0);
+            ours = ::socket(AF_INET, SOCK_STREAM, 0);
+            QVERIFY(::connect(ours, reinterpret_cast<sockaddr*>(&addr), len) == 0);
+            theirs = ::accept(listener, nullptr, nullptr);
+            ::close(listener);
+            m_host.kind = 0;
+        } else {
+            // The program holds the device side of the pty, the gateway the other end.
+            QVERIFY(::openpty(&theirs, &ours, nullptr, nullptr, nullptr) == 0);
+            termios raw {};
+            QVERIFY(::tcgetattr(ours, &raw) == 0);
+            ::cfmakeraw(&raw);
+            QVERIFY(::tcsetattr(ours, TCSANOW, &raw) == 0);
+            m_host.kind = 1;
+        }
+        QVERIFY(ours >= 0 && theirs >= 0);
+        {
+            VarionGatewaySim gateway(theirs);
+            VarionGatewaySim::Clock::time_point eraseWritten {};
+            m_host.onWrite = [&](const std::string& bytes) {
+                if (bytes == "ERASE!\r\n")
+                    eraseWritten = VarionGatewaySim::Clock::now();
+                QCOMPARE(::write(ours, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+            };
+            m_host.onWait = [](int ms) { VarionUiWait(ms); };
+
+            TestDlg dlg(m_host, m_prompt);
+            Ctl<QCheckBox>(dlg, 1014)->setChecked(true);
+            Ctl<QPushButton>(dlg, 5)->click();
+            Ctl<QLineEdit>(dlg, 1024)->setText(QStringLiteral("1"));
+            Ctl<QLineEdit>(dlg, 1025)->setText(QStringLiteral("1"));
+            Ctl<QLineEdit>(dlg, 1026)->setText(QStringLiteral("300"));
+            Ctl<QPushButton>(dlg, 6)->click();
+            for (const char* sub : { "3", "1" }) {
+                SetGroup(dlg, "1", "2", sub);
+                Ctl<QPushButton>(dlg, 3)->click();
+            }
+            Ctl<QPushButton>(dlg, 7)->click();
+
+            QVERIFY(gateway.WaitForLines(15));
+            const auto lines = gateway.Lines();
+            QStringList texts;
+            for (const auto& line : lines)
+                texts << QString::fromStdString(line.text);
+            QCOMPARE(
+                texts.mid(0, 2), (QStringList { QStringLiteral("OD-"), QStringLiteral("OE+") }));
+            QCOMPARE(texts.at(10), QStringLiteral("OW-"));
+            QCOMPARE(texts.mid(11),
+                (QStringList { QStringLiteral("P:01.01.044"), QStringLiteral("ERASE!"),
+                    QStringLiteral("S01/2/001:1,E"), QStringLiteral("S01/2/003:1,E") }));
+            // The table must not reach the gateway before it has had its pause after ERASE!.
+            QVERIFY(lines.at(13).arrived - eraseWritten >= std::chrono::milliseconds(1500));
+        }
+        ::close(ours);
+        ::close(theirs);
     }
 
 private:

@@ -32,7 +32,8 @@ public:
     std::string Write(const std::string& name, const std::string& bytes) const
     {
         const std::string path = File(name);
-        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
 

@@ -93,7 +93,8 @@ TEST(VarionAddressText, HostileTextsStayBounded)
     EXPECT_EQ(ReadText(many).Size(), VarionAddressList::kMaxRows);
 
     // A very long line: the comma far behind the kept part still decides the receive flag.
-    const std::string longLine = "S01/2/003:7" + std::string(100000, ' ') + ",D\r\nS01/2/004:1,E\r\n";
+    const std::string longLine
+        = "S01/2/003:7" + std::string(100000, ' ') + ",D\r\nS01/2/004:1,E\r\n";
     EXPECT_EQ(Packed(ReadText(longLine)), (std::vector<std::uint32_t> { 0x0A030107, 0x0A040001 }));
 
     std::string garbage;

@@ -61,9 +61,11 @@ TEST(VarionAddressList, StaysSortedAndAddReplacesTheRowWithTheSameText)
     EXPECT_EQ(list.Rows()[0].packed, 0x0A030107u);
 
     // 17/2/003 shows as 01/2/003 and replaces that row; 16/2/003 shows as 00/2/003, sorts first.
-    EXPECT_EQ(list.AddOrReplace(VarionAddressEntry::Make(GroupAddressFromParts(17, 2, 3), 0, 2)), 0);
+    EXPECT_EQ(
+        list.AddOrReplace(VarionAddressEntry::Make(GroupAddressFromParts(17, 2, 3), 0, 2)), 0);
     EXPECT_EQ(list.Rows()[0].packed, 0x8A030002u);
-    EXPECT_EQ(list.AddOrReplace(VarionAddressEntry::Make(GroupAddressFromParts(16, 2, 3), 0, 3)), 0);
+    EXPECT_EQ(
+        list.AddOrReplace(VarionAddressEntry::Make(GroupAddressFromParts(16, 2, 3), 0, 3)), 0);
     EXPECT_EQ(list.Size(), 4u);
     EXPECT_EQ(list.Rows()[0].packed, 0x82030003u);
 }
@@ -96,7 +98,8 @@ TEST(VarionAddressList, RefusesRowsBeyondItsBound)
 {
     VarionAddressList list;
     for (std::size_t i = 0; i < VarionAddressList::kMaxRows; ++i)
-        ASSERT_GE(list.Insert(VarionAddressEntry::Make(static_cast<std::uint16_t>(i + 1), 0, 1)), 0);
+        ASSERT_GE(
+            list.Insert(VarionAddressEntry::Make(static_cast<std::uint16_t>(i + 1), 0, 1)), 0);
     EXPECT_TRUE(list.Full());
     EXPECT_EQ(list.Insert(VarionAddressEntry::Make(0x7000, 0, 1)), -1);
     EXPECT_EQ(list.AddOrReplace(VarionAddressEntry::Make(0x7000, 0, 1)), -1);

@@ -12,8 +12,8 @@ using Events = std::vector<std::string>;
 TEST(VarionCommands, OptionsAreElevenLinesInCheckBoxOrder)
 {
     std::array<bool, kVarionOptionCount> options {};
-    options[0] = true;  // OD
-    options[3] = true;  // OH
+    options[0] = true; // OD
+    options[3] = true; // OH
     options[10] = true; // OW
     EXPECT_EQ(BuildVarionOptionsText(options),
         "OD+\r\nOE-\r\nOG-\r\nOH+\r\nON-\r\nOR-\r\nOS-\r\nOV-\r\nOX-\r\nOQ-\r\nOW+\r\n");
@@ -21,7 +21,8 @@ TEST(VarionCommands, OptionsAreElevenLinesInCheckBoxOrder)
     RecordingVarionHost host;
     EXPECT_EQ(SendVarionOptions(host, {}), 1);
     ASSERT_EQ(host.events.size(), 2u) << "one write, one echo";
-    EXPECT_EQ(host.events[0], "write:OD-\r\nOE-\r\nOG-\r\nOH-\r\nON-\r\nOR-\r\nOS-\r\nOV-\r\nOX-\r\nOQ-\r\nOW-\r\n");
+    EXPECT_EQ(host.events[0],
+        "write:OD-\r\nOE-\r\nOG-\r\nOH-\r\nON-\r\nOR-\r\nOS-\r\nOV-\r\nOX-\r\nOQ-\r\nOW-\r\n");
 }
 
 TEST(VarionCommands, PhysicalAddressIsSentFolded)
@@ -51,7 +52,8 @@ TEST(VarionCommands, ConnectionKindChoosesWhetherAnythingIsWritten)
         host.chunksPerWrite = 4;
         const int chunks = SendVarionText(host, "X\r\n");
         EXPECT_EQ(chunks, c.written ? 4 : 0) << c.name;
-        const Events expected = c.written ? Events { "write:X\r\n", "echo:X\r\n" } : Events { "echo:X\r\n" };
+        const Events expected
+            = c.written ? Events { "write:X\r\n", "echo:X\r\n" } : Events { "echo:X\r\n" };
         EXPECT_EQ(host.events, expected) << c.name;
     }
 }
@@ -67,8 +69,8 @@ TEST(VarionCommands, TableTransferErasesWaitsThenWritesAllRowsOnce)
     EXPECT_EQ(SendVarionAddressTable(host, rows), 2);
     const std::string table = "S01/2/003:5,D\r\nS00/0/001:14,E\r\n";
     EXPECT_EQ(host.events,
-        (Events { "write:ERASE!\r\n", "echo:ERASE!\r\n", "wait:1500", "write:" + table, "echo:" + table,
-            "progress:2" }));
+        (Events { "write:ERASE!\r\n", "echo:ERASE!\r\n", "wait:1500", "write:" + table,
+            "echo:" + table, "progress:2" }));
 }
 
 TEST(VarionCommands, TableTransferWithoutProgressWhenNothingIsQueued)

@@ -14,9 +14,8 @@ namespace {
 
 std::string Unescape(std::string s)
 {
-    const std::pair<const char*, const char*> entities[] = {
-        { "&quot;", "\"" }, { "&apos;", "'" }, { "&lt;", "<" }, { "&gt;", ">" }, { "&amp;", "&" }
-    };
+    const std::pair<const char*, const char*> entities[] = { { "&quot;", "\"" }, { "&apos;", "'" },
+        { "&lt;", "<" }, { "&gt;", ">" }, { "&amp;", "&" } };
     for (const auto& [from, to] : entities) {
         for (auto pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + 1))
             s.replace(pos, std::strlen(from), to);
@@ -26,12 +25,13 @@ std::string Unescape(std::string s)
 
 std::map<std::string, std::string> GermanTexts()
 {
+    // The build passes the source tree too, in case the environment does not reach the test.
     const char* root = std::getenv("OMBREL_SOURCE_DIR");
-    std::ifstream in(std::string(root ? root : ".") + "/src/gateways/varion/ui/varion_de.ts");
+    std::ifstream in(
+        std::string(root ? root : VARION_SOURCE_DIR) + "/src/gateways/varion/ui/varion_de.ts");
     const std::string ts { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
     std::map<std::string, std::string> texts;
-    const std::regex message(
-        R"(<source>([^<]*)</source>\s*<translation>([^<]*)</translation>)");
+    const std::regex message(R"(<source>([^<]*)</source>\s*<translation>([^<]*)</translation>)");
     for (std::sregex_iterator it(ts.begin(), ts.end(), message), end; it != end; ++it)
         texts[Unescape((*it)[1])] = Unescape((*it)[2]);
     return texts;

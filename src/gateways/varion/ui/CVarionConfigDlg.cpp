@@ -27,11 +27,20 @@ namespace ombrel {
 
 namespace {
 
-QString Id(int id) { return QStringLiteral("ctl%1").arg(id); }
+QString Id(int id)
+{
+    return QStringLiteral("ctl%1").arg(id);
+}
 
-QString Ansi(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
+QString Ansi(const std::string& text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
 
-std::string ToLocal(const QString& path) { return path.toLocal8Bit().toStdString(); }
+std::string ToLocal(const QString& path)
+{
+    return path.toLocal8Bit().toStdString();
+}
 
 QPushButton* MakeButton(const QString& text, int id)
 {
@@ -45,7 +54,8 @@ QLineEdit* MakeNumberEdit(int id)
 {
     auto* edit = new QLineEdit;
     edit->setObjectName(Id(id));
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     edit->setMaximumWidth(48);
     return edit;
 }
@@ -178,7 +188,8 @@ void CVarionConfigDlg::BuildControls()
     connect(save, &QPushButton::clicked, this, &CVarionConfigDlg::SaveAddressTextFile);
     connect(load, &QPushButton::clicked, this, &CVarionConfigDlg::LoadAddressTextFile);
     connect(import, &QPushButton::clicked, this, &CVarionConfigDlg::ImportGaFile);
-    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &CVarionConfigDlg::OnSelectionChanged);
+    connect(
+        m_list, &QTreeWidget::itemSelectionChanged, this, &CVarionConfigDlg::OnSelectionChanged);
 }
 
 void CVarionConfigDlg::LoadState()
@@ -200,8 +211,8 @@ void CVarionConfigDlg::SaveState()
     VarionSettings settings;
     settings.rows = m_rows;
     settings.options = Options();
-    settings.physicalAddress = PhysicalAddressFromParts(ReadEditInt(m_physical[0]),
-        ReadEditInt(m_physical[1]), ReadEditInt(m_physical[2]));
+    settings.physicalAddress = PhysicalAddressFromParts(
+        ReadEditInt(m_physical[0]), ReadEditInt(m_physical[1]), ReadEditInt(m_physical[2]));
     ProfileFile file(m_host.SettingsFilePath());
     SaveVarionSettings(file, settings);
 }
@@ -271,8 +282,8 @@ void CVarionConfigDlg::ShowRows(int selectIndex, bool rowChanged)
         QList<QTreeWidgetItem*> items;
         items.reserve(qsizetype(m_rows.Size()));
         for (const auto& row : m_rows.Rows()) {
-            auto* item = new QTreeWidgetItem({ Ansi(row.GroupText()), QString::fromLatin1(row.ReceiveText()),
-                FormatColumnText(row.Format()) });
+            auto* item = new QTreeWidgetItem({ Ansi(row.GroupText()),
+                QString::fromLatin1(row.ReceiveText()), FormatColumnText(row.Format()) });
             item->setData(0, Qt::UserRole, QVariant::fromValue(row.packed));
             items.append(item);
         }
@@ -311,8 +322,8 @@ void CVarionConfigDlg::OnSelectionChanged()
 
 void CVarionConfigDlg::OnAdd()
 {
-    const std::uint16_t group = GroupAddressFromParts(ReadEditInt(m_group[0]),
-        ReadEditInt(m_group[1]), ReadEditInt(m_group[2]));
+    const std::uint16_t group = GroupAddressFromParts(
+        ReadEditInt(m_group[0]), ReadEditInt(m_group[1]), ReadEditInt(m_group[2]));
     const auto entry = VarionAddressEntry::Make(group,
         static_cast<std::uint8_t>(std::max(0, m_receive->currentIndex())),
         static_cast<std::uint8_t>(std::max(0, m_format->currentIndex()) + 1));
@@ -327,8 +338,8 @@ void CVarionConfigDlg::OnAdd()
 
 void CVarionConfigDlg::OnRemove()
 {
-    const std::string text = GroupTextFromParts(ReadEditInt(m_group[0]), ReadEditInt(m_group[1]),
-        ReadEditInt(m_group[2]));
+    const std::string text = GroupTextFromParts(
+        ReadEditInt(m_group[0]), ReadEditInt(m_group[1]), ReadEditInt(m_group[2]));
     const int index = m_rows.Remove(text);
     if (index < 0)
         return;
@@ -337,23 +348,30 @@ void CVarionConfigDlg::OnRemove()
 
 void CVarionConfigDlg::OnRemoveAll()
 {
-    const MsgResult answer = m_prompt.MessageBox(tr("Remove all address definitions?"), QString(),
-        MsgButtons::YesNo, MsgIcon::Question);
+    const MsgResult answer = m_prompt.MessageBox(
+        tr("Remove all address definitions?"), QString(), MsgButtons::YesNo, MsgIcon::Question);
     if (answer == MsgResult::No)
         return;
     m_rows.Clear();
     ShowRows(-1, false);
 }
 
-void CVarionConfigDlg::OnSendOptions() { (void)SendVarionOptions(m_host, Options()); }
+void CVarionConfigDlg::OnSendOptions()
+{
+    (void)SendVarionOptions(m_host, Options());
+}
 
 void CVarionConfigDlg::OnSendPhysicalAddress()
 {
-    (void)SendVarionPhysicalAddress(m_host, PhysicalAddressFromParts(ReadEditInt(m_physical[0]),
-                                                ReadEditInt(m_physical[1]), ReadEditInt(m_physical[2])));
+    (void)SendVarionPhysicalAddress(m_host,
+        PhysicalAddressFromParts(
+            ReadEditInt(m_physical[0]), ReadEditInt(m_physical[1]), ReadEditInt(m_physical[2])));
 }
 
-void CVarionConfigDlg::OnSendAddressTable() { (void)SendVarionAddressTable(m_host, m_rows.Rows()); }
+void CVarionConfigDlg::OnSendAddressTable()
+{
+    (void)SendVarionAddressTable(m_host, m_rows.Rows());
+}
 
 QString CVarionConfigDlg::ChooseFile(const FileRequest& request)
 {
@@ -361,6 +379,9 @@ QString CVarionConfigDlg::ChooseFile(const FileRequest& request)
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(request.defaultSuffix);
+    // Qt's own dialog matches the filter patterns without regard to case, so "*.TXT" also
+    // shows files ending in ".txt" (native dialogs may not).
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -372,7 +393,8 @@ void CVarionConfigDlg::SaveAddressTextFile()
 {
     if (m_rows.Empty())
         return;
-    const AddressFileStart start = AddressTextSaveStart(m_host.SettingsFilePath(), ProgramDirectory());
+    const AddressFileStart start
+        = AddressTextSaveStart(m_host.SettingsFilePath(), ProgramDirectory());
     FileRequest request;
     request.save = true;
     request.title = tr("Save Varion addresses");
