@@ -120,11 +120,10 @@ void CharMapper::ExpandDisplay(std::string& text) const
     text.swap(out);
 }
 
-void CharMapper::ExpandWithTimestamps(std::string& text, std::string_view prefix) const
+bool CharMapper::BuildLocalExpansions(std::string_view prefix, LocalExpansions& local) const
 {
     // With timestamps the line feed always expands (to its text and the prefix), and so does
     // every lower value whose expansion meets a line feed. Those depend on this call's prefix.
-    std::array<std::string, '\n' + 1> local;
     bool truncated = false;
     std::string replacement = m_table.Text('\n');
     replacement.append(prefix);
@@ -145,6 +144,21 @@ void CharMapper::ExpandWithTimestamps(std::string& text, std::string_view prefix
             AppendCapped(local[c], piece, truncated);
         }
     }
+    return truncated;
+}
+
+bool CharMapper::TruncatedWith(std::string_view timestampPrefix) const
+{
+    if (m_truncated)
+        return true;
+    LocalExpansions local;
+    return m_table.Active() && BuildLocalExpansions(timestampPrefix, local);
+}
+
+void CharMapper::ExpandWithTimestamps(std::string& text, std::string_view prefix) const
+{
+    LocalExpansions local;
+    (void)BuildLocalExpansions(prefix, local);
 
     std::string out;
     out.reserve(text.size() + text.size() / 2 + prefix.size());
