@@ -61,7 +61,8 @@ private:
 
     CharTextTable m_table;
     std::array<std::string, CharTextTable::kSlots> m_expansion;
-    std::bitset<CharTextTable::kSlots> m_changes; ///< the expansion differs from the byte itself
+    std::array<bool, CharTextTable::kSlots> m_changes {}; ///< the expansion is not the byte itself
+    std::array<bool, CharTextTable::kSlots> m_changesWithTimestamps {};
     std::bitset<CharTextTable::kSlots> m_reachesLf; ///< values below LF whose expansion meets an LF
     bool m_anyChange = false;
     bool m_truncated = false;
