@@ -87,5 +87,3 @@ BENCHMARK(BM_CharMap_Passes)->Arg(256)->Arg(4096);
 BENCHMARK(BM_CharMap_Send);
 
 } // namespace
-
-BENCHMARK_MAIN();

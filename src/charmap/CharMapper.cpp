@@ -68,7 +68,7 @@ CharMapper::CharMapper(const CharTextTable& table)
             out.assign(1, static_cast<char>(value));
             continue;
         }
-        m_changes.set(c);
+        m_changes[c] = true;
         m_anyChange = true;
         for (const char ch : text) {
             const auto d = static_cast<unsigned char>(ch);
@@ -85,6 +85,10 @@ CharMapper::CharMapper(const CharTextTable& table)
                 m_reachesLf.set(c);
         }
     }
+    m_changesWithTimestamps = m_changes;
+    m_changesWithTimestamps['\n'] = true;
+    for (std::size_t c = 1; c < '\n'; ++c)
+        m_changesWithTimestamps[c] = m_changes[c] || m_reachesLf.test(c);
 }
 
 bool CharMapper::Apply(
@@ -104,27 +108,48 @@ bool CharMapper::Apply(
     return FinishTimestamped(text, endedWithLf, m_table);
 }
 
-void CharMapper::ExpandDisplay(std::string& text) const
+namespace {
+
+/// Copies runs of bytes that stay as they are in one go and appends the expansion of the others.
+template <typename Lookup>
+void ExpandBytes(std::string& text, const std::array<bool, CharTextTable::kSlots>& changes,
+    std::size_t extra, Lookup lookup)
 {
-    if (!m_anyChange)
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size && !changes[data[i]])
+        ++i;
+    if (i == size)
         return;
     std::string out;
-    out.reserve(text.size() + text.size() / 2);
-    for (const char ch : text) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (m_changes.test(b))
-            out.append(m_expansion[b]);
-        else
-            out.push_back(ch);
+    out.reserve(size + size / 2 + extra);
+    out.append(text, 0, i);
+    while (i < size) {
+        out.append(lookup(data[i]));
+        std::size_t j = ++i;
+        while (j < size && !changes[data[j]])
+            ++j;
+        out.append(text, i, j - i);
+        i = j;
     }
     text.swap(out);
 }
 
-void CharMapper::ExpandWithTimestamps(std::string& text, std::string_view prefix) const
+} // namespace
+
+void CharMapper::ExpandDisplay(std::string& text) const
+{
+    if (!m_anyChange)
+        return;
+    ExpandBytes(text, m_changes, 0,
+        [this](unsigned char b) -> const std::string& { return m_expansion[b]; });
+}
+
+bool CharMapper::BuildLocalExpansions(std::string_view prefix, LocalExpansions& local) const
 {
     // With timestamps the line feed always expands (to its text and the prefix), and so does
     // every lower value whose expansion meets a line feed. Those depend on this call's prefix.
-    std::array<std::string, '\n' + 1> local;
     bool truncated = false;
     std::string replacement = m_table.Text('\n');
     replacement.append(prefix);
@@ -145,19 +170,28 @@ void CharMapper::ExpandWithTimestamps(std::string& text, std::string_view prefix
             AppendCapped(local[c], piece, truncated);
         }
     }
+    return truncated;
+}
 
-    std::string out;
-    out.reserve(text.size() + text.size() / 2 + prefix.size());
-    for (const char ch : text) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b == '\n' || (b < '\n' && m_reachesLf.test(b)))
-            out.append(local[b]);
-        else if (m_changes.test(b))
-            out.append(m_expansion[b]);
-        else
-            out.push_back(ch);
-    }
-    text.swap(out);
+bool CharMapper::TruncatedWith(std::string_view timestampPrefix) const
+{
+    if (m_truncated)
+        return true;
+    LocalExpansions local;
+    return m_table.Active() && BuildLocalExpansions(timestampPrefix, local);
+}
+
+void CharMapper::ExpandWithTimestamps(std::string& text, std::string_view prefix) const
+{
+    LocalExpansions local;
+    (void)BuildLocalExpansions(prefix, local);
+
+    ExpandBytes(text, m_changesWithTimestamps, prefix.size(),
+        [this, &local](unsigned char b) -> const std::string& {
+            return b <= '\n' && m_changesWithTimestamps[b] && (b == '\n' || m_reachesLf.test(b))
+                ? local[b]
+                : m_expansion[b];
+        });
 }
 
 bool ApplyCharMapping(std::string& text, bool sendDirection,

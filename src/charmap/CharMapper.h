@@ -48,14 +48,21 @@ public:
     const std::string& Expansion(unsigned char value) const { return m_expansion[value]; }
     /// True when some expansion reached kMaxExpansion and was cut.
     bool Truncated() const { return m_truncated; }
+    /// The same for the expansions that depend on a timestamp prefix (line feed and the values
+    /// below it whose texts reach a line feed).
+    bool TruncatedWith(std::string_view timestampPrefix) const;
 
 private:
+    using LocalExpansions = std::array<std::string, '\n' + 1>;
+
+    bool BuildLocalExpansions(std::string_view prefix, LocalExpansions& local) const;
     void ExpandDisplay(std::string& text) const;
     void ExpandWithTimestamps(std::string& text, std::string_view prefix) const;
 
     CharTextTable m_table;
     std::array<std::string, CharTextTable::kSlots> m_expansion;
-    std::bitset<CharTextTable::kSlots> m_changes; ///< the expansion differs from the byte itself
+    std::array<bool, CharTextTable::kSlots> m_changes {}; ///< the expansion is not the byte itself
+    std::array<bool, CharTextTable::kSlots> m_changesWithTimestamps {};
     std::bitset<CharTextTable::kSlots> m_reachesLf; ///< values below LF whose expansion meets an LF
     bool m_anyChange = false;
     bool m_truncated = false;

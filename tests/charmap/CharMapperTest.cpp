@@ -118,7 +118,7 @@ TEST(CharMapper, OnePassEqualsPassesOnRandomTables)
                 RandomBytes(rng, static_cast<std::size_t>(textLength(rng)), false));
         }
         const CharMapper mapper(table);
-        if (mapper.Truncated())
+        if (mapper.TruncatedWith(kPrefix))
             continue;
         const std::string input = RandomBytes(rng, 64, true);
         for (const bool timestamps : {false, true}) {

@@ -158,6 +158,7 @@ void HexInputModel::MouseDown(int x, int y, bool shift)
     if (shift) {
         m_selEnd = static_cast<long long>(m_caret) + ((m_mode == 2 || m_mode == 3) ? 1 : 0);
         m_pressPending = false;
+        m_selecting = true; // dragging on extends this selection
     } else {
         m_pressPending = true;
     }
@@ -178,6 +179,7 @@ void HexInputModel::MouseMove(int x, int y)
 {
     if (!m_hasBuffer || !m_selecting || !HasSelection())
         return;
+    m_caretHidden = true;
     EnsureLayout();
     const int lineHeight = m_metrics.lineHeight;
     if (y < 0) {

@@ -252,6 +252,9 @@ TEST(HexInputModel, MouseDragSelectsAndClickClears)
     m.MouseDown(0, 1, true); // shift-click extends from the caret
     EXPECT_EQ(m.SelectionStart(), 3);
     EXPECT_EQ(m.SelectionEnd(), 1);
+    m.MouseMove(15 * kCw + 1, 1); // and dragging on moves its end: byte 5, inclusive
+    EXPECT_EQ(m.SelectionEnd(), 6);
+    EXPECT_TRUE(m.MouseUp());
 
     m.MouseDown(1, 1, false);
     EXPECT_FALSE(m.MouseUp());

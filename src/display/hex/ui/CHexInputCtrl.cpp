@@ -233,22 +233,11 @@ void CHexInputCtrl::paintEvent(QPaintEvent*)
     screen.drawImage(0, 0, buffer);
 }
 
-bool CHexInputCtrl::IsEditorKey(const QKeyEvent* event)
+QSize CHexInputCtrl::sizeHint() const
 {
-    if (EditorKey(event->key()))
-        return true;
-    const int code = CharacterCode(event);
-    return code >= 0 && code != 0x1B;
-}
-
-bool CHexInputCtrl::event(QEvent* event)
-{
-    // Every key the editor knows reaches it before any shortcut of the window.
-    if (event->type() == QEvent::ShortcutOverride && IsEditorKey(static_cast<QKeyEvent*>(event))) {
-        event->accept();
-        return true;
-    }
-    return QWidget::event(event);
+    // Two rows of the input bar's layout, plus the scroll bar.
+    const HexInputModel::Metrics& m = m_model.GetMetrics();
+    return {m.charWidth * (9 + 16 * 3) + m_scrollBar->sizeHint().width(), 2 * m.lineHeight + 2};
 }
 
 bool CHexInputCtrl::focusNextPrevChild(bool)

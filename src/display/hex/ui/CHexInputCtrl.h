@@ -27,6 +27,8 @@ namespace ombrel {
 ///    copy 57634 -> OnEditCopy, cut 57635 -> OnEditCut, select all 57642 -> OnEditSelectAll,
 ///    paste 57637 -> OnEditPaste and undo 57643 -> OnEditUndo (both accepted, doing nothing);
 ///  - reads the bytes with GetData (SendHexInput copies at most 1024).
+/// Window shortcuts (Ctrl+W, Ctrl+Up, ...) keep precedence over the control's keys, as
+/// accelerators do; the Edit shortcuts then reach the control through the commands above.
 /// Copy offers the selected bytes under kBinaryMimeType and the text block as text/plain.
 class CHexInputCtrl : public QWidget {
     Q_OBJECT
@@ -47,6 +49,7 @@ public:
     void SetFontPixelSize(int pixels);
 
     const HexInputModel& Model() const { return m_model; }
+    QSize sizeHint() const override;
 
 public slots:
     void OnEditClear();
@@ -60,7 +63,6 @@ signals:
     void sendHexInputRequested();
 
 protected:
-    bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -79,7 +81,6 @@ private:
     void Changed();
     void CopyToClipboard(const HexInputModel::Clipboard& clip);
     void OnScrollAction(int action);
-    static bool IsEditorKey(const QKeyEvent* event);
 
     HexInputModel m_model;
     QScrollBar* m_scrollBar = nullptr;
