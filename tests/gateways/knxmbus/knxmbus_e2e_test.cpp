@@ -35,7 +35,7 @@ public:
         cfmakeraw(&t);
         tcsetattr(m_slave, TCSANOW, &t);
         const char* src = std::getenv("OMBREL_SOURCE_DIR");
-        const std::string script = std::string(src ? src : ".") + "/tests/sim/knxmbus_gw_sim.py";
+        const std::string script = std::string(src ? src : KNXMBUS_SOURCE_DIR) + "/tests/sim/knxmbus_gw_sim.py";
         m_pid = fork();
         if (m_pid == 0) {
             dup2(master, 3);
