@@ -63,6 +63,9 @@ void CKnxMbusProtocol::StartTransfer()
         Show(Refusal(kMsgNothingDefined, KnxIcon::None));
         return;
     }
+    // The tail of an answer that came after the last sequence ended would otherwise stand in
+    // front of the device's first answer and hide it.
+    m_lines.Clear();
     m_transferRunning = true;
     m_countdown = kStartCountdown;
     m_state = 1;
@@ -82,6 +85,7 @@ void CKnxMbusProtocol::StartReadout()
     m_config.ClearTables();
     m_config.gateway.reserved0 = {};
     m_config.gateway.physicalAddress = 0;
+    m_lines.Clear();
     m_readoutRunning = true;
     m_countdown = kStartCountdown;
     m_state = 16;

@@ -47,6 +47,11 @@ public:
 
     void Feed(std::string_view text, const std::function<void(std::string_view)>& onLine);
     [[nodiscard]] const std::string& Pending() const { return m_buffer; }
+    void Clear()
+    {
+        m_buffer.clear();
+        m_discarding = false;
+    }
 
 private:
     std::string m_buffer;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -99,3 +100,10 @@ inline ValueRecord ExampleValue()
 }
 
 } // namespace ombrel::knxmbus::test
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE

@@ -268,6 +268,22 @@ TEST(KnxMbusProtocol, TwoAcknowledgesInOneBlockCountOnce)
     EXPECT_EQ(h.gw.Protocol().State(), 3);
 }
 
+TEST(KnxMbusProtocol, StaleTextOfAnEndedSequenceDoesNotHideTheNextAnswer)
+{
+    Harness h;
+    h.UseExample();
+    h.gw.Protocol().StartTransfer();
+    h.gw.Protocol().OnTimerTick();
+    h.Feed("POK\rP"); // the device repeats its answer; the sequence times out meanwhile
+    while (h.gw.Protocol().IsRunning())
+        h.gw.Protocol().OnTimerTick();
+    h.Feed("OK\r");
+    h.DumpWith(kExampleDump);
+    h.gw.Protocol().StartReadout();
+    h.Run();
+    EXPECT_EQ(h.host.prompt.Last(), QStringLiteral("Operation successful!"));
+}
+
 TEST(KnxMbusProtocol, SilenceEndsWithOperationFailed)
 {
     Harness h;
