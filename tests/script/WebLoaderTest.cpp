@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -137,6 +139,35 @@ namespace {
             EXPECT_EQ(LoadWebfile(c.url, c.timeout), "");
             EXPECT_EQ(debug.Text(), c.debug);
         }
+    }
+
+    TEST_F(WebLoaderTest, ConnectTimeOutApplies)
+    {
+        // A listener that never accepts, with its queue filled: further connection attempts get
+        // no answer, so only the connect time-out ends the call.
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr {};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ASSERT_EQ(::listen(listener, 0), 0);
+        socklen_t len = sizeof addr;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+        std::vector<int> fillers;
+        for (int i = 0; i < 4; ++i) {
+            const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+            fillers.push_back(c);
+        }
+        pollfd first { fillers[0], POLLOUT, 0 };
+        ASSERT_EQ(::poll(&first, 1, 2000), 1); // the queue holds the first one
+        test::DebugCapture debug;
+        const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
+        EXPECT_EQ(LoadWebfile(url, 200), "");
+        EXPECT_EQ(debug.Text(), "INET ERR: [12002] - The operation timed out\n");
+        for (int c : fillers)
+            ::close(c);
+        ::close(listener);
     }
 
     TEST_F(WebLoaderTest, ScriptFetchesAndDisplaysAPage)
