@@ -16,34 +16,34 @@ namespace {
     constexpr quint32 kMaxArrayLength = 1U << 24;
 
     const char kPrelude[] = R"js(
-(function (bridge) {
+(function () {
     var root = (function () { return this; })();
-    var idKey = "__ombrelObjectId";
+    var idKey = "__ombrelHostObject";
     var slice = Array.prototype.slice;
-    var makeProxy = function (id) {
+    var makeProxy = function (host) {
         return new Proxy({}, {
             get: function (target, name) {
                 if (name === idKey)
-                    return id;
+                    return host;
                 if (typeof name !== "string")
                     return undefined;
-                if (bridge.hasMethod(id, name))
-                    return function () { return bridge.call(id, name, slice.call(arguments)); };
-                return bridge.getProperty(id, name);
+                if (host.hasMethod(name))
+                    return function () { return host.callMethod(name, slice.call(arguments)); };
+                return host.readProperty(name);
             },
             set: function (target, name, value) {
                 if (typeof name === "string")
-                    bridge.setProperty(id, name, value);
+                    host.writeProperty(name, value);
                 return true;
             },
             has: function (target, name) {
-                return typeof name === "string" && bridge.hasMethod(id, name);
+                return typeof name === "string" && host.hasMethod(name);
             }
         });
     };
     var defineGlobal = function (proxy, name) {
-        var id = proxy[idKey];
-        root[name] = function () { return bridge.call(id, name, slice.call(arguments)); };
+        var host = proxy[idKey];
+        root[name] = function () { return host.callMethod(name, slice.call(arguments)); };
     };
     // Byte arrays handed to OnByteData are plain arrays; scripts written for the classic engine
     // unwrap them with VBArray, which is kept as a thin wrapper.
@@ -64,9 +64,66 @@ namespace {
 })
 )js";
 
-    const QString kIdKey = QStringLiteral("__ombrelObjectId");
+    const QString kIdKey = QStringLiteral("__ombrelHostObject");
 
 } // namespace
+
+JsHostObject::JsHostObject(JsBridge& bridge, std::shared_ptr<IScriptObject> object)
+    : m_bridge(bridge)
+    , m_object(std::move(object))
+{
+}
+
+bool JsHostObject::hasMethod(const QString& name) const
+{
+    return !m_bridge.IsClosed() && m_object->HasMethod(EncodeCp1252(name));
+}
+
+QJSValue JsHostObject::callMethod(const QString& name, const QJSValue& args)
+{
+    if (m_bridge.IsClosed())
+        return QJSValue();
+    std::vector<ScriptValue> values;
+    const quint32 count = std::min(args.property(QStringLiteral("length")).toUInt(), kMaxArrayLength);
+    values.reserve(count);
+    for (quint32 i = 0; i < count; ++i)
+        values.push_back(m_bridge.FromJs(args.property(i)));
+
+    ScriptValue result;
+    ScriptError error;
+    m_bridge.Watchdog().PauseForHostCall();
+    const bool ok = m_object->Invoke(EncodeCp1252(name), values, result, error);
+    m_bridge.Watchdog().ResumeAfterHostCall();
+    if (!ok) {
+        m_bridge.Throw(error);
+        return QJSValue();
+    }
+    return m_bridge.ToJs(result);
+}
+
+QJSValue JsHostObject::readProperty(const QString& name)
+{
+    if (m_bridge.IsClosed())
+        return QJSValue();
+    ScriptValue result;
+    ScriptError error;
+    m_bridge.Watchdog().PauseForHostCall();
+    const bool ok = m_object->Invoke(EncodeCp1252(name), {}, result, error);
+    m_bridge.Watchdog().ResumeAfterHostCall();
+    // An unknown member reads as undefined, as for any script object.
+    return ok ? m_bridge.ToJs(result) : QJSValue();
+}
+
+bool JsHostObject::writeProperty(const QString& name, const QJSValue& value)
+{
+    if (m_bridge.IsClosed())
+        return false;
+    const ScriptValue converted = m_bridge.FromJs(value);
+    m_bridge.Watchdog().PauseForHostCall();
+    const bool ok = m_object->SetProperty(EncodeCp1252(name), converted);
+    m_bridge.Watchdog().ResumeAfterHostCall();
+    return ok;
+}
 
 JsBridge::JsBridge(QJSEngine& engine, ScriptWatchdog& watchdog)
     : m_engine(engine)
@@ -79,8 +136,7 @@ bool JsBridge::Install()
     QJSValue factory = m_engine.evaluate(QString::fromLatin1(kPrelude), QStringLiteral("ombrel-host"));
     if (!factory.isCallable())
         return false;
-    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
-    QJSValue pair = factory.call({ m_engine.newQObject(this) });
+    QJSValue pair = factory.call();
     m_makeProxy = pair.property(0);
     m_defineGlobal = pair.property(1);
     return m_makeProxy.isCallable() && m_defineGlobal.isCallable();
@@ -90,77 +146,14 @@ QJSValue JsBridge::Wrap(std::shared_ptr<IScriptObject> object)
 {
     if (!object)
         return QJSValue(QJSValue::NullValue);
-    m_objects.push_back(std::move(object));
-    return m_makeProxy.call({ static_cast<int>(m_objects.size() - 1) });
+    // Without a parent, newQObject leaves the wrapper to the garbage collector.
+    QJSValue host = m_engine.newQObject(new JsHostObject(*this, std::move(object)));
+    return m_makeProxy.call({ host });
 }
 
 void JsBridge::DefineGlobalMethod(const QJSValue& proxy, const QString& name)
 {
     m_defineGlobal.call({ proxy, name });
-}
-
-void JsBridge::Clear() { m_objects.clear(); }
-
-IScriptObject* JsBridge::Lookup(int id) const
-{
-    if (id < 0 || static_cast<std::size_t>(id) >= m_objects.size())
-        return nullptr;
-    return m_objects[static_cast<std::size_t>(id)].get();
-}
-
-bool JsBridge::hasMethod(int id, const QString& name) const
-{
-    const IScriptObject* object = Lookup(id);
-    return object && object->HasMethod(EncodeCp1252(name));
-}
-
-QJSValue JsBridge::call(int id, const QString& name, const QJSValue& args)
-{
-    IScriptObject* object = Lookup(id);
-    if (!object)
-        return QJSValue();
-    std::vector<ScriptValue> values;
-    const quint32 count = std::min(args.property(QStringLiteral("length")).toUInt(), kMaxArrayLength);
-    values.reserve(count);
-    for (quint32 i = 0; i < count; ++i)
-        values.push_back(FromJs(args.property(i)));
-
-    ScriptValue result;
-    ScriptError error;
-    m_watchdog.PauseForHostCall();
-    const bool ok = object->Invoke(EncodeCp1252(name), values, result, error);
-    m_watchdog.ResumeAfterHostCall();
-    if (!ok) {
-        Throw(error);
-        return QJSValue();
-    }
-    return ToJs(result);
-}
-
-QJSValue JsBridge::getProperty(int id, const QString& name)
-{
-    IScriptObject* object = Lookup(id);
-    if (!object)
-        return QJSValue();
-    ScriptValue result;
-    ScriptError error;
-    m_watchdog.PauseForHostCall();
-    const bool ok = object->Invoke(EncodeCp1252(name), {}, result, error);
-    m_watchdog.ResumeAfterHostCall();
-    // An unknown member reads as undefined, as for any script object.
-    return ok ? ToJs(result) : QJSValue();
-}
-
-bool JsBridge::setProperty(int id, const QString& name, const QJSValue& value)
-{
-    IScriptObject* object = Lookup(id);
-    if (!object)
-        return false;
-    const ScriptValue converted = FromJs(value);
-    m_watchdog.PauseForHostCall();
-    const bool ok = object->SetProperty(EncodeCp1252(name), converted);
-    m_watchdog.ResumeAfterHostCall();
-    return ok;
 }
 
 void JsBridge::Throw(const ScriptError& error)
@@ -228,12 +221,9 @@ ScriptValue JsBridge::FromJs(const QJSValue& value)
         return ScriptValue::FromArray(std::move(items));
     }
     if (value.isObject() && !value.isCallable()) {
-        const QJSValue id = value.property(kIdKey);
-        if (id.isNumber()) {
-            const double d = id.toNumber();
-            if (d >= 0 && d < static_cast<double>(m_objects.size()))
-                return ScriptValue::FromObject(m_objects[static_cast<std::size_t>(d)]);
-        }
+        const QJSValue host = value.property(kIdKey);
+        if (const auto* wrapper = qobject_cast<JsHostObject*>(host.toQObject()))
+            return ScriptValue::FromObject(wrapper->Object());
     }
     return ScriptValue::FromString(EncodeCp1252(value.toString()));
 }

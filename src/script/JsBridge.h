@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include <QJSValue>
 #include <QObject>
@@ -13,14 +12,31 @@ class QJSEngine;
 
 namespace ombrel {
 
+class JsBridge;
 class ScriptWatchdog;
 
-/// The one QObject that script code reaches: it dispatches calls on host objects (the named items
-/// and objects made by CreateActiveX) by table index and converts values in both directions.
-/// Host objects appear in the script as Proxy objects built by the prelude, so that any method
-/// name the object knows can be called without declaring it ahead of time.
-class JsBridge : public QObject {
+/// One host object (a named item or an object made by CreateActiveX) as the script engine holds
+/// it. The script sees it through a Proxy built by the prelude, so that any method name the
+/// object knows can be called without declaring it ahead of time. Owned by the script engine's
+/// garbage collector: an object the script no longer reaches is released with its wrapper.
+class JsHostObject : public QObject {
     Q_OBJECT
+public:
+    JsHostObject(JsBridge& bridge, std::shared_ptr<IScriptObject> object);
+    const std::shared_ptr<IScriptObject>& Object() const { return m_object; }
+
+    Q_INVOKABLE bool hasMethod(const QString& name) const;
+    Q_INVOKABLE QJSValue callMethod(const QString& name, const QJSValue& args);
+    Q_INVOKABLE QJSValue readProperty(const QString& name);
+    Q_INVOKABLE bool writeProperty(const QString& name, const QJSValue& value);
+
+private:
+    JsBridge& m_bridge;
+    std::shared_ptr<IScriptObject> m_object;
+};
+
+/// Converts values between the script and the host and wraps host objects.
+class JsBridge {
 public:
     JsBridge(QJSEngine& engine, ScriptWatchdog& watchdog);
 
@@ -36,23 +52,20 @@ public:
     /// Defines `name` as a global function forwarding to the method of the wrapped object.
     void DefineGlobalMethod(const QJSValue& proxy, const QString& name);
 
-    /// Drops every host object; calls made afterwards fail quietly.
-    void Clear();
+    /// After this, calls on host objects do nothing and return undefined.
+    void Close() { m_closed = true; }
+    bool IsClosed() const { return m_closed; }
 
-    Q_INVOKABLE bool hasMethod(int id, const QString& name) const;
-    Q_INVOKABLE QJSValue call(int id, const QString& name, const QJSValue& args);
-    Q_INVOKABLE QJSValue getProperty(int id, const QString& name);
-    Q_INVOKABLE bool setProperty(int id, const QString& name, const QJSValue& value);
-
-private:
-    IScriptObject* Lookup(int id) const;
+    ScriptWatchdog& Watchdog() { return m_watchdog; }
+    /// Raises `error` in the script as an Error whose "number" is the error's code.
     void Throw(const ScriptError& error);
 
+private:
     QJSEngine& m_engine;
     ScriptWatchdog& m_watchdog;
-    std::vector<std::shared_ptr<IScriptObject>> m_objects;
     QJSValue m_makeProxy;
     QJSValue m_defineGlobal;
+    bool m_closed = false;
 };
 
 } // namespace ombrel

@@ -127,7 +127,7 @@ namespace {
             if (m_closed)
                 return;
             m_closed = true;
-            m_bridge.Clear();
+            m_bridge.Close();
             m_engine.collectGarbage();
         }
 

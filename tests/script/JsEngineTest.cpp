@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "script/JsEngine.h"
 #include "script/JsSourceRewrite.h"
 
@@ -24,6 +27,7 @@ namespace {
         };
         std::vector<Call> calls;
         ScriptValue returnValue = ScriptValue::FromInt(7);
+        std::vector<std::weak_ptr<IScriptObject>> made;
 
         bool HasMethod(std::string_view name) const override
         {
@@ -50,8 +54,11 @@ namespace {
             }
             if (SameName(name, "Echo"))
                 result = args.empty() ? ScriptValue::Empty() : args[0];
-            else if (SameName(name, "Make"))
-                result = ScriptValue::FromObject(std::make_shared<RecordingObject>());
+            else if (SameName(name, "Make")) {
+                auto child = std::make_shared<RecordingObject>();
+                made.push_back(child);
+                result = ScriptValue::FromObject(child);
+            }
             else
                 result = returnValue;
             return true;
@@ -221,6 +228,22 @@ namespace {
         // The next event runs normally.
         EXPECT_TRUE(engine->FireEvent("OmbScript", "OnStringData", { ScriptValue::FromString("after") }));
         EXPECT_EQ(LastNote(), "ok after");
+    }
+
+    TEST_F(JsEngineTest, UnreachableHostObjectsAreReleased)
+    {
+        // A script that creates an object per received block must not grow without end.
+        ASSERT_TRUE(engine->ParseScriptText(
+            "var kept = Make();\n"
+            "for (var i = 0; i < 20000; i++) { var o = Make(); o.Note(i); }\n"
+            "if (typeof gc === 'function') gc();\n"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto alive = std::count_if(item->made.begin(), item->made.end(),
+            [](const std::weak_ptr<IScriptObject>& w) { return !w.expired(); });
+        EXPECT_GE(alive, 1);
+        EXPECT_LT(alive, 10000);
+        ASSERT_TRUE(engine->ParseScriptText("kept.Note('still here');"));
+        EXPECT_FALSE(item->made[0].expired());
     }
 
     TEST_F(JsEngineTest, ClosedEngineRunsNothing)

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+/// Runs the built ombrel-script with `args` in a temporary directory holding `files`.
+class ScriptRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/ombrel-runner-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    void Write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(m_dir / name, std::ios::binary) << bytes;
+    }
+    static std::string Read(const fs::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    Outcome Run(const std::string& args, const std::string& input = "")
+    {
+        Write("stdin.bin", input);
+        const std::string command = "cd '" + m_dir.string() + "' && '" OMBREL_SCRIPT_TOOL "' " + args
+            + " < stdin.bin > stdout.bin 2> stderr.bin";
+        const int raw = std::system(command.c_str());
+        Outcome o;
+        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        o.out = Read(m_dir / "stdout.bin");
+        o.err = Read(m_dir / "stderr.bin");
+        return o;
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(ScriptRunnerTest, EchoResponderAnswersPings)
+{
+    Write("echo.js",
+        "var buffer = '';\n"
+        "function OmbScript::OnStart() { Display('start\\n'); }\n"
+        "function OmbScript::OnStringData(s) {\n"
+        "  buffer += s;\n"
+        "  var i;\n"
+        "  while ((i = buffer.indexOf('\\r\\n')) >= 0) {\n"
+        "    if (buffer.substr(0, i) == 'PING') SendData('PONG\\r\\n');\n"
+        "    buffer = buffer.substr(i + 2);\n"
+        "  }\n"
+        "}\n"
+        "function OmbScript::OnStop() { Display('stop\\n'); SendData('lost'); }\n");
+    const Outcome o = Run("echo.js", "PING\r\nHELLO\r\nPING\r\n");
+    EXPECT_EQ(o.status, 0);
+    // What OnStop sends is lost: the channel is closed by then.
+    EXPECT_EQ(o.out, "PONG\r\nPONG\r\n");
+    EXPECT_EQ(o.err, "start\nstop\n");
+}
+
+TEST_F(ScriptRunnerTest, InputFileInBlocksAndTimersAfterIt)
+{
+    Write("poll.js",
+        "var ticks = 0, bytes = 0, blocks = 0;\n"
+        "function OmbScript_OnStart() { StartScriptTimer(20); }\n"
+        "function OmbScript_OnStringData(s) { bytes += s.length; blocks++; }\n"
+        "function OmbScript_OnScriptTimer() { ticks++; if (ticks == 3) { StopScriptTimer(); DebugStr('polled\\n'); } }\n"
+        "function OmbScript_OnStop() { Display(bytes + ' ' + (blocks >= 3) + ' ' + ticks + '\\n'); }\n");
+    Write("data.txt", std::string(5000, 'z'));
+    // Three timer ticks need some time after the input: --run-for waits for them.
+    const Outcome o = Run("--run-for 2 poll.js data.txt");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "polled\n5000 true 3\n");
+}
+
+TEST_F(ScriptRunnerTest, HexModeDeliversBytes)
+{
+    Write("hex.js",
+        "function OmbScript::OnByteData(n, data) {\n"
+        "  Display(n + ':' + data.join(',') + '\\n');\n"
+        "  for (var i = 0; i < n; i++) SendByteData(data[i] ^ 0xFF);\n"
+        "}\n");
+    const Outcome o = Run("--hex hex.js", std::string("\x00\x01\xFE", 3));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "3:0,1,254\n");
+    EXPECT_EQ(o.out, std::string("\xFF\xFE\x01", 3));
+}
+
+TEST_F(ScriptRunnerTest, FailuresAndUsage)
+{
+    Write("bad.js", "var x = ;\n");
+    Write("script.txt", "Display('x');");
+    Write("good.js", "Display('x');");
+    struct Case {
+        const char* name;
+        const char* args;
+        int status;
+        const char* errStart;
+    };
+    const Case cases[] = {
+        { "parse-error", "bad.js", 1, "SyntaxError" },
+        { "unknown-language", "--language Cobol good.js", 1, "Error parsing script code!" },
+        { "missing-script", "none.js", 1, "ombrel-script: none.js" },
+        { "language-not-known-from-extension", "script.txt", 2, "usage:" },
+        { "no-script", "", 2, "usage:" },
+        { "explicit-language", "--language JScript script.txt", 0, "x" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = Run(c.args);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(o.err.substr(0, std::strlen(c.errStart)), c.errStart) << o.err;
+    }
+}
+
+TEST_F(ScriptRunnerTest, EndlessHandlerIsInterruptedAndTheRunGoesOn)
+{
+    Write("spin.js",
+        "function OmbScript::OnStringData(s) {\n"
+        "  if (s == 'spin') for (;;) {}\n"
+        "}\n"
+        "function OmbScript::OnStop() { Display('stopped\\n'); }\n");
+    const Outcome o = Run("--time-limit 200 spin.js", "spin");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err,
+        "Script interrupted: it ran longer than 200 ms\nSrc: JavaScript runtime error\n"
+        "Line:0 Error:0 Scode:80004004\nstopped\n");
+}
+
+} // namespace
