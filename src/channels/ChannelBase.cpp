@@ -18,8 +18,8 @@ struct CChannelBase::WriteChunkNode {
     std::uint8_t data[kMaxChunk];
 };
 
-CChannelBase::CChannelBase(ReceivedBlockQueue& restartQueue, ReceivedBlockQueue* deliveryTarget)
-    : m_restartQueue(restartQueue)
+CChannelBase::CChannelBase(ReceivedBlockQueue& handOffQueue, ReceivedBlockQueue* deliveryTarget)
+    : m_queue(handOffQueue)
     , m_deliveryTarget(deliveryTarget)
 {
 }

@@ -71,7 +71,7 @@ public:
     [[nodiscard]] std::uint32_t ReadSize() const { return m_readSize; }
 
 protected:
-    CChannelBase(ReceivedBlockQueue& restartQueue, ReceivedBlockQueue* deliveryTarget);
+    CChannelBase(ReceivedBlockQueue& handOffQueue, ReceivedBlockQueue* deliveryTarget);
 
     /// The common part of StartThreads: heap, receive buffer, events, writer then reader thread.
     [[nodiscard]] bool StartThreadsCommon();
@@ -100,7 +100,7 @@ protected:
     [[nodiscard]] int StopFd() const { return m_stopEvent.Fd(); }
     [[nodiscard]] bool StopRequested() const { return m_stopEvent.IsSignalled(); }
     [[nodiscard]] IChannelHost* Host() const { return m_host.load(); }
-    [[nodiscard]] ReceivedBlockQueue& RestartQueue() const { return m_restartQueue; }
+    [[nodiscard]] ReceivedBlockQueue& HandOffQueue() const { return m_queue; }
     [[nodiscard]] bool WriterBusyOrRunning() const;
 
     void SetLastErrorText(std::string text);
@@ -122,7 +122,7 @@ private:
     bool WaitForCompletion(int answerFd);
     void JoinWithin(std::thread& thread, const std::atomic<bool>& ended, const char* which);
 
-    ReceivedBlockQueue& m_restartQueue;
+    ReceivedBlockQueue& m_queue;
     std::atomic<ReceivedBlockQueue*> m_deliveryTarget;
     std::atomic<IChannelHost*> m_host { nullptr };
 

@@ -43,8 +43,8 @@ CSerialChannel::CSerialChannel()
 {
 }
 
-CSerialChannel::CSerialChannel(ReceivedBlockQueue& restartQueue)
-    : CChannelBase(restartQueue, nullptr)
+CSerialChannel::CSerialChannel(ReceivedBlockQueue& handOffQueue)
+    : CChannelBase(handOffQueue, nullptr)
 {
     SetSizes(0, kReadSize);
 }

@@ -23,7 +23,7 @@ namespace ombrel {
 class CSerialChannel : public CChannelBase {
 public:
     CSerialChannel();
-    explicit CSerialChannel(ReceivedBlockQueue& restartQueue);
+    explicit CSerialChannel(ReceivedBlockQueue& handOffQueue);
     ~CSerialChannel() override;
 
     /// port: "COMn", a device path or a name under /dev (see ResolveSerialPortPath). parity 1 even,

@@ -1,0 +1,102 @@
+// The network channel's reader loop and chunk writer.
+#include "NetChannel.h"
+
+#include "channels/WinsockErrors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+#include <vector>
+
+namespace ombrel {
+
+namespace {
+    constexpr auto kIdleWait = std::chrono::milliseconds(50);
+    constexpr std::size_t kMaxDatagram = 65536;
+} // namespace
+
+void CNetChannel::ReaderLoop()
+{
+    // A datagram is read whole (anything larger than the buffer would be cut off by the system)
+    // and handed on in pieces of the read size; a stream is read a read size at a time.
+    const std::size_t readSize = ReadSize();
+    std::vector<std::uint8_t> buffer(m_datagramMode ? kMaxDatagram : readSize);
+    for (;;) {
+        const WaitResult woke = WaitFdOrStop(m_data, POLLIN, StopFd(), std::chrono::milliseconds(250));
+        if (woke == WaitResult::Stop || woke == WaitResult::Failed)
+            break;
+        if (woke == WaitResult::Timeout)
+            continue;
+        ssize_t n;
+        if (m_datagramMode) {
+            socklen_t len = sizeof m_source;
+            n = ::recvfrom(m_data, buffer.data(), buffer.size(), MSG_DONTWAIT,
+                reinterpret_cast<sockaddr*>(&m_source), &len);
+        } else {
+            n = ::recv(m_data, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        }
+        if (n > 0) {
+            for (std::size_t off = 0; off < static_cast<std::size_t>(n); off += readSize)
+                StoreReceived(buffer.data() + off, std::min(readSize, static_cast<std::size_t>(n) - off));
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            continue;
+        // The peer closed or the connection failed. Only the TCP server form reacts: it asks the
+        // frame once per connection to restart and wait for the next client.
+        if (m_listen >= 0 && m_restartRequested.exchange(1) == 0)
+            HandOffQueue().PostRestartRequest();
+        if (WaitForStop(StopFd(), kIdleWait))
+            break;
+    }
+}
+
+bool CNetChannel::WriteChunk(const std::uint8_t* data, std::int32_t length)
+{
+    if (m_data < 0)
+        return false;
+    const auto start = std::chrono::steady_clock::now();
+    const auto limit = std::chrono::seconds(m_writeTimeout);
+    auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+    const std::uint8_t* rest = data;
+    std::size_t left = static_cast<std::size_t>(length);
+    for (;;) {
+        ssize_t n;
+        if (m_datagramMode)
+            n = ::sendto(m_data, rest, left, MSG_NOSIGNAL | MSG_DONTWAIT,
+                reinterpret_cast<const sockaddr*>(&m_destination), sizeof m_destination);
+        else
+            n = ::send(m_data, rest, left, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0 && static_cast<std::size_t>(n) == left)
+            return true;
+        if (n >= 0) {
+            // Part of it went out: pause, then send the rest unless the time is up.
+            rest += n;
+            left -= static_cast<std::size_t>(n);
+            if (WaitFdOrStop(m_data, POLLOUT, StopFd(), std::chrono::milliseconds(100)) == WaitResult::Stop)
+                return true;
+            if (elapsed() > limit) {
+                ReportWriteFailure("Error writing to port (timeout)! Packet is lost!");
+                return false;
+            }
+            continue;
+        }
+        const int err = errno;
+        if (err == EINTR)
+            continue;
+        if (err == EAGAIN || err == EWOULDBLOCK) {
+            // The peer does not take data: wait a little (or until there is room) and retry; once
+            // the write timeout has passed, the user decides at every further blocked attempt.
+            if (WaitFdOrStop(m_data, POLLOUT, StopFd(), std::chrono::milliseconds(50)) == WaitResult::Stop)
+                return true;
+            if (elapsed() > limit && !AskUserToContinue("Error writing to port (blocking)! Continue?"))
+                return false;
+            continue;
+        }
+        ReportWriteFailure("Error writing to port (socket error: " + WriteErrorName(WinsockError(err)) + ")!");
+        return false;
+    }
+}
+
+} // namespace ombrel
