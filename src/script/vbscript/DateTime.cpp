@@ -308,8 +308,8 @@ std::string FormatDateGeneral(double serial)
 {
     const double dayPart = std::trunc(serial);
     const bool hasTime = std::fabs(serial - dayPart) * 86400.0 >= 0.5;
-    if (dayPart == 0 && hasTime)
-        return FormatTimeLong(serial);
+    if (dayPart == 0)
+        return FormatTimeLong(serial); // the zero date shows as a time of day
     if (!hasTime)
         return FormatDateShort(serial);
     return FormatDateShort(serial) + " " + FormatTimeLong(serial);

@@ -73,7 +73,7 @@ bool ErrObject::Invoke(Interpreter& in, const std::string& name, std::vector<Val
         std::int32_t n = 0;
         if (!in.Fail(ToLong(args[0], n)))
             return false;
-        if (n <= 0 || n > 65535)
+        if (n == 0)
             return in.Raise(5);
         RuntimeError e;
         e.number = n;

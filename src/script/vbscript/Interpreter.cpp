@@ -3,6 +3,7 @@
 #include "ClassInstance.h"
 #include "ErrObject.h"
 #include "HostObject.h"
+#include "DateTime.h"
 #include "Parser.h"
 
 #include <cctype>
@@ -280,7 +281,7 @@ bool Interpreter::InvokeObject(const Value& target, const std::string& name, std
     if (target.type != VType::Object)
         return Raise(424);
     if (!target.obj)
-        return Raise(91);
+        return Raise(424);
     std::shared_ptr<Object> hold = target.obj; // the call may drop the last other reference
     if (auto* inst = dynamic_cast<ClassInstance*>(hold.get())) {
         bool found = false;
@@ -379,7 +380,11 @@ bool Interpreter::ToHost(const Value& v, ScriptValue& out)
         out = ScriptValue::FromInt(static_cast<std::int32_t>(v.i));
         return true;
     case VType::Currency: out = ScriptValue::FromDouble(static_cast<double>(v.i) / 10000.0); return true;
-    case VType::Single: case VType::Double: case VType::Date:
+    case VType::Date:
+        // The host has no date type; dates travel as the text the script would show.
+        out = ScriptValue::FromString(FormatDateGeneral(v.d));
+        return true;
+    case VType::Single: case VType::Double:
         out = ScriptValue::FromDouble(v.d);
         return true;
     case VType::String: out = ScriptValue::FromString(v.s); return true;

@@ -219,10 +219,12 @@ bool Lexer::Run(std::vector<Token>& tokens, CompileError& error)
     }
     Token end;
     end.kind = TokenKind::NewLine;
-    end.line = m_line;
+    // A text ending in a line break reports its end on the last line, not after it.
+    end.line = (!m_text.empty() && m_text.back() == '\n' && m_line > 1) ? m_line - 1 : m_line;
     end.column = m_column;
     tokens.push_back(end);
     end.kind = TokenKind::EndOfInput;
+    end.line = tokens.back().line;
     tokens.push_back(end);
     return true;
 }
@@ -260,8 +262,11 @@ bool Lexer::LexNumber(Token& token, CompileError& error)
     }
     if (Peek() == '#' || Peek() == '!' || Peek() == '@')
         Advance(); // type suffixes are accepted and ignored
-    else if (Peek() == '&' && !isFloat)
+    bool longSuffix = false;
+    if (Peek() == '&' && !isFloat) {
         Advance();
+        longSuffix = true;
+    }
     const double value = std::strtod(text.c_str(), nullptr);
     if (!std::isfinite(value)) {
         error = { 1031, token.line, token.column };
@@ -270,6 +275,8 @@ bool Lexer::LexNumber(Token& token, CompileError& error)
     if (!isFloat && value <= 2147483647.0) {
         token.kind = TokenKind::IntegerLiteral;
         token.integer = static_cast<std::int64_t>(value);
+        if (longSuffix)
+            token.text.assign(1, 'l');
     } else {
         token.kind = TokenKind::FloatLiteral;
     }

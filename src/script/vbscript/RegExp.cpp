@@ -131,8 +131,14 @@ bool ValueCollection::Enumerate(Interpreter&, std::vector<Value>& items)
 bool MatchObject::Invoke(Interpreter& in, const std::string& name, std::vector<Value>& args,
     InvokeKind kind, Value& result)
 {
-    if (kind == InvokeKind::Let || kind == InvokeKind::Set || !args.empty())
+    if (kind == InvokeKind::Let || kind == InvokeKind::Set)
         return in.Raise(438);
+    if (name == "submatches" && !args.empty()) {
+        ValueCollection subs("ISubMatches", m_subMatches);
+        return subs.Invoke(in, "", args, InvokeKind::Get, result);
+    }
+    if (!args.empty())
+        return in.Raise(450);
     if (name.empty() || name == "value") {
         result = Value::Str(m_value);
         return true;

@@ -46,7 +46,10 @@ void VbsEngine::Report(const RuntimeError& error)
     e.source = error.source;
     e.line = error.line;
     e.errorNumber = error.number;
-    e.scode = 0x800A0000u | static_cast<std::uint32_t>(error.number & 0xFFFF);
+    // Numbers raised from vbObjectError upwards are already full HRESULTs.
+    e.scode = (error.number < 0 || error.number > 0xFFFF)
+        ? static_cast<std::uint32_t>(error.number)
+        : 0x800A0000u | static_cast<std::uint32_t>(error.number);
     m_sink->OnScriptError(e);
 }
 

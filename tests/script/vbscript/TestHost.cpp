@@ -1,5 +1,7 @@
 #include "TestHost.h"
 
+#include "script/vbscript/Value.h"
+
 #include <cctype>
 #include <cstdio>
 
@@ -24,11 +26,7 @@ std::string ToText(const ScriptValue& v)
     case ScriptValue::Type::Null: return "Null";
     case ScriptValue::Type::Bool: return v.boolValue ? "True" : "False";
     case ScriptValue::Type::Int: return std::to_string(v.intValue);
-    case ScriptValue::Type::Double: {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.15g", v.doubleValue);
-        return buf;
-    }
+    case ScriptValue::Type::Double: return FormatDouble(v.doubleValue);
     case ScriptValue::Type::String: return v.stringValue;
     case ScriptValue::Type::Array: return "<array>";
     case ScriptValue::Type::Object: return v.objectValue ? "<object>" : "Nothing";
