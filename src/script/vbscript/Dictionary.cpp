@@ -1,0 +1,189 @@
+#include "Dictionary.h"
+
+#include "Interpreter.h"
+
+#include <cctype>
+
+namespace ombrel::vbs {
+
+bool Dictionary::KeyOf(Interpreter& in, const Value& key, std::string& out) const
+{
+    // Keys of different subtypes stay apart ("1" and 1), numbers compare by value.
+    switch (key.type) {
+    case VType::String:
+        out = "s";
+        for (char c : key.s)
+            out += m_textCompare ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c;
+        return true;
+    case VType::Object:
+        out = "o" + std::to_string(reinterpret_cast<std::uintptr_t>(key.obj.get()));
+        return true;
+    case VType::Array:
+        return in.Raise(13);
+    case VType::Empty: out = "e"; return true;
+    case VType::Null: out = "z"; return true;
+    default: {
+        double d = 0;
+        if (!in.Fail(ToDouble(key, d)))
+            return false;
+        out = "n" + FormatDouble(d, 17);
+        return true;
+    }
+    }
+}
+
+void Dictionary::Reindex()
+{
+    m_index.clear();
+    Interpreter* none = nullptr;
+    (void)none;
+    for (std::size_t k = 0; k < m_entries.size(); ++k) {
+        std::string key;
+        const Value& v = m_entries[k].first;
+        if (v.type == VType::String) {
+            key = "s";
+            for (char c : v.s)
+                key += m_textCompare ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c;
+        } else if (v.type == VType::Object) {
+            key = "o" + std::to_string(reinterpret_cast<std::uintptr_t>(v.obj.get()));
+        } else if (v.type == VType::Empty) {
+            key = "e";
+        } else if (v.type == VType::Null) {
+            key = "z";
+        } else {
+            double d = 0;
+            (void)ToDouble(v, d);
+            key = "n" + FormatDouble(d, 17);
+        }
+        m_index[key] = k;
+    }
+}
+
+bool Dictionary::Enumerate(Interpreter&, std::vector<Value>& items)
+{
+    for (const auto& e : m_entries)
+        items.push_back(e.first);
+    return true;
+}
+
+bool Dictionary::Invoke(Interpreter& in, const std::string& name, std::vector<Value>& args,
+    InvokeKind kind, Value& result)
+{
+    auto need = [&](std::size_t n) { return args.size() == n || in.Raise(450); };
+    const bool put = kind == InvokeKind::Let || kind == InvokeKind::Set;
+    if (name.empty() || name == "item") {
+        if (put) {
+            if (!need(2))
+                return false;
+            std::string key;
+            if (!KeyOf(in, args[0], key))
+                return false;
+            Value v = kind == InvokeKind::Set ? args[1] : CopyValue(args[1]);
+            if (auto it = m_index.find(key); it != m_index.end())
+                m_entries[it->second].second = std::move(v);
+            else {
+                m_index[key] = m_entries.size();
+                m_entries.emplace_back(args[0], std::move(v));
+            }
+            return true;
+        }
+        if (!need(1))
+            return false;
+        std::string key;
+        if (!KeyOf(in, args[0], key))
+            return false;
+        if (auto it = m_index.find(key); it != m_index.end()) {
+            result = m_entries[it->second].second;
+            return true;
+        }
+        // Reading a missing key adds it with an empty item.
+        m_index[key] = m_entries.size();
+        m_entries.emplace_back(args[0], Value());
+        result = Value();
+        return true;
+    }
+    if (name == "add") {
+        if (!need(2))
+            return false;
+        std::string key;
+        if (!KeyOf(in, args[0], key))
+            return false;
+        if (m_index.count(key))
+            return in.Raise(457);
+        m_index[key] = m_entries.size();
+        m_entries.emplace_back(args[0], CopyValue(args[1]));
+        result = Value();
+        return true;
+    }
+    if (name == "exists") {
+        if (!need(1))
+            return false;
+        std::string key;
+        if (!KeyOf(in, args[0], key))
+            return false;
+        result = Value::Bool(m_index.count(key) != 0);
+        return true;
+    }
+    if (name == "count") {
+        result = Value::Long(static_cast<std::int64_t>(m_entries.size()));
+        return true;
+    }
+    if (name == "keys" || name == "items") {
+        std::vector<Value> out;
+        for (const auto& e : m_entries)
+            out.push_back(name == "keys" ? e.first : e.second);
+        result = MakeArray1(std::move(out));
+        return true;
+    }
+    if (name == "remove") {
+        if (!need(1))
+            return false;
+        std::string key;
+        if (!KeyOf(in, args[0], key))
+            return false;
+        auto it = m_index.find(key);
+        if (it == m_index.end())
+            return in.Raise(32811);
+        m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(it->second));
+        Reindex();
+        result = Value();
+        return true;
+    }
+    if (name == "removeall") {
+        m_entries.clear();
+        m_index.clear();
+        result = Value();
+        return true;
+    }
+    if (name == "comparemode") {
+        if (put) {
+            std::int32_t mode = 0;
+            if (!in.Fail(ToLong(args.back(), mode)))
+                return false;
+            if (!m_entries.empty())
+                return in.Raise(5);
+            m_textCompare = mode == 1;
+            return true;
+        }
+        result = Value::Long(m_textCompare ? 1 : 0);
+        return true;
+    }
+    if (name == "key" && put) {
+        if (!need(2))
+            return false;
+        std::string oldKey, newKey;
+        if (!KeyOf(in, args[0], oldKey) || !KeyOf(in, args[1], newKey))
+            return false;
+        auto it = m_index.find(oldKey);
+        if (it == m_index.end())
+            return in.Raise(32811);
+        if (m_index.count(newKey))
+            return in.Raise(457);
+        m_entries[it->second].first = args[1];
+        Reindex();
+        return true;
+    }
+    return in.Raise(438, std::string(ErrorDescription(438)) + ": '" + name + "'");
+}
+
+} // namespace ombrel::vbs

@@ -1,0 +1,93 @@
+#include "ErrObject.h"
+
+#include "Interpreter.h"
+
+namespace ombrel::vbs {
+
+void ErrObject::Set(const RuntimeError& error)
+{
+    m_number = error.number;
+    m_description = error.description;
+    m_source = error.source;
+}
+
+void ErrObject::Clear()
+{
+    m_number = 0;
+    m_description.clear();
+    m_source.clear();
+    m_helpFile.clear();
+    m_helpContext = 0;
+}
+
+bool ErrObject::Invoke(Interpreter& in, const std::string& name, std::vector<Value>& args,
+    InvokeKind kind, Value& result)
+{
+    const bool put = kind == InvokeKind::Let;
+    if (put) {
+        Value v = args.back();
+        args.pop_back();
+        if (!args.empty())
+            return in.Raise(450);
+        if (name.empty() || name == "number") {
+            std::int32_t n = 0;
+            if (!in.Fail(ToLong(v, n)))
+                return false;
+            m_number = n;
+            return true;
+        }
+        std::string text;
+        if (name == "description" || name == "source" || name == "helpfile") {
+            if (!in.Fail(ToStr(v, text)))
+                return false;
+            (name == "description" ? m_description : name == "source" ? m_source : m_helpFile) = text;
+            return true;
+        }
+        if (name == "helpcontext") {
+            std::int32_t n = 0;
+            if (!in.Fail(ToLong(v, n)))
+                return false;
+            m_helpContext = n;
+            return true;
+        }
+        return in.Raise(438);
+    }
+    if (name.empty() || name == "number") {
+        if (!args.empty())
+            return in.Raise(450);
+        result = Value::Long(m_number);
+        return true;
+    }
+    if (name == "description") { result = Value::Str(m_description); return true; }
+    if (name == "source") { result = Value::Str(m_source); return true; }
+    if (name == "helpfile") { result = Value::Str(m_helpFile); return true; }
+    if (name == "helpcontext") { result = Value::Long(m_helpContext); return true; }
+    if (name == "clear") {
+        Clear();
+        result = Value();
+        return true;
+    }
+    if (name == "raise") {
+        if (args.empty() || args.size() > 5)
+            return in.Raise(450);
+        std::int32_t n = 0;
+        if (!in.Fail(ToLong(args[0], n)))
+            return false;
+        if (n == 0)
+            return in.Raise(5);
+        RuntimeError e;
+        e.number = n;
+        e.source = kRuntimeSource;
+        e.description = ErrorDescription(n);
+        if (e.description.empty())
+            e.description = "Unknown runtime error";
+        if (args.size() > 1 && args[1].type != VType::Empty && !in.Fail(ToStr(args[1], e.source)))
+            return false;
+        if (args.size() > 2 && args[2].type != VType::Empty && !in.Fail(ToStr(args[2], e.description)))
+            return false;
+        return in.RaiseFrom(e);
+    }
+    return in.Raise(438);
+}
+
+} // namespace ombrel::vbs

@@ -1,0 +1,417 @@
+#include "Interpreter.h"
+
+#include "ClassInstance.h"
+#include "ErrObject.h"
+#include "HostObject.h"
+#include "DateTime.h"
+#include "Parser.h"
+
+#include <cctype>
+
+namespace ombrel::vbs {
+
+namespace {
+
+std::string Lower(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+struct DepthGuard {
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+    int& depth;
+};
+
+} // namespace
+
+Interpreter::Interpreter()
+    : m_err(std::make_shared<ErrObject>())
+    , m_alive(std::make_shared<bool>(true))
+{
+    RegisterStringBuiltins(m_builtins);
+    RegisterConvertBuiltins(m_builtins);
+    RegisterMathBuiltins(m_builtins);
+    RegisterDateBuiltins(m_builtins);
+    RegisterObjectBuiltins(m_builtins);
+    RegisterConstants(m_constants);
+    m_frames.push_back(std::make_unique<Frame>());
+}
+
+Interpreter::~Interpreter()
+{
+    Shutdown();
+    // Variables go before the programs whose declarations their objects point into.
+    m_frames.clear();
+    m_items.clear();
+}
+
+void Interpreter::Shutdown()
+{
+    m_shutdown = true;
+    *m_alive = false;
+}
+
+std::shared_ptr<Object> Interpreter::ErrHandle() const
+{
+    return m_err;
+}
+
+void Interpreter::AddNamedItem(const std::string& name, std::shared_ptr<IScriptObject> object,
+    bool globalMembers)
+{
+    NamedItem item;
+    item.name = Lower(name);
+    item.host = object;
+    if (object)
+        item.object = std::make_shared<HostObject>(object);
+    item.globalMembers = globalMembers;
+    m_items.push_back(std::move(item));
+}
+
+bool Interpreter::Raise(int number, std::string description)
+{
+    m_error = RuntimeError();
+    m_error.number = number;
+    m_error.description = description.empty() ? std::string(ErrorDescription(number)) : std::move(description);
+    if (m_error.description.empty())
+        m_error.description = "Unknown runtime error";
+    m_error.source = kRuntimeSource;
+    m_error.line = m_line;
+    return false;
+}
+
+bool Interpreter::RaiseFrom(const RuntimeError& error)
+{
+    m_error = error;
+    if (m_error.line == 0)
+        m_error.line = m_line;
+    return false;
+}
+
+bool Interpreter::RaiseCompile(const CompileError& error)
+{
+    m_error = RuntimeError();
+    m_error.number = error.number;
+    m_error.description = ErrorDescription(error.number);
+    m_error.source = kCompileSource;
+    m_error.line = error.line;
+    m_error.column = error.column;
+    return false;
+}
+
+bool Interpreter::Step()
+{
+    if (m_shutdown) {
+        Raise(28);
+        m_error.fatal = true;
+        return false;
+    }
+    if (m_stepLimit != 0 && ++m_steps > m_stepLimit) {
+        Raise(28);
+        m_error.fatal = true;
+        return false;
+    }
+    return true;
+}
+
+bool Interpreter::Compile(std::string_view text, std::unique_ptr<Program>& program)
+{
+    std::vector<Token> tokens;
+    CompileError error;
+    Lexer lexer(text);
+    if (!lexer.Run(tokens, error))
+        return RaiseCompile(error);
+    Parser parser(std::move(tokens));
+    program = std::make_unique<Program>();
+    if (!parser.Parse(*program, error))
+        return RaiseCompile(error);
+    return true;
+}
+
+bool Interpreter::LoadProgram(std::unique_ptr<Program> program, bool global)
+{
+    // Procedures and classes are known before any global code of the text runs.
+    for (const ProcedureDecl* p : program->procedures)
+        m_procs[p->name] = p;
+    for (const ClassDecl* c : program->classes)
+        m_classes[c->name] = c;
+    if (program->optionExplicit)
+        m_optionExplicit = true;
+    Program* raw = program.get();
+    const bool keep = !raw->procedures.empty() || !raw->classes.empty();
+    m_programs.push_back(std::move(program));
+    std::unique_ptr<Frame> saved;
+    std::vector<std::unique_ptr<Frame>> savedFrames;
+    if (global && m_frames.size() > 1) {
+        // ExecuteGlobal: run in the global frame, then return to the caller's frames.
+        while (m_frames.size() > 1) {
+            savedFrames.push_back(std::move(m_frames.back()));
+            m_frames.pop_back();
+        }
+    }
+    const Completion c = ExecBlock(raw->body);
+    while (!savedFrames.empty()) {
+        m_frames.push_back(std::move(savedFrames.back()));
+        savedFrames.pop_back();
+    }
+    if (!keep && m_programs.back().get() == raw && m_entry > 1)
+        m_programs.pop_back(); // Execute in a loop must not pile up trees nobody refers to
+    return c.type != Completion::Type::Error;
+}
+
+bool Interpreter::RunText(std::string_view text)
+{
+    DepthGuard entry(m_entry);
+    if (m_entry == 1)
+        m_steps = 0;
+    std::unique_ptr<Program> program;
+    if (!Compile(text, program))
+        return false;
+    return LoadProgram(std::move(program), true);
+}
+
+bool Interpreter::ExecuteText(std::string_view text, bool global)
+{
+    DepthGuard entry(m_entry);
+    std::unique_ptr<Program> program;
+    if (!Compile(text, program))
+        return false;
+    return LoadProgram(std::move(program), global);
+}
+
+bool Interpreter::EvalText(std::string_view text, Value& result)
+{
+    std::vector<Token> tokens;
+    CompileError error;
+    Lexer lexer(text);
+    if (!lexer.Run(tokens, error))
+        return RaiseCompile(error);
+    Parser parser(std::move(tokens));
+    ExprPtr expr;
+    if (!parser.ParseExpression(expr, error))
+        return RaiseCompile(error);
+    return Eval(*expr, result);
+}
+
+bool Interpreter::HasProcedure(const std::string& lowerName) const
+{
+    return m_procs.count(lowerName) != 0;
+}
+
+bool Interpreter::CallGlobal(const std::string& lowerName, std::vector<Value>& args, Value& result)
+{
+    auto it = m_procs.find(lowerName);
+    if (it == m_procs.end())
+        return Raise(35);
+    DepthGuard entry(m_entry);
+    if (m_entry == 1)
+        m_steps = 0;
+    return CallProcedure(*it->second, nullptr, args, result);
+}
+
+bool Interpreter::CallProcedure(const ProcedureDecl& proc, ClassInstance* me, std::vector<Value>& args,
+    Value& result)
+{
+    if (m_shutdown)
+        return Raise(28);
+    if (args.size() != proc.params.size())
+        return Raise(450, std::string(ErrorDescription(450)) + ": '" + proc.original + "'");
+    if (m_depth >= m_maxDepth) {
+        Raise(28);
+        m_error.fatal = true;
+        return false;
+    }
+    DepthGuard depth(m_depth);
+    auto frame = std::make_unique<Frame>();
+    frame->proc = &proc;
+    frame->me = me;
+    if (me)
+        frame->meHold = me->weak_from_this().lock();
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        const Param& p = proc.params[k];
+        frame->vars[p.name] = p.byVal ? CopyValue(args[k]) : args[k];
+    }
+    const bool returnsValue = proc.procKind == ProcKind::Function || proc.procKind == ProcKind::PropertyGet;
+    if (returnsValue)
+        frame->vars.try_emplace(proc.name, Value());
+    m_frames.push_back(std::move(frame));
+    const int savedLine = m_line;
+    const Completion c = ExecBlock(proc.body);
+    std::unique_ptr<Frame> done = std::move(m_frames.back());
+    m_frames.pop_back();
+    m_line = savedLine;
+    m_lastByRef.assign(proc.params.size(), false);
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        if (!proc.params[k].byVal) {
+            m_lastByRef[k] = true;
+            args[k] = std::move(done->vars[proc.params[k].name]);
+        }
+    }
+    if (c.type == Completion::Type::Error)
+        return false;
+    if (returnsValue)
+        result = std::move(done->vars[proc.name]);
+    else
+        result = Value();
+    return true;
+}
+
+bool Interpreter::NewInstance(const std::string& className, Value& out)
+{
+    if (className == "regexp") {
+        std::vector<Value> none;
+        const Builtin* b = FindBuiltin("__newregexp");
+        return b && b->fn(*this, none, out);
+    }
+    auto it = m_classes.find(className);
+    if (it == m_classes.end())
+        return Raise(506, std::string(ErrorDescription(506)) + ": '" + className + "'");
+    auto instance = std::make_shared<ClassInstance>(*this, *it->second);
+    out = Value::Obj(instance);
+    return instance->Initialize(*this);
+}
+
+bool Interpreter::InvokeObject(const Value& target, const std::string& name, std::vector<Value>& args,
+    InvokeKind kind, Value& result)
+{
+    if (target.type != VType::Object)
+        return Raise(424);
+    if (!target.obj)
+        return Raise(424);
+    std::shared_ptr<Object> hold = target.obj; // the call may drop the last other reference
+    if (auto* inst = dynamic_cast<ClassInstance*>(hold.get())) {
+        bool found = false;
+        const bool inside = !m_frames.empty() && m_frames.back()->me == inst;
+        const bool ok = inst->InvokeMember(*this, name, args, kind, result, inside, found);
+        if (!found)
+            return Raise(438, std::string(ErrorDescription(438)) + ": '"
+                    + (name.empty() ? inst->Decl().original : name) + "'");
+        return ok;
+    }
+    return hold->Invoke(*this, name, args, kind, result);
+}
+
+bool Interpreter::DefaultValue(Value& v)
+{
+    if (v.type != VType::Object)
+        return true;
+    if (!v.obj)
+        return Raise(91);
+    std::vector<Value> none;
+    Value out;
+    if (!InvokeObject(v, "", none, InvokeKind::Get, out))
+        return false;
+    if (out.type == VType::Object)
+        return Raise(438);
+    v = std::move(out);
+    return true;
+}
+
+Value* Interpreter::FindVariable(const std::string& name)
+{
+    Frame& f = *m_frames.back();
+    if (auto it = f.vars.find(name); it != f.vars.end())
+        return &it->second;
+    if (f.me)
+        if (Value* field = f.me->Field(name))
+            return field;
+    if (m_frames.size() > 1) {
+        Frame& g = *m_frames.front();
+        if (auto it = g.vars.find(name); it != g.vars.end())
+            return &it->second;
+    }
+    return nullptr;
+}
+
+bool Interpreter::IsConst(const std::string& name) const
+{
+    if (m_constants.count(name) && !m_frames.back()->vars.count(name) && !m_frames.front()->vars.count(name))
+        return true;
+    const Frame& f = *m_frames.back();
+    if (f.vars.count(name))
+        return f.consts.count(name) != 0;
+    return m_frames.front()->consts.count(name) != 0;
+}
+
+const Builtin* Interpreter::FindBuiltin(const std::string& name) const
+{
+    auto it = m_builtins.find(name);
+    return it == m_builtins.end() ? nullptr : &it->second;
+}
+
+Value Interpreter::FromHost(const ScriptValue& v)
+{
+    switch (v.type) {
+    case ScriptValue::Type::Empty: return Value();
+    case ScriptValue::Type::Null: return Value::Null();
+    case ScriptValue::Type::Bool: return Value::Bool(v.boolValue);
+    case ScriptValue::Type::Int:
+        return v.intValue >= -32768 && v.intValue <= 32767 ? Value::Int(v.intValue) : Value::Long(v.intValue);
+    case ScriptValue::Type::Double: return Value::Dbl(v.doubleValue);
+    case ScriptValue::Type::String: return Value::Str(v.stringValue);
+    case ScriptValue::Type::Array: {
+        std::vector<Value> items;
+        items.reserve(v.arrayValue.size());
+        for (const ScriptValue& e : v.arrayValue)
+            items.push_back(FromHost(e));
+        return MakeArray1(std::move(items));
+    }
+    case ScriptValue::Type::Object:
+        if (!v.objectValue)
+            return Value::Nothing();
+        if (auto* back = dynamic_cast<ScriptObjectForHost*>(v.objectValue.get()))
+            return Value::Obj(back->Inner());
+        return Value::Obj(std::make_shared<HostObject>(v.objectValue));
+    }
+    return Value();
+}
+
+bool Interpreter::ToHost(const Value& v, ScriptValue& out)
+{
+    switch (v.type) {
+    case VType::Empty: out = ScriptValue::Empty(); return true;
+    case VType::Null: out = ScriptValue(); out.type = ScriptValue::Type::Null; return true;
+    case VType::Boolean: out = ScriptValue::FromBool(v.i != 0); return true;
+    case VType::Byte: case VType::Integer: case VType::Long:
+        out = ScriptValue::FromInt(static_cast<std::int32_t>(v.i));
+        return true;
+    case VType::Currency: out = ScriptValue::FromDouble(static_cast<double>(v.i) / 10000.0); return true;
+    case VType::Date:
+        // The host has no date type; dates travel as the text the script would show.
+        out = ScriptValue::FromString(FormatDateGeneral(v.d));
+        return true;
+    case VType::Single: case VType::Double:
+        out = ScriptValue::FromDouble(v.d);
+        return true;
+    case VType::String: out = ScriptValue::FromString(v.s); return true;
+    case VType::Array: {
+        std::vector<ScriptValue> items;
+        if (v.arr)
+            for (const Value& e : v.arr->items) {
+                ScriptValue sv;
+                if (!ToHost(e, sv))
+                    return false;
+                items.push_back(std::move(sv));
+            }
+        out = ScriptValue::FromArray(std::move(items));
+        return true;
+    }
+    case VType::Object:
+        if (!v.obj) {
+            out = ScriptValue::FromObject(nullptr);
+            return true;
+        }
+        if (auto* host = dynamic_cast<HostObject*>(v.obj.get()))
+            out = ScriptValue::FromObject(host->Host());
+        else
+            out = ScriptValue::FromObject(std::make_shared<ScriptObjectForHost>(*this, v.obj));
+        return true;
+    }
+    return false;
+}
+
+} // namespace ombrel::vbs

@@ -1,0 +1,201 @@
+#pragma once
+
+#include "Ast.h"
+#include "Errors.h"
+#include "Lexer.h"
+#include "Object.h"
+#include "script/ScriptEngine.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace ombrel::vbs {
+
+class ClassInstance;
+class ErrObject;
+
+/// What the surrounding application supplies to the interpreter. Every hook may be empty.
+struct InterpreterHooks {
+    /// CreateObject / GetObject of a ProgID the interpreter does not know itself.
+    std::function<std::shared_ptr<IScriptObject>(const std::string& progId)> createObject;
+    /// MsgBox: returns the button pressed (1 OK ... 7 No).
+    std::function<int(const std::string& prompt, int buttons, const std::string& title)> msgBox;
+    /// InputBox: returns the text entered ("" when cancelled).
+    std::function<std::string(const std::string& prompt, const std::string& title,
+        const std::string& defaultText)>
+        inputBox;
+};
+
+/// How a statement list ended.
+struct Completion {
+    enum class Type { Normal, Exit, Error } type = Type::Normal;
+    ExitKind exit = ExitKind::Sub;
+
+    static Completion Normal() { return {}; }
+    static Completion Error() { return { Type::Error, ExitKind::Sub }; }
+    static Completion Exit(ExitKind k) { return { Type::Exit, k }; }
+    bool IsNormal() const { return type == Type::Normal; }
+};
+
+/// Variables of one procedure call (or of the global code).
+struct Frame {
+    std::unordered_map<std::string, Value> vars; // node-based: element addresses are stable
+    std::unordered_set<std::string> consts;
+    const ProcedureDecl* proc = nullptr;
+    ClassInstance* me = nullptr;
+    std::shared_ptr<Object> meHold; ///< keeps `me` alive during the call
+    bool resumeNext = false;
+    std::vector<Value> withStack;
+};
+
+/// A host-visible callable built into the language.
+using BuiltinFn = bool (*)(Interpreter& in, std::vector<Value>& args, Value& result);
+struct Builtin {
+    BuiltinFn fn = nullptr;
+    int minArgs = 0;
+    int maxArgs = 0;
+    bool rawArgs = false; ///< objects are passed as they are, not read through their default
+};
+
+/// Tree-walking evaluator holding the global state of one script.
+class Interpreter {
+public:
+    Interpreter();
+    ~Interpreter();
+    Interpreter(const Interpreter&) = delete;
+    Interpreter& operator=(const Interpreter&) = delete;
+
+    void SetHooks(InterpreterHooks hooks) { m_hooks = std::move(hooks); }
+    const InterpreterHooks& Hooks() const { return m_hooks; }
+    /// Statements plus loop turns allowed per entry (0 = no limit).
+    void SetStepLimit(std::uint64_t steps) { m_stepLimit = steps; }
+    void SetMaxCallDepth(int depth) { m_maxDepth = depth; }
+
+    void AddNamedItem(const std::string& name, std::shared_ptr<IScriptObject> object, bool globalMembers);
+
+    /// Parses and runs global code. False with LastError() set on failure.
+    [[nodiscard]] bool RunText(std::string_view text);
+    bool HasProcedure(const std::string& lowerName) const;
+    /// Calls a global Sub or Function by name. False with LastError() set on failure.
+    [[nodiscard]] bool CallGlobal(const std::string& lowerName, std::vector<Value>& args, Value& result);
+    const RuntimeError& LastError() const { return m_error; }
+    /// Ends the script: no more code runs; objects' terminators are skipped.
+    void Shutdown();
+
+    // Used by built-ins and objects.
+    bool Raise(int number, std::string description = {});
+    bool RaiseFrom(const RuntimeError& error);
+    bool RaiseCompile(const CompileError& error);
+    bool Fail(int errorNumber) { return errorNumber == 0 || Raise(errorNumber); }
+    bool DefaultValue(Value& v); ///< reads an object's default member in place
+    bool CallProcedure(const ProcedureDecl& proc, ClassInstance* me, std::vector<Value>& args, Value& result);
+    bool NewInstance(const std::string& className, Value& out);
+    bool InvokeObject(const Value& target, const std::string& name, std::vector<Value>& args,
+        InvokeKind kind, Value& result);
+    bool ExecuteText(std::string_view text, bool global);
+    bool EvalText(std::string_view text, Value& result);
+    ErrObject& Err() { return *m_err; }
+    std::shared_ptr<Object> ErrHandle() const;
+    Frame& CurrentFrame() { return *m_frames.back(); }
+    bool IsAlive() const { return !m_shutdown; }
+    std::shared_ptr<bool> AliveToken() const { return m_alive; }
+    static Value FromHost(const ombrel::ScriptValue& v);
+    bool ToHost(const Value& v, ombrel::ScriptValue& out);
+    void SaveError(RuntimeError& saved) const { saved = m_error; }
+    void RestoreError(const RuntimeError& saved) { m_error = saved; }
+    bool Step();
+    int CurrentLine() const { return m_line; }
+
+private:
+    friend class ClassInstance;
+    struct ArgRef {
+        Value* var = nullptr;
+        std::vector<std::int64_t> index;
+    };
+    struct NamedItem {
+        std::string name;
+        std::shared_ptr<Object> object;
+        std::shared_ptr<IScriptObject> host;
+        bool globalMembers = false;
+    };
+
+    // Programs
+    bool LoadProgram(std::unique_ptr<Program> program, bool global);
+    bool Compile(std::string_view text, std::unique_ptr<Program>& program);
+
+    // Statements (InterpreterStmt.cpp)
+    Completion ExecBlock(const Block& block);
+    Completion ExecStmt(const Stmt& stmt);
+    Completion ExecAssign(const AssignStmt& s);
+    Completion ExecDim(const DimStmt& s);
+    Completion ExecReDim(const ReDimStmt& s);
+    Completion ExecIf(const IfStmt& s);
+    Completion ExecSelect(const SelectStmt& s);
+    Completion ExecFor(const ForStmt& s);
+    Completion ExecForEach(const ForEachStmt& s);
+    Completion ExecDo(const DoStmt& s);
+    Completion ExecWhile(const WhileStmt& s);
+    Completion ExecErase(const EraseStmt& s);
+    Completion ExecWith(const WithStmt& s);
+    bool EvalBounds(const std::vector<ExprPtr>& exprs, std::vector<std::int64_t>& upper);
+    bool Condition(const Expr& e, bool& out);
+    bool AssignVariable(const std::string& name, Value value, bool isSet, const Expr& at);
+    bool AssignTo(const Expr& target, Value value, bool isSet);
+
+    // Expressions (InterpreterExpr.cpp)
+    bool Eval(const Expr& e, Value& out);
+    bool EvalPlain(const Expr& e, Value& out); ///< objects read through their default member
+    bool EvalBinary(const BinaryExpr& e, Value& out);
+    bool EvalIdentifier(const IdentifierExpr& e, Value& out, bool asStatement);
+    bool EvalMember(const MemberExpr& e, std::vector<Value>& args, InvokeKind kind, Value& out);
+    bool EvalCall(const CallExpr& e, Value& out, bool asStatement);
+    bool CallByName(const std::string& name, const std::string& original, std::vector<Value>& args,
+        bool hadArgs, bool asStatement, Value& out);
+    bool EvalArgs(const std::vector<ExprPtr>& exprs, std::vector<Value>& values, std::vector<ArgRef>& refs);
+    void WriteBack(const std::vector<ArgRef>& refs, std::vector<Value>& values);
+    bool IndexArray(const Value& array, const std::vector<Value>& args, Value*& element);
+    bool WithTarget(Value& out);
+
+public:
+    // Name lookup, shared with objects.
+    Value* FindVariable(const std::string& name);
+    bool IsConst(const std::string& name) const;
+    const Builtin* FindBuiltin(const std::string& name) const;
+    bool OptionExplicit() const { return m_optionExplicit; }
+
+private:
+    InterpreterHooks m_hooks;
+    std::unordered_map<std::string, Builtin> m_builtins;
+    std::unordered_map<std::string, Value> m_constants;
+    std::unordered_map<std::string, const ProcedureDecl*> m_procs;
+    std::unordered_map<std::string, const ClassDecl*> m_classes;
+    std::vector<NamedItem> m_items;
+    std::vector<std::unique_ptr<Program>> m_programs;
+    std::vector<std::unique_ptr<Frame>> m_frames;
+    std::shared_ptr<ErrObject> m_err;
+    RuntimeError m_error;
+    std::shared_ptr<bool> m_alive;
+    std::vector<bool> m_lastByRef; ///< ByRef mask of the procedure that returned last
+    std::uint64_t m_stepLimit = 0;
+    std::uint64_t m_steps = 0;
+    int m_maxDepth = 250;
+    int m_depth = 0;
+    int m_entry = 0;
+    int m_line = 0;
+    bool m_optionExplicit = false;
+    bool m_shutdown = false;
+};
+
+void RegisterStringBuiltins(std::unordered_map<std::string, Builtin>& table);
+void RegisterConvertBuiltins(std::unordered_map<std::string, Builtin>& table);
+void RegisterMathBuiltins(std::unordered_map<std::string, Builtin>& table);
+void RegisterDateBuiltins(std::unordered_map<std::string, Builtin>& table);
+void RegisterObjectBuiltins(std::unordered_map<std::string, Builtin>& table);
+void RegisterConstants(std::unordered_map<std::string, Value>& table);
+
+} // namespace ombrel::vbs

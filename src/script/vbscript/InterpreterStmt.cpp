@@ -1,0 +1,521 @@
+// Execution of statements.
+#include "Interpreter.h"
+
+#include "ClassInstance.h"
+#include "ErrObject.h"
+
+#include <cmath>
+
+namespace ombrel::vbs {
+
+namespace {
+
+constexpr std::size_t kMaxArrayElements = 16 * 1024 * 1024;
+
+bool IsIntegral(const Value& v)
+{
+    return v.type == VType::Integer || v.type == VType::Long || v.type == VType::Byte
+        || v.type == VType::Boolean || v.type == VType::Empty;
+}
+
+} // namespace
+
+Completion Interpreter::ExecBlock(const Block& block)
+{
+    for (const StmtPtr& stmt : block) {
+        const Completion c = ExecStmt(*stmt);
+        if (c.type == Completion::Type::Normal)
+            continue;
+        if (c.type == Completion::Type::Error) {
+            Frame& f = CurrentFrame();
+            if (f.resumeNext && !m_error.fatal) {
+                m_err->Set(m_error);
+                continue;
+            }
+        }
+        return c;
+    }
+    return Completion::Normal();
+}
+
+bool Interpreter::Condition(const Expr& e, bool& out)
+{
+    Value v;
+    if (!EvalPlain(e, v))
+        return false;
+    if (v.type == VType::Null) {
+        out = false;
+        return true;
+    }
+    return Fail(ToBool(v, out));
+}
+
+Completion Interpreter::ExecStmt(const Stmt& stmt)
+{
+    if (!Step())
+        return Completion::Error();
+    m_line = stmt.line;
+    auto result = [](bool ok) { return ok ? Completion::Normal() : Completion::Error(); };
+    switch (stmt.kind) {
+    case Stmt::Kind::Assign: return ExecAssign(static_cast<const AssignStmt&>(stmt));
+    case Stmt::Kind::Call: {
+        const Expr& call = *static_cast<const CallStmt&>(stmt).call;
+        Value ignored;
+        switch (call.kind) {
+        case Expr::Kind::Identifier: {
+            const auto& id = static_cast<const IdentifierExpr&>(call);
+            if (FindVariable(id.name))
+                return Completion::Normal();
+            std::vector<Value> none;
+            return result(CallByName(id.name, id.original, none, false, true, ignored));
+        }
+        case Expr::Kind::Member: {
+            std::vector<Value> none;
+            return result(EvalMember(static_cast<const MemberExpr&>(call), none, InvokeKind::Call, ignored));
+        }
+        case Expr::Kind::Call:
+            return result(EvalCall(static_cast<const CallExpr&>(call), ignored, true));
+        default:
+            return result(Eval(call, ignored));
+        }
+    }
+    case Stmt::Kind::Dim: return ExecDim(static_cast<const DimStmt&>(stmt));
+    case Stmt::Kind::ReDim: return ExecReDim(static_cast<const ReDimStmt&>(stmt));
+    case Stmt::Kind::Const: {
+        Frame& f = CurrentFrame();
+        for (const auto& [name, expr] : static_cast<const ConstStmt&>(stmt).items) {
+            Value v;
+            if (!Eval(*expr, v))
+                return Completion::Error();
+            f.vars[name] = std::move(v);
+            f.consts.insert(name);
+        }
+        return Completion::Normal();
+    }
+    case Stmt::Kind::If: return ExecIf(static_cast<const IfStmt&>(stmt));
+    case Stmt::Kind::Select: return ExecSelect(static_cast<const SelectStmt&>(stmt));
+    case Stmt::Kind::For: return ExecFor(static_cast<const ForStmt&>(stmt));
+    case Stmt::Kind::ForEach: return ExecForEach(static_cast<const ForEachStmt&>(stmt));
+    case Stmt::Kind::Do: return ExecDo(static_cast<const DoStmt&>(stmt));
+    case Stmt::Kind::While: return ExecWhile(static_cast<const WhileStmt&>(stmt));
+    case Stmt::Kind::Exit: return Completion::Exit(static_cast<const ExitStmt&>(stmt).what);
+    case Stmt::Kind::OnError:
+        CurrentFrame().resumeNext = static_cast<const OnErrorStmt&>(stmt).resumeNext;
+        m_err->Clear();
+        return Completion::Normal();
+    case Stmt::Kind::Erase: return ExecErase(static_cast<const EraseStmt&>(stmt));
+    case Stmt::Kind::With: return ExecWith(static_cast<const WithStmt&>(stmt));
+    case Stmt::Kind::Procedure:
+    case Stmt::Kind::Class:
+    case Stmt::Kind::OptionExplicit:
+        return Completion::Normal();
+    }
+    return Completion::Normal();
+}
+
+bool Interpreter::AssignVariable(const std::string& name, Value value, bool isSet, const Expr& at)
+{
+    if (m_constants.count(name) && !FindVariable(name))
+        return Raise(501, std::string(ErrorDescription(501)) + ": '" + name + "'");
+    if (Value* v = FindVariable(name)) {
+        if (IsConst(name))
+            return Raise(501, std::string(ErrorDescription(501)) + ": '" + name + "'");
+        *v = isSet ? std::move(value) : CopyValue(value);
+        return true;
+    }
+    Frame& f = CurrentFrame();
+    if (f.me) {
+        bool found = false;
+        std::vector<Value> args { std::move(value) };
+        Value ignored;
+        const bool ok = f.me->InvokeMember(*this, name, args, isSet ? InvokeKind::Set : InvokeKind::Let,
+            ignored, true, found);
+        if (found)
+            return ok;
+        value = std::move(args.back());
+    }
+    if (m_optionExplicit) {
+        const std::string& shown = at.kind == Expr::Kind::Identifier
+            ? static_cast<const IdentifierExpr&>(at).original
+            : name;
+        return Raise(500, std::string(ErrorDescription(500)) + ": '" + shown + "'");
+    }
+    f.vars[name] = isSet ? std::move(value) : CopyValue(value);
+    return true;
+}
+
+bool Interpreter::AssignTo(const Expr& target, Value value, bool isSet)
+{
+    const InvokeKind kind = isSet ? InvokeKind::Set : InvokeKind::Let;
+    switch (target.kind) {
+    case Expr::Kind::Identifier:
+        return AssignVariable(static_cast<const IdentifierExpr&>(target).name, std::move(value), isSet, target);
+    case Expr::Kind::Member: {
+        std::vector<Value> args { std::move(value) };
+        Value ignored;
+        return EvalMember(static_cast<const MemberExpr&>(target), args, kind, ignored);
+    }
+    case Expr::Kind::Call: {
+        const auto& call = static_cast<const CallExpr&>(target);
+        std::vector<Value> args;
+        for (const auto& a : call.args) {
+            Value v;
+            if (!a)
+                return Raise(9);
+            if (!EvalPlain(*a, v))
+                return false;
+            args.push_back(std::move(v));
+        }
+        Value ignored;
+        if (call.callee->kind == Expr::Kind::Identifier) {
+            const auto& id = static_cast<const IdentifierExpr&>(*call.callee);
+            Value* v = FindVariable(id.name);
+            if (v && v->type == VType::Array) {
+                Value* element = nullptr;
+                if (!IndexArray(*v, args, element))
+                    return false;
+                *element = isSet ? std::move(value) : CopyValue(value);
+                return true;
+            }
+            if (v && v->type == VType::Object) {
+                Value holder = *v;
+                args.push_back(std::move(value));
+                return InvokeObject(holder, "", args, kind, ignored);
+            }
+            Frame& f = CurrentFrame();
+            if (!v && f.me) {
+                bool found = false;
+                args.push_back(std::move(value));
+                const bool ok = f.me->InvokeMember(*this, id.name, args, kind, ignored, true, found);
+                if (found)
+                    return ok;
+            }
+            if (!v && m_optionExplicit)
+                return Raise(500, std::string(ErrorDescription(500)) + ": '" + id.original + "'");
+            return Raise(13, std::string(ErrorDescription(13)) + ": '" + id.original + "'");
+        }
+        if (call.callee->kind == Expr::Kind::Member) {
+            const auto& m = static_cast<const MemberExpr&>(*call.callee);
+            Value obj;
+            if (m.object) {
+                if (!Eval(*m.object, obj))
+                    return false;
+            } else if (!WithTarget(obj)) {
+                return false;
+            }
+            args.push_back(std::move(value));
+            return InvokeObject(obj, m.name, args, kind, ignored);
+        }
+        return Raise(501);
+    }
+    default:
+        return Raise(501);
+    }
+}
+
+Completion Interpreter::ExecAssign(const AssignStmt& s)
+{
+    Value v;
+    if (s.isSet) {
+        if (!Eval(*s.value, v))
+            return Completion::Error();
+        if (v.type != VType::Object) {
+            Raise(424);
+            return Completion::Error();
+        }
+    } else if (!EvalPlain(*s.value, v)) {
+        return Completion::Error();
+    }
+    return AssignTo(*s.target, std::move(v), s.isSet) ? Completion::Normal() : Completion::Error();
+}
+
+bool Interpreter::EvalBounds(const std::vector<ExprPtr>& exprs, std::vector<std::int64_t>& upper)
+{
+    std::size_t total = 1;
+    for (const auto& e : exprs) {
+        Value v;
+        if (!EvalPlain(*e, v))
+            return false;
+        std::int32_t n = 0;
+        if (!Fail(ToLong(v, n)))
+            return false;
+        if (n < -1)
+            return Raise(9);
+        total *= static_cast<std::size_t>(n + 1);
+        if (total > kMaxArrayElements)
+            return Raise(7);
+        upper.push_back(n);
+    }
+    return true;
+}
+
+Completion Interpreter::ExecDim(const DimStmt& s)
+{
+    Frame& f = CurrentFrame();
+    for (const DimItem& item : s.items) {
+        if (f.vars.count(item.name))
+            continue; // declarations are made once per scope
+        Value v;
+        if (item.isArray) {
+            std::vector<std::int64_t> upper;
+            if (!EvalBounds(item.bounds, upper))
+                return Completion::Error();
+            v = MakeArray(upper);
+            v.arr->fixedSize = !item.bounds.empty();
+        }
+        f.vars[item.name] = std::move(v);
+    }
+    return Completion::Normal();
+}
+
+Completion Interpreter::ExecReDim(const ReDimStmt& s)
+{
+    for (const DimItem& item : s.items) {
+        std::vector<std::int64_t> upper;
+        if (!EvalBounds(item.bounds, upper))
+            return Completion::Error();
+        Value* v = FindVariable(item.name);
+        if (!v)
+            v = &CurrentFrame().vars[item.name]; // ReDim declares as well
+        if (v->type == VType::Array && v->arr && (v->arr->fixedSize || v->arr->locks > 0)) {
+            Raise(10);
+            return Completion::Error();
+        }
+        Value fresh = MakeArray(upper);
+        if (s.preserve && v->type == VType::Array && v->arr && !v->arr->upper.empty()) {
+            const ArrayData& old = *v->arr;
+            if (old.upper.size() != upper.size()) {
+                Raise(9);
+                return Completion::Error();
+            }
+            for (std::size_t d = 0; d + 1 < upper.size(); ++d)
+                if (old.upper[d] != upper[d]) {
+                    Raise(9);
+                    return Completion::Error();
+                }
+            // The last dimension varies slowest, so the kept elements form a prefix.
+            const std::size_t keep = std::min(old.items.size(), fresh.arr->items.size());
+            for (std::size_t k = 0; k < keep; ++k)
+                fresh.arr->items[k] = old.items[k];
+        }
+        *v = std::move(fresh);
+    }
+    return Completion::Normal();
+}
+
+Completion Interpreter::ExecIf(const IfStmt& s)
+{
+    for (std::size_t k = 0; k < s.conditions.size(); ++k) {
+        bool t = false;
+        if (!Condition(*s.conditions[k], t))
+            return Completion::Error();
+        if (t)
+            return ExecBlock(s.blocks[k]);
+    }
+    return ExecBlock(s.elseBlock);
+}
+
+Completion Interpreter::ExecSelect(const SelectStmt& s)
+{
+    Value subject;
+    if (!EvalPlain(*s.subject, subject))
+        return Completion::Error();
+    const bool subjectLiteral = s.subject->kind == Expr::Kind::Literal;
+    auto compare = [&](const Expr& e, int& r) {
+        Value v;
+        if (!EvalPlain(e, v))
+            return false;
+        return Fail(CompareValues(subject, v, subjectLiteral, e.kind == Expr::Kind::Literal, false, r));
+    };
+    for (std::size_t k = 0; k < s.tests.size(); ++k) {
+        for (const CaseTest& test : s.tests[k]) {
+            int r = 0;
+            bool match = false;
+            if (!compare(*test.first, r))
+                return Completion::Error();
+            if (r == 2)
+                continue;
+            switch (test.kind) {
+            case CaseTest::Kind::Value: match = r == 0; break;
+            case CaseTest::Kind::Range: {
+                if (r < 0)
+                    break;
+                int r2 = 0;
+                if (!compare(*test.second, r2))
+                    return Completion::Error();
+                match = r2 != 2 && r2 <= 0;
+                break;
+            }
+            case CaseTest::Kind::Is:
+                switch (test.op) {
+                case BinaryOp::Eq: match = r == 0; break;
+                case BinaryOp::Ne: match = r != 0; break;
+                case BinaryOp::Lt: match = r < 0; break;
+                case BinaryOp::Le: match = r <= 0; break;
+                case BinaryOp::Gt: match = r > 0; break;
+                default: match = r >= 0; break;
+                }
+                break;
+            }
+            if (match)
+                return ExecBlock(s.blocks[k]);
+        }
+    }
+    return s.hasElse ? ExecBlock(s.elseBlock) : Completion::Normal();
+}
+
+Completion Interpreter::ExecFor(const ForStmt& s)
+{
+    Value from, to, step = Value::Int(1);
+    if (!EvalPlain(*s.from, from) || !EvalPlain(*s.to, to) || (s.step && !EvalPlain(*s.step, step)))
+        return Completion::Error();
+    double start = 0, end = 0, inc = 0;
+    if (!Fail(ToDouble(from, start)) || !Fail(ToDouble(to, end)) || !Fail(ToDouble(step, inc)))
+        return Completion::Error();
+    const bool integral = IsIntegral(from) && IsIntegral(to) && IsIntegral(step);
+    const bool useLong = from.type == VType::Long || to.type == VType::Long || step.type == VType::Long;
+    auto make = [&](double x) {
+        if (!integral)
+            return Value::Dbl(x);
+        if (!useLong && x >= -32768 && x <= 32767)
+            return Value::Int(static_cast<std::int64_t>(x));
+        return Value::FitInteger(x);
+    };
+    if (!AssignVariable(s.var, make(start), false, *s.from))
+        return Completion::Error();
+    while (true) {
+        Value* v = FindVariable(s.var);
+        double cur = 0;
+        if (!v || !Fail(ToDouble(*v, cur)))
+            return Completion::Error();
+        if (inc >= 0 ? cur > end : cur < end)
+            break;
+        const Completion c = ExecBlock(s.body);
+        if (c.type == Completion::Type::Exit && c.exit == ExitKind::For)
+            break;
+        if (!c.IsNormal())
+            return c;
+        if (!Step())
+            return Completion::Error();
+        v = FindVariable(s.var);
+        if (!v || !Fail(ToDouble(*v, cur)))
+            return Completion::Error();
+        *v = make(cur + inc);
+    }
+    return Completion::Normal();
+}
+
+Completion Interpreter::ExecForEach(const ForEachStmt& s)
+{
+    Value coll;
+    if (!Eval(*s.collection, coll))
+        return Completion::Error();
+    std::vector<Value> items;
+    if (coll.type == VType::Array && coll.arr) {
+        items = coll.arr->items;
+    } else if (coll.type == VType::Object && coll.obj) {
+        if (!coll.obj->Enumerate(*this, items))
+            return Completion::Error();
+    } else {
+        Raise(coll.type == VType::Object ? 91 : 451);
+        return Completion::Error();
+    }
+    for (Value& item : items) {
+        const bool isObj = item.type == VType::Object;
+        if (!AssignVariable(s.var, std::move(item), isObj, *s.collection))
+            return Completion::Error();
+        const Completion c = ExecBlock(s.body);
+        if (c.type == Completion::Type::Exit && c.exit == ExitKind::For)
+            break;
+        if (!c.IsNormal())
+            return c;
+        if (!Step())
+            return Completion::Error();
+    }
+    return Completion::Normal();
+}
+
+Completion Interpreter::ExecDo(const DoStmt& s)
+{
+    while (true) {
+        if (s.condition && s.testFirst) {
+            bool t = false;
+            if (!Condition(*s.condition, t))
+                return Completion::Error();
+            if (t == s.isUntil)
+                break;
+        }
+        const Completion c = ExecBlock(s.body);
+        if (c.type == Completion::Type::Exit && c.exit == ExitKind::Do)
+            break;
+        if (!c.IsNormal())
+            return c;
+        if (s.condition && !s.testFirst) {
+            bool t = false;
+            if (!Condition(*s.condition, t))
+                return Completion::Error();
+            if (t == s.isUntil)
+                break;
+        }
+        if (!Step())
+            return Completion::Error();
+    }
+    return Completion::Normal();
+}
+
+Completion Interpreter::ExecWhile(const WhileStmt& s)
+{
+    while (true) {
+        bool t = false;
+        if (!Condition(*s.condition, t))
+            return Completion::Error();
+        if (!t)
+            break;
+        const Completion c = ExecBlock(s.body);
+        if (!c.IsNormal())
+            return c;
+        if (!Step())
+            return Completion::Error();
+    }
+    return Completion::Normal();
+}
+
+Completion Interpreter::ExecErase(const EraseStmt& s)
+{
+    for (const auto& target : s.targets) {
+        if (target->kind != Expr::Kind::Identifier) {
+            Raise(13);
+            return Completion::Error();
+        }
+        Value* v = FindVariable(static_cast<const IdentifierExpr&>(*target).name);
+        if (!v || v->type != VType::Array || !v->arr) {
+            Raise(13);
+            return Completion::Error();
+        }
+        if (v->arr->fixedSize) {
+            for (Value& item : v->arr->items)
+                item = Value();
+        } else {
+            *v = MakeArray({});
+        }
+    }
+    return Completion::Normal();
+}
+
+Completion Interpreter::ExecWith(const WithStmt& s)
+{
+    Value target;
+    if (!Eval(*s.object, target))
+        return Completion::Error();
+    if (target.type != VType::Object) {
+        Raise(424);
+        return Completion::Error();
+    }
+    CurrentFrame().withStack.push_back(target);
+    const std::size_t depth = CurrentFrame().withStack.size();
+    const Completion c = ExecBlock(s.body);
+    CurrentFrame().withStack.resize(depth - 1);
+    return c;
+}
+
+} // namespace ombrel::vbs

@@ -1,0 +1,881 @@
+// Statement half of the parser.
+#include "Parser.h"
+
+namespace ombrel::vbs {
+
+namespace {
+
+constexpr int kMaxBlockDepth = 60;
+
+template <typename T>
+std::unique_ptr<T> NodeAt(const Token& t)
+{
+    auto n = std::make_unique<T>();
+    n->line = t.line;
+    n->column = t.column;
+    return n;
+}
+
+} // namespace
+
+Parser::Parser(std::vector<Token> tokens)
+    : m_tokens(std::move(tokens))
+{
+    if (m_tokens.empty() || m_tokens.back().kind != TokenKind::EndOfInput) {
+        Token end;
+        end.kind = TokenKind::EndOfInput;
+        m_tokens.push_back(end);
+    }
+}
+
+const Token& Parser::Ahead(std::size_t n) const
+{
+    const std::size_t p = std::min(m_pos + n, m_tokens.size() - 1);
+    return m_tokens[p];
+}
+
+bool Parser::Accept(TokenKind k)
+{
+    if (Cur().kind != k)
+        return false;
+    if (k != TokenKind::EndOfInput)
+        ++m_pos;
+    return true;
+}
+
+bool Parser::Expect(TokenKind k, int errorNumber)
+{
+    if (Accept(k))
+        return true;
+    return Fail(errorNumber);
+}
+
+bool Parser::Fail(int errorNumber)
+{
+    if (m_error.number == 0)
+        m_error = { errorNumber, Cur().line, Cur().column };
+    return false;
+}
+
+bool Parser::IsName(const Token& t) const
+{
+    switch (t.kind) {
+    case TokenKind::Identifier:
+    case TokenKind::KwError: case TokenKind::KwExplicit: case TokenKind::KwStep:
+    case TokenKind::KwProperty: case TokenKind::KwGet: case TokenKind::KwDefault:
+    case TokenKind::KwPreserve: case TokenKind::KwResume:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Parser::ExpectName(std::string& lower, std::string* original)
+{
+    const Token& t = Cur();
+    if (!IsName(t) || (t.kind == TokenKind::Identifier && t.text == "me"))
+        return Fail(1010); // "Expected identifier"
+    lower = t.kind == TokenKind::Identifier ? t.text : TokenKindName(t.kind);
+    if (original)
+        *original = t.original.empty() ? lower : t.original;
+    ++m_pos;
+    return true;
+}
+
+bool Parser::AtStatementEnd() const
+{
+    return Check(TokenKind::NewLine) || Check(TokenKind::EndOfInput);
+}
+
+bool Parser::EndOfStatement()
+{
+    if (Check(TokenKind::EndOfInput))
+        return true;
+    return Expect(TokenKind::NewLine, 1025); // "Expected end of statement"
+}
+
+bool Parser::Parse(Program& program, CompileError& error)
+{
+    m_program = &program;
+    const bool ok = ParseBlock(program.body) && (Check(TokenKind::EndOfInput) || Fail(1024));
+    if (!ok) {
+        error = m_error.number ? m_error : CompileError { 1002, Cur().line, Cur().column };
+        return false;
+    }
+    for (auto& stmt : program.body) {
+        if (stmt->kind == Stmt::Kind::Procedure)
+            program.procedures.push_back(static_cast<ProcedureDecl*>(stmt.get()));
+        else if (stmt->kind == Stmt::Kind::Class)
+            program.classes.push_back(static_cast<ClassDecl*>(stmt.get()));
+    }
+    return true;
+}
+
+bool Parser::ParseExpression(ExprPtr& out, CompileError& error)
+{
+    Program scratch;
+    m_program = &scratch;
+    while (Accept(TokenKind::NewLine)) {
+    }
+    bool ok = ParseExpr(out);
+    while (ok && Accept(TokenKind::NewLine)) {
+    }
+    ok = ok && (Check(TokenKind::EndOfInput) || Fail(1025));
+    if (!ok)
+        error = m_error.number ? m_error : CompileError { 1002, Cur().line, Cur().column };
+    return ok;
+}
+
+bool Parser::IsBlockEnd() const
+{
+    switch (Cur().kind) {
+    case TokenKind::EndOfInput: case TokenKind::KwEnd: case TokenKind::KwElse:
+    case TokenKind::KwElseIf: case TokenKind::KwCase: case TokenKind::KwLoop:
+    case TokenKind::KwNext: case TokenKind::KwWEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Parser::ParseBlock(Block& block, bool /*inClass*/)
+{
+    ++m_depth;
+    if (m_depth > kMaxBlockDepth) {
+        --m_depth;
+        return Fail(1002);
+    }
+    bool ok = true;
+    while (ok) {
+        while (Accept(TokenKind::NewLine)) {
+        }
+        if (IsBlockEnd())
+            break;
+        ok = ParseStatement(block);
+    }
+    --m_depth;
+    return ok;
+}
+
+bool Parser::ParseStatement(Block& block)
+{
+    StmtPtr stmt;
+    if (!ParseStatementInner(stmt))
+        return false;
+    if (stmt)
+        block.push_back(std::move(stmt));
+    return EndOfStatement();
+}
+
+bool Parser::ParseStatementInner(StmtPtr& out)
+{
+    const Token& t = Cur();
+    switch (t.kind) {
+    case TokenKind::KwDim: ++m_pos; return ParseDim(out);
+    case TokenKind::KwReDim: ++m_pos; return ParseReDim(out);
+    case TokenKind::KwConst: ++m_pos; return ParseConst(out);
+    case TokenKind::KwIf: return ParseIf(out);
+    case TokenKind::KwSelect: return ParseSelect(out);
+    case TokenKind::KwFor: return ParseFor(out);
+    case TokenKind::KwDo: return ParseDo(out);
+    case TokenKind::KwWhile: return ParseWhile(out);
+    case TokenKind::KwExit: return ParseExit(out);
+    case TokenKind::KwOn: return ParseOnError(out);
+    case TokenKind::KwWith: return ParseWith(out);
+    case TokenKind::KwClass: return ParseClass(out);
+    case TokenKind::KwErase: {
+        auto node = NodeAt<EraseStmt>(t);
+        ++m_pos;
+        do {
+            ExprPtr e;
+            if (!ParsePostfix(e, false, nullptr))
+                return false;
+            node->targets.push_back(std::move(e));
+        } while (Accept(TokenKind::Comma));
+        out = std::move(node);
+        return true;
+    }
+    case TokenKind::KwOption: {
+        auto node = NodeAt<OptionExplicitStmt>(t);
+        ++m_pos;
+        if (!Expect(TokenKind::KwExplicit, 1002))
+            return false;
+        m_program->optionExplicit = true;
+        out = std::move(node);
+        return true;
+    }
+    case TokenKind::KwSub: case TokenKind::KwFunction: case TokenKind::KwProperty: {
+        if (t.kind == TokenKind::KwProperty && !m_inClass)
+            return Fail(1048); // "Must be defined inside a Class"
+        std::unique_ptr<ProcedureDecl> proc;
+        if (!ParseProcedure(proc, true, false))
+            return false;
+        out = std::move(proc);
+        return true;
+    }
+    case TokenKind::KwPublic: case TokenKind::KwPrivate: {
+        const bool isPublic = t.kind == TokenKind::KwPublic;
+        ++m_pos;
+        bool isDefault = false;
+        if (Accept(TokenKind::KwDefault)) {
+            if (!isPublic)
+                return Fail(1057);
+            isDefault = true;
+        }
+        if (Check(TokenKind::KwSub) || Check(TokenKind::KwFunction) || Check(TokenKind::KwProperty)) {
+            if (Check(TokenKind::KwProperty) && !m_inClass)
+                return Fail(1048);
+            std::unique_ptr<ProcedureDecl> proc;
+            if (!ParseProcedure(proc, isPublic, isDefault))
+                return false;
+            out = std::move(proc);
+            return true;
+        }
+        if (isDefault)
+            return Fail(1058);
+        if (Accept(TokenKind::KwConst))
+            return ParseConst(out);
+        return ParseDim(out);
+    }
+    case TokenKind::KwCall: {
+        ++m_pos;
+        return ParseExpressionStatement(out, true);
+    }
+    case TokenKind::KwSet: {
+        auto node = NodeAt<AssignStmt>(t);
+        ++m_pos;
+        node->isSet = true;
+        if (!ParsePostfix(node->target, false, nullptr))
+            return false;
+        if (!Expect(TokenKind::Equal, 1011))
+            return false;
+        if (!ParseExpr(node->value))
+            return false;
+        out = std::move(node);
+        return true;
+    }
+    case TokenKind::KwLet:
+        ++m_pos;
+        return ParseExpressionStatement(out, false);
+    case TokenKind::KwEnd: case TokenKind::KwLoop: case TokenKind::KwNext:
+    case TokenKind::KwWEnd: case TokenKind::KwElse: case TokenKind::KwElseIf:
+    case TokenKind::KwCase:
+        return Fail(1024); // "Expected statement"
+    default:
+        return ParseExpressionStatement(out, false);
+    }
+}
+
+bool Parser::ParseDimItem(DimItem& item, bool requireBounds)
+{
+    item.line = Cur().line;
+    if (!ExpectName(item.name, &item.original))
+        return false;
+    if (Check(TokenKind::LeftParen)) {
+        item.isArray = true;
+        ++m_pos;
+        if (Accept(TokenKind::RightParen))
+            return !requireBounds || Fail(1023);
+        do {
+            ExprPtr e;
+            if (!ParseExpr(e))
+                return false;
+            item.bounds.push_back(std::move(e));
+        } while (Accept(TokenKind::Comma));
+        if (item.bounds.size() > 60)
+            return Fail(1002);
+        return Expect(TokenKind::RightParen, 1006);
+    }
+    return true;
+}
+
+bool Parser::ParseDim(StmtPtr& out, bool /*allowBounds*/)
+{
+    auto node = NodeAt<DimStmt>(Cur());
+    do {
+        DimItem item;
+        if (!ParseDimItem(item, false))
+            return false;
+        node->items.push_back(std::move(item));
+    } while (Accept(TokenKind::Comma));
+    out = std::move(node);
+    return true;
+}
+
+bool Parser::ParseReDim(StmtPtr& out)
+{
+    auto node = NodeAt<ReDimStmt>(Cur());
+    node->preserve = Accept(TokenKind::KwPreserve);
+    do {
+        DimItem item;
+        if (!ParseDimItem(item, true))
+            return false;
+        if (!item.isArray)
+            return Fail(1005);
+        node->items.push_back(std::move(item));
+    } while (Accept(TokenKind::Comma));
+    out = std::move(node);
+    return true;
+}
+
+bool Parser::ParseConst(StmtPtr& out)
+{
+    auto node = NodeAt<ConstStmt>(Cur());
+    do {
+        std::string name;
+        if (!ExpectName(name))
+            return false;
+        if (!Expect(TokenKind::Equal, 1011))
+            return false;
+        ExprPtr e;
+        if (!ParseExpr(e))
+            return false;
+        node->items.emplace_back(std::move(name), std::move(e));
+    } while (Accept(TokenKind::Comma));
+    out = std::move(node);
+    return true;
+}
+
+bool Parser::ParseSingleLineBlock(Block& block)
+{
+    // Statements of a one-line If, separated by ':', up to the line end or Else.
+    while (true) {
+        StmtPtr stmt;
+        if (Check(TokenKind::NewLine) && Cur().isColon) {
+            ++m_pos;
+            continue;
+        }
+        if (AtStatementEnd() || Check(TokenKind::KwElse))
+            return true;
+        if (Check(TokenKind::KwEnd) && Ahead(1).kind == TokenKind::KwIf)
+            return true; // tolerated: "If a Then b End If" is not valid, caller reports it
+        if (!ParseStatementInner(stmt))
+            return false;
+        if (stmt)
+            block.push_back(std::move(stmt));
+        if (Check(TokenKind::NewLine) && Cur().isColon) {
+            ++m_pos;
+            continue;
+        }
+        if (!AtStatementEnd() && !Check(TokenKind::KwElse))
+            return Fail(1025);
+        return true;
+    }
+}
+
+bool Parser::ParseIf(StmtPtr& out)
+{
+    auto node = NodeAt<IfStmt>(Cur());
+    ++m_pos;
+    ExprPtr cond;
+    if (!ParseExpr(cond))
+        return false;
+    if (!Expect(TokenKind::KwThen, 1017))
+        return false;
+    node->conditions.push_back(std::move(cond));
+    node->blocks.emplace_back();
+    if (!(Check(TokenKind::NewLine) && !Cur().isColon) && !Check(TokenKind::EndOfInput)) {
+        if (!ParseSingleLineBlock(node->blocks.back()))
+            return false;
+        if (Accept(TokenKind::KwElse)) {
+            if (!ParseSingleLineBlock(node->elseBlock))
+                return false;
+        }
+        // An "End If" may close a single-line If on the same line.
+        if (Check(TokenKind::KwEnd) && Ahead(1).kind == TokenKind::KwIf)
+            m_pos += 2;
+        out = std::move(node);
+        return true;
+    }
+    if (!ParseBlock(node->blocks.back()))
+        return false;
+    while (true) {
+        if (Accept(TokenKind::KwElseIf)) {
+            ExprPtr c;
+            if (!ParseExpr(c))
+                return false;
+            if (!Expect(TokenKind::KwThen, 1017))
+                return false;
+            node->conditions.push_back(std::move(c));
+            node->blocks.emplace_back();
+            if (!ParseBlock(node->blocks.back()))
+                return false;
+            continue;
+        }
+        if (Accept(TokenKind::KwElse)) {
+            if (!ParseBlock(node->elseBlock))
+                return false;
+        }
+        break;
+    }
+    if (!Expect(TokenKind::KwEnd, 1014) || !Expect(TokenKind::KwIf, 1012))
+        return false;
+    out = std::move(node);
+    return true;
+}
+
+bool Parser::ParseSelect(StmtPtr& out)
+{
+    auto node = NodeAt<SelectStmt>(Cur());
+    ++m_pos;
+    if (!Expect(TokenKind::KwCase, 1021))
+        return false;
+    if (!ParseExpr(node->subject))
+        return false;
+    if (!EndOfStatement())
+        return false;
+    while (Accept(TokenKind::NewLine)) {
+    }
+    while (Accept(TokenKind::KwCase)) {
+        if (Accept(TokenKind::KwElse)) {
+            node->hasElse = true;
+            if (!ParseBlock(node->elseBlock))
+                return false;
+            break;
+        }
+        std::vector<CaseTest> tests;
+        do {
+            CaseTest test;
+            if (Accept(TokenKind::KwIs)) {
+                test.kind = CaseTest::Kind::Is;
+                switch (Cur().kind) {
+                case TokenKind::Equal: test.op = BinaryOp::Eq; break;
+                case TokenKind::NotEqual: test.op = BinaryOp::Ne; break;
+                case TokenKind::Less: test.op = BinaryOp::Lt; break;
+                case TokenKind::LessEqual: test.op = BinaryOp::Le; break;
+                case TokenKind::Greater: test.op = BinaryOp::Gt; break;
+                case TokenKind::GreaterEqual: test.op = BinaryOp::Ge; break;
+                default: return Fail(1002);
+                }
+                ++m_pos;
+                if (!ParseExpr(test.first))
+                    return false;
+            } else {
+                if (!ParseExpr(test.first))
+                    return false;
+                if (Accept(TokenKind::KwTo)) {
+                    test.kind = CaseTest::Kind::Range;
+                    if (!ParseExpr(test.second))
+                        return false;
+                }
+            }
+            tests.push_back(std::move(test));
+        } while (Accept(TokenKind::Comma));
+        node->tests.push_back(std::move(tests));
+        node->blocks.emplace_back();
+        if (!ParseBlock(node->blocks.back()))
+            return false;
+    }
+    if (!Expect(TokenKind::KwEnd, 1014) || !Expect(TokenKind::KwSelect, 1022))
+        return false;
+    out = std::move(node);
+    return true;
+}
+
+bool Parser::ParseFor(StmtPtr& out)
+{
+    const Token& start = Cur();
+    ++m_pos;
+    if (Accept(TokenKind::KwEach)) {
+        auto node = NodeAt<ForEachStmt>(start);
+        if (!ExpectName(node->var))
+            return false;
+        if (!Expect(TokenKind::KwIn, 1046))
+            return false;
+        if (!ParseExpr(node->collection))
+            return false;
+        ++m_loopFor;
+        const bool ok = ParseBlock(node->body);
+        --m_loopFor;
+        if (!ok || !Expect(TokenKind::KwNext, 1020))
+            return false;
+        if (IsName(Cur()))
+            ++m_pos;
+        out = std::move(node);
+        return true;
+    }
+    auto node = NodeAt<ForStmt>(start);
+    if (!ExpectName(node->var))
+        return false;
+    if (!Expect(TokenKind::Equal, 1011) || !ParseExpr(node->from))
+        return false;
+    if (!Expect(TokenKind::KwTo, 1013) || !ParseExpr(node->to))
+        return false;
+    if (Accept(TokenKind::KwStep) && !ParseExpr(node->step))
+        return false;
+    ++m_loopFor;
+    const bool ok = ParseBlock(node->body);
+    --m_loopFor;
+    if (!ok || !Expect(TokenKind::KwNext, 1020))
+        return false;
+    if (IsName(Cur()))
+        ++m_pos;
+    out = std::move(node);
+    return true;
+}
+
+bool Parser::ParseDo(StmtPtr& out)
+{
+    auto node = NodeAt<DoStmt>(Cur());
+    ++m_pos;
+    if (Check(TokenKind::KwWhile) || Check(TokenKind::KwUntil)) {
+        node->isUntil = Check(TokenKind::KwUntil);
+        ++m_pos;
+        if (!ParseExpr(node->condition))
+            return false;
+    }
+    ++m_loopDo;
+    const bool ok = ParseBlock(node->body);
+    --m_loopDo;
+    if (!ok || !Expect(TokenKind::KwLoop, 1019))
+        return false;
+    if (Check(TokenKind::KwWhile) || Check(TokenKind::KwUntil)) {
+        if (node->condition)
+            return Fail(1025);
+        node->isUntil = Check(TokenKind::KwUntil);
+        node->testFirst = false;
+        ++m_pos;
+        if (!ParseExpr(node->condition))
+            return false;
+    }
+    out = std::move(node);
+    return true;
+}
+
+bool Parser::ParseWhile(StmtPtr& out)
+{
+    auto node = NodeAt<WhileStmt>(Cur());
+    ++m_pos;
+    if (!ParseExpr(node->condition))
+        return false;
+    if (!ParseBlock(node->body))
+        return false;
+    if (!Expect(TokenKind::KwWEnd, 1018))
+        return false;
+    out = std::move(node);
+    return true;
+}
+
+bool Parser::ParseExit(StmtPtr& out)
+{
+    auto node = NodeAt<ExitStmt>(Cur());
+    ++m_pos;
+    switch (Cur().kind) {
+    case TokenKind::KwDo:
+        if (m_loopDo == 0)
+            return Fail(1039); // "Invalid 'exit' statement"
+        node->what = ExitKind::Do;
+        break;
+    case TokenKind::KwFor:
+        if (m_loopFor == 0)
+            return Fail(1039);
+        node->what = ExitKind::For;
+        break;
+    case TokenKind::KwSub:
+        if (m_procDepth == 0 || m_procKind != ProcKind::Sub)
+            return Fail(1039);
+        node->what = ExitKind::Sub;
+        break;
+    case TokenKind::KwFunction:
+        if (m_procDepth == 0 || m_procKind != ProcKind::Function)
+            return Fail(1039);
+        node->what = ExitKind::Function;
+        break;
+    case TokenKind::KwProperty:
+        if (m_procDepth == 0 || m_procKind == ProcKind::Sub || m_procKind == ProcKind::Function)
+            return Fail(1039);
+        node->what = ExitKind::Property;
+        break;
+    default:
+        return Fail(1039);
+    }
+    ++m_pos;
+    out = std::move(node);
+    return true;
+}
+
+bool Parser::ParseOnError(StmtPtr& out)
+{
+    auto node = NodeAt<OnErrorStmt>(Cur());
+    ++m_pos;
+    if (!Expect(TokenKind::KwError, 1002))
+        return false;
+    if (Accept(TokenKind::KwResume)) {
+        if (!Expect(TokenKind::KwNext, 1020))
+            return false;
+        node->resumeNext = true;
+    } else if (Accept(TokenKind::KwGoTo)) {
+        if (!(Check(TokenKind::IntegerLiteral) && Cur().integer == 0))
+            return Fail(1026); // only GoTo 0 exists in this language
+        ++m_pos;
+    } else {
+        return Fail(1002);
+    }
+    out = std::move(node);
+    return true;
+}
+
+bool Parser::ParseWith(StmtPtr& out)
+{
+    auto node = NodeAt<WithStmt>(Cur());
+    ++m_pos;
+    if (!ParseExpr(node->object))
+        return false;
+    if (!ParseBlock(node->body))
+        return false;
+    if (!Expect(TokenKind::KwEnd, 1014) || !Expect(TokenKind::KwWith, 1029))
+        return false;
+    out = std::move(node);
+    return true;
+}
+
+bool Parser::ParseProcedure(std::unique_ptr<ProcedureDecl>& out, bool isPublic, bool isDefault)
+{
+    if (m_procDepth > 0)
+        return Fail(1024);
+    auto node = NodeAt<ProcedureDecl>(Cur());
+    node->isPublic = isPublic;
+    node->isDefault = isDefault;
+    TokenKind endKind = Cur().kind;
+    if (Accept(TokenKind::KwSub)) {
+        node->procKind = ProcKind::Sub;
+    } else if (Accept(TokenKind::KwFunction)) {
+        node->procKind = ProcKind::Function;
+    } else {
+        ++m_pos; // Property
+        if (Accept(TokenKind::KwGet))
+            node->procKind = ProcKind::PropertyGet;
+        else if (Accept(TokenKind::KwLet))
+            node->procKind = ProcKind::PropertyLet;
+        else if (Accept(TokenKind::KwSet))
+            node->procKind = ProcKind::PropertySet;
+        else
+            return Fail(1049);
+    }
+    if (isDefault && node->procKind != ProcKind::Function && node->procKind != ProcKind::PropertyGet
+        && node->procKind != ProcKind::Sub)
+        return Fail(1058);
+    if (!ExpectName(node->name, &node->original))
+        return false;
+    if (Accept(TokenKind::LeftParen)) {
+        if (!Accept(TokenKind::RightParen)) {
+            do {
+                Param p;
+                if (Accept(TokenKind::KwByVal))
+                    p.byVal = true;
+                else
+                    Accept(TokenKind::KwByRef);
+                if (!ExpectName(p.name))
+                    return false;
+                if (Accept(TokenKind::LeftParen)) {
+                    if (!Expect(TokenKind::RightParen, 1006))
+                        return false;
+                    p.isArray = true;
+                }
+                for (const Param& other : node->params)
+                    if (other.name == p.name)
+                        return Fail(1041); // "Name redefined"
+                node->params.push_back(std::move(p));
+            } while (Accept(TokenKind::Comma));
+            if (!Expect(TokenKind::RightParen, 1006))
+                return false;
+        }
+    }
+    if (!EndOfStatement())
+        return false;
+    ++m_procDepth;
+    const ProcKind savedKind = m_procKind;
+    const int savedDo = m_loopDo, savedFor = m_loopFor;
+    m_procKind = node->procKind;
+    m_loopDo = m_loopFor = 0;
+    const bool ok = ParseBlock(node->body);
+    m_procKind = savedKind;
+    m_loopDo = savedDo;
+    m_loopFor = savedFor;
+    --m_procDepth;
+    if (!ok)
+        return false;
+    if (!Expect(TokenKind::KwEnd, 1014))
+        return false;
+    if (!Expect(endKind, endKind == TokenKind::KwSub ? 1016 : endKind == TokenKind::KwFunction ? 1015 : 1050))
+        return false;
+    out = std::move(node);
+    return true;
+}
+
+bool Parser::ParseClass(StmtPtr& out)
+{
+    if (m_inClass || m_procDepth > 0)
+        return Fail(1024);
+    auto node = NodeAt<ClassDecl>(Cur());
+    ++m_pos;
+    if (!ExpectName(node->name, &node->original))
+        return false;
+    if (!EndOfStatement())
+        return false;
+    m_inClass = true;
+    bool ok = true;
+    while (ok) {
+        while (Accept(TokenKind::NewLine)) {
+        }
+        if (Check(TokenKind::KwEnd) || Check(TokenKind::EndOfInput))
+            break;
+        bool isPublic = true;
+        bool isDefault = false;
+        bool hadScope = false;
+        if (Check(TokenKind::KwPublic) || Check(TokenKind::KwPrivate)) {
+            isPublic = Check(TokenKind::KwPublic);
+            hadScope = true;
+            ++m_pos;
+            if (Accept(TokenKind::KwDefault)) {
+                if (!isPublic) {
+                    ok = Fail(1057);
+                    break;
+                }
+                isDefault = true;
+            }
+        }
+        if (Check(TokenKind::KwSub) || Check(TokenKind::KwFunction) || Check(TokenKind::KwProperty)) {
+            std::unique_ptr<ProcedureDecl> proc;
+            ok = ParseProcedure(proc, isPublic, isDefault) && EndOfStatement();
+            if (!ok)
+                break;
+            ProcedureDecl* p = proc.get();
+            if (p->isDefault) {
+                if (!node->defaultMember.empty()) {
+                    ok = Fail(1052);
+                    break;
+                }
+                node->defaultMember = p->name;
+            }
+            switch (p->procKind) {
+            case ProcKind::Sub: case ProcKind::Function: node->methods[p->name] = p; break;
+            case ProcKind::PropertyGet: node->getters[p->name] = p; break;
+            case ProcKind::PropertyLet: node->letters[p->name] = p; break;
+            case ProcKind::PropertySet: node->setters[p->name] = p; break;
+            }
+            node->procedures.push_back(std::move(proc));
+            continue;
+        }
+        if (isDefault) {
+            ok = Fail(1058);
+            break;
+        }
+        if (Accept(TokenKind::KwDim) || hadScope) {
+            do {
+                DimItem item;
+                ok = ParseDimItem(item, false);
+                if (!ok)
+                    break;
+                ClassDecl::Field f;
+                f.name = item.name;
+                f.isPublic = isPublic;
+                f.isArray = item.isArray;
+                f.bounds = std::move(item.bounds);
+                node->fields.push_back(std::move(f));
+            } while (Accept(TokenKind::Comma));
+            ok = ok && EndOfStatement();
+            continue;
+        }
+        ok = Fail(1024);
+    }
+    m_inClass = false;
+    if (!ok)
+        return false;
+    if (!Expect(TokenKind::KwEnd, 1014) || !Expect(TokenKind::KwClass, 1047))
+        return false;
+    out = std::move(node);
+    return true;
+}
+
+bool Parser::ParseArgumentsWithoutParens(std::vector<ExprPtr>& args)
+{
+    while (true) {
+        if (Check(TokenKind::Comma)) {
+            args.push_back(nullptr);
+        } else {
+            ExprPtr e;
+            if (!ParseExpr(e))
+                return false;
+            args.push_back(std::move(e));
+        }
+        if (!Accept(TokenKind::Comma))
+            return true;
+        if (AtStatementEnd() || Check(TokenKind::KwElse)) {
+            args.push_back(nullptr);
+            return true;
+        }
+    }
+}
+
+bool Parser::ParseExpressionStatement(StmtPtr& out, bool explicitCall)
+{
+    const Token& start = Cur();
+    const std::size_t startPos = m_pos;
+    if (!(IsName(start) || start.kind == TokenKind::Dot))
+        return Fail(1024);
+    ExprPtr lhs;
+    bool stopped = false;
+    if (!ParsePostfix(lhs, false, nullptr))
+        return false;
+    if (!explicitCall && Check(TokenKind::Equal)) {
+        if (lhs->kind == Expr::Kind::Me)
+            return Fail(1037);
+        auto node = NodeAt<AssignStmt>(start);
+        ++m_pos;
+        node->target = std::move(lhs);
+        if (!ParseExpr(node->value))
+            return false;
+        out = std::move(node);
+        return true;
+    }
+    if (lhs->kind != Expr::Kind::Identifier && lhs->kind != Expr::Kind::Member
+        && lhs->kind != Expr::Kind::Call)
+        return Fail(1024);
+    if (explicitCall || AtStatementEnd() || Check(TokenKind::KwElse)
+        || (Check(TokenKind::NewLine))) {
+        // "Sub (x)" with a blank before the paren passes x by value, like an argument list
+        // without parentheses whose first argument is parenthesised.
+        if (!explicitCall && lhs->kind == Expr::Kind::Call) {
+            m_pos = startPos;
+            ExprPtr head;
+            if (!ParsePostfix(head, true, &stopped))
+                return false;
+            if (stopped) {
+                auto call = NodeAt<CallExpr>(start);
+                call->callee = std::move(head);
+                if (!ParseArgumentsWithoutParens(call->args))
+                    return false;
+                auto node = NodeAt<CallStmt>(start);
+                node->call = std::move(call);
+                out = std::move(node);
+                return true;
+            }
+            lhs = std::move(head);
+        }
+        auto node = NodeAt<CallStmt>(start);
+        node->call = std::move(lhs);
+        out = std::move(node);
+        return true;
+    }
+    // Arguments without parentheses; re-read the head when it swallowed "(a) ..." as a call.
+    if (lhs->kind == Expr::Kind::Call) {
+        m_pos = startPos;
+        ExprPtr head;
+        if (!ParsePostfix(head, true, &stopped))
+            return false;
+        if (!stopped)
+            return Fail(1025);
+        lhs = std::move(head);
+    }
+    auto call = NodeAt<CallExpr>(start);
+    call->callee = std::move(lhs);
+    if (!ParseArgumentsWithoutParens(call->args))
+        return false;
+    auto node = NodeAt<CallStmt>(start);
+    node->call = std::move(call);
+    out = std::move(node);
+    return true;
+}
+
+} // namespace ombrel::vbs

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ombrel::vbs {
+
+class Object;
+struct ArrayData;
+
+/// Subtypes of a variant; the numbers are those VarType reports.
+enum class VType : std::uint16_t {
+    Empty = 0,
+    Null = 1,
+    Integer = 2,
+    Long = 3,
+    Single = 4,
+    Double = 5,
+    Currency = 6,
+    Date = 7,
+    String = 8,
+    Object = 9,
+    Boolean = 11,
+    Byte = 17,
+    Array = 8204, ///< array of variants (0x2000 | 12)
+};
+
+/// A script value. Integers, Booleans (-1 / 0) and Currency (scaled by 10000) live in `i`,
+/// Single, Double and Date in `d`. An Object with a null pointer is Nothing.
+struct Value {
+    VType type = VType::Empty;
+    std::int64_t i = 0;
+    double d = 0.0;
+    std::string s;
+    std::shared_ptr<Object> obj;
+    std::shared_ptr<ArrayData> arr;
+
+    static Value Null() { Value v; v.type = VType::Null; return v; }
+    static Value Bool(bool b) { Value v; v.type = VType::Boolean; v.i = b ? -1 : 0; return v; }
+    static Value Byte(int b) { Value v; v.type = VType::Byte; v.i = b; return v; }
+    static Value Int(std::int64_t n) { Value v; v.type = VType::Integer; v.i = n; return v; }
+    static Value Long(std::int64_t n) { Value v; v.type = VType::Long; v.i = n; return v; }
+    static Value Dbl(double x) { Value v; v.type = VType::Double; v.d = x; return v; }
+    static Value Sng(double x) { Value v; v.type = VType::Single; v.d = static_cast<float>(x); return v; }
+    static Value Cur(std::int64_t scaled) { Value v; v.type = VType::Currency; v.i = scaled; return v; }
+    static Value Date(double serial) { Value v; v.type = VType::Date; v.d = serial; return v; }
+    static Value Str(std::string text) { Value v; v.type = VType::String; v.s = std::move(text); return v; }
+    static Value Obj(std::shared_ptr<Object> o) { Value v; v.type = VType::Object; v.obj = std::move(o); return v; }
+    static Value Nothing() { Value v; v.type = VType::Object; return v; }
+    /// The smallest of Integer, Long and Double that holds `n`.
+    static Value FitInteger(double n);
+
+    bool IsNumericType() const;
+    bool IsObject() const { return type == VType::Object; }
+    bool IsNothing() const { return type == VType::Object && !obj; }
+};
+
+/// Storage of an array: bounds per dimension (lower bound always 0), elements with the first
+/// index running fastest.
+struct ArrayData {
+    std::vector<std::int64_t> upper; ///< upper bound per dimension (-1 = empty dimension)
+    std::vector<Value> items;
+    bool fixedSize = false; ///< declared with Dim a(n): ReDim not allowed
+    int locks = 0; ///< For Each over the array in progress
+
+    std::size_t Count() const;
+    /// Flat position of an index tuple; false when out of range.
+    [[nodiscard]] bool Offset(const std::vector<std::int64_t>& index, std::size_t& offset) const;
+};
+
+Value MakeArray(const std::vector<std::int64_t>& upper);
+Value MakeArray1(std::vector<Value> items);
+/// A copy for Let semantics: arrays are values and are copied element by element.
+Value CopyValue(const Value& v);
+
+// Conversions. Each returns 0 on success or the run-time error number (13, 6, 94).
+int ToDouble(const Value& v, double& out);
+int ToLong(const Value& v, std::int32_t& out); ///< rounds half to even; 6 outside Long
+int ToInteger(const Value& v, std::int16_t& out);
+int ToBool(const Value& v, bool& out);
+int ToStr(const Value& v, std::string& out);
+/// Number from text as the language reads it ("  12.5 ", "&HFF", "1e3"); false otherwise.
+[[nodiscard]] bool ParseNumber(const std::string& text, double& out);
+bool IsNumericValue(const Value& v);
+double RoundHalfEven(double x);
+std::string FormatDouble(double x, int significantDigits = 15);
+std::string FormatCurrency(std::int64_t scaled);
+std::string TypeNameOf(const Value& v);
+
+} // namespace ombrel::vbs
