@@ -11,9 +11,7 @@
 #include "platform/UserPrompt.h"
 
 #ifdef OMBREL_HAVE_VBSCRIPT
-namespace ombrel::vbs {
-std::unique_ptr<ScriptEngine> CreateVbsEngine();
-}
+#include "script/vbscript/VbsEngine.h"
 #endif
 
 namespace ombrel {
@@ -44,7 +42,7 @@ std::unique_ptr<ScriptEngine> CreateEngineForProgId(std::string_view progId)
         return CreateJsEngine();
 #ifdef OMBREL_HAVE_VBSCRIPT
     if (SameProgId(progId, "VBScript"))
-        return vbs::CreateVbsEngine();
+        return CreateVbsEngine();
 #endif
     return nullptr;
 }
