@@ -2,6 +2,10 @@
 
 #include "CHotkeyBar.h"
 #include "CInputBar.h"
+#include "FrameAdapters.h"
+#include "gateways/varion/ui/CVarionConfigDlg.h"
+#include "script/COmbScript.h"
+#include "send/ui/CHotkeyDlg.h"
 #include "charmap/ui/CCharMapDlg.h"
 #include "display/hex/ui/CHexInputCtrl.h"
 #include "send/CFileTransfer.h"
@@ -75,6 +79,8 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     m_hotkeys = std::make_unique<CHotkeys>(sendHost, *m_input, m_settingsPath);
     m_hotkeys->SetConfigHook([this] { OnHotkeyConfig(); });
     m_files = std::make_unique<CFileTransfer>(sendHost, *m_input, transferUi, m_promptProxy);
+    m_scriptHost = std::make_unique<FrameScriptHost>(*this);
+    m_varionHost = std::make_unique<FrameVarionHost>(*this);
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -226,6 +232,7 @@ void CMainFrame::CreateActions()
     }
     on(AddAction(ID_HOTKEY_CONFIG, tr("&Hotkeys...")), &CMainFrame::OnHotkeyConfig);
     on(AddAction(ID_CHAR_MAPPING, tr("Character ma&pping...")), &CMainFrame::OnCharMapping);
+    on(AddAction(ID_VARION_TOOL, tr("&Varion gateway tool...")), &CMainFrame::OnVarionTool);
 
     auto toggle = [this](int id, const QString& text, bool initial, std::function<void(bool)> apply) {
         QAction* a = AddAction(id, text, {}, true);
@@ -295,6 +302,7 @@ void CMainFrame::CreateMenus()
     QMenu* settings = menuBar()->addMenu(tr("&Settings"));
     settings->addAction(Action(ID_HOTKEY_CONFIG));
     settings->addAction(Action(ID_CHAR_MAPPING));
+    settings->addAction(Action(ID_VARION_TOOL));
     settings->addSeparator();
     for (int id : { ID_AUTO_SCROLL, ID_LOCAL_ECHO, ID_CLEAR_INPUT, ID_HEX_MODE, ID_TIMESTAMPS,
              ID_MINIMIZE_IN_TRAY })
@@ -411,6 +419,7 @@ void CMainFrame::OnDestroy()
     if (m_mainTimer)
         killTimer(m_mainTimer);
     m_mainTimer = 0;
+    StopScriptTimer();
     m_store.WriteWindowState(m_hotkeyBar->isVisibleTo(this), m_settings.MinimizeInTray);
 }
 
@@ -444,6 +453,33 @@ void CMainFrame::timerEvent(QTimerEvent* event)
         UpdateStatusPanes();
     else if (event->timerId() == m_mainTimer)
         OnMainTimer();
+    else if (m_scriptTimer != 0 && event->timerId() == m_scriptTimer && m_script)
+        m_script->OnTimer(m_scriptTimerId);
+}
+
+std::uint32_t CMainFrame::StartScriptTimer(std::uint32_t id, std::uint32_t periodMs)
+{
+    if (m_scriptTimer != 0)
+        return 0;
+    m_scriptTimer = startTimer(static_cast<int>(std::min<std::uint32_t>(periodMs, 0x7FFFFFFF)));
+    if (m_scriptTimer == 0)
+        return 0;
+    m_scriptTimerId = id;
+    return id;
+}
+
+void CMainFrame::StopScriptTimer()
+{
+    if (m_scriptTimer != 0)
+        killTimer(m_scriptTimer);
+    m_scriptTimer = 0;
+    m_scriptTimerId = 0;
+}
+
+void CMainFrame::OnVarionTool()
+{
+    CVarionConfigDlg dialog(*m_varionHost, m_promptProxy, this);
+    dialog.exec();
 }
 
 void CMainFrame::OnMainTimer()
@@ -477,7 +513,11 @@ void CMainFrame::OnRepeatInput()
 
 void CMainFrame::OnHotkeyConfig()
 {
-    // FIXME: the hotkey dialog arrives with the send dialogs; the captions refresh either way.
+    {
+        CHotkeyDlg dialog(m_settingsPath, *m_hotkeys, this);
+        dialog.exec();
+    }
+    // Whatever the result: captions and patterns follow the settings file.
     for (int i = 0; i < 12; ++i)
         m_hotkeyCaptions[static_cast<std::size_t>(i)] = m_hotkeys->Caption(i);
     m_hotkeyBar->SetCaptions(m_hotkeyCaptions);

@@ -27,6 +27,9 @@ class QToolBar;
 namespace ombrel {
 
 class CFileTransfer;
+class COmbScript;
+class FrameScriptHost;
+class FrameVarionHost;
 class CHotkeys;
 class CInputBar;
 class CInputLine;
@@ -50,6 +53,16 @@ public:
     CInputBar* InputBar() const { return m_inputBar; }
     CInputLine& Input() { return *m_input; }
     CHotkeys& Hotkeys() { return *m_hotkeys; }
+    CFileTransfer& Files() { return *m_files; }
+    const CharMapper& Mapper() const { return m_mapper; }
+    COmbScript* Script() const { return m_script.get(); }
+
+    /// Writes to the channel of the current connection kind; the chunks queued (0 when closed).
+    int WriteToChannel(const std::string& bytes) { return Write(bytes); }
+    void SetInputLineText(const std::string& text) { SetInputText(text, CaretPlace::End); }
+    /// Timer 5556 of the script object: refused (0) while one runs, else the id.
+    std::uint32_t StartScriptTimer(std::uint32_t id, std::uint32_t periodMs);
+    void StopScriptTimer();
     COmbrelDoc* Document() const { return m_doc; }
     SettingsRecord& Settings() { return m_settings; }
     DisplayOptions& Options() { return m_displayOptions; }
@@ -144,6 +157,7 @@ private:
     void OnHotkeyConfig();
     void OnCharMapping();
     void OnRepeatInput();
+    void OnVarionTool();
 
     /// Opens the channel of the connection kind and starts its threads; false after the failure
     /// was reported (or silently for a cancelled server wait).
@@ -212,6 +226,11 @@ private:
     std::unique_ptr<CInputLine> m_input;
     std::unique_ptr<CHotkeys> m_hotkeys;
     std::unique_ptr<CFileTransfer> m_files;
+    std::unique_ptr<FrameScriptHost> m_scriptHost;
+    std::unique_ptr<FrameVarionHost> m_varionHost;
+    std::unique_ptr<COmbScript> m_script;
+    int m_scriptTimer = 0; ///< Qt's id of timer 5556, 0 = none
+    std::uint32_t m_scriptTimerId = 0;
     QToolBar* m_toolBar = nullptr;
     QMenu* m_recentMenu = nullptr;
     QLabel* m_datePane = nullptr;

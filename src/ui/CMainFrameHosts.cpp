@@ -4,6 +4,7 @@
 #include "UiText.h"
 #include "send/CFileTransfer.h"
 #include "send/CHotkeys.h"
+#include "script/COmbScript.h"
 
 #include <QCoreApplication>
 
@@ -54,9 +55,19 @@ void CMainFrame::ReceivePrinterData(std::string_view bytes)
 
 bool CMainFrame::HasGatewayReceiver() const { return false; }
 void CMainFrame::ProcessGatewayText(std::string_view) { }
-bool CMainFrame::HasScriptObject() const { return false; }
-void CMainFrame::FireOnStringData(const std::string&) { }
-void CMainFrame::FireOnByteData(std::string_view) { }
+bool CMainFrame::HasScriptObject() const { return m_script != nullptr; }
+
+void CMainFrame::FireOnStringData(const std::string& text)
+{
+    if (m_script)
+        m_script->FireOnStringData(text);
+}
+
+void CMainFrame::FireOnByteData(std::string_view bytes)
+{
+    if (m_script)
+        m_script->FireOnByteData(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
 bool CMainFrame::AutoReplyArmed() const { return m_hotkeys->AutoReplyMask() != 0; }
 void CMainFrame::MatchAutoReply(std::string_view bytes) { m_hotkeys->MatchAutoReply(bytes); }
 bool CMainFrame::MappingActive() const { return m_settings.charTable.Active(); }

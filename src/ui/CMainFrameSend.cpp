@@ -6,6 +6,7 @@
 #include "display/hex/ui/CHexInputCtrl.h"
 #include "display/ui/COmbrelView.h"
 #include "send/CFileTransfer.h"
+#include "send/ui/CPrinterFileNameDlg.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -120,10 +121,10 @@ std::optional<std::string> CMainFrame::AskSaveFileName(const QString& title, con
 
 std::optional<std::string> CMainFrame::AskPrinterFileName(const std::string& name)
 {
-    // FIXME: CPrinterFileNameDlg arrives with the send dialogs; until then the name is taken as is.
-    if (name.empty())
+    CPrinterFileNameDlg dialog(FromBytes(name), this);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return name;
+    return ToBytes(dialog.Name());
 }
 
 void CMainFrame::ShowSendProgress(int range)

@@ -8,6 +8,9 @@
 #include "send/CFileTransfer.h"
 #include "send/CHotkeys.h"
 #include "send/CInputLine.h"
+#include "FrameAdapters.h"
+#include "script/COmbScript.h"
+#include "script/ScriptLoader.h"
 
 #include <cstdio>
 
@@ -26,6 +29,12 @@ void CMainFrame::OnTerminalStart()
     m_running = true;
     EnableInputControls(true);
     UpdateCommandStates();
+    LoadScript(m_profile, *m_scriptHost, m_promptProxy, m_script);
+    if (m_script)
+        m_hotkeys->SetFunctionKeyHook([this](int key) {
+            if (m_script)
+                m_script->FireOnFunctionKey(key);
+        });
     FocusInput(m_input->HexMode());
     UpdateStatusPanes();
     if (m_verbose)
@@ -89,6 +98,10 @@ void CMainFrame::OnTerminalStop()
         m_view->ClearReceivedBlocks();
     if (m_files->SendProgressTotal() != 0)
         m_files->StopSendProgress();
+    if (m_script) {
+        UnloadScript(*m_scriptHost, m_script);
+        m_hotkeys->SetFunctionKeyHook({});
+    }
     m_running = false;
     EnableInputControls(false);
     UpdateCommandStates();
