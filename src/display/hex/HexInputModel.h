@@ -65,6 +65,9 @@ public:
     void SetBytesPerRow(int bytesPerRow);
 
     bool HasBuffer() const { return m_hasBuffer; }
+    bool ShowsAddress() const { return m_showAddress; }
+    bool ShowsHex() const { return m_showHex; }
+    bool ShowsCharacters() const { return m_showCharacters; }
     const std::vector<std::uint8_t>& Data() const { return m_buffer; }
     std::size_t Length() const { return m_buffer.size(); }
 

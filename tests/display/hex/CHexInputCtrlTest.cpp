@@ -191,6 +191,15 @@ private slots:
             found = image.pixelColor(x, 2) == highlight;
         QVERIFY(found);
         QCOMPARE(image.pixelColor(image.width() / 2, image.height() - 2), QColor(Qt::white));
+
+        // The input bar shows the hex column only: nothing is drawn to its right.
+        bar.hex->SetData(Bytes(16, 'A'));
+        const QImage plain = bar.hex->grab().toImage();
+        const int right = 16 * 3 * bar.hex->Model().GetMetrics().charWidth;
+        QVERIFY(right + 10 < bar.hex->Model().GetMetrics().clientWidth);
+        for (int x = right; x < bar.hex->Model().GetMetrics().clientWidth; ++x)
+            for (int y = 0; y < plain.height(); ++y)
+                QCOMPARE(plain.pixelColor(x, y), QColor(Qt::white));
     }
 };
 

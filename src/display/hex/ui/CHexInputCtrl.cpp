@@ -209,16 +209,14 @@ void CHexInputCtrl::paintEvent(QPaintEvent*)
                         cellChars));
             }
         };
-        const bool showAddress = m_model.HexX() > 0;
-        const bool showHex = m_model.CharX() > m_model.HexX();
         for (const HexInputModel::Row& row : m_model.VisibleRows()) {
-            if (showAddress) {
+            if (m_model.ShowsAddress()) {
                 p.setPen(text);
                 p.drawText(0, row.y + fm.ascent(), QString::fromLatin1(row.address.c_str()));
             }
-            if (showHex)
+            if (m_model.ShowsHex())
                 drawCells(m_model.HexX(), row.y, row.hex, row.first, 3, column == 2);
-            if (m_model.CharX() + cw <= metrics.clientWidth || !showHex)
+            if (m_model.ShowsCharacters())
                 drawCells(m_model.CharX(), row.y, row.characters, row.first, 1, column == 1);
         }
         if (hasFocus() && m_model.CaretShown()) {
