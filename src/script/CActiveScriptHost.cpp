@@ -18,21 +18,24 @@ namespace ombrel {
 
 namespace {
 
-    bool SameProgId(std::string_view a, std::string_view b)
-    {
-        if (a.size() != b.size())
+bool SameProgId(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (std::tolower(x) != std::tolower(y))
             return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            const auto x = static_cast<unsigned char>(a[i]);
-            const auto y = static_cast<unsigned char>(b[i]);
-            if (std::tolower(x) != std::tolower(y))
-                return false;
-        }
-        return true;
     }
+    return true;
+}
 
-    // Fixed English texts in both languages; the German catalogue repeats them unchanged.
-    QString FixedText(const char* text) { return QCoreApplication::translate("CActiveScriptHost", text); }
+// Fixed English texts in both languages; the German catalogue repeats them unchanged.
+QString FixedText(const char* text)
+{
+    return QCoreApplication::translate("CActiveScriptHost", text);
+}
 
 } // namespace
 
@@ -49,10 +52,12 @@ std::unique_ptr<ScriptEngine> CreateEngineForProgId(std::string_view progId)
 
 CActiveScriptHost::CActiveScriptHost(IUserPrompt& prompt)
     : m_prompt(prompt)
-{
-}
+{ }
 
-CActiveScriptHost::~CActiveScriptHost() { ReleaseScriptEngine(); }
+CActiveScriptHost::~CActiveScriptHost()
+{
+    ReleaseScriptEngine();
+}
 
 bool CActiveScriptHost::CreateScriptEngine(std::string_view progId)
 {
@@ -119,14 +124,17 @@ std::string CActiveScriptHost::FormatErrorReport(const ScriptError& error)
 
 void CActiveScriptHost::OnScriptError(const ScriptError& error)
 {
-    m_prompt.MessageBox(DecodeCp1252(FormatErrorReport(error)), QString(), MsgButtons::Ok,
-        MsgIcon::None);
+    m_prompt.MessageBox(
+        DecodeCp1252(FormatErrorReport(error)), QString(), MsgButtons::Ok, MsgIcon::None);
 }
 
-bool CActiveScriptHost::HasMethod(std::string_view) const { return false; }
+bool CActiveScriptHost::HasMethod(std::string_view) const
+{
+    return false;
+}
 
-bool CActiveScriptHost::Invoke(std::string_view, const std::vector<ScriptValue>&, ScriptValue&,
-    ScriptError& error)
+bool CActiveScriptHost::Invoke(
+    std::string_view, const std::vector<ScriptValue>&, ScriptValue&, ScriptError& error)
 {
     error.description = "Object doesn't support this property or method";
     error.scode = 0x800A01B6;

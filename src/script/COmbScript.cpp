@@ -13,113 +13,129 @@ namespace ombrel {
 
 namespace {
 
-    constexpr int kColourScript = 2;
-    // A window timer's period is clamped to this range by the system.
-    constexpr std::uint32_t kTimerMinimumMs = 10;
-    constexpr std::uint32_t kTimerMaximumMs = 0x7FFFFFFF;
+constexpr int kColourScript = 2;
+// A window timer's period is clamped to this range by the system.
+constexpr std::uint32_t kTimerMinimumMs = 10;
+constexpr std::uint32_t kTimerMaximumMs = 0x7FFFFFFF;
 
-    bool SameName(std::string_view a, std::string_view b)
-    {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-        });
-    }
+bool SameName(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x))
+            == std::tolower(static_cast<unsigned char>(y));
+    });
+}
 
-    using Args = std::vector<ScriptValue>;
+using Args = std::vector<ScriptValue>;
 
-    struct Method {
-        const char* name;
-        std::size_t argCount;
-        bool (*call)(COmbScript& self, const Args& args, ScriptValue& result, ScriptError& error);
-    };
+struct Method {
+    const char* name;
+    std::size_t argCount;
+    bool (*call)(COmbScript& self, const Args& args, ScriptValue& result, ScriptError& error);
+};
 
-    bool Text(const Args& a, std::size_t i, std::string& out, ScriptError& e) { return CoerceToText(a[i], out, e); }
-    bool Long(const Args& a, std::size_t i, std::int32_t& out, ScriptError& e) { return CoerceToLong(a[i], out, e); }
+bool Text(const Args& a, std::size_t i, std::string& out, ScriptError& e)
+{
+    return CoerceToText(a[i], out, e);
+}
+bool Long(const Args& a, std::size_t i, std::int32_t& out, ScriptError& e)
+{
+    return CoerceToLong(a[i], out, e);
+}
 
-    const Method kMethods[] = {
-        { "CreateActiveX", 1, [](COmbScript& s, const Args& a, ScriptValue& r, ScriptError& e) {
-             std::string progId;
-             if (!Text(a, 0, progId, e))
-                 return false;
-             r = ScriptValue::FromObject(s.CreateActiveX(progId));
-             return true;
-         } },
-        { "Display", 1, [](COmbScript& s, const Args& a, ScriptValue&, ScriptError& e) {
-             std::string text;
-             if (!Text(a, 0, text, e))
-                 return false;
-             s.Display(text);
-             return true;
-         } },
-        { "SendData", 1, [](COmbScript& s, const Args& a, ScriptValue& r, ScriptError& e) {
-             std::string text;
-             if (!Text(a, 0, text, e))
-                 return false;
-             r = ScriptValue::FromInt(s.SendData(text));
-             return true;
-         } },
-        { "DebugStr", 1, [](COmbScript& s, const Args& a, ScriptValue&, ScriptError& e) {
-             std::string text;
-             if (!Text(a, 0, text, e))
-                 return false;
-             s.DebugStr(text);
-             return true;
-         } },
-        { "Beep", 2, [](COmbScript& s, const Args& a, ScriptValue&, ScriptError& e) {
-             std::int32_t frequency = 0;
-             std::int32_t duration = 0;
-             if (!Long(a, 0, frequency, e) || !Long(a, 1, duration, e))
-                 return false;
-             s.Beep(frequency, duration);
-             return true;
-         } },
-        { "StartScriptTimer", 1, [](COmbScript& s, const Args& a, ScriptValue& r, ScriptError& e) {
-             std::int32_t interval = 0;
-             if (!Long(a, 0, interval, e))
-                 return false;
-             r = ScriptValue::FromBool(s.StartScriptTimer(interval));
-             return true;
-         } },
-        { "StopScriptTimer", 0, [](COmbScript& s, const Args&, ScriptValue&, ScriptError&) {
-             s.StopScriptTimer();
-             return true;
-         } },
-        { "ClearDisplay", 0, [](COmbScript& s, const Args&, ScriptValue&, ScriptError&) {
-             s.ClearDisplay();
-             return true;
-         } },
-        { "LoadWebfile", 2, [](COmbScript& s, const Args& a, ScriptValue& r, ScriptError& e) {
-             std::string url;
-             std::int32_t timeout = 0;
-             if (!Text(a, 0, url, e) || !Long(a, 1, timeout, e))
-                 return false;
-             r = ScriptValue::FromString(s.LoadWebfile(url, timeout));
-             return true;
-         } },
-        { "SendByteData", 1, [](COmbScript& s, const Args& a, ScriptValue& r, ScriptError& e) {
-             std::int32_t data = 0;
-             if (!Long(a, 0, data, e))
-                 return false;
-             r = ScriptValue::FromInt(s.SendByteData(data));
-             return true;
-         } },
-    };
+const Method kMethods[] = {
+    { "CreateActiveX", 1,
+        [](COmbScript& s, const Args& a, ScriptValue& r, ScriptError& e) {
+            std::string progId;
+            if (!Text(a, 0, progId, e))
+                return false;
+            r = ScriptValue::FromObject(s.CreateActiveX(progId));
+            return true;
+        } },
+    { "Display", 1,
+        [](COmbScript& s, const Args& a, ScriptValue&, ScriptError& e) {
+            std::string text;
+            if (!Text(a, 0, text, e))
+                return false;
+            s.Display(text);
+            return true;
+        } },
+    { "SendData", 1,
+        [](COmbScript& s, const Args& a, ScriptValue& r, ScriptError& e) {
+            std::string text;
+            if (!Text(a, 0, text, e))
+                return false;
+            r = ScriptValue::FromInt(s.SendData(text));
+            return true;
+        } },
+    { "DebugStr", 1,
+        [](COmbScript& s, const Args& a, ScriptValue&, ScriptError& e) {
+            std::string text;
+            if (!Text(a, 0, text, e))
+                return false;
+            s.DebugStr(text);
+            return true;
+        } },
+    { "Beep", 2,
+        [](COmbScript& s, const Args& a, ScriptValue&, ScriptError& e) {
+            std::int32_t frequency = 0;
+            std::int32_t duration = 0;
+            if (!Long(a, 0, frequency, e) || !Long(a, 1, duration, e))
+                return false;
+            s.Beep(frequency, duration);
+            return true;
+        } },
+    { "StartScriptTimer", 1,
+        [](COmbScript& s, const Args& a, ScriptValue& r, ScriptError& e) {
+            std::int32_t interval = 0;
+            if (!Long(a, 0, interval, e))
+                return false;
+            r = ScriptValue::FromBool(s.StartScriptTimer(interval));
+            return true;
+        } },
+    { "StopScriptTimer", 0,
+        [](COmbScript& s, const Args&, ScriptValue&, ScriptError&) {
+            s.StopScriptTimer();
+            return true;
+        } },
+    { "ClearDisplay", 0,
+        [](COmbScript& s, const Args&, ScriptValue&, ScriptError&) {
+            s.ClearDisplay();
+            return true;
+        } },
+    { "LoadWebfile", 2,
+        [](COmbScript& s, const Args& a, ScriptValue& r, ScriptError& e) {
+            std::string url;
+            std::int32_t timeout = 0;
+            if (!Text(a, 0, url, e) || !Long(a, 1, timeout, e))
+                return false;
+            r = ScriptValue::FromString(s.LoadWebfile(url, timeout));
+            return true;
+        } },
+    { "SendByteData", 1,
+        [](COmbScript& s, const Args& a, ScriptValue& r, ScriptError& e) {
+            std::int32_t data = 0;
+            if (!Long(a, 0, data, e))
+                return false;
+            r = ScriptValue::FromInt(s.SendByteData(data));
+            return true;
+        } },
+};
 
-    const Method* FindMethod(std::string_view name)
-    {
-        for (const Method& m : kMethods)
-            if (SameName(name, m.name))
-                return &m;
-        return nullptr;
-    }
+const Method* FindMethod(std::string_view name)
+{
+    for (const Method& m : kMethods)
+        if (SameName(name, m.name))
+            return &m;
+    return nullptr;
+}
 
 } // namespace
 
 COmbScript::COmbScript(IScriptHost& host, IUserPrompt& prompt)
     : CActiveScriptHost(prompt)
     , m_host(host)
-{
-}
+{ }
 
 COmbScript::~COmbScript()
 {
@@ -128,7 +144,10 @@ COmbScript::~COmbScript()
     KillScriptTimer();
 }
 
-bool COmbScript::HasMethod(std::string_view name) const { return FindMethod(name) != nullptr; }
+bool COmbScript::HasMethod(std::string_view name) const
+{
+    return FindMethod(name) != nullptr;
+}
 
 std::vector<std::string> COmbScript::MethodNames() const
 {
@@ -170,7 +189,10 @@ std::int16_t COmbScript::SendData(const std::string& data)
     return 0;
 }
 
-void COmbScript::DebugStr(const std::string& text) { DebugOutput(text); }
+void COmbScript::DebugStr(const std::string& text)
+{
+    DebugOutput(text);
+}
 
 void COmbScript::Beep(std::int32_t frequency, std::int32_t durationMs)
 {
@@ -188,7 +210,10 @@ bool COmbScript::StartScriptTimer(std::int32_t intervalMs)
     return m_scriptTimerId != 0;
 }
 
-void COmbScript::StopScriptTimer() { KillScriptTimer(); }
+void COmbScript::StopScriptTimer()
+{
+    KillScriptTimer();
+}
 
 void COmbScript::KillScriptTimer()
 {
@@ -198,7 +223,10 @@ void COmbScript::KillScriptTimer()
     m_scriptTimerId = 0;
 }
 
-void COmbScript::ClearDisplay() { m_host.ClearDisplay(); }
+void COmbScript::ClearDisplay()
+{
+    m_host.ClearDisplay();
+}
 
 std::string COmbScript::LoadWebfile(const std::string& url, std::int32_t timeoutMs)
 {
@@ -221,7 +249,8 @@ void COmbScript::ScriptSendText(const std::string& text, bool hex)
             std::string digits;
             for (char c : text)
                 if (c != ' ')
-                    digits.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+                    digits.push_back(
+                        static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
             // Two digits per byte from the left; a last single digit is a byte of its own.
             for (std::size_t i = 0; i < digits.size(); i += 2) {
                 const std::string pair = digits.substr(i, 2);
@@ -242,15 +271,21 @@ void COmbScript::ScriptSendText(const std::string& text, bool hex)
     m_host.SendInputLine();
 }
 
-bool COmbScript::FireOnStart() { return FireEvent("OnStart"); }
+bool COmbScript::FireOnStart()
+{
+    return FireEvent("OnStart");
+}
 
-bool COmbScript::FireOnStop() { return FireEvent("OnStop"); }
+bool COmbScript::FireOnStop()
+{
+    return FireEvent("OnStop");
+}
 
 bool COmbScript::FireOnStringData(std::string_view block)
 {
     const std::size_t nul = block.find('\0');
-    return FireEvent("OnStringData",
-        { ScriptValue::FromString(std::string(block.substr(0, nul))) });
+    return FireEvent(
+        "OnStringData", { ScriptValue::FromString(std::string(block.substr(0, nul))) });
 }
 
 bool COmbScript::FireOnByteData(const std::uint8_t* bytes, std::size_t count)
@@ -262,7 +297,8 @@ bool COmbScript::FireOnByteData(const std::uint8_t* bytes, std::size_t count)
     for (std::size_t i = 0; i < count; ++i)
         items.push_back(ScriptValue::FromInt(bytes[i]));
     return FireEvent("OnByteData",
-        { ScriptValue::FromInt(static_cast<std::int32_t>(count)), ScriptValue::FromArray(std::move(items)) });
+        { ScriptValue::FromInt(static_cast<std::int32_t>(count)),
+            ScriptValue::FromArray(std::move(items)) });
 }
 
 bool COmbScript::FireOnFunctionKey(int key)

@@ -12,10 +12,10 @@ namespace ombrel {
 
 namespace {
 
-    // Arrays larger than this are not copied across (a sparse array may claim 2^32 - 1 slots).
-    constexpr quint32 kMaxArrayLength = 1U << 24;
+// Arrays larger than this are not copied across (a sparse array may claim 2^32 - 1 slots).
+constexpr quint32 kMaxArrayLength = 1U << 24;
 
-    const char kPrelude[] = R"js(
+const char kPrelude[] = R"js(
 (function () {
     var root = (function () { return this; })();
     var idKey = "__ombrelHostObject";
@@ -64,15 +64,14 @@ namespace {
 })
 )js";
 
-    const QString kIdKey = QStringLiteral("__ombrelHostObject");
+const QString kIdKey = QStringLiteral("__ombrelHostObject");
 
 } // namespace
 
 JsHostObject::JsHostObject(JsBridge& bridge, std::shared_ptr<IScriptObject> object)
     : m_bridge(bridge)
     , m_object(std::move(object))
-{
-}
+{ }
 
 bool JsHostObject::hasMethod(const QString& name) const
 {
@@ -84,7 +83,8 @@ QJSValue JsHostObject::callMethod(const QString& name, const QJSValue& args)
     if (m_bridge.IsClosed())
         return QJSValue();
     std::vector<ScriptValue> values;
-    const quint32 count = std::min(args.property(QStringLiteral("length")).toUInt(), kMaxArrayLength);
+    const quint32 count
+        = std::min(args.property(QStringLiteral("length")).toUInt(), kMaxArrayLength);
     values.reserve(count);
     for (quint32 i = 0; i < count; ++i)
         values.push_back(m_bridge.FromJs(args.property(i)));
@@ -128,12 +128,12 @@ bool JsHostObject::writeProperty(const QString& name, const QJSValue& value)
 JsBridge::JsBridge(QJSEngine& engine, ScriptWatchdog& watchdog)
     : m_engine(engine)
     , m_watchdog(watchdog)
-{
-}
+{ }
 
 bool JsBridge::Install()
 {
-    QJSValue factory = m_engine.evaluate(QString::fromLatin1(kPrelude), QStringLiteral("ombrel-host"));
+    QJSValue factory
+        = m_engine.evaluate(QString::fromLatin1(kPrelude), QStringLiteral("ombrel-host"));
     if (!factory.isCallable())
         return false;
     QJSValue pair = factory.call();

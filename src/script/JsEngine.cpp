@@ -15,198 +15,209 @@ namespace ombrel {
 
 namespace {
 
-    const QString kScriptFile = QStringLiteral("script");
-    const QString kHostFile = QStringLiteral("ombrel-host");
-    constexpr int kDefaultTimeLimitMs = 10000;
+const QString kScriptFile = QStringLiteral("script");
+const QString kHostFile = QStringLiteral("ombrel-host");
+constexpr int kDefaultTimeLimitMs = 10000;
 
-    constexpr std::uint32_t kFacilityControl = 0x800A0000;
-    constexpr std::uint32_t kThrownNotCaught = 5022;
-    constexpr std::uint32_t kAborted = 0x80004004;
+constexpr std::uint32_t kFacilityControl = 0x800A0000;
+constexpr std::uint32_t kThrownNotCaught = 5022;
+constexpr std::uint32_t kAborted = 0x80004004;
 
-    std::uint32_t CodeForErrorName(const QString& name)
-    {
-        static const std::map<QString, std::uint32_t> codes = {
-            { QStringLiteral("SyntaxError"), 1002 },
-            { QStringLiteral("ReferenceError"), 5009 },
-            { QStringLiteral("TypeError"), 5007 },
-            { QStringLiteral("RangeError"), 28 },
-            { QStringLiteral("URIError"), 5016 },
-            { QStringLiteral("EvalError"), 5022 },
-        };
-        const auto it = codes.find(name);
-        return it == codes.end() ? kThrownNotCaught : it->second;
-    }
-
-    /// Frames read "function:line:column:file"; the first frame inside the script gives the line.
-    int LineFromTrace(const QStringList& trace)
-    {
-        for (const QString& frame : trace) {
-            const QStringList parts = frame.split(QLatin1Char(':'));
-            if (parts.size() < 3 || frame.contains(kHostFile))
-                continue;
-            bool ok = false;
-            const int line = parts[1].toInt(&ok);
-            if (ok && line > 0)
-                return line;
-        }
-        return 0;
-    }
-
-    class JsEngine final : public ScriptEngine {
-    public:
-        JsEngine()
-            : m_watchdog([this] { m_engine.setInterrupted(true); })
-            , m_bridge(m_engine, m_watchdog)
-        {
-            m_watchdog.SetLimit(std::chrono::milliseconds(kDefaultTimeLimitMs));
-            m_installed = m_bridge.Install();
-        }
-
-        ~JsEngine() override { Close(); }
-
-        void SetErrorSink(IScriptErrorSink* sink) override { m_sink = sink; }
-
-        void SetTimeLimit(int milliseconds) override
-        {
-            m_watchdog.SetLimit(std::chrono::milliseconds(milliseconds));
-        }
-
-        void AddNamedItem(const std::string& name, std::shared_ptr<IScriptObject> object,
-            bool globalMembers) override
-        {
-            if (m_closed || !m_installed)
-                return;
-            const std::vector<std::string> methods = object ? object->MethodNames() : std::vector<std::string>();
-            const QJSValue proxy = m_bridge.Wrap(std::move(object));
-            m_engine.globalObject().setProperty(DecodeCp1252(name), proxy);
-            if (globalMembers) {
-                for (const std::string& method : methods)
-                    m_bridge.DefineGlobalMethod(proxy, DecodeCp1252(method));
-            }
-        }
-
-        bool ParseScriptText(std::string_view code) override
-        {
-            if (m_closed || !m_installed)
-                return false;
-            const QString text = DecodeCp1252(RewriteJsEventHandlers(code));
-            return Run([&](QStringList& trace) {
-                return m_engine.evaluate(text, kScriptFile, 1, &trace);
-            }, true);
-        }
-
-        bool HasEventHandler(std::string_view item, std::string_view event) const override
-        {
-            return !m_closed && Handler(item, event).isCallable();
-        }
-
-        bool FireEvent(std::string_view item, std::string_view event,
-            const std::vector<ScriptValue>& args) override
-        {
-            if (m_closed)
-                return true;
-            const QJSValue handler = Handler(item, event);
-            if (!handler.isCallable())
-                return true;
-            QJSValue array = m_engine.newArray(static_cast<uint>(args.size()));
-            for (std::size_t i = 0; i < args.size(); ++i)
-                array.setProperty(static_cast<quint32>(i), m_bridge.ToJs(args[i]));
-            QJSValue global = m_engine.globalObject();
-            global.setProperty(QStringLiteral("__ombrelHandler"), handler);
-            global.setProperty(QStringLiteral("__ombrelArgs"), array);
-            // Called through evaluate, because only evaluate tells a thrown value from a
-            // returned one and hands out the stack trace that carries the line.
-            return Run([&](QStringList& trace) {
-                return m_engine.evaluate(
-                    QStringLiteral("__ombrelHandler.apply(null, __ombrelArgs)"), kHostFile, 1, &trace);
-            }, false);
-        }
-
-        void Close() override
-        {
-            if (m_closed)
-                return;
-            m_closed = true;
-            m_bridge.Close();
-            m_engine.collectGarbage();
-        }
-
-    private:
-        QJSValue Handler(std::string_view item, std::string_view event) const
-        {
-            const QJSValue global = m_engine.globalObject();
-            const QString itemName = DecodeCp1252(item);
-            const QString eventName = DecodeCp1252(event);
-            QJSValue h = global.property(itemName + QString::fromLatin1(kJsEventSeparator.data(),
-                                                          static_cast<qsizetype>(kJsEventSeparator.size()))
-                + eventName);
-            if (!h.isCallable())
-                h = global.property(itemName + QLatin1Char('_') + eventName);
-            return h;
-        }
-
-        template <typename Evaluate>
-        bool Run(Evaluate evaluate, bool parsing)
-        {
-            QStringList trace;
-            m_watchdog.Enter();
-            const QJSValue result = evaluate(trace);
-            const bool interrupted = m_watchdog.Leave();
-            if (interrupted)
-                m_engine.setInterrupted(false);
-            if (!interrupted && trace.isEmpty())
-                return true;
-            Report(result, trace, parsing, interrupted);
-            return false;
-        }
-
-        void Report(const QJSValue& exception, const QStringList& trace, bool parsing, bool interrupted)
-        {
-            ScriptError error;
-            if (interrupted) {
-                error.description = "Script interrupted: it ran longer than "
-                    + std::to_string(m_watchdog.Limit().count()) + " ms";
-                error.source = "JavaScript runtime error";
-                error.scode = kAborted;
-                error.line = LineFromTrace(trace);
-            } else {
-                const bool syntax = exception.isError()
-                    && exception.property(QStringLiteral("name")).toString() == QStringLiteral("SyntaxError");
-                error.source = parsing && syntax ? "JavaScript compilation error" : "JavaScript runtime error";
-                std::uint32_t code = kFacilityControl | kThrownNotCaught;
-                const QJSValue number = exception.isObject() ? exception.property(QStringLiteral("number")) : QJSValue();
-                // Errors raised by host objects carry their code in "number" and read best
-                // without the "Error: " prefix.
-                const bool hostError = number.isNumber() && number.toInt() != 0;
-                error.description = EncodeCp1252(hostError
-                        ? exception.property(QStringLiteral("message")).toString()
-                        : exception.toString());
-                if (hostError)
-                    code = static_cast<std::uint32_t>(number.toInt());
-                else if (exception.isError())
-                    code = kFacilityControl | CodeForErrorName(exception.property(QStringLiteral("name")).toString());
-                error.scode = code;
-                error.errorNumber = static_cast<int>(code & 0xFFFF);
-                error.line = LineFromTrace(trace);
-                if (error.line == 0 && exception.isError()
-                    && exception.property(QStringLiteral("fileName")).toString().endsWith(kScriptFile))
-                    error.line = exception.property(QStringLiteral("lineNumber")).toInt();
-            }
-            if (m_sink)
-                m_sink->OnScriptError(error);
-        }
-
-        // Declared first: the bridge and the watchdog refer to it.
-        mutable QJSEngine m_engine;
-        ScriptWatchdog m_watchdog;
-        JsBridge m_bridge;
-        IScriptErrorSink* m_sink = nullptr;
-        bool m_installed = false;
-        bool m_closed = false;
+std::uint32_t CodeForErrorName(const QString& name)
+{
+    static const std::map<QString, std::uint32_t> codes = {
+        { QStringLiteral("SyntaxError"), 1002 },
+        { QStringLiteral("ReferenceError"), 5009 },
+        { QStringLiteral("TypeError"), 5007 },
+        { QStringLiteral("RangeError"), 28 },
+        { QStringLiteral("URIError"), 5016 },
+        { QStringLiteral("EvalError"), 5022 },
     };
+    const auto it = codes.find(name);
+    return it == codes.end() ? kThrownNotCaught : it->second;
+}
+
+/// Frames read "function:line:column:file"; the first frame inside the script gives the line.
+int LineFromTrace(const QStringList& trace)
+{
+    for (const QString& frame : trace) {
+        const QStringList parts = frame.split(QLatin1Char(':'));
+        if (parts.size() < 3 || frame.contains(kHostFile))
+            continue;
+        bool ok = false;
+        const int line = parts[1].toInt(&ok);
+        if (ok && line > 0)
+            return line;
+    }
+    return 0;
+}
+
+class JsEngine final : public ScriptEngine {
+public:
+    JsEngine()
+        : m_watchdog([this] { m_engine.setInterrupted(true); })
+        , m_bridge(m_engine, m_watchdog)
+    {
+        m_watchdog.SetLimit(std::chrono::milliseconds(kDefaultTimeLimitMs));
+        m_installed = m_bridge.Install();
+    }
+
+    ~JsEngine() override { Close(); }
+
+    void SetErrorSink(IScriptErrorSink* sink) override { m_sink = sink; }
+
+    void SetTimeLimit(int milliseconds) override
+    {
+        m_watchdog.SetLimit(std::chrono::milliseconds(milliseconds));
+    }
+
+    void AddNamedItem(
+        const std::string& name, std::shared_ptr<IScriptObject> object, bool globalMembers) override
+    {
+        if (m_closed || !m_installed)
+            return;
+        const std::vector<std::string> methods
+            = object ? object->MethodNames() : std::vector<std::string>();
+        const QJSValue proxy = m_bridge.Wrap(std::move(object));
+        m_engine.globalObject().setProperty(DecodeCp1252(name), proxy);
+        if (globalMembers) {
+            for (const std::string& method : methods)
+                m_bridge.DefineGlobalMethod(proxy, DecodeCp1252(method));
+        }
+    }
+
+    bool ParseScriptText(std::string_view code) override
+    {
+        if (m_closed || !m_installed)
+            return false;
+        const QString text = DecodeCp1252(RewriteJsEventHandlers(code));
+        return Run(
+            [&](QStringList& trace) { return m_engine.evaluate(text, kScriptFile, 1, &trace); },
+            true);
+    }
+
+    bool HasEventHandler(std::string_view item, std::string_view event) const override
+    {
+        return !m_closed && Handler(item, event).isCallable();
+    }
+
+    bool FireEvent(std::string_view item, std::string_view event,
+        const std::vector<ScriptValue>& args) override
+    {
+        if (m_closed)
+            return true;
+        const QJSValue handler = Handler(item, event);
+        if (!handler.isCallable())
+            return true;
+        QJSValue array = m_engine.newArray(static_cast<uint>(args.size()));
+        for (std::size_t i = 0; i < args.size(); ++i)
+            array.setProperty(static_cast<quint32>(i), m_bridge.ToJs(args[i]));
+        QJSValue global = m_engine.globalObject();
+        global.setProperty(QStringLiteral("__ombrelHandler"), handler);
+        global.setProperty(QStringLiteral("__ombrelArgs"), array);
+        // Called through evaluate, because only evaluate tells a thrown value from a
+        // returned one and hands out the stack trace that carries the line.
+        return Run(
+            [&](QStringList& trace) {
+                return m_engine.evaluate(
+                    QStringLiteral("__ombrelHandler.apply(null, __ombrelArgs)"), kHostFile, 1,
+                    &trace);
+            },
+            false);
+    }
+
+    void Close() override
+    {
+        if (m_closed)
+            return;
+        m_closed = true;
+        m_bridge.Close();
+        m_engine.collectGarbage();
+    }
+
+private:
+    QJSValue Handler(std::string_view item, std::string_view event) const
+    {
+        const QJSValue global = m_engine.globalObject();
+        const QString itemName = DecodeCp1252(item);
+        const QString eventName = DecodeCp1252(event);
+        QJSValue h = global.property(itemName
+            + QString::fromLatin1(
+                kJsEventSeparator.data(), static_cast<qsizetype>(kJsEventSeparator.size()))
+            + eventName);
+        if (!h.isCallable())
+            h = global.property(itemName + QLatin1Char('_') + eventName);
+        return h;
+    }
+
+    template <typename Evaluate> bool Run(Evaluate evaluate, bool parsing)
+    {
+        QStringList trace;
+        m_watchdog.Enter();
+        const QJSValue result = evaluate(trace);
+        const bool interrupted = m_watchdog.Leave();
+        if (interrupted)
+            m_engine.setInterrupted(false);
+        if (!interrupted && trace.isEmpty())
+            return true;
+        Report(result, trace, parsing, interrupted);
+        return false;
+    }
+
+    void Report(const QJSValue& exception, const QStringList& trace, bool parsing, bool interrupted)
+    {
+        ScriptError error;
+        if (interrupted) {
+            error.description = "Script interrupted: it ran longer than "
+                + std::to_string(m_watchdog.Limit().count()) + " ms";
+            error.source = "JavaScript runtime error";
+            error.scode = kAborted;
+            error.line = LineFromTrace(trace);
+        } else {
+            const bool syntax = exception.isError()
+                && exception.property(QStringLiteral("name")).toString()
+                    == QStringLiteral("SyntaxError");
+            error.source
+                = parsing && syntax ? "JavaScript compilation error" : "JavaScript runtime error";
+            std::uint32_t code = kFacilityControl | kThrownNotCaught;
+            const QJSValue number
+                = exception.isObject() ? exception.property(QStringLiteral("number")) : QJSValue();
+            // Errors raised by host objects carry their code in "number" and read best
+            // without the "Error: " prefix.
+            const bool hostError = number.isNumber() && number.toInt() != 0;
+            error.description
+                = EncodeCp1252(hostError ? exception.property(QStringLiteral("message")).toString()
+                                         : exception.toString());
+            if (hostError)
+                code = static_cast<std::uint32_t>(number.toInt());
+            else if (exception.isError())
+                code = kFacilityControl
+                    | CodeForErrorName(exception.property(QStringLiteral("name")).toString());
+            error.scode = code;
+            error.errorNumber = static_cast<int>(code & 0xFFFF);
+            error.line = LineFromTrace(trace);
+            if (error.line == 0 && exception.isError()
+                && exception.property(QStringLiteral("fileName")).toString().endsWith(kScriptFile))
+                error.line = exception.property(QStringLiteral("lineNumber")).toInt();
+        }
+        if (m_sink)
+            m_sink->OnScriptError(error);
+    }
+
+    // Declared first: the bridge and the watchdog refer to it.
+    mutable QJSEngine m_engine;
+    ScriptWatchdog m_watchdog;
+    JsBridge m_bridge;
+    IScriptErrorSink* m_sink = nullptr;
+    bool m_installed = false;
+    bool m_closed = false;
+};
 
 } // namespace
 
-std::unique_ptr<ScriptEngine> CreateJsEngine() { return std::make_unique<JsEngine>(); }
+std::unique_ptr<ScriptEngine> CreateJsEngine()
+{
+    return std::make_unique<JsEngine>();
+}
 
 } // namespace ombrel

@@ -10,26 +10,30 @@ namespace ombrel {
 
 namespace {
 
-    bool Fail(ScriptError& error, const char* text, int number)
-    {
-        error.description = text;
-        error.errorNumber = number;
-        error.scode = 0x800A0000U | static_cast<std::uint32_t>(number);
-        return false;
-    }
+bool Fail(ScriptError& error, const char* text, int number)
+{
+    error.description = text;
+    error.errorNumber = number;
+    error.scode = 0x800A0000U | static_cast<std::uint32_t>(number);
+    return false;
+}
 
-    bool TypeMismatch(ScriptError& error) { return Fail(error, "Type mismatch", 13); }
+bool TypeMismatch(ScriptError& error)
+{
+    return Fail(error, "Type mismatch", 13);
+}
 
-    bool DoubleToLong(double d, std::int32_t& out, ScriptError& error)
-    {
-        if (!std::isfinite(d))
-            return Fail(error, "Overflow", 6);
-        const double r = std::nearbyint(d); // the default rounding mode rounds half to even
-        if (r < std::numeric_limits<std::int32_t>::min() || r > std::numeric_limits<std::int32_t>::max())
-            return Fail(error, "Overflow", 6);
-        out = static_cast<std::int32_t>(r);
-        return true;
-    }
+bool DoubleToLong(double d, std::int32_t& out, ScriptError& error)
+{
+    if (!std::isfinite(d))
+        return Fail(error, "Overflow", 6);
+    const double r = std::nearbyint(d); // the default rounding mode rounds half to even
+    if (r < std::numeric_limits<std::int32_t>::min()
+        || r > std::numeric_limits<std::int32_t>::max())
+        return Fail(error, "Overflow", 6);
+    out = static_cast<std::int32_t>(r);
+    return true;
+}
 
 } // namespace
 
@@ -78,7 +82,8 @@ bool CoerceToLong(const ScriptValue& value, std::int32_t& out, ScriptError& erro
         std::size_t start = 0;
         while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start])))
             ++start;
-        if (text.size() > start + 2 && text[start] == '&' && (text[start + 1] == 'H' || text[start + 1] == 'h')) {
+        if (text.size() > start + 2 && text[start] == '&'
+            && (text[start + 1] == 'H' || text[start + 1] == 'h')) {
             char* end = nullptr;
             const unsigned long long v = std::strtoull(text.c_str() + start + 2, &end, 16);
             if (end == text.c_str() + start + 2 || *end != '\0' || v > 0xFFFFFFFFULL)
@@ -104,7 +109,8 @@ bool CoerceToLong(const ScriptValue& value, std::int32_t& out, ScriptError& erro
 std::string FormatHexByte(std::int32_t value)
 {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(static_cast<std::uint32_t>(value)));
+    std::snprintf(
+        buf, sizeof buf, "%02X", static_cast<unsigned>(static_cast<std::uint32_t>(value)));
     return buf;
 }
 
@@ -128,7 +134,8 @@ std::int32_t ParseHexLong(const std::string& text)
             v = kLimit;
     }
     if (negative)
-        return v >= kLimit ? std::numeric_limits<std::int32_t>::min() : static_cast<std::int32_t>(-v);
+        return v >= kLimit ? std::numeric_limits<std::int32_t>::min()
+                           : static_cast<std::int32_t>(-v);
     return v >= kLimit ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(v);
 }
 

@@ -18,74 +18,78 @@ namespace ombrel {
 
 namespace {
 
-    constexpr std::size_t kProfileBuffer = 255;
-    constexpr int kWaitAfterStopMs = 1000;
+constexpr std::size_t kProfileBuffer = 255;
+constexpr int kWaitAfterStopMs = 1000;
 
-    QString FixedText(const char* text) { return QCoreApplication::translate("CActiveScriptHost", text); }
+QString FixedText(const char* text)
+{
+    return QCoreApplication::translate("CActiveScriptHost", text);
+}
 
-    enum class ReadResult { NoScript, Text };
+enum class ReadResult { NoScript, Text };
 
-    /// Opens and reads the file; NoScript when it cannot be opened, is empty or is no regular
-    /// file (a FIFO would block the UI thread). The text ends at the first NUL of the file.
-    ReadResult ReadScriptFile(const std::string& path, std::string& text, IUserPrompt& prompt)
-    {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return ReadResult::NoScript;
-        struct stat info {};
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
-            ::close(fd);
-            return ReadResult::NoScript;
-        }
-        const auto length = static_cast<std::size_t>(info.st_size);
-        text.clear();
-        try {
-            text.resize(length);
-            std::size_t filled = 0;
-            while (filled < length) {
-                const ssize_t n = ::read(fd, text.data() + filled, length - filled);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                filled += static_cast<std::size_t>(n);
-            }
-            text.resize(filled);
-            const std::size_t nul = text.find('\0');
-            if (nul != std::string::npos)
-                text.resize(nul);
-        } catch (const std::bad_alloc&) {
-            text.clear();
-            text.shrink_to_fit();
-            prompt.MessageBox(FixedText("Not enough memory for reading file!"), QString(), MsgButtons::Ok,
-                MsgIcon::None);
-        }
+/// Opens and reads the file; NoScript when it cannot be opened, is empty or is no regular
+/// file (a FIFO would block the UI thread). The text ends at the first NUL of the file.
+ReadResult ReadScriptFile(const std::string& path, std::string& text, IUserPrompt& prompt)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return ReadResult::NoScript;
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
         ::close(fd);
-        return ReadResult::Text;
+        return ReadResult::NoScript;
     }
+    const auto length = static_cast<std::size_t>(info.st_size);
+    text.clear();
+    try {
+        text.resize(length);
+        std::size_t filled = 0;
+        while (filled < length) {
+            const ssize_t n = ::read(fd, text.data() + filled, length - filled);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            filled += static_cast<std::size_t>(n);
+        }
+        text.resize(filled);
+        const std::size_t nul = text.find('\0');
+        if (nul != std::string::npos)
+            text.resize(nul);
+    } catch (const std::bad_alloc&) {
+        text.clear();
+        text.shrink_to_fit();
+        prompt.MessageBox(FixedText("Not enough memory for reading file!"), QString(),
+            MsgButtons::Ok, MsgIcon::None);
+    }
+    ::close(fd);
+    return ReadResult::Text;
+}
 
-    bool RunScript(const std::string& path, const std::string& language, IScriptHost& host,
-        IUserPrompt& prompt, std::unique_ptr<COmbScript>& script, int timeLimitMs)
-    {
-        if (language.empty())
-            return false;
-        std::string text;
-        if (ReadScriptFile(path, text, prompt) == ReadResult::NoScript)
-            return false;
-        if (!script) {
-            script = std::make_unique<COmbScript>(host, prompt);
-            script->SetTimeLimit(timeLimitMs);
-            // A failed engine makes RunScriptText fail below.
-            (void)script->CreateScriptEngine(language);
-        }
-        if (!script->RunScriptText(text)) {
-            prompt.MessageBox(FixedText("Error parsing script code!"), QString(), MsgButtons::Ok, MsgIcon::None);
-            script.reset();
-            return false;
-        }
-        script->FireOnStart();
-        return true;
+bool RunScript(const std::string& path, const std::string& language, IScriptHost& host,
+    IUserPrompt& prompt, std::unique_ptr<COmbScript>& script, int timeLimitMs)
+{
+    if (language.empty())
+        return false;
+    std::string text;
+    if (ReadScriptFile(path, text, prompt) == ReadResult::NoScript)
+        return false;
+    if (!script) {
+        script = std::make_unique<COmbScript>(host, prompt);
+        script->SetTimeLimit(timeLimitMs);
+        // A failed engine makes RunScriptText fail below.
+        (void)script->CreateScriptEngine(language);
     }
+    if (!script->RunScriptText(text)) {
+        prompt.MessageBox(
+            FixedText("Error parsing script code!"), QString(), MsgButtons::Ok, MsgIcon::None);
+        script.reset();
+        return false;
+    }
+    script->FireOnStart();
+    return true;
+}
 
 } // namespace
 

@@ -5,8 +5,7 @@ namespace ombrel {
 ScriptWatchdog::ScriptWatchdog(std::function<void()> onExpire)
     : m_onExpire(std::move(onExpire))
     , m_thread([this] { Run(); })
-{
-}
+{ }
 
 ScriptWatchdog::~ScriptWatchdog()
 {

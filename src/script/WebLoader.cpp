@@ -13,98 +13,99 @@ namespace ombrel {
 
 namespace {
 
-    constexpr std::size_t kPieceSize = 1023;
-    constexpr long kStallSeconds = 30;
+constexpr std::size_t kPieceSize = 1023;
+constexpr long kStallSeconds = 30;
 
-    /// Collects the body as the download did it piece by piece: each piece of up to 1023 bytes
-    /// contributes its bytes up to its first NUL.
-    struct Body {
-        std::string text;
-        std::size_t pieceFill = 0; ///< bytes of the current piece seen so far
-        bool pieceCut = false; ///< the current piece met a NUL
+/// Collects the body as the download did it piece by piece: each piece of up to 1023 bytes
+/// contributes its bytes up to its first NUL.
+struct Body {
+    std::string text;
+    std::size_t pieceFill = 0; ///< bytes of the current piece seen so far
+    bool pieceCut = false; ///< the current piece met a NUL
 
-        void Append(const char* data, std::size_t size)
-        {
-            while (size > 0) {
-                const std::size_t take = std::min(size, kPieceSize - pieceFill);
-                if (!pieceCut) {
-                    const void* nul = std::memchr(data, '\0', take);
-                    const std::size_t keep = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : take;
-                    text.append(data, keep);
-                    pieceCut = nul != nullptr;
-                }
-                data += take;
-                size -= take;
-                pieceFill += take;
-                if (pieceFill == kPieceSize) {
-                    pieceFill = 0;
-                    pieceCut = false;
-                }
+    void Append(const char* data, std::size_t size)
+    {
+        while (size > 0) {
+            const std::size_t take = std::min(size, kPieceSize - pieceFill);
+            if (!pieceCut) {
+                const void* nul = std::memchr(data, '\0', take);
+                const std::size_t keep
+                    = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : take;
+                text.append(data, keep);
+                pieceCut = nul != nullptr;
+            }
+            data += take;
+            size -= take;
+            pieceFill += take;
+            if (pieceFill == kPieceSize) {
+                pieceFill = 0;
+                pieceCut = false;
             }
         }
-    };
-
-    std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user)
-    {
-        static_cast<Body*>(user)->Append(data, size * count);
-        return size * count;
     }
+};
 
-    struct InetError {
-        int number;
-        const char* text;
-    };
+std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user)
+{
+    static_cast<Body*>(user)->Append(data, size * count);
+    return size * count;
+}
 
-    /// The transfer failures in the numbering the scripts' diagnostics have always used.
-    InetError MapError(CURLcode code)
-    {
-        switch (code) {
-        case CURLE_OPERATION_TIMEDOUT:
-            return { 12002, "The operation timed out" };
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-            return { 12007, "The server name or address could not be resolved" };
-        case CURLE_COULDNT_CONNECT:
-            return { 12029, "A connection with the server could not be established" };
-        case CURLE_GOT_NOTHING:
-        case CURLE_RECV_ERROR:
-        case CURLE_SEND_ERROR:
-        case CURLE_PARTIAL_FILE:
-            return { 12030, "The connection with the server was terminated abnormally" };
-        case CURLE_WEIRD_SERVER_REPLY:
-            return { 12152, "The server returned an invalid or unrecognized response" };
-        case CURLE_TOO_MANY_REDIRECTS:
-            return { 12156, "The redirection failed" };
-        default:
-            return { 12004, curl_easy_strerror(code) };
-        }
+struct InetError {
+    int number;
+    const char* text;
+};
+
+/// The transfer failures in the numbering the scripts' diagnostics have always used.
+InetError MapError(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return { 12002, "The operation timed out" };
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return { 12007, "The server name or address could not be resolved" };
+    case CURLE_COULDNT_CONNECT:
+        return { 12029, "A connection with the server could not be established" };
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return { 12030, "The connection with the server was terminated abnormally" };
+    case CURLE_WEIRD_SERVER_REPLY:
+        return { 12152, "The server returned an invalid or unrecognized response" };
+    case CURLE_TOO_MANY_REDIRECTS:
+        return { 12156, "The redirection failed" };
+    default:
+        return { 12004, curl_easy_strerror(code) };
     }
+}
 
-    bool IsHttpUrl(const std::string& url)
-    {
-        CURLU* parsed = curl_url();
-        if (!parsed)
-            return false;
-        bool ok = false;
-        if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-            char* scheme = nullptr;
-            char* host = nullptr;
-            if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
-                && curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK && host && *host)
-                ok = scheme && curl_strequal(scheme, "http");
-            curl_free(scheme);
-            curl_free(host);
-        }
-        curl_url_cleanup(parsed);
-        return ok;
+bool IsHttpUrl(const std::string& url)
+{
+    CURLU* parsed = curl_url();
+    if (!parsed)
+        return false;
+    bool ok = false;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
+            && curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK && host && *host)
+            ok = scheme && curl_strequal(scheme, "http");
+        curl_free(scheme);
+        curl_free(host);
     }
+    curl_url_cleanup(parsed);
+    return ok;
+}
 
-    void Diagnose(const char* format, int number, const char* text)
-    {
-        char line[1200];
-        std::snprintf(line, sizeof line, format, number, text);
-        DebugOutput(line);
-    }
+void Diagnose(const char* format, int number, const char* text)
+{
+    char line[1200];
+    std::snprintf(line, sizeof line, format, number, text);
+    DebugOutput(line);
+}
 
 } // namespace
 
@@ -140,7 +141,8 @@ std::string LoadWebfile(std::string_view urlView, std::int32_t connectTimeoutMs)
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeoutMs > 0 ? connectTimeoutMs : 0));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+        static_cast<long>(connectTimeoutMs > 0 ? connectTimeoutMs : 0));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);

@@ -14,168 +14,172 @@
 namespace ombrel {
 namespace {
 
-    namespace fs = std::filesystem;
-    using test::RecordingHost;
-    using test::RecordingPrompt;
+namespace fs = std::filesystem;
+using test::RecordingHost;
+using test::RecordingPrompt;
 
-    /// Runs each test in a fresh temporary working directory, where the scripts are looked up.
-    class ScriptLoaderTest : public ::testing::Test {
-    protected:
-        void SetUp() override
-        {
-            char pattern[] = "/tmp/ombrel-script-XXXXXX";
-            ASSERT_NE(mkdtemp(pattern), nullptr);
-            m_dir = pattern;
-            m_previous = fs::current_path();
-            fs::current_path(m_dir);
-        }
-        void TearDown() override
-        {
-            script.reset();
-            fs::current_path(m_previous);
-            fs::remove_all(m_dir);
-        }
-        static void Write(const std::string& name, const std::string& bytes)
-        {
-            std::ofstream(name, std::ios::binary) << bytes;
-        }
+/// Runs each test in a fresh temporary working directory, where the scripts are looked up.
+class ScriptLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/ombrel-script-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        m_previous = fs::current_path();
+        fs::current_path(m_dir);
+    }
+    void TearDown() override
+    {
+        script.reset();
+        fs::current_path(m_previous);
+        fs::remove_all(m_dir);
+    }
+    static void Write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
 
-        RecordingHost host;
-        RecordingPrompt prompt;
-        std::unique_ptr<COmbScript> script;
-        fs::path m_dir;
-        fs::path m_previous;
+    RecordingHost host;
+    RecordingPrompt prompt;
+    std::unique_ptr<COmbScript> script;
+    fs::path m_dir;
+    fs::path m_previous;
+};
+
+const char kLifecycle[]
+    = "Display('global;');\n"
+      "function OmbScript::OnStart() { Display('start;'); StartScriptTimer(500); }\n"
+      "function OmbScript::OnStop() { Display('stop;'); }\n";
+
+TEST_F(ScriptLoaderTest, RunsSetScriptFromWorkingDirectory)
+{
+    Write("Lab.ombs", kLifecycle);
+    LoadScript("Lab", "JavaScript", host, prompt, script);
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(host.display, "global;start;");
+    EXPECT_TRUE(prompt.messages.empty());
+
+    UnloadScript(host, script);
+    EXPECT_EQ(script, nullptr);
+    // Timer stopped before OnStop, then the fixed wait.
+    const std::vector<std::string> tail(host.log.end() - 3, host.log.end());
+    EXPECT_EQ(tail, std::vector<std::string>({ "killtimer 5556", "display 2 stop;", "wait 1000" }));
+}
+
+TEST_F(ScriptLoaderTest, NoScriptCases)
+{
+    Write("Lab.ombs", kLifecycle);
+    Write("Empty.ombs", "");
+    fs::create_directory("Dir.ombs");
+    struct Case {
+        const char* name;
+        const char* set;
+        const char* language;
     };
-
-    const char kLifecycle[] = "Display('global;');\n"
-                              "function OmbScript::OnStart() { Display('start;'); StartScriptTimer(500); }\n"
-                              "function OmbScript::OnStop() { Display('stop;'); }\n";
-
-    TEST_F(ScriptLoaderTest, RunsSetScriptFromWorkingDirectory)
-    {
-        Write("Lab.ombs", kLifecycle);
-        LoadScript("Lab", "JavaScript", host, prompt, script);
-        ASSERT_NE(script, nullptr);
-        EXPECT_EQ(host.display, "global;start;");
-        EXPECT_TRUE(prompt.messages.empty());
-
-        UnloadScript(host, script);
+    const Case cases[] = {
+        { "empty-language-ignores-file", "Lab", "" },
+        { "missing-file", "Nowhere", "JavaScript" },
+        { "empty-file", "Empty", "JavaScript" },
+        { "not-a-regular-file", "Dir", "JavaScript" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadScript(c.set, c.language, host, prompt, script);
         EXPECT_EQ(script, nullptr);
-        // Timer stopped before OnStop, then the fixed wait.
-        const std::vector<std::string> tail(host.log.end() - 3, host.log.end());
-        EXPECT_EQ(tail, std::vector<std::string>({ "killtimer 5556", "display 2 stop;", "wait 1000" }));
     }
+    EXPECT_TRUE(host.log.empty());
+    EXPECT_TRUE(prompt.messages.empty());
+    UnloadScript(host, script); // no object: nothing
+    EXPECT_TRUE(host.log.empty());
+}
 
-    TEST_F(ScriptLoaderTest, NoScriptCases)
-    {
-        Write("Lab.ombs", kLifecycle);
-        Write("Empty.ombs", "");
-        fs::create_directory("Dir.ombs");
-        struct Case {
-            const char* name;
-            const char* set;
-            const char* language;
-        };
-        const Case cases[] = {
-            { "empty-language-ignores-file", "Lab", "" },
-            { "missing-file", "Nowhere", "JavaScript" },
-            { "empty-file", "Empty", "JavaScript" },
-            { "not-a-regular-file", "Dir", "JavaScript" },
-        };
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            LoadScript(c.set, c.language, host, prompt, script);
-            EXPECT_EQ(script, nullptr);
-        }
-        EXPECT_TRUE(host.log.empty());
-        EXPECT_TRUE(prompt.messages.empty());
-        UnloadScript(host, script); // no object: nothing
-        EXPECT_TRUE(host.log.empty());
-    }
+TEST_F(ScriptLoaderTest, UnnamedSetUsesDotOmbs)
+{
+    Write(".ombs", "Display('unnamed');");
+    LoadScript("", "JScript", host, prompt, script);
+    EXPECT_NE(script, nullptr);
+    EXPECT_EQ(host.display, "unnamed");
+}
 
-    TEST_F(ScriptLoaderTest, UnnamedSetUsesDotOmbs)
-    {
-        Write(".ombs", "Display('unnamed');");
-        LoadScript("", "JScript", host, prompt, script);
-        EXPECT_NE(script, nullptr);
-        EXPECT_EQ(host.display, "unnamed");
-    }
+TEST_F(ScriptLoaderTest, NulEndsTheScriptText)
+{
+    Write("Mid.ombs", std::string("Display('before');\0Display('after');", 37));
+    LoadScript("Mid", "JavaScript", host, prompt, script);
+    EXPECT_NE(script, nullptr);
+    EXPECT_EQ(host.display, "before");
 
-    TEST_F(ScriptLoaderTest, NulEndsTheScriptText)
-    {
-        Write("Mid.ombs", std::string("Display('before');\0Display('after');", 37));
-        LoadScript("Mid", "JavaScript", host, prompt, script);
-        EXPECT_NE(script, nullptr);
-        EXPECT_EQ(host.display, "before");
+    // A first byte NUL is not an empty file: the engine runs an empty script.
+    script.reset();
+    Write("Nul.ombs", std::string("\0Display('hidden');", 19));
+    LoadScript("Nul", "JavaScript", host, prompt, script);
+    EXPECT_NE(script, nullptr);
+    EXPECT_EQ(host.display, "before");
+    EXPECT_TRUE(prompt.messages.empty());
+}
 
-        // A first byte NUL is not an empty file: the engine runs an empty script.
-        script.reset();
-        Write("Nul.ombs", std::string("\0Display('hidden');", 19));
-        LoadScript("Nul", "JavaScript", host, prompt, script);
-        EXPECT_NE(script, nullptr);
-        EXPECT_EQ(host.display, "before");
-        EXPECT_TRUE(prompt.messages.empty());
-    }
+TEST_F(ScriptLoaderTest, RefusedScriptShowsReportThenParseErrorAndLeavesNoObject)
+{
+    Write("Bad.ombs", "function OmbScript::OnStop() { Display('stop'); }\nvar = ;\n");
+    LoadScript("Bad", "JavaScript", host, prompt, script);
+    EXPECT_EQ(script, nullptr);
+    ASSERT_EQ(prompt.messages.size(), 2u);
+    EXPECT_NE(
+        prompt.messages[0].find("Src: JavaScript compilation error\nLine:1 "), std::string::npos);
+    EXPECT_EQ(prompt.messages[1], "Error parsing script code!");
+    UnloadScript(host, script);
+    EXPECT_EQ(host.display, ""); // no OnStop: no object remains
+}
 
-    TEST_F(ScriptLoaderTest, RefusedScriptShowsReportThenParseErrorAndLeavesNoObject)
-    {
-        Write("Bad.ombs", "function OmbScript::OnStop() { Display('stop'); }\nvar = ;\n");
-        LoadScript("Bad", "JavaScript", host, prompt, script);
-        EXPECT_EQ(script, nullptr);
-        ASSERT_EQ(prompt.messages.size(), 2u);
-        EXPECT_NE(prompt.messages[0].find("Src: JavaScript compilation error\nLine:1 "), std::string::npos);
-        EXPECT_EQ(prompt.messages[1], "Error parsing script code!");
-        UnloadScript(host, script);
-        EXPECT_EQ(host.display, ""); // no OnStop: no object remains
-    }
+TEST_F(ScriptLoaderTest, UnknownLanguageIsAParseError)
+{
+    Write("Lab.ombs", kLifecycle);
+    LoadScript("Lab", "Perl", host, prompt, script);
+    EXPECT_EQ(script, nullptr);
+    EXPECT_EQ(prompt.messages, std::vector<std::string>({ "Error parsing script code!" }));
+    EXPECT_TRUE(host.log.empty());
+}
 
-    TEST_F(ScriptLoaderTest, UnknownLanguageIsAParseError)
-    {
-        Write("Lab.ombs", kLifecycle);
-        LoadScript("Lab", "Perl", host, prompt, script);
-        EXPECT_EQ(script, nullptr);
-        EXPECT_EQ(prompt.messages, std::vector<std::string>({ "Error parsing script code!" }));
-        EXPECT_TRUE(host.log.empty());
-    }
+TEST_F(ScriptLoaderTest, BadBytesAndLargeScripts)
+{
+    // Bytes that are not UTF-8 arrive one character each, inside a string literal.
+    Write("Bytes.ombs", "Display('\x80\xC3\x28\xFF');");
+    LoadScript("Bytes", "JavaScript", host, prompt, script);
+    EXPECT_EQ(host.display, "\x80\xC3\x28\xFF");
 
-    TEST_F(ScriptLoaderTest, BadBytesAndLargeScripts)
-    {
-        // Bytes that are not UTF-8 arrive one character each, inside a string literal.
-        Write("Bytes.ombs", "Display('\x80\xC3\x28\xFF');");
-        LoadScript("Bytes", "JavaScript", host, prompt, script);
-        EXPECT_EQ(host.display, "\x80\xC3\x28\xFF");
+    script.reset();
+    std::string big = "var n = 0;\n";
+    while (big.size() < 10 * 1024 * 1024)
+        big += "n = n + 1; // padding padding padding padding padding padding padding\n";
+    big += "Display(';' + (n > 100000));\n";
+    Write("Big.ombs", big);
+    LoadScript("Big", "JavaScript", host, prompt, script);
+    EXPECT_NE(script, nullptr);
+    EXPECT_EQ(host.display, "\x80\xC3\x28\xFF;true");
+}
 
-        script.reset();
-        std::string big = "var n = 0;\n";
-        while (big.size() < 10 * 1024 * 1024)
-            big += "n = n + 1; // padding padding padding padding padding padding padding\n";
-        big += "Display(';' + (n > 100000));\n";
-        Write("Big.ombs", big);
-        LoadScript("Big", "JavaScript", host, prompt, script);
-        EXPECT_NE(script, nullptr);
-        EXPECT_EQ(host.display, "\x80\xC3\x28\xFF;true");
-    }
+TEST_F(ScriptLoaderTest, RestartGivesStopThenFreshStart)
+{
+    Write("Lab.ombs",
+        "var runs = 0;\nfunction OmbScript::OnStart() { runs++; Display('start' + runs + ';'); }\n"
+        "function OmbScript::OnStop() { Display('stop;'); }\n");
+    LoadScript("Lab", "JavaScript", host, prompt, script);
+    UnloadScript(host, script);
+    LoadScript("Lab", "JavaScript", host, prompt, script);
+    EXPECT_EQ(host.display, "start1;stop;start1;");
+}
 
-    TEST_F(ScriptLoaderTest, RestartGivesStopThenFreshStart)
-    {
-        Write("Lab.ombs", "var runs = 0;\nfunction OmbScript::OnStart() { runs++; Display('start' + runs + ';'); }\n"
-                          "function OmbScript::OnStop() { Display('stop;'); }\n");
-        LoadScript("Lab", "JavaScript", host, prompt, script);
-        UnloadScript(host, script);
-        LoadScript("Lab", "JavaScript", host, prompt, script);
-        EXPECT_EQ(host.display, "start1;stop;start1;");
-    }
-
-    TEST_F(ScriptLoaderTest, ReadsSetAndLanguageFromSettings)
-    {
-        ProfileFile ini((m_dir / "Ombrel.INI").string());
-        if (!ini.WriteString("Com", "Sets", "Lab") || !ini.WriteString("Com", "ScriptLanguage", "JavaScript"))
-            GTEST_SKIP() << "settings file cannot be written by this build";
-        Write("Lab.ombs", kLifecycle);
-        LoadScript(ini, host, prompt, script);
-        EXPECT_NE(script, nullptr);
-        EXPECT_EQ(host.display, "global;start;");
-    }
+TEST_F(ScriptLoaderTest, ReadsSetAndLanguageFromSettings)
+{
+    ProfileFile ini((m_dir / "Ombrel.INI").string());
+    if (!ini.WriteString("Com", "Sets", "Lab")
+        || !ini.WriteString("Com", "ScriptLanguage", "JavaScript"))
+        GTEST_SKIP() << "settings file cannot be written by this build";
+    Write("Lab.ombs", kLifecycle);
+    LoadScript(ini, host, prompt, script);
+    EXPECT_NE(script, nullptr);
+    EXPECT_EQ(host.display, "global;start;");
+}
 
 } // namespace
 } // namespace ombrel

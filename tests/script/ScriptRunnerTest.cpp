@@ -44,8 +44,8 @@ protected:
     Outcome Run(const std::string& args, const std::string& input = "")
     {
         Write("stdin.bin", input);
-        const std::string command = "cd '" + m_dir.string() + "' && '" OMBREL_SCRIPT_TOOL "' " + args
-            + " < stdin.bin > stdout.bin 2> stderr.bin";
+        const std::string command = "cd '" + m_dir.string() + "' && '" OMBREL_SCRIPT_TOOL "' "
+            + args + " < stdin.bin > stdout.bin 2> stderr.bin";
         const int raw = std::system(command.c_str());
         Outcome o;
         o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -84,8 +84,10 @@ TEST_F(ScriptRunnerTest, InputFileInBlocksAndTimersAfterIt)
         "var ticks = 0, bytes = 0, blocks = 0;\n"
         "function OmbScript_OnStart() { StartScriptTimer(20); }\n"
         "function OmbScript_OnStringData(s) { bytes += s.length; blocks++; }\n"
-        "function OmbScript_OnScriptTimer() { ticks++; if (ticks == 3) { StopScriptTimer(); DebugStr('polled\\n'); } }\n"
-        "function OmbScript_OnStop() { Display(bytes + ' ' + (blocks >= 3) + ' ' + ticks + '\\n'); }\n");
+        "function OmbScript_OnScriptTimer() { ticks++; if (ticks == 3) { StopScriptTimer(); "
+        "DebugStr('polled\\n'); } }\n"
+        "function OmbScript_OnStop() { Display(bytes + ' ' + (blocks >= 3) + ' ' + ticks + '\\n'); "
+        "}\n");
     Write("data.txt", std::string(5000, 'z'));
     // Three timer ticks need some time after the input: --run-for waits for them.
     const Outcome o = Run("--run-for 2 poll.js data.txt");

@@ -44,7 +44,8 @@ public:
     }
     void SendInputLine() override
     {
-        const std::string bytes = hexMode ? std::string(hexInput.begin(), hexInput.end()) : inputLine;
+        const std::string bytes
+            = hexMode ? std::string(hexInput.begin(), hexInput.end()) : inputLine;
         if (!bytes.empty())
             sent.push_back(bytes);
         log.push_back("send");
@@ -69,7 +70,10 @@ public:
         return nextTimerId;
     }
     void KillTimer(std::uint32_t id) override { log.push_back("killtimer " + std::to_string(id)); }
-    void WaitAfterStop(int milliseconds) override { log.push_back("wait " + std::to_string(milliseconds)); }
+    void WaitAfterStop(int milliseconds) override
+    {
+        log.push_back("wait " + std::to_string(milliseconds));
+    }
 };
 
 /// Message boxes and beeps, recorded.

@@ -14,14 +14,19 @@ ConsoleScriptHost::ConsoleScriptHost(bool hexMode, std::FILE* sendOut, std::FILE
     : m_hexMode(hexMode)
     , m_sendOut(sendOut)
     , m_displayOut(displayOut)
-{
-}
+{ }
 
 ConsoleScriptHost::~ConsoleScriptHost() = default;
 
-void ConsoleScriptHost::SetHexInputData(const std::vector<std::uint8_t>& bytes) { m_hexInput = bytes; }
+void ConsoleScriptHost::SetHexInputData(const std::vector<std::uint8_t>& bytes)
+{
+    m_hexInput = bytes;
+}
 
-void ConsoleScriptHost::SetInputLineText(const std::string& text) { m_inputLine = text; }
+void ConsoleScriptHost::SetInputLineText(const std::string& text)
+{
+    m_inputLine = text;
+}
 
 void ConsoleScriptHost::SendInputLine()
 {

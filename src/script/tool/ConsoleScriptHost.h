@@ -41,8 +41,8 @@ public:
     void KillTimer(std::uint32_t id) override;
     void WaitAfterStop(int) override { }
 
-    MsgResult MessageBox(const QString& text, const QString& caption, MsgButtons buttons,
-        MsgIcon icon) override;
+    MsgResult MessageBox(
+        const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) override;
     void Beep() override { }
 
 private:

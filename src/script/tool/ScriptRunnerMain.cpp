@@ -38,8 +38,9 @@ struct Options {
 
 int Usage()
 {
-    std::fputs("usage: ombrel-script [--language NAME] [--hex] [--run-for SECONDS] [--time-limit MS] "
-               "SCRIPT [INPUT]\n",
+    std::fputs(
+        "usage: ombrel-script [--language NAME] [--hex] [--run-for SECONDS] [--time-limit MS] "
+        "SCRIPT [INPUT]\n",
         stderr);
     return 2;
 }
@@ -113,18 +114,21 @@ int main(int argc, char** argv)
     if (!options.input.empty() && options.input != "-") {
         inputFd = ::open(options.input.c_str(), O_RDONLY | O_CLOEXEC);
         if (inputFd < 0) {
-            std::fprintf(stderr, "ombrel-script: %s: %s\n", options.input.c_str(), std::strerror(errno));
+            std::fprintf(
+                stderr, "ombrel-script: %s: %s\n", options.input.c_str(), std::strerror(errno));
             return 2;
         }
     }
     if (::access(options.script.c_str(), R_OK) != 0) {
-        std::fprintf(stderr, "ombrel-script: %s: %s\n", options.script.c_str(), std::strerror(errno));
+        std::fprintf(
+            stderr, "ombrel-script: %s: %s\n", options.script.c_str(), std::strerror(errno));
         return 1;
     }
 
     ombrel::ConsoleScriptHost host(options.hex, stdout, stderr);
     std::unique_ptr<ombrel::COmbScript> script;
-    if (!ombrel::LoadScriptFile(options.script, options.language, host, host, script, options.timeLimitMs)) {
+    if (!ombrel::LoadScriptFile(
+            options.script, options.language, host, host, script, options.timeLimitMs)) {
         // An empty file is no script at all; anything else was refused and already reported.
         return 1;
     }
@@ -147,18 +151,23 @@ int main(int argc, char** argv)
             if (n <= 0)
                 break;
             std::string bytes(block.data(), static_cast<std::size_t>(n));
-            QMetaObject::invokeMethod(&host, [&, bytes = std::move(bytes)] {
-                if (!script)
-                    return;
-                if (options.hex)
-                    script->FireOnByteData(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-                else
-                    script->FireOnStringData(bytes);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &host,
+                [&, bytes = std::move(bytes)] {
+                    if (!script)
+                        return;
+                    if (options.hex)
+                        script->FireOnByteData(
+                            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+                    else
+                        script->FireOnStringData(bytes);
+                },
+                Qt::QueuedConnection);
         }
-        QMetaObject::invokeMethod(&host, [&] {
-            QTimer::singleShot(static_cast<int>(options.runFor * 1000), &host, finish);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &host,
+            [&] { QTimer::singleShot(static_cast<int>(options.runFor * 1000), &host, finish); },
+            Qt::QueuedConnection);
     });
 
     app.exec();

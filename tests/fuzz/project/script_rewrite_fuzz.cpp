@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view in(reinterpret_cast<const char*>(data), size);
     const std::string out = ombrel::RewriteJsEventHandlers(in);
-    if (out.size() != in.size() || std::count(out.begin(), out.end(), '\n') != std::count(in.begin(), in.end(), '\n'))
+    if (out.size() != in.size()
+        || std::count(out.begin(), out.end(), '\n') != std::count(in.begin(), in.end(), '\n'))
         std::abort();
     return 0;
 }
