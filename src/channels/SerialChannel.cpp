@@ -149,7 +149,8 @@ void CSerialChannel::ReaderLoop()
     std::uint8_t buffer[kReadSize];
     bool failing = false;
     for (;;) {
-        const WaitResult woke = WaitFdOrStop(m_fd, POLLIN, StopFd(), std::chrono::milliseconds(250));
+        short revents = 0;
+        const WaitResult woke = WaitFdOrStop(m_fd, POLLIN, StopFd(), std::chrono::milliseconds(250), &revents);
         if (woke == WaitResult::Stop || woke == WaitResult::Failed)
             break;
         if (woke == WaitResult::Timeout)
@@ -172,9 +173,11 @@ void CSerialChannel::ReaderLoop()
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
         // The device is gone or broken (hang-up, EIO): say so once, then retry slowly until Stop.
-        if (!failing)
+        // An empty read without a hang-up is no error, but it must not make the loop spin.
+        const bool failed = n < 0 || (revents & (POLLHUP | POLLERR)) != 0;
+        if (failed && !failing)
             DebugOutput("ERROR: ReadFile");
-        failing = true;
+        failing = failed;
         if (WaitForStop(StopFd(), std::chrono::milliseconds(50)))
             break;
     }
