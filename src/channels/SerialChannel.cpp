@@ -148,13 +148,22 @@ void CSerialChannel::ReaderLoop()
 {
     std::uint8_t buffer[kReadSize];
     bool failing = false;
+    // After a full read more data is likely waiting: read again at once and wait in poll only
+    // when the line is empty, which halves the system calls per block during a flood.
+    bool readFirst = false;
     for (;;) {
         short revents = 0;
-        const WaitResult woke = WaitFdOrStop(m_fd, POLLIN, StopFd(), std::chrono::milliseconds(250), &revents);
-        if (woke == WaitResult::Stop || woke == WaitResult::Failed)
-            break;
-        if (woke == WaitResult::Timeout)
-            continue;
+        if (readFirst) {
+            if (StopRequested())
+                break;
+        } else {
+            const WaitResult woke
+                = WaitFdOrStop(m_fd, POLLIN, StopFd(), std::chrono::milliseconds(250), &revents);
+            if (woke == WaitResult::Stop || woke == WaitResult::Failed)
+                break;
+            if (woke == WaitResult::Timeout)
+                continue;
+        }
         ssize_t n = ::read(m_fd, buffer, kReadSize);
         if (n > 0) {
             failing = false;
@@ -168,10 +177,15 @@ void CSerialChannel::ReaderLoop()
                 total += static_cast<std::size_t>(n);
             }
             StoreReceived(buffer, total);
+            readFirst = total == kReadSize;
             continue;
         }
+        const bool wasReadFirst = readFirst;
+        readFirst = false;
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
+        if (wasReadFirst && n == 0)
+            continue; // nothing waiting after all: poll tells whether the line hung up
         // The device is gone or broken (hang-up, EIO): say so once, then retry slowly until Stop.
         // An empty read without a hang-up is no error, but it must not make the loop spin.
         const bool failed = n < 0 || (revents & (POLLHUP | POLLERR)) != 0;
