@@ -171,7 +171,7 @@ void CChannelBase::WriterThreadProc()
                 m_queueTail = nullptr;
                 break;
             }
-            if (m_stopEvent.IsSignalled())
+            if (StopRequested())
                 break;
         }
         if (!success)
@@ -275,11 +275,13 @@ void CChannelBase::StopThreads()
         return;
     {
         std::lock_guard lock(m_queueMutex);
+        m_stopping.store(true, std::memory_order_release);
         m_stopEvent.Signal();
     }
     JoinWithin(m_reader, m_readerEnded, "reader");
     JoinWithin(m_writer, m_writerEnded, "writer");
     m_stopEvent.Reset();
+    m_stopping.store(false, std::memory_order_release);
 }
 
 bool CChannelBase::Close()

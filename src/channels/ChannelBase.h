@@ -98,7 +98,7 @@ protected:
     [[nodiscard]] bool AskUserToContinue(const std::string& text);
 
     [[nodiscard]] int StopFd() const { return m_stopEvent.Fd(); }
-    [[nodiscard]] bool StopRequested() const { return m_stopEvent.IsSignalled(); }
+    [[nodiscard]] bool StopRequested() const { return m_stopping.load(std::memory_order_acquire); }
     [[nodiscard]] IChannelHost* Host() const { return m_host.load(); }
     [[nodiscard]] ReceivedBlockQueue& HandOffQueue() const { return m_queue; }
     [[nodiscard]] bool WriterBusyOrRunning() const;
@@ -143,6 +143,8 @@ private:
 
     EventFd m_writeEvent;
     EventFd m_stopEvent;
+    // Set together with the stop event, so that hot loops can test it without a system call.
+    std::atomic<bool> m_stopping { false };
 
     // The private heap: every queued chunk and the receive buffer come from it; Close releases it
     // as a whole. Allocations are made under m_queueMutex (chunks) or before the threads start.

@@ -148,12 +148,22 @@ void CSerialChannel::ReaderLoop()
 {
     std::uint8_t buffer[kReadSize];
     bool failing = false;
+    // After a full read more data is likely waiting: read again at once and wait in poll only
+    // when the line is empty, which halves the system calls per block during a flood.
+    bool readFirst = false;
     for (;;) {
-        const WaitResult woke = WaitFdOrStop(m_fd, POLLIN, StopFd(), std::chrono::milliseconds(250));
-        if (woke == WaitResult::Stop || woke == WaitResult::Failed)
-            break;
-        if (woke == WaitResult::Timeout)
-            continue;
+        short revents = 0;
+        if (readFirst) {
+            if (StopRequested())
+                break;
+        } else {
+            const WaitResult woke
+                = WaitFdOrStop(m_fd, POLLIN, StopFd(), std::chrono::milliseconds(250), &revents);
+            if (woke == WaitResult::Stop || woke == WaitResult::Failed)
+                break;
+            if (woke == WaitResult::Timeout)
+                continue;
+        }
         ssize_t n = ::read(m_fd, buffer, kReadSize);
         if (n > 0) {
             failing = false;
@@ -167,14 +177,21 @@ void CSerialChannel::ReaderLoop()
                 total += static_cast<std::size_t>(n);
             }
             StoreReceived(buffer, total);
+            readFirst = total == kReadSize;
             continue;
         }
+        const bool wasReadFirst = readFirst;
+        readFirst = false;
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
+        if (wasReadFirst && n == 0)
+            continue; // nothing waiting after all: poll tells whether the line hung up
         // The device is gone or broken (hang-up, EIO): say so once, then retry slowly until Stop.
-        if (!failing)
+        // An empty read without a hang-up is no error, but it must not make the loop spin.
+        const bool failed = n < 0 || (revents & (POLLHUP | POLLERR)) != 0;
+        if (failed && !failing)
             DebugOutput("ERROR: ReadFile");
-        failing = true;
+        failing = failed;
         if (WaitForStop(StopFd(), std::chrono::milliseconds(50)))
             break;
     }

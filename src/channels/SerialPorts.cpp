@@ -66,8 +66,11 @@ namespace {
 std::string ResolveSerialPortPath(std::string_view portName, int portNumber)
 {
     std::string name(portName);
-    if (name.empty())
+    if (name.empty()) {
+        if (portNumber < 1)
+            return {};
         name = "COM" + std::to_string(portNumber);
+    }
     if (StartsWithNoCase(name, "COM") && IsAllDigits(std::string_view(name).substr(3))) {
         const std::string digits = name.substr(3);
         if (digits.size() > 6)
