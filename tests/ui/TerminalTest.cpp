@@ -1,0 +1,230 @@
+// The main frame running a real serial channel on a pty pair: what is typed, pressed and
+// scripted reaches the peer, and what the peer sends reaches the display and the listeners.
+#include "channels/ReceivedBlockQueue.h"
+#include "display/ui/COmbrelView.h"
+#include "display/hex/ui/CHexInputCtrl.h"
+#include "send/CInputLine.h"
+#include "ui/CInputBar.h"
+#include "ui/CMainFrame.h"
+#include "ui/CommandIds.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace ombrel;
+
+namespace {
+
+class RecordingPrompt : public IUserPrompt {
+public:
+    QStringList texts;
+    int beeps = 0;
+    MsgResult MessageBox(const QString& text, const QString&, MsgButtons, MsgIcon) override
+    {
+        texts << text;
+        return MsgResult::Ok;
+    }
+    void Beep() override { ++beeps; }
+};
+
+struct Pty {
+    int master = -1;
+    int slave = -1;
+    QString path;
+    Pty()
+    {
+        char name[128] = {};
+        if (openpty(&master, &slave, name, nullptr, nullptr) == 0) {
+            path = QString::fromLatin1(name);
+            termios t {};
+            tcgetattr(slave, &t);
+            cfmakeraw(&t);
+            tcsetattr(slave, TCSANOW, &t);
+            fcntl(master, F_SETFL, O_NONBLOCK);
+        }
+    }
+    ~Pty()
+    {
+        ::close(master);
+        ::close(slave);
+    }
+    // Everything the program wrote to the port within the time limit, until `expected` bytes.
+    QByteArray Read(int expected, int timeoutMs = 5000) const
+    {
+        QByteArray out;
+        QElapsedTimer timer;
+        timer.start();
+        while (out.size() < expected && timer.elapsed() < timeoutMs) {
+            QCoreApplication::processEvents();
+            pollfd p { master, POLLIN, 0 };
+            if (::poll(&p, 1, 20) > 0) {
+                char buf[4096];
+                const ssize_t n = ::read(master, buf, sizeof buf);
+                if (n > 0)
+                    out.append(buf, static_cast<int>(n));
+            }
+        }
+        return out;
+    }
+    void Write(const QByteArray& bytes) const { QVERIFY(::write(master, bytes.data(), bytes.size()) == bytes.size()); }
+};
+
+} // namespace
+
+class TerminalTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_ini = m_dir.filePath(QStringLiteral("Ombrel.INI"));
+        QFile::remove(m_ini);
+        m_previousDir = QDir::currentPath();
+        QDir::setCurrent(m_dir.path());
+    }
+    void cleanup() { QDir::setCurrent(m_previousDir); }
+
+    void typedTextIsSentEchoedAndReceivedTextShown()
+    {
+        Pty pty;
+        QVERIFY(!pty.path.isEmpty());
+        WriteIni(QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\nProtocol=2\r\n").arg(pty.path));
+        CMainFrame frame(m_ini.toStdString(), 12);
+        RecordingPrompt prompt;
+        frame.SetPrompt(&prompt);
+        QVERIFY(!frame.Action(ID_SEND_INPUT_TEXT)->isEnabled());
+
+        frame.RunCommand(ID_TERMINAL_START);
+        QVERIFY2(frame.IsRunning(), qPrintable(prompt.texts.join(QLatin1Char('|'))));
+        QVERIFY(frame.Action(ID_TERMINAL_START)->isChecked());
+        QVERIFY(frame.Action(ID_SEND_INPUT_TEXT)->isEnabled());
+        QVERIFY(!frame.Action(ID_LOAD_SETTINGS)->isEnabled());
+
+        frame.InputBar()->InputLine()->setPlainText(QStringLiteral("AT"));
+        emit frame.InputBar()->InputLine()->enterPressed();
+        QCOMPARE(pty.Read(4), QByteArray("AT\r\n"));
+        QVERIFY2(frame.InputBar()->InputLine()->toPlainText().isEmpty(), "clear input is on");
+        QCOMPARE(frame.View()->PlainText(), std::string("AT\r\n"));
+        QCOMPARE(frame.View()->Document().Segments(0, 2).front().rgb, std::uint32_t(0xFF0000));
+
+        // "Send input text" sends without the line break.
+        frame.InputBar()->InputLine()->setPlainText(QStringLiteral("AT"));
+        frame.RunCommand(ID_SEND_INPUT_TEXT);
+        QCOMPARE(pty.Read(2), QByteArray("AT"));
+
+        pty.Write("OK\r\n");
+        QTRY_VERIFY(frame.View()->PlainText().find("OK\r\n") != std::string::npos);
+
+        // Start while running changes nothing; Stop closes the port so a second program may open it.
+        frame.RunCommand(ID_TERMINAL_START);
+        QVERIFY(frame.IsRunning());
+        frame.RunCommand(ID_TERMINAL_STOP);
+        QVERIFY(!frame.IsRunning());
+        QVERIFY(!frame.Action(ID_SEND_INPUT_TEXT)->isEnabled());
+        QVERIFY(prompt.texts.isEmpty());
+    }
+
+    void hotkeysAndAutoReply()
+    {
+        Pty pty;
+        WriteIni(QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\n[HotKeys]\r\nHotKeyText0=ping\r\n"
+                                "HotKeyCRLF0=1\r\nHotKeyText1=0d 0a\r\nHotKeyHex1=1\r\nHotKeyText2=pong\r\n"
+                                "HotKeyReceiveText2=OK\r\nAutoReply=4\r\n")
+                     .arg(pty.path));
+        CMainFrame frame(m_ini.toStdString(), 12);
+        RecordingPrompt prompt;
+        frame.SetPrompt(&prompt);
+        frame.RunCommand(ID_TERMINAL_START);
+        QVERIFY(frame.IsRunning());
+
+        frame.RunCommand(ID_HOTKEY_F1);
+        QCOMPARE(pty.Read(6), QByteArray("ping\r\n"));
+
+        // "OK" split over two blocks fires the auto-reply once.
+        pty.Write("O");
+        QTRY_VERIFY(frame.View()->PlainText().find('O') != std::string::npos);
+        pty.Write("K");
+        QCOMPARE(pty.Read(4), QByteArray("pong"));
+        QCOMPARE(pty.Read(1, 300), QByteArray());
+        frame.RunCommand(ID_TERMINAL_STOP);
+    }
+
+    void hexModeSendsBytesAndShowsRows()
+    {
+        Pty pty;
+        WriteIni(QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\n").arg(pty.path));
+        CMainFrame frame(m_ini.toStdString(), 12);
+        RecordingPrompt prompt;
+        frame.SetPrompt(&prompt);
+        frame.RunCommand(ID_TERMINAL_START);
+        frame.RunCommand(ID_HEX_MODE);
+        QVERIFY(frame.Input().HexMode());
+        QVERIFY(!frame.InputBar()->HexInput()->isHidden());
+        QVERIFY(frame.InputBar()->InputLine()->isHidden());
+
+        pty.Write(QByteArray("\x01\x02\x03", 3));
+        QTRY_COMPARE(frame.View()->PlainText(), std::string("\r\n01 02 03 "));
+        frame.RunCommand(ID_TERMINAL_STOP);
+    }
+
+    void scriptSeesStartDataAndStop()
+    {
+        Pty pty;
+        WriteIni(QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\nSets=Lab\r\nScriptLanguage=JavaScript\r\n")
+                     .arg(pty.path));
+        QFile script(m_dir.filePath(QStringLiteral("Lab.ombs")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("function OmbScript::OnStart() { OmbScript.SendData('hello'); }\n"
+                     "function OmbScript_OnStringData(s) { SendData('[' + s + ']'); Display('seen'); }\n");
+        script.close();
+
+        CMainFrame frame(m_ini.toStdString(), 12);
+        RecordingPrompt prompt;
+        frame.SetPrompt(&prompt);
+        frame.RunCommand(ID_TERMINAL_START);
+        QVERIFY2(frame.Script() != nullptr, qPrintable(prompt.texts.join(QLatin1Char('|'))));
+        QCOMPARE(pty.Read(5), QByteArray("hello"));
+        pty.Write("x");
+        QCOMPARE(pty.Read(3), QByteArray("[x]"));
+        QTRY_VERIFY(frame.View()->PlainText().find("seen") != std::string::npos);
+        frame.RunCommand(ID_TERMINAL_STOP);
+        QVERIFY(frame.Script() == nullptr);
+    }
+
+    void failingStartBeepsAndShowsMessage130()
+    {
+        WriteIni(QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\n")
+                     .arg(m_dir.filePath(QStringLiteral("no-such-tty"))));
+        CMainFrame frame(m_ini.toStdString(), 12);
+        RecordingPrompt prompt;
+        frame.SetPrompt(&prompt);
+        frame.RunCommand(ID_TERMINAL_START);
+        QVERIFY(!frame.IsRunning());
+        QCOMPARE(prompt.beeps, 1);
+        QCOMPARE(prompt.texts, QStringList { QStringLiteral("Failure starting the communication!") });
+    }
+
+private:
+    void WriteIni(const QString& text)
+    {
+        QFile f(m_ini);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toLatin1());
+    }
+
+    QTemporaryDir m_dir;
+    QString m_ini;
+    QString m_previousDir;
+};
+
+QTEST_MAIN(TerminalTest)
+#include "TerminalTest.moc"
