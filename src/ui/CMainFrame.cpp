@@ -27,6 +27,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QScreen>
+#include <QSystemTrayIcon>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimerEvent>
@@ -259,6 +261,9 @@ void CMainFrame::CreateActions()
     connect(keybar, &QAction::toggled, this, [this](bool v) { m_hotkeyBar->setVisible(v); });
 
     on(AddAction(ID_APP_ABOUT, tr("&About Ombrel...")), &CMainFrame::OnAbout);
+    on(AddAction(ID_SHOW_FROM_TRAY, tr("Show Ombrel")), &CMainFrame::OnShowFromTray);
+    on(AddAction(ID_CLOSE_FROM_TRAY, tr("Close Ombrel")), &CMainFrame::OnCloseFromTray);
+    SetCommandTips();
 
     Action(ID_FILE_NEW)->setIcon(st->standardIcon(QStyle::SP_FileIcon));
     Action(ID_FILE_OPEN)->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
@@ -266,6 +271,39 @@ void CMainFrame::CreateActions()
     Action(ID_TERMINAL_START)->setIcon(st->standardIcon(QStyle::SP_MediaPlay));
     Action(ID_TERMINAL_STOP)->setIcon(st->standardIcon(QStyle::SP_MediaStop));
     Action(ID_APP_ABOUT)->setIcon(st->standardIcon(QStyle::SP_MessageBoxInformation));
+}
+
+void CMainFrame::SetCommandTips()
+{
+    // Tooltip and status-bar prompt of each command.
+    const std::pair<int, const char*> tips[] = {
+        { ID_FILE_NEW, QT_TR_NOOP("Clear the display") },
+        { ID_FILE_OPEN, QT_TR_NOOP("Open a saved display") },
+        { ID_FILE_SAVE, QT_TR_NOOP("Save the display") },
+        { ID_PORT_SETTINGS, QT_TR_NOOP("Communication port settings") },
+        { ID_TERMINAL_START, QT_TR_NOOP("Start the terminal mode") },
+        { ID_TERMINAL_STOP, QT_TR_NOOP("Stop the terminal mode") },
+        { ID_SEND_FILE, QT_TR_NOOP("Send a file") },
+        { ID_SEND_INPUT_TEXT, QT_TR_NOOP("Send the input text without line break") },
+        { ID_REPEAT_INPUT, QT_TR_NOOP("Repeat the last input text") },
+        { ID_STEP_BACK, QT_TR_NOOP("Step back in the input field") },
+        { ID_STEP_FORWARD, QT_TR_NOOP("Step forwards in the input field") },
+        { ID_EDIT_COPY, QT_TR_NOOP("Copy the selection") },
+        { ID_FILE_PRINT, QT_TR_NOOP("Print the display") },
+        { ID_CLEAR_INPUT, QT_TR_NOOP("Clear the input after sending") },
+        { ID_AUTO_SCROLL, QT_TR_NOOP("Follow the newest data") },
+        { ID_LOCAL_ECHO, QT_TR_NOOP("Show sent data in the display") },
+        { ID_HEX_MODE, QT_TR_NOOP("Hex mode for input and display") },
+        { ID_PRINTER_SEND_FILE, QT_TR_NOOP("Send a file to the printer") },
+        { ID_PRINTER_RECEIVE_FILE, QT_TR_NOOP("Receive a file from the printer") },
+        { ID_APP_ABOUT, QT_TR_NOOP("Program information") },
+    };
+    for (const auto& [id, text] : tips) {
+        if (QAction* a = Action(id)) {
+            a->setToolTip(tr(text));
+            a->setStatusTip(tr(text));
+        }
+    }
 }
 
 void CMainFrame::CreateMenus()
@@ -426,6 +464,46 @@ void CMainFrame::OnDestroy()
 void CMainFrame::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized() || !m_settings.MinimizeInTray)
+        return;
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return; // without a tray the window stays a normal minimised window
+    if (!m_tray) {
+        m_tray = new QSystemTrayIcon(windowIcon().isNull() ? QApplication::windowIcon() : windowIcon(), this);
+        m_tray->setToolTip(QStringLiteral("Ombrel"));
+        auto* menu = new QMenu(this);
+        menu->addAction(Action(ID_SHOW_FROM_TRAY));
+        menu->addAction(Action(ID_CLOSE_FROM_TRAY));
+        m_tray->setContextMenu(menu);
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::DoubleClick)
+                OnShowFromTray();
+        });
+    }
+    m_tray->show();
+    QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+}
+
+void CMainFrame::OnShowFromTray()
+{
+    if (m_tray) {
+        m_tray->hide();
+        m_tray->deleteLater();
+        m_tray = nullptr;
+    }
+    showNormal();
+    if (const QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    activateWindow();
+}
+
+void CMainFrame::OnCloseFromTray()
+{
+    OnShowFromTray();
+    close();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)

@@ -20,6 +20,7 @@
 #include <memory>
 
 class QAction;
+class QSystemTrayIcon;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -158,6 +159,9 @@ private:
     void OnCharMapping();
     void OnRepeatInput();
     void OnVarionTool();
+    void OnShowFromTray();
+    void OnCloseFromTray();
+    void SetCommandTips();
 
     /// Opens the channel of the connection kind and starts its threads; false after the failure
     /// was reported (or silently for a cancelled server wait).
@@ -232,6 +236,7 @@ private:
     int m_scriptTimer = 0; ///< Qt's id of timer 5556, 0 = none
     std::uint32_t m_scriptTimerId = 0;
     QToolBar* m_toolBar = nullptr;
+    QSystemTrayIcon* m_tray = nullptr; ///< exists between a minimise to the tray and the restore
     QMenu* m_recentMenu = nullptr;
     QLabel* m_datePane = nullptr;
     QLabel* m_timePane = nullptr;

@@ -109,8 +109,11 @@ bool COmbrelApp::InitInstance()
         return false;
     }
     m_verbose = cl.verbose;
-    if (m_verbose)
+    if (m_verbose) {
         std::fprintf(stderr, "ombrel: settings file %s\n", settingsPath.c_str());
+        std::fprintf(stderr, "ombrel: user interface %s (%zu translation files)\n",
+            m_language == UiLanguage::German ? "German" : "English", m_translators.size());
+    }
     if (!cl.unknownOption.isEmpty()) {
         std::fprintf(stderr, "ombrel: unknown option %s (try --help)\n", qPrintable(cl.unknownOption));
         return false;

@@ -209,6 +209,158 @@ Ein Terminal für serielle, Netzwerk- und USB-Verbindungen.</translation>
         <source>Toolbar</source>
         <translation>Symbolleiste</translation>
     </message>
+    <message>
+        <source>&amp;Hotkeys...</source>
+        <translation>&amp;Funktionstasten...</translation>
+    </message>
+    <message>
+        <source>&amp;Repeat input text</source>
+        <translation>Eingabe &amp;wiederholen</translation>
+    </message>
+    <message>
+        <source>&amp;Varion gateway tool...</source>
+        <translation>&amp;Varion-Gateway-Werkzeug...</translation>
+    </message>
+    <message>
+        <source>Character ma&amp;pping...</source>
+        <translation>Zeichen&amp;zuordnung...</translation>
+    </message>
+    <message>
+        <source>Clear the display</source>
+        <translation>Anzeige leeren</translation>
+    </message>
+    <message>
+        <source>Clear the input after sending</source>
+        <translation>Eingabe nach dem Senden leeren</translation>
+    </message>
+    <message>
+        <source>Close Ombrel</source>
+        <translation>Ombrel beenden</translation>
+    </message>
+    <message>
+        <source>Communication port settings</source>
+        <translation>Einstellungen der Schnittstelle</translation>
+    </message>
+    <message>
+        <source>Copy the selection</source>
+        <translation>Auswahl kopieren</translation>
+    </message>
+    <message>
+        <source>Failed to alloc the necessary resources!</source>
+        <translation>Die nötigen Ressourcen konnten nicht belegt werden!</translation>
+    </message>
+    <message>
+        <source>Failure starting the communication!</source>
+        <translation>Fehler beim Starten der Kommunikation!</translation>
+    </message>
+    <message>
+        <source>Follow the newest data</source>
+        <translation>Den neuesten Daten folgen</translation>
+    </message>
+    <message>
+        <source>Hex mode for input and display</source>
+        <translation>Hex-Modus für Eingabe und Anzeige</translation>
+    </message>
+    <message>
+        <source>Hotkey F%1</source>
+        <translation>Funktionstaste F%1</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>Eingabe</translation>
+    </message>
+    <message>
+        <source>Open a saved display</source>
+        <translation>Eine gespeicherte Anzeige öffnen</translation>
+    </message>
+    <message>
+        <source>Print the display</source>
+        <translation>Die Anzeige drucken</translation>
+    </message>
+    <message>
+        <source>Program information</source>
+        <translation>Programminformationen</translation>
+    </message>
+    <message>
+        <source>Receive a file from the printer</source>
+        <translation>Eine Datei vom Drucker empfangen</translation>
+    </message>
+    <message>
+        <source>Receive file from p&amp;rinter...</source>
+        <translation>Datei vom D&amp;rucker empfangen...</translation>
+    </message>
+    <message>
+        <source>Repeat input &amp;list...</source>
+        <translation>Eingabe&amp;liste wiederholen...</translation>
+    </message>
+    <message>
+        <source>Repeat the last input text</source>
+        <translation>Die letzte Eingabe wiederholen</translation>
+    </message>
+    <message>
+        <source>Save the display</source>
+        <translation>Die Anzeige speichern</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Senden</translation>
+    </message>
+    <message>
+        <source>Send &amp;file...</source>
+        <translation>&amp;Datei senden...</translation>
+    </message>
+    <message>
+        <source>Send &amp;input text</source>
+        <translation>&amp;Eingabetext senden</translation>
+    </message>
+    <message>
+        <source>Send a file</source>
+        <translation>Eine Datei senden</translation>
+    </message>
+    <message>
+        <source>Send a file to the printer</source>
+        <translation>Eine Datei an den Drucker senden</translation>
+    </message>
+    <message>
+        <source>Send file to &amp;printer...</source>
+        <translation>Datei an den &amp;Drucker senden...</translation>
+    </message>
+    <message>
+        <source>Send the input text without line break</source>
+        <translation>Den Eingabetext ohne Zeilenumbruch senden</translation>
+    </message>
+    <message>
+        <source>Show Ombrel</source>
+        <translation>Ombrel anzeigen</translation>
+    </message>
+    <message>
+        <source>Show sent data in the display</source>
+        <translation>Gesendete Daten in der Anzeige zeigen</translation>
+    </message>
+    <message>
+        <source>Start the terminal mode</source>
+        <translation>Den Terminalmodus starten</translation>
+    </message>
+    <message>
+        <source>Step &amp;back in the input field</source>
+        <translation>Im Eingabefeld &amp;zurück</translation>
+    </message>
+    <message>
+        <source>Step back in the input field</source>
+        <translation>Im Eingabefeld zurückblättern</translation>
+    </message>
+    <message>
+        <source>Step f&amp;orwards in the input field</source>
+        <translation>Im Eingabefeld &amp;vor</translation>
+    </message>
+    <message>
+        <source>Step forwards in the input field</source>
+        <translation>Im Eingabefeld vorblättern</translation>
+    </message>
+    <message>
+        <source>Stop the terminal mode</source>
+        <translation>Den Terminalmodus beenden</translation>
+    </message>
 </context>
 <context>
     <name>ombrel::COmbrelDoc</name>

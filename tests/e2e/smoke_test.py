@@ -47,6 +47,29 @@ class SmokeTest(unittest.TestCase):
                 app.close()
             os.unlink(path)
 
+    def test_language_switch_selects_german(self):
+        import tempfile
+        with tempfile.TemporaryDirectory() as xdg:
+            os.makedirs(os.path.join(xdg, "Corvane"))
+            with open(os.path.join(xdg, "Corvane", "CorLanguageSwitch.ini"), "w") as f:
+                f.write("[CorLanguageSwitch]\r\nLanguage=7\r\nSubLanguage=1\r\n")
+            app = Ombrel(env={"XDG_CONFIG_DIRS": xdg, "LANG": "C", "LC_ALL": "", "LC_MESSAGES": ""})
+            try:
+                self.assertTrue(app.wait_for("main window shown"), app.stderr())
+                self.assertRegex(app.stderr(), r"user interface German \([1-9][0-9]* translation files\)")
+                self.assertEqual(app.terminate(), 0)
+            finally:
+                app.close()
+        # Without a switch the locale decides.
+        app = Ombrel(env={"XDG_CONFIG_DIRS": "/nonexistent", "LC_ALL": "", "LC_MESSAGES": "",
+                          "LANG": "en_US.UTF-8"})
+        try:
+            self.assertTrue(app.wait_for("main window shown"), app.stderr())
+            self.assertIn("user interface English", app.stderr())
+            app.terminate()
+        finally:
+            app.close()
+
     def test_help(self):
         out = subprocess.run([binary(), "--help"], capture_output=True, text=True, timeout=30,
                              env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
