@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -126,6 +127,26 @@ private slots:
             view->DisplayText("line\n", true, 1);
         view->FlushPendingUpdates();
         QCOMPARE(view->FirstVisibleLine(), 200 - view->VisibleLines());
+    }
+
+    void printsEveryLineWithTheMargins()
+    {
+        CMainFrame frame(m_ini.toStdString(), 12);
+        for (int i = 0; i < 300; ++i)
+            frame.View()->DisplayText("line " + std::to_string(i) + "\n", i % 2 == 0, i % 3);
+        const QString pdf = m_dir.filePath(QStringLiteral("print.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        frame.View()->Print(&printer);
+        const QMarginsF margins = printer.pageLayout().margins(QPageLayout::Millimeter);
+        QVERIFY(qAbs(margins.left() - 750.0 / 1440.0 * 25.4) < 0.01);
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray data = f.readAll();
+        QVERIFY(data.startsWith("%PDF"));
+        QVERIFY2(data.count("/Type /Page\n") + data.count("/Type /Page ") + data.count("/Type/Page") >= 2,
+            "300 lines need more than one page");
     }
 
     void hotkeyBarLayout()
