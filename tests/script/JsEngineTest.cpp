@@ -287,6 +287,20 @@ TEST_F(JsEngineTest, WatchdogInterruptsEndlessHandler)
     EXPECT_EQ(LastNote(), "ok after");
 }
 
+TEST_F(JsEngineTest, WatchdogAlsoGuardsThrownObjectsAndHandlerLookup)
+{
+    engine->SetTimeLimit(200);
+    ASSERT_TRUE(engine->ParseScriptText(
+        "function OmbScript_OnStart() { throw { toString: function () { for (;;) {} } }; }\n"
+        "Object.defineProperty(this, 'OmbScript_OnStop', { get: function () { for (;;) {} } "
+        "});\n"));
+    EXPECT_FALSE(engine->FireEvent("OmbScript", "OnStart", {}));
+    EXPECT_FALSE(engine->FireEvent("OmbScript", "OnStop", {}));
+    ASSERT_EQ(sink.errors.size(), 2u);
+    for (const ScriptError& e : sink.errors)
+        EXPECT_EQ(e.scode, 0x80004004u) << e.description;
+}
+
 TEST_F(JsEngineTest, UnreachableHostObjectsAreReleased)
 {
     // A script that creates an object per received block must not grow without end.
