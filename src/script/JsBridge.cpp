@@ -20,8 +20,9 @@ const char kPrelude[] = R"js(
     var root = (function () { return this; })();
     var idKey = "__ombrelHostObject";
     var slice = Array.prototype.slice;
+    var NativeProxy = Proxy;
     var makeProxy = function (host) {
-        return new Proxy({}, {
+        return new NativeProxy({}, {
             get: function (target, name) {
                 if (name === idKey)
                     return host;
@@ -60,6 +61,50 @@ const char kPrelude[] = R"js(
         VBArray.prototype.dimensions = function () { return 1; };
         root.VBArray = VBArray;
     }
+    // The engine converts nested arrays to text, and flattens them, by native recursion that
+    // no stack check guards: a deeply nested array would overflow the stack. Routed through
+    // script functions, every level passes the engine's stack check and fails with RangeError.
+    var guard = function (proto, name, make) {
+        var native = proto[name];
+        if (typeof native === "function")
+            Object.defineProperty(proto, name, { value: make(native), writable: true, configurable: true, enumerable: false });
+    };
+    guard(Array.prototype, "join", function (native) {
+        return function join(separator) { return native.call(this, separator); };
+    });
+    guard(Array.prototype, "toString", function (native) {
+        return function toString() { return native.call(this); };
+    });
+    guard(Array.prototype, "toLocaleString", function (native) {
+        return function toLocaleString() { return native.call(this); };
+    });
+    // A chain of proxies without traps is walked natively too: every proxy the script makes gets
+    // script functions for the traps its handler lacks.
+    var trapNames = ["getPrototypeOf", "setPrototypeOf", "isExtensible", "preventExtensions",
+        "getOwnPropertyDescriptor", "defineProperty", "has", "get", "set", "deleteProperty",
+        "ownKeys", "apply", "construct"];
+    var completeHandler = function (handler) {
+        if (handler === null || (typeof handler !== "object" && typeof handler !== "function"))
+            return handler; // the native constructor raises the TypeError
+        var full = {};
+        trapNames.forEach(function (name) {
+            full[name] = function () {
+                var trap = handler[name];
+                return trap === undefined || trap === null ? Reflect[name].apply(null, arguments)
+                                                           : trap.apply(handler, arguments);
+            };
+        });
+        return full;
+    };
+    var GuardedProxy = function Proxy(target, handler) {
+        if (!(this instanceof GuardedProxy))
+            throw new TypeError("Constructor Proxy requires 'new'");
+        return new NativeProxy(target, completeHandler(handler));
+    };
+    GuardedProxy.revocable = function revocable(target, handler) {
+        return NativeProxy.revocable(target, completeHandler(handler));
+    };
+    root.Proxy = GuardedProxy;
     return [makeProxy, defineGlobal];
 })
 )js";

@@ -91,7 +91,7 @@ public:
         if (m_closed || !m_installed)
             return false;
         const QString text = DecodeCp1252(RewriteJsEventHandlers(code));
-        return Run(
+        return Guarded(
             [&](QStringList& trace) { return m_engine.evaluate(text, kScriptFile, 1, &trace); },
             true);
     }
@@ -106,19 +106,20 @@ public:
     {
         if (m_closed)
             return true;
-        const QJSValue handler = Handler(item, event);
-        if (!handler.isCallable())
-            return true;
-        QJSValue array = m_engine.newArray(static_cast<uint>(args.size()));
-        for (std::size_t i = 0; i < args.size(); ++i)
-            array.setProperty(static_cast<quint32>(i), m_bridge.ToJs(args[i]));
-        QJSValue global = m_engine.globalObject();
-        global.setProperty(QStringLiteral("__ombrelHandler"), handler);
-        global.setProperty(QStringLiteral("__ombrelArgs"), array);
-        // Called through evaluate, because only evaluate tells a thrown value from a
-        // returned one and hands out the stack trace that carries the line.
-        return Run(
+        return Guarded(
             [&](QStringList& trace) {
+                // The lookup runs guarded too: a script may have put a getter there.
+                const QJSValue handler = Handler(item, event);
+                if (!handler.isCallable())
+                    return QJSValue();
+                QJSValue array = m_engine.newArray(static_cast<uint>(args.size()));
+                for (std::size_t i = 0; i < args.size(); ++i)
+                    array.setProperty(static_cast<quint32>(i), m_bridge.ToJs(args[i]));
+                QJSValue global = m_engine.globalObject();
+                global.setProperty(QStringLiteral("__ombrelHandler"), handler);
+                global.setProperty(QStringLiteral("__ombrelArgs"), array);
+                // Called through evaluate, because only evaluate tells a thrown value from a
+                // returned one and hands out the stack trace that carries the line.
                 return m_engine.evaluate(
                     QStringLiteral("__ombrelHandler.apply(null, __ombrelArgs)"), kHostFile, 1,
                     &trace);
@@ -150,58 +151,64 @@ private:
         return h;
     }
 
-    template <typename Evaluate> bool Run(Evaluate evaluate, bool parsing)
+    /// Runs script code under the watchdog; the error, if any, is taken apart under the watchdog
+    /// as well (a thrown object's toString is script code) and reported after it.
+    template <typename Evaluate> bool Guarded(Evaluate evaluate, bool parsing)
     {
         QStringList trace;
         m_watchdog.Enter();
         const QJSValue result = evaluate(trace);
-        const bool interrupted = m_watchdog.Leave();
-        if (interrupted)
-            m_engine.setInterrupted(false);
-        if (!interrupted && trace.isEmpty())
-            return true;
-        Report(result, trace, parsing, interrupted);
-        return false;
-    }
-
-    void Report(const QJSValue& exception, const QStringList& trace, bool parsing, bool interrupted)
-    {
+        const bool threw = !trace.isEmpty();
         ScriptError error;
+        if (threw)
+            error = Describe(result, trace, parsing);
+        const bool interrupted = m_watchdog.Leave();
         if (interrupted) {
+            m_engine.setInterrupted(false);
+            error = ScriptError();
             error.description = "Script interrupted: it ran longer than "
                 + std::to_string(m_watchdog.Limit().count()) + " ms";
             error.source = "JavaScript runtime error";
             error.scode = kAborted;
-            error.line = LineFromTrace(trace);
-        } else {
-            const bool syntax = exception.isError()
-                && exception.property(QStringLiteral("name")).toString()
-                    == QStringLiteral("SyntaxError");
-            error.source
-                = parsing && syntax ? "JavaScript compilation error" : "JavaScript runtime error";
-            std::uint32_t code = kFacilityControl | kThrownNotCaught;
-            const QJSValue number
-                = exception.isObject() ? exception.property(QStringLiteral("number")) : QJSValue();
-            // Errors raised by host objects carry their code in "number" and read best
-            // without the "Error: " prefix.
-            const bool hostError = number.isNumber() && number.toInt() != 0;
-            error.description
-                = EncodeCp1252(hostError ? exception.property(QStringLiteral("message")).toString()
-                                         : exception.toString());
-            if (hostError)
-                code = static_cast<std::uint32_t>(number.toInt());
-            else if (exception.isError())
-                code = kFacilityControl
-                    | CodeForErrorName(exception.property(QStringLiteral("name")).toString());
-            error.scode = code;
-            error.errorNumber = static_cast<int>(code & 0xFFFF);
-            error.line = LineFromTrace(trace);
-            if (error.line == 0 && exception.isError()
-                && exception.property(QStringLiteral("fileName")).toString().endsWith(kScriptFile))
-                error.line = exception.property(QStringLiteral("lineNumber")).toInt();
         }
+        if (m_engine.hasError())
+            m_engine.catchError();
+        if (!threw && !interrupted)
+            return true;
         if (m_sink)
             m_sink->OnScriptError(error);
+        return false;
+    }
+
+    ScriptError Describe(const QJSValue& exception, const QStringList& trace, bool parsing)
+    {
+        ScriptError error;
+        const bool syntax = exception.isError()
+            && exception.property(QStringLiteral("name")).toString()
+                == QStringLiteral("SyntaxError");
+        error.source
+            = parsing && syntax ? "JavaScript compilation error" : "JavaScript runtime error";
+        std::uint32_t code = kFacilityControl | kThrownNotCaught;
+        const QJSValue number
+            = exception.isObject() ? exception.property(QStringLiteral("number")) : QJSValue();
+        // Errors raised by host objects carry their code in "number" and read best without the
+        // "Error: " prefix.
+        const bool hostError = number.isNumber() && number.toInt() != 0;
+        error.description
+            = EncodeCp1252(hostError ? exception.property(QStringLiteral("message")).toString()
+                                     : exception.toString());
+        if (hostError)
+            code = static_cast<std::uint32_t>(number.toInt());
+        else if (exception.isError())
+            code = kFacilityControl
+                | CodeForErrorName(exception.property(QStringLiteral("name")).toString());
+        error.scode = code;
+        error.errorNumber = static_cast<int>(code & 0xFFFF);
+        error.line = LineFromTrace(trace);
+        if (error.line == 0 && exception.isError()
+            && exception.property(QStringLiteral("fileName")).toString().endsWith(kScriptFile))
+            error.line = exception.property(QStringLiteral("lineNumber")).toInt();
+        return error;
     }
 
     // Declared first: the bridge and the watchdog refer to it.

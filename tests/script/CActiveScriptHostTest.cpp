@@ -46,6 +46,12 @@ TEST(CActiveScriptHostTest, ProgIdsSelectEngines)
         EXPECT_FALSE(script.RunScriptText("Display('never');"));
     }
     EXPECT_EQ(host.display, "okokok");
+#ifdef OMBREL_HAVE_VBSCRIPT
+    EXPECT_NE(CreateEngineForProgId("VBScript"), nullptr);
+#else
+    // Until the interpreter is built in, "VBScript" is not registered.
+    EXPECT_EQ(CreateEngineForProgId("VBScript"), nullptr);
+#endif
     EXPECT_TRUE(prompt.messages.empty()); // not registered: no message from the host itself
 }
 

@@ -222,6 +222,52 @@ TEST_F(JsEngineTest, ErrorInHandlerIsReportedAndScriptStaysUsable)
     EXPECT_EQ(LastNote(), "good");
 }
 
+TEST_F(JsEngineTest, DeepStructuresFailWithRangeErrorInsteadOfOverflowingTheStack)
+{
+    struct Case {
+        const char* name;
+        const char* code;
+    };
+    const Case cases[] = {
+        { "array-to-string", "var a = []; for (var i = 0; i < 200000; i++) a = [a]; String(a);" },
+        { "array-join", "var a = []; for (var i = 0; i < 200000; i++) a = [a]; a.join(',');" },
+        { "array-locale",
+            "var a = []; for (var i = 0; i < 200000; i++) a = [a]; a.toLocaleString();" },
+        { "array-sort", "var a = []; for (var i = 0; i < 200000; i++) a = [a]; [a, a].sort();" },
+        { "proxy-chain", "var p = {}; for (var i = 0; i < 60000; i++) p = new Proxy(p, {}); p.x;" },
+        { "recursion", "(function r() { r(); })();" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto e = CreateJsEngine();
+        ErrorRecorder errors;
+        e->SetErrorSink(&errors);
+        EXPECT_FALSE(e->ParseScriptText(c.code));
+        ASSERT_EQ(errors.errors.size(), 1u);
+        EXPECT_NE(errors.errors[0].description.find("RangeError"), std::string::npos)
+            << errors.errors[0].description;
+    }
+}
+
+TEST_F(JsEngineTest, ProxiesAndArraysKeepTheirBehaviour)
+{
+    ASSERT_TRUE(engine->ParseScriptText(
+        "var h = { tag: 'b', get: function (t, n) { return n === this.tag ? 2 : t[n]; } };\n"
+        "var p = new Proxy({ a: 1 }, h);\n"
+        "Note([p.a, p.b, 'a' in p, Object.keys(p).join('|')].join(','));\n"
+        "Note(String(new Proxy(function (x) { return x * 2; }, {})(21)));\n"
+        "var r = Proxy.revocable({}, {}); r.proxy.z = 5; var z = r.proxy.z; r.revoke();\n"
+        "var revoked = false; try { r.proxy.z; } catch (e) { revoked = e instanceof TypeError; }\n"
+        "var needsNew = false; try { Proxy({}, {}); } catch (e) { needsNew = e instanceof "
+        "TypeError; }\n"
+        "Note([z, revoked, needsNew, [1, [2, [3]]].join(';'), String([1, [2]]), [3, 1, "
+        "2].sort()].join(' '));\n"));
+    ASSERT_EQ(item->calls.size(), 3u);
+    EXPECT_EQ(item->calls[0].args[0].stringValue, "1,2,true,a");
+    EXPECT_EQ(item->calls[1].args[0].stringValue, "42");
+    EXPECT_EQ(item->calls[2].args[0].stringValue, "5 true true 1;2,3 1,2 1,2,3");
+}
+
 TEST_F(JsEngineTest, WatchdogInterruptsEndlessHandler)
 {
     engine->SetTimeLimit(200);
@@ -239,6 +285,20 @@ TEST_F(JsEngineTest, WatchdogInterruptsEndlessHandler)
     EXPECT_TRUE(
         engine->FireEvent("OmbScript", "OnStringData", { ScriptValue::FromString("after") }));
     EXPECT_EQ(LastNote(), "ok after");
+}
+
+TEST_F(JsEngineTest, WatchdogAlsoGuardsThrownObjectsAndHandlerLookup)
+{
+    engine->SetTimeLimit(200);
+    ASSERT_TRUE(engine->ParseScriptText(
+        "function OmbScript_OnStart() { throw { toString: function () { for (;;) {} } }; }\n"
+        "Object.defineProperty(this, 'OmbScript_OnStop', { get: function () { for (;;) {} } "
+        "});\n"));
+    EXPECT_FALSE(engine->FireEvent("OmbScript", "OnStart", {}));
+    EXPECT_FALSE(engine->FireEvent("OmbScript", "OnStop", {}));
+    ASSERT_EQ(sink.errors.size(), 2u);
+    for (const ScriptError& e : sink.errors)
+        EXPECT_EQ(e.scode, 0x80004004u) << e.description;
 }
 
 TEST_F(JsEngineTest, UnreachableHostObjectsAreReleased)

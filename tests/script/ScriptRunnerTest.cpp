@@ -113,6 +113,7 @@ TEST_F(ScriptRunnerTest, FailuresAndUsage)
     Write("bad.js", "var x = ;\n");
     Write("script.txt", "Display('x');");
     Write("good.js", "Display('x');");
+    Write("empty.js", "");
     struct Case {
         const char* name;
         const char* args;
@@ -123,6 +124,7 @@ TEST_F(ScriptRunnerTest, FailuresAndUsage)
         { "parse-error", "bad.js", 1, "SyntaxError" },
         { "unknown-language", "--language Cobol good.js", 1, "Error parsing script code!" },
         { "missing-script", "none.js", 1, "ombrel-script: none.js" },
+        { "empty-script", "empty.js", 1, "ombrel-script: empty.js: no script to run" },
         { "language-not-known-from-extension", "script.txt", 2, "usage:" },
         { "no-script", "", 2, "usage:" },
         { "explicit-language", "--language JScript script.txt", 0, "x" },

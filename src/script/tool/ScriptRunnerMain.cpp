@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -129,7 +130,10 @@ int main(int argc, char** argv)
     std::unique_ptr<ombrel::COmbScript> script;
     if (!ombrel::LoadScriptFile(
             options.script, options.language, host, host, script, options.timeLimitMs)) {
-        // An empty file is no script at all; anything else was refused and already reported.
+        // A refused script was reported already; an empty file runs nothing at all.
+        std::error_code ec;
+        if (std::filesystem::file_size(options.script, ec) == 0 || ec)
+            std::fprintf(stderr, "ombrel-script: %s: no script to run\n", options.script.c_str());
         return 1;
     }
     host.SetScript(script.get());
