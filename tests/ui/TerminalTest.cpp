@@ -173,6 +173,19 @@ private slots:
 
         pty.Write(QByteArray("\x01\x02\x03", 3));
         QTRY_COMPARE(frame.View()->PlainText(), std::string("\r\n01 02 03 "));
+
+        // Bytes typed into the hex control reach the peer; their echo is a row of its own.
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        CHexInputCtrl* hex = frame.InputBar()->HexInput();
+        hex->setFocus();
+        // Typing overwrites (one byte: 4, 1 gives 41); Insert puts a zero byte in front.
+        QTest::keyClicks(hex, QStringLiteral("42"));
+        QTest::keyClick(hex, Qt::Key_Insert);
+        QTest::keyClicks(hex, QStringLiteral("41"));
+        QTest::keyClick(hex, Qt::Key_Return);
+        QCOMPARE(pty.Read(2), QByteArray("AB"));
+        QTRY_COMPARE(frame.View()->PlainText(), std::string("\r\n01 02 03 \r\n41 42 "));
         frame.RunCommand(ID_TERMINAL_STOP);
     }
 
