@@ -141,6 +141,25 @@ namespace {
             EXPECT_LE(s, 2048);
     }
 
+    TEST_F(ChannelsNetFixture, ARandomFloodFromAPeerArrivesCompleteAndInOrder)
+    {
+        Socket peer = ConnectClient();
+        const auto flood = RandomBytes(100u << 20, 8);
+        std::thread writer([&] {
+            std::size_t done = 0;
+            while (done < flood.size()) {
+                const ssize_t n = ::send(peer.fd(), flood.data() + done, flood.size() - done, 0);
+                if (n <= 0)
+                    return;
+                done += static_cast<std::size_t>(n);
+            }
+        });
+        const bool all = drain.WaitForBytes(flood.size(), std::chrono::seconds(120));
+        writer.join();
+        ASSERT_TRUE(all) << drain.Bytes().size();
+        EXPECT_TRUE(drain.Bytes() == flood);
+    }
+
     TEST_F(ChannelsNetFixture, TcpClientWithoutListenerIsRefused)
     {
         const int port = FreePort(SOCK_STREAM);
