@@ -160,6 +160,23 @@ namespace {
         EXPECT_TRUE(drain.Bytes() == flood);
     }
 
+    TEST_F(ChannelsNetFixture, TcpWithMulticastSupportStillTalksOverTheStream)
+    {
+        const int port = FreePort(SOCK_STREAM);
+        Socket listener = ListenTcp(port);
+        ASSERT_TRUE(channel.Open("127.0.0.1", port, 30, 1, true, "", ""));
+        EXPECT_TRUE(channel.IsDatagramMode());
+        Socket peer(::accept(listener.fd(), nullptr, nullptr));
+        ASSERT_TRUE(channel.StartThreads());
+        std::int32_t accepted = 0;
+        channel.Write("over-tcp", accepted);
+        EXPECT_EQ(ReadSome(peer.fd(), 8), Text("over-tcp"));
+        ASSERT_EQ(::send(peer.fd(), "back", 4, 0), 4);
+        ASSERT_TRUE(drain.WaitForBytes(4));
+        EXPECT_EQ(drain.Bytes(), Text("back"));
+        EXPECT_TRUE(host.Get(host.writeFailures).empty());
+    }
+
     TEST_F(ChannelsNetFixture, TcpClientWithoutListenerIsRefused)
     {
         const int port = FreePort(SOCK_STREAM);
