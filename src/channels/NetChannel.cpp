@@ -90,6 +90,7 @@ bool CNetChannel::Open(const std::string& host, int port, int writeTimeout, int 
     SetLastErrorText({});
     const int type = socketType == 1 ? SOCK_STREAM : SOCK_DGRAM;
     const int protocol = socketType == 1 ? IPPROTO_TCP : IPPROTO_UDP;
+    m_udp = type == SOCK_DGRAM;
 
     m_multicastSupport = multicastSupport;
     if (multicastSupport) {

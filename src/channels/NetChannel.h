@@ -25,7 +25,8 @@ namespace ombrel {
 /// "???.???.???.???". Received blocks go to the hand-off queue while a delivery target is set
 /// (SetDeliveryTarget(nullptr) while the frame has no view). A TCP server whose client goes away
 /// asks once for a restart through ReceivedBlockQueue::PostRestartRequest (lParam 1): the frame
-/// answers with Stop then Start.
+/// answers with Stop then Start. The channel must not be closed or destroyed from inside
+/// ProcessServerWaitEvents (the wait runs inside Open on the UI thread's stack).
 class CNetChannel : public CChannelBase {
 public:
     CNetChannel();
@@ -72,6 +73,7 @@ private:
     sockaddr_in m_source {};
     sockaddr_in m_destination {};
     bool m_datagramMode = false;
+    bool m_udp = false; // a stream socket ignores the datagram calls' addresses: use send/recv
     bool m_destinationIsMulticast = false;
     bool m_multicastSupport = false;
     std::string m_multicastGroup;

@@ -21,7 +21,8 @@ void CNetChannel::ReaderLoop()
     // A datagram is read whole (anything larger than the buffer would be cut off by the system)
     // and handed on in pieces of the read size; a stream is read a read size at a time.
     const std::size_t readSize = ReadSize();
-    std::vector<std::uint8_t> buffer(m_datagramMode ? kMaxDatagram : readSize);
+    const bool datagrams = m_datagramMode && m_udp;
+    std::vector<std::uint8_t> buffer(datagrams ? kMaxDatagram : readSize);
     for (;;) {
         const WaitResult woke = WaitFdOrStop(m_data, POLLIN, StopFd(), std::chrono::milliseconds(250));
         if (woke == WaitResult::Stop || woke == WaitResult::Failed)
@@ -29,7 +30,7 @@ void CNetChannel::ReaderLoop()
         if (woke == WaitResult::Timeout)
             continue;
         ssize_t n;
-        if (m_datagramMode) {
+        if (datagrams) {
             socklen_t len = sizeof m_source;
             n = ::recvfrom(m_data, buffer.data(), buffer.size(), MSG_DONTWAIT,
                 reinterpret_cast<sockaddr*>(&m_source), &len);
@@ -63,7 +64,7 @@ bool CNetChannel::WriteChunk(const std::uint8_t* data, std::int32_t length)
     std::size_t left = static_cast<std::size_t>(length);
     for (;;) {
         ssize_t n;
-        if (m_datagramMode)
+        if (m_datagramMode && m_udp)
             n = ::sendto(m_data, rest, left, MSG_NOSIGNAL | MSG_DONTWAIT,
                 reinterpret_cast<const sockaddr*>(&m_destination), sizeof m_destination);
         else

@@ -141,6 +141,42 @@ namespace {
             EXPECT_LE(s, 2048);
     }
 
+    TEST_F(ChannelsNetFixture, ARandomFloodFromAPeerArrivesCompleteAndInOrder)
+    {
+        Socket peer = ConnectClient();
+        const auto flood = RandomBytes(100u << 20, 8);
+        std::thread writer([&] {
+            std::size_t done = 0;
+            while (done < flood.size()) {
+                const ssize_t n = ::send(peer.fd(), flood.data() + done, flood.size() - done, 0);
+                if (n <= 0)
+                    return;
+                done += static_cast<std::size_t>(n);
+            }
+        });
+        const bool all = drain.WaitForBytes(flood.size(), std::chrono::seconds(120));
+        writer.join();
+        ASSERT_TRUE(all) << drain.Bytes().size();
+        EXPECT_TRUE(drain.Bytes() == flood);
+    }
+
+    TEST_F(ChannelsNetFixture, TcpWithMulticastSupportStillTalksOverTheStream)
+    {
+        const int port = FreePort(SOCK_STREAM);
+        Socket listener = ListenTcp(port);
+        ASSERT_TRUE(channel.Open("127.0.0.1", port, 30, 1, true, "", ""));
+        EXPECT_TRUE(channel.IsDatagramMode());
+        Socket peer(::accept(listener.fd(), nullptr, nullptr));
+        ASSERT_TRUE(channel.StartThreads());
+        std::int32_t accepted = 0;
+        channel.Write("over-tcp", accepted);
+        EXPECT_EQ(ReadSome(peer.fd(), 8), Text("over-tcp"));
+        ASSERT_EQ(::send(peer.fd(), "back", 4, 0), 4);
+        ASSERT_TRUE(drain.WaitForBytes(4));
+        EXPECT_EQ(drain.Bytes(), Text("back"));
+        EXPECT_TRUE(host.Get(host.writeFailures).empty());
+    }
+
     TEST_F(ChannelsNetFixture, TcpClientWithoutListenerIsRefused)
     {
         const int port = FreePort(SOCK_STREAM);

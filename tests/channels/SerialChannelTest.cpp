@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <signal.h>
 #include <sys/resource.h>
@@ -247,6 +249,32 @@ namespace {
             seen.insert(seen.end(), more.begin(), more.end());
             return seen.size() >= 5 && std::string(seen.end() - 5, seen.end()) == "hello";
         }));
+        EXPECT_EQ(host.Get(host.writeFailures).size(), 1U);
+    }
+
+    TEST_F(ChannelsSerialFixture, XoffFromThePeerHoldsTheWriterUntilXon)
+    {
+        DebugCapture debug;
+        OpenAndStart(1, 1);
+        ASSERT_TRUE(pty.WriteAll({ 0x13 })); // XOFF: the line discipline takes it, nobody sees it
+        // The line discipline handles XOFF a moment later; the test's own descriptor of the same
+        // line shows when output has stopped.
+        fcntl(pty.slave(), F_SETFL, fcntl(pty.slave(), F_GETFL) | O_NONBLOCK);
+        ASSERT_TRUE(WaitUntil([&] { return write(pty.slave(), "x", 1) < 0 && errno == EAGAIN; }));
+        std::int32_t accepted = 0;
+        channel.Write("held", accepted);
+        ASSERT_TRUE(WaitUntil([&] { return !host.Get(host.writeFailures).empty(); }));
+        EXPECT_EQ(host.Get(host.writeFailures), std::vector<std::string> { "ERROR: Overlapped I/O Timeout\n" });
+        pty.Drain();
+        ASSERT_TRUE(pty.WriteAll({ 0x11 })); // XON
+        channel.Write("free", accepted);
+        std::vector<std::uint8_t> seen;
+        ASSERT_TRUE(WaitUntil([&] {
+            const auto more = pty.Drain();
+            seen.insert(seen.end(), more.begin(), more.end());
+            return seen.size() >= 4 && std::string(seen.end() - 4, seen.end()) == "free";
+        }));
+        EXPECT_TRUE(drain.Bytes().empty()) << "XON and XOFF are not data";
         EXPECT_EQ(host.Get(host.writeFailures).size(), 1U);
     }
 
