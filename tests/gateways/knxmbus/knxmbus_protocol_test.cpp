@@ -374,6 +374,13 @@ TEST(KnxMbusProtocol, StartRefusalsAndRepeatedStarts)
     EXPECT_TRUE(h.gw.Protocol().IsTransferRunning());
     EXPECT_EQ(h.host.prompt.boxes.size(), boxes);
     EXPECT_FALSE(h.gw.CanClose());
+    // Edits would rebuild the tables under the running sequence: refused with a beep.
+    const int beeps = h.host.prompt.beeps;
+    EXPECT_EQ(h.gw.AddMeter(ExampleMeter()), -1);
+    EXPECT_FALSE(h.gw.DeleteMeter(0));
+    EXPECT_FALSE(h.gw.PrepareSave());
+    EXPECT_EQ(h.gw.Config().rows.size(), 2u);
+    EXPECT_EQ(h.host.prompt.beeps, beeps + 3);
 }
 
 TEST(KnxMbusProtocol, OtherChannelKindsOnlyEcho)
