@@ -436,6 +436,24 @@ TEST(KnxMbusDumpLines, OutsideInputStaysInsideTheTables)
     ParseTextDumpLine("TXT:0x45FF;Big", meters, values);
 }
 
+TEST(KnxMbusDumpLines, RepeatedValueLinesNeverChainACycle)
+{
+    CKnxMbusConfig cfg;
+    for (const char* line : { "DEV01:0;0;0;5", "DEV01CH001:1", "DEV01CH002:2", "DEV01CH003:3", "DEV01CH001:1",
+             "DEV01CH002:2" })
+        ClassifyDeviceLine(line) == DeviceLine::Meter ? ParseMeterDumpLine(line, cfg.meterTable)
+                                                      : ParseValueDumpLine(line, cfg.meterTable, cfg.valueTable);
+    EXPECT_EQ(cfg.valueTable[0].next, 2);
+    EXPECT_EQ(cfg.valueTable[1].next, 0);
+    cfg.FillListFromTables();
+    EXPECT_EQ(cfg.rows.size(), 3u);
+
+    MeterRecord m = ExampleMeter();
+    m.number = 1;
+    m.descriptionLength = 0xC5; // damaged
+    EXPECT_EQ(MeterTextLine(m), "TXT:0x4501;Water\r\n");
+}
+
 TEST(KnxMbusDumpLines, NumberFieldsReadLikeStrtoul)
 {
     EXPECT_EQ(StrtoulLike("  0x1aF;", 16), 0x1AFu);
