@@ -108,14 +108,26 @@ bool CKnxMbusGateway::AcceptValue(const ValueFields& fields, ValueRecord& record
     return Refuse(CheckValue(fields, record, m_config, exclude));
 }
 
+bool CKnxMbusGateway::CanEdit()
+{
+    if (!m_protocol.IsRunning())
+        return true;
+    m_host.Prompt().Beep();
+    return false;
+}
+
 bool CKnxMbusGateway::CanAddMeter()
 {
+    if (!CanEdit())
+        return false;
     return Refuse(m_config.meterCount >= kMaxMeters ? Refusal(kMsgTooManyMeters, KnxIcon::Information)
                                                     : KnxMessage {});
 }
 
 int CKnxMbusGateway::AddMeter(const MeterRecord& record)
 {
+    if (!CanEdit())
+        return -1;
     m_unsaved = true;
     int row = -1;
     if (Refuse(CheckMeterUnique(m_config, record, -1))) {
@@ -128,6 +140,8 @@ int CKnxMbusGateway::AddMeter(const MeterRecord& record)
 
 int CKnxMbusGateway::ChangeMeter(int row, const MeterRecord& copy)
 {
+    if (!CanEdit())
+        return -1;
     if (row < 0 || row >= static_cast<int>(m_config.rows.size()) || !m_config.rows[static_cast<std::size_t>(row)].isMeter)
         return -1;
     int result = -1;
@@ -142,6 +156,8 @@ int CKnxMbusGateway::ChangeMeter(int row, const MeterRecord& copy)
 
 bool CKnxMbusGateway::DeleteMeter(int row)
 {
+    if (!CanEdit())
+        return false;
     if (row < 0 || row >= static_cast<int>(m_config.rows.size()) || !m_config.rows[static_cast<std::size_t>(row)].isMeter)
         return false;
     if (!Ask(kMsgDeleteMeter))
@@ -158,12 +174,16 @@ bool CKnxMbusGateway::DeleteMeter(int row)
 
 bool CKnxMbusGateway::CanAddValue()
 {
+    if (!CanEdit())
+        return false;
     return Refuse(m_config.valueCount >= kMaxValues ? Refusal(kMsgTooManyValues, KnxIcon::Information)
                                                     : KnxMessage {});
 }
 
 int CKnxMbusGateway::AddValue(int selectedRow, const ValueRecord& record)
 {
+    if (!CanEdit())
+        return -1;
     const int meterRow = m_config.MeterRowOf(selectedRow);
     const int pos = m_config.ValueInsertPosition(selectedRow);
     if (meterRow < 0 || pos < 0)
@@ -180,6 +200,8 @@ int CKnxMbusGateway::AddValue(int selectedRow, const ValueRecord& record)
 
 int CKnxMbusGateway::ChangeValue(int row, const ValueRecord& copy)
 {
+    if (!CanEdit())
+        return -1;
     if (row < 0 || row >= static_cast<int>(m_config.rows.size()) || m_config.rows[static_cast<std::size_t>(row)].isMeter)
         return -1;
     int result = -1;
@@ -194,6 +216,8 @@ int CKnxMbusGateway::ChangeValue(int row, const ValueRecord& copy)
 
 bool CKnxMbusGateway::DeleteValue(int row)
 {
+    if (!CanEdit())
+        return false;
     if (row < 0 || row >= static_cast<int>(m_config.rows.size()) || m_config.rows[static_cast<std::size_t>(row)].isMeter)
         return false;
     if (!Ask(kMsgDeleteChannel))
@@ -219,7 +243,7 @@ bool CKnxMbusGateway::RebuildTables()
 
 bool CKnxMbusGateway::PrepareSave()
 {
-    return CommitHeaderFields() && RebuildTables();
+    return CanEdit() && CommitHeaderFields() && RebuildTables();
 }
 
 bool CKnxMbusGateway::SaveTo(const std::string& path)
@@ -239,6 +263,8 @@ bool CKnxMbusGateway::SaveTo(const std::string& path)
 
 bool CKnxMbusGateway::LoadFrom(const std::string& path)
 {
+    if (!CanEdit())
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return Refuse(FileError(path));

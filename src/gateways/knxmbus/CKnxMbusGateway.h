@@ -70,6 +70,10 @@ public:
     [[nodiscard]] bool AcceptMeter(const MeterFields& fields, MeterRecord& record, int editingRow);
     [[nodiscard]] bool AcceptValue(const ValueFields& fields, ValueRecord& record, int editingRow);
 
+    /// False, after a beep, while a transfer or read-out runs: an edit, a save or a load would
+    /// rebuild the tables that the sequence is reading or filling.
+    [[nodiscard]] bool CanEdit();
+
     // List edits after the entry dialog returned OK. Each returns the row to select, or -1.
     [[nodiscard]] bool CanAddMeter();
     int AddMeter(const MeterRecord& record);

@@ -115,13 +115,15 @@ std::string ValueLine(const ValueRecord& v)
 
 std::string MeterTextLine(const MeterRecord& m)
 {
-    return Format("TXT:0x%02X%02X;%s\r\n", unsigned { m.descriptionLength } | 0x40u, unsigned { m.number },
+    // The length keeps to its six bits, so that a damaged length from a file cannot turn a meter
+    // text into a value text.
+    return Format("TXT:0x%02X%02X;%s\r\n", (m.descriptionLength & 0x3Fu) | 0x40u, unsigned { m.number },
         m.description.Text().c_str());
 }
 
 std::string ValueTextLine(const ValueRecord& v)
 {
-    return Format("TXT:0x%02X%02X;%s\r\n", unsigned { v.descriptionLength } | 0x80u, unsigned { v.number },
+    return Format("TXT:0x%02X%02X;%s\r\n", (v.descriptionLength & 0x3Fu) | 0x80u, unsigned { v.number },
         v.description.Text().c_str());
 }
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -11,7 +12,7 @@
 
 #include <functional>
 
-#include "KnxMbusTestSupport.h"
+#include "KnxMbusSimulator.h"
 #include "gateways/knxmbus/ui/CKnxMbusGatewayDlg.h"
 #include "gateways/knxmbus/ui/CMeterDlg.h"
 #include "gateways/knxmbus/ui/CMeterValueDlg.h"
@@ -107,9 +108,10 @@ void AddMeter(CKnxMbusGatewayDlg& dlg, const QString& address, const QString& ok
     dlg.OnNewMeter();
 }
 
-void AddValue(CKnxMbusGatewayDlg& dlg, const QString& index, const QString& ga)
+void AddValue(CKnxMbusGatewayDlg& dlg, const QString& index, const QString& ga, const QString& text = {})
 {
     WhenModal<CMeterValueDlg>([=](CMeterValueDlg* d) {
+        Set(d, "description", text);
         Set(d, "dataIndex", index);
         Set(d, "ga", ga);
         Child<QComboBox>(d, "format")->setCurrentIndex(4);
@@ -342,6 +344,67 @@ private slots:
             QStringLiteral("PON\r\nGW:0x11FE;0;100;1;0x0000;0x0000;0;0x0000\r\n"
                            "DEV01:0x00;0x00;0x00;0x05;0x801;0x00;0x00;15;0;0;0x0009\r\n"
                            "DEV01CH001:3;0x0802;0x04;0x00;0x00;0x00\r\nTXT:0x4501;Water\r\nSAVE\r\nPOFF\r\n"));
+    }
+
+    void ExampleTransferredAndReadBackThroughTheSimulator()
+    {
+        SimulatedGateway sim({});
+        QVERIFY(sim.Ok());
+        PtyHost host(sim.Fd());
+        CKnxMbusGatewayDlg dlg(host);
+        QSocketNotifier notifier(sim.Fd(), QSocketNotifier::Read);
+        connect(&notifier, &QSocketNotifier::activated, &dlg, [&] {
+            char buf[512];
+            ssize_t n;
+            while ((n = read(sim.Fd(), buf, sizeof buf)) > 0)
+                dlg.ProcessGatewayText(buf, static_cast<std::size_t>(n));
+        });
+        dlg.show();
+        AddMeter(dlg, QStringLiteral("5"), QStringLiteral("1/0/1"));
+        AddValue(dlg, QStringLiteral("3"), QStringLiteral("1/0/2"), QStringLiteral("Volume"));
+        const auto sent = dlg.Gateway().Config().rows;
+        auto* list = Child<QTreeWidget>(&dlg, "list");
+        const QStringList meterRow = RowTexts(list, 0);
+        const QStringList valueRow = RowTexts(list, 1);
+
+        Child(&dlg, "transfer")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(host.prompt.Last(), QStringLiteral("Configuration successful!"), 20000);
+        QCOMPARE(QString::fromStdString(host.written).count(QStringLiteral("\r\n")), 8);
+
+        host.prompt.answer = ombrel::MsgResult::Yes; // the configuration is not saved
+        Child(&dlg, "read")->click();
+        QCOMPARE(host.prompt.Last(),
+            QStringLiteral("Your changes have not yet been saved! Do you really want to continue?"));
+        QTRY_COMPARE_WITH_TIMEOUT(host.prompt.Last(), QStringLiteral("Operation successful!"), 20000);
+        const auto& got = dlg.Gateway().Config().rows;
+        QCOMPARE(got.size(), std::size_t { 2 });
+        const MeterRecord& a = got[0].meter;
+        const MeterRecord& b = sent[0].meter;
+        QCOMPARE(a.address, b.address);
+        QCOMPARE(a.flags, b.flags);
+        QCOMPARE(a.okGa, b.okGa);
+        QCOMPARE(a.statusGa, b.statusGa);
+        QCOMPARE(a.readoutGa, b.readoutGa);
+        QCOMPARE(a.pollInterval, b.pollInterval);
+        QCOMPARE(a.mbusPause, b.mbusPause);
+        QCOMPARE(a.extendedTimeout, b.extendedTimeout);
+        QCOMPARE(a.description, b.description);
+        QCOMPARE(a.descriptionLength, b.descriptionLength);
+        QCOMPARE(a.kind, std::uint8_t { 2 });
+        const ValueRecord& v = got[1].value;
+        const ValueRecord& w = sent[1].value;
+        QCOMPARE(v.dataIndex, w.dataIndex);
+        QCOMPARE(v.ga, w.ga);
+        QCOMPARE(v.dataFormat, w.dataFormat);
+        QCOMPARE(v.formatOption, w.formatOption);
+        QCOMPARE(v.scaling, w.scaling);
+        QCOMPARE(v.sendFlags, w.sendFlags);
+        QCOMPARE(v.description, w.description);
+        QCOMPARE(v.kind, std::uint8_t { 3 });
+        QCOMPARE(RowTexts(list, 0), meterRow);
+        QCOMPARE(RowTexts(list, 1), valueRow);
+        QCOMPARE(Child<QLineEdit>(&dlg, "physicalAddress")->text(), QStringLiteral("01.01.254"));
+        QVERIFY(dlg.Gateway().IsUnsaved());
     }
 };
 

@@ -374,6 +374,13 @@ TEST(KnxMbusProtocol, StartRefusalsAndRepeatedStarts)
     EXPECT_TRUE(h.gw.Protocol().IsTransferRunning());
     EXPECT_EQ(h.host.prompt.boxes.size(), boxes);
     EXPECT_FALSE(h.gw.CanClose());
+    // Edits would rebuild the tables under the running sequence: refused with a beep.
+    const int beeps = h.host.prompt.beeps;
+    EXPECT_EQ(h.gw.AddMeter(ExampleMeter()), -1);
+    EXPECT_FALSE(h.gw.DeleteMeter(0));
+    EXPECT_FALSE(h.gw.PrepareSave());
+    EXPECT_EQ(h.gw.Config().rows.size(), 2u);
+    EXPECT_EQ(h.host.prompt.beeps, beeps + 3);
 }
 
 TEST(KnxMbusProtocol, OtherChannelKindsOnlyEcho)
@@ -427,6 +434,24 @@ TEST(KnxMbusDumpLines, OutsideInputStaysInsideTheTables)
     EXPECT_EQ(values[49], ValueRecord {});
     ParseTextDumpLine("TXT:0x4500;Zero", meters, values);
     ParseTextDumpLine("TXT:0x45FF;Big", meters, values);
+}
+
+TEST(KnxMbusDumpLines, RepeatedValueLinesNeverChainACycle)
+{
+    CKnxMbusConfig cfg;
+    for (const char* line : { "DEV01:0;0;0;5", "DEV01CH001:1", "DEV01CH002:2", "DEV01CH003:3", "DEV01CH001:1",
+             "DEV01CH002:2" })
+        ClassifyDeviceLine(line) == DeviceLine::Meter ? ParseMeterDumpLine(line, cfg.meterTable)
+                                                      : ParseValueDumpLine(line, cfg.meterTable, cfg.valueTable);
+    EXPECT_EQ(cfg.valueTable[0].next, 2);
+    EXPECT_EQ(cfg.valueTable[1].next, 0);
+    cfg.FillListFromTables();
+    EXPECT_EQ(cfg.rows.size(), 3u);
+
+    MeterRecord m = ExampleMeter();
+    m.number = 1;
+    m.descriptionLength = 0xC5; // damaged
+    EXPECT_EQ(MeterTextLine(m), "TXT:0x4501;Water\r\n");
 }
 
 TEST(KnxMbusDumpLines, NumberFieldsReadLikeStrtoul)

@@ -255,7 +255,7 @@ void CKnxMbusGatewayDlg::OnNewMeter()
 void CKnxMbusGatewayDlg::OnChangeMeter()
 {
     const int row = SelectedRow();
-    if (row < 0 || !m_gateway.Config().rows[static_cast<std::size_t>(row)].isMeter)
+    if (row < 0 || !m_gateway.Config().rows[static_cast<std::size_t>(row)].isMeter || !m_gateway.CanEdit())
         return;
     MeterRecord copy = m_gateway.Config().rows[static_cast<std::size_t>(row)].meter;
     if (!RunMeterDialog(copy, row))
@@ -285,7 +285,7 @@ void CKnxMbusGatewayDlg::OnNewValue()
 void CKnxMbusGatewayDlg::OnChangeValue()
 {
     const int row = SelectedRow();
-    if (row < 0 || m_gateway.Config().rows[static_cast<std::size_t>(row)].isMeter)
+    if (row < 0 || m_gateway.Config().rows[static_cast<std::size_t>(row)].isMeter || !m_gateway.CanEdit())
         return;
     ValueRecord copy = m_gateway.Config().rows[static_cast<std::size_t>(row)].value;
     if (!RunValueDialog(copy, row))
@@ -345,6 +345,8 @@ void CKnxMbusGatewayDlg::OnSave()
 
 void CKnxMbusGatewayDlg::OnLoad()
 {
+    if (!m_gateway.CanEdit())
+        return;
     const QString path = AskOpenFileName();
     if (path.isEmpty())
         return;
