@@ -3,6 +3,7 @@
 #include "CHotkeyBar.h"
 #include "CInputBar.h"
 #include "FrameAdapters.h"
+#include "gateways/knxmbus/ui/CKnxMbusGatewayDlg.h"
 #include "gateways/varion/ui/CVarionConfigDlg.h"
 #include "script/COmbScript.h"
 #include "send/ui/CHotkeyDlg.h"
@@ -83,6 +84,7 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     m_files = std::make_unique<CFileTransfer>(sendHost, *m_input, transferUi, m_promptProxy);
     m_scriptHost = std::make_unique<FrameScriptHost>(*this);
     m_varionHost = std::make_unique<FrameVarionHost>(*this);
+    m_knxHost = std::make_unique<FrameKnxHost>(*this);
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -121,6 +123,8 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     ShowInputControls(m_input->HexMode());
 
     m_serial.SetHost(this);
+    m_net.SetHost(this);
+    m_usb.SetHost(this);
     // The notifier runs on the reader threads: it only posts.
     ReceivedBlockQueue::Instance().SetNotifier(
         [this](int lParam) { QCoreApplication::postEvent(this, new ChannelDataEvent(lParam)); });
@@ -235,6 +239,7 @@ void CMainFrame::CreateActions()
     on(AddAction(ID_HOTKEY_CONFIG, tr("&Hotkeys...")), &CMainFrame::OnHotkeyConfig);
     on(AddAction(ID_CHAR_MAPPING, tr("Character ma&pping...")), &CMainFrame::OnCharMapping);
     on(AddAction(ID_VARION_TOOL, tr("&Varion gateway tool...")), &CMainFrame::OnVarionTool);
+    on(AddAction(ID_KNX_MBUS_TOOL, tr("&KNX M-Bus gateway tool...")), &CMainFrame::OnKnxMbusTool);
 
     auto toggle = [this](int id, const QString& text, bool initial, std::function<void(bool)> apply) {
         QAction* a = AddAction(id, text, {}, true);
@@ -341,6 +346,7 @@ void CMainFrame::CreateMenus()
     settings->addAction(Action(ID_HOTKEY_CONFIG));
     settings->addAction(Action(ID_CHAR_MAPPING));
     settings->addAction(Action(ID_VARION_TOOL));
+    settings->addAction(Action(ID_KNX_MBUS_TOOL));
     settings->addSeparator();
     for (int id : { ID_AUTO_SCROLL, ID_LOCAL_ECHO, ID_CLEAR_INPUT, ID_HEX_MODE, ID_TIMESTAMPS,
              ID_MINIMIZE_IN_TRAY })
@@ -552,6 +558,14 @@ void CMainFrame::StopScriptTimer()
         killTimer(m_scriptTimer);
     m_scriptTimer = 0;
     m_scriptTimerId = 0;
+}
+
+void CMainFrame::OnKnxMbusTool()
+{
+    knxmbus::CKnxMbusGatewayDlg dialog(*m_knxHost, this);
+    m_gatewayDlg = &dialog;
+    dialog.exec();
+    m_gatewayDlg = nullptr;
 }
 
 void CMainFrame::OnVarionTool()

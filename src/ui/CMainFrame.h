@@ -5,7 +5,9 @@
 #include "app/SettingsRecord.h"
 #include "app/SettingsStore.h"
 #include "channels/IChannelHost.h"
+#include "channels/NetChannel.h"
 #include "channels/SerialChannel.h"
+#include "channels/UsbChannel.h"
 #include "charmap/CharMapper.h"
 #include "display/core/DisplayHooks.h"
 #include "display/core/TextDisplay.h"
@@ -20,6 +22,7 @@
 #include <memory>
 
 class QAction;
+class QDialog;
 class QSystemTrayIcon;
 class QLabel;
 class QMenu;
@@ -31,6 +34,10 @@ class CFileTransfer;
 class COmbScript;
 class FrameScriptHost;
 class FrameVarionHost;
+class FrameKnxHost;
+namespace knxmbus {
+    class CKnxMbusGatewayDlg;
+}
 class CHotkeys;
 class CInputBar;
 class CInputLine;
@@ -60,6 +67,8 @@ public:
 
     /// Writes to the channel of the current connection kind; the chunks queued (0 when closed).
     int WriteToChannel(const std::string& bytes) { return Write(bytes); }
+    /// Writes to the serial channel whatever the connection kind (the gateway tool's lines).
+    int WriteSerial(const std::string& bytes);
     void SetInputLineText(const std::string& text) { SetInputText(text, CaretPlace::End); }
     /// Timer 5556 of the script object: refused (0) while one runs, else the id.
     std::uint32_t StartScriptTimer(std::uint32_t id, std::uint32_t periodMs);
@@ -159,6 +168,7 @@ private:
     void OnCharMapping();
     void OnRepeatInput();
     void OnVarionTool();
+    void OnKnxMbusTool();
     void OnShowFromTray();
     void OnCloseFromTray();
     void SetCommandTips();
@@ -245,6 +255,11 @@ private:
     std::array<std::string, 12> m_hotkeyCaptions;
 
     CSerialChannel m_serial;
+    CNetChannel m_net;
+    CUsbChannel m_usb;
+    QDialog* m_serverWait = nullptr; ///< the wait for a network peer, while it shows
+    std::unique_ptr<FrameKnxHost> m_knxHost;
+    knxmbus::CKnxMbusGatewayDlg* m_gatewayDlg = nullptr; ///< the open gateway tool, listening
 
     bool m_running = false;
     bool m_verbose = false;

@@ -7,6 +7,11 @@
 #include "script/COmbScript.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QVBoxLayout>
+#include "gateways/knxmbus/ui/CKnxMbusGatewayDlg.h"
 
 namespace ombrel {
 
@@ -34,9 +39,34 @@ void CMainFrame::ShowMessage(const std::string& text)
     m_prompt->MessageBox(FromBytes(text), QString(), MsgButtons::Ok, MsgIcon::Information);
 }
 
-void CMainFrame::BeginServerWait(int) { }
+void CMainFrame::BeginServerWait(int socketType)
+{
+    // The main window takes no input while only the wait dialog does.
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("waitConnectDlg"));
+    dialog->setWindowTitle(QStringLiteral("Ombrel"));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(new QLabel(socketType == 1 ? tr("Waiting for incoming connection...")
+                                                 : tr("Waiting for incoming UDP data..."),
+        dialog));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, dialog);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, this, [this] { m_net.CancelServerWait(); });
+    connect(dialog, &QDialog::rejected, this, [this] { m_net.CancelServerWait(); });
+    dialog->setWindowModality(Qt::ApplicationModal);
+    m_serverWait = dialog;
+    dialog->show();
+}
+
 void CMainFrame::ProcessServerWaitEvents() { QCoreApplication::processEvents(); }
-void CMainFrame::EndServerWait() { }
+
+void CMainFrame::EndServerWait()
+{
+    // Called from the channel's Open, never from inside the dialog's own handlers.
+    delete m_serverWait;
+    m_serverWait = nullptr;
+    activateWindow();
+}
 
 void CMainFrame::SetPeerAddress(const std::string& address)
 {
@@ -53,8 +83,13 @@ void CMainFrame::ReceivePrinterData(std::string_view bytes)
     m_files->Receiver().ReceivePrinterData(bytes);
 }
 
-bool CMainFrame::HasGatewayReceiver() const { return false; }
-void CMainFrame::ProcessGatewayText(std::string_view) { }
+bool CMainFrame::HasGatewayReceiver() const { return m_gatewayDlg != nullptr; }
+
+void CMainFrame::ProcessGatewayText(std::string_view bytes)
+{
+    if (m_gatewayDlg)
+        m_gatewayDlg->ProcessGatewayText(bytes.data(), bytes.size());
+}
 bool CMainFrame::HasScriptObject() const { return m_script != nullptr; }
 
 void CMainFrame::FireOnStringData(const std::string& text)

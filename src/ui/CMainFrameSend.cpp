@@ -27,9 +27,17 @@ const CChannelBase* CMainFrame::CurrentChannel() const
     switch (m_settings.UseSerial) {
     case kChannelSerial:
         return &m_serial;
+    case kChannelUsb:
+        return &m_usb;
     default:
-        return nullptr;
+        return &m_net;
     }
+}
+
+int CMainFrame::WriteSerial(const std::string& bytes)
+{
+    std::int32_t accepted = 0;
+    return m_serial.Write(bytes, accepted);
 }
 
 int CMainFrame::Write(const std::string& bytes)

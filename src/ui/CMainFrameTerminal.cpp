@@ -56,9 +56,21 @@ bool CMainFrame::OpenChannel()
         reason = m_serial.LastErrorText();
         channel = &m_serial;
         break;
+    case kChannelUsb:
+        opened = m_usb.Open(s.DeviceName, kWriteTimeout);
+        reason = m_usb.LastErrorText();
+        channel = &m_usb;
+        break;
     default:
-        // FIXME: the network and USB channels are wired in with their classes.
-        reason = "this connection kind is not available yet";
+        opened = m_net.Open(s.IPAdr, s.PortNum, kWriteTimeout, s.SocketType, s.MCSupport != 0, s.MCAdr, s.MCIF);
+        reason = m_net.LastErrorText();
+        channel = &m_net;
+        // A server that found no peer has shown its own message, or the user cancelled.
+        if (!opened && s.IPAdr.empty()) {
+            if (!reason.empty())
+                std::fprintf(stderr, "ombrel: %s\n", reason.c_str());
+            return false;
+        }
         break;
     }
     if (!opened) {
@@ -68,6 +80,10 @@ bool CMainFrame::OpenChannel()
     bool started = false;
     if (channel == &m_serial)
         started = m_serial.StartThreads(&ReceivedBlockQueue::Instance());
+    else if (channel == &m_usb)
+        started = m_usb.StartThreads();
+    else
+        started = m_net.StartThreads();
     if (!started) {
         ReportStartFailure(tr("Failed to alloc the necessary resources!"), {});
         return false;
@@ -89,9 +105,12 @@ void CMainFrame::OnTerminalStop()
         UpdateCommandStates();
         return;
     }
-    if (m_settings.UseSerial == kChannelSerial) {
-        if (m_serial.IsOpen())
-            m_serial.Close();
+    CChannelBase* channel = CurrentChannel();
+    if (channel && channel->IsOpen())
+        channel->Close();
+    if (m_settings.UseSerial != kChannelSerial && m_settings.UseSerial != kChannelUsb) {
+        m_settings.peerAddress = kUnknownPeer;
+        UpdateStatusPanes();
     }
     // Blocks read before the channel closed are not shown any more.
     if (m_view)

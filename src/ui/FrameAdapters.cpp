@@ -95,4 +95,17 @@ void FrameVarionHost::WaitKeepingUiPainted(int milliseconds) { ombrel::WaitKeepi
 
 std::string FrameVarionHost::SettingsFilePath() const { return m_frame.Settings().settingsPath; }
 
+int FrameKnxHost::ChannelKind() const { return m_frame.Settings().UseSerial; }
+bool FrameKnxHost::IsTerminalRunning() const { return m_frame.IsRunning(); }
+
+int FrameKnxHost::WriteSerial(const std::string& bytes) { return m_frame.WriteSerial(bytes); }
+
+void FrameKnxHost::DisplayText(const std::string& bytes, int colour, bool received)
+{
+    if (COmbrelView* view = m_frame.View())
+        view->DisplayText(bytes, received, colour);
+}
+
+IUserPrompt& FrameKnxHost::Prompt() { return m_frame.Prompt(); }
+
 } // namespace ombrel

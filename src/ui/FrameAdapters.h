@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gateways/knxmbus/IKnxMbusHost.h"
 #include "gateways/varion/IVarionHost.h"
 #include "script/IScriptHost.h"
 
@@ -45,6 +46,23 @@ public:
     void StartSendProgress(int chunks) override;
     void WaitKeepingUiPainted(int milliseconds) override;
     std::string SettingsFilePath() const override;
+
+private:
+    CMainFrame& m_frame;
+};
+
+/// The KNX M-Bus gateway tool's view of the terminal.
+class FrameKnxHost : public knxmbus::IKnxMbusHost {
+public:
+    explicit FrameKnxHost(CMainFrame& frame)
+        : m_frame(frame)
+    {
+    }
+    int ChannelKind() const override;
+    bool IsTerminalRunning() const override;
+    int WriteSerial(const std::string& bytes) override;
+    void DisplayText(const std::string& bytes, int colour, bool received) override;
+    IUserPrompt& Prompt() override;
 
 private:
     CMainFrame& m_frame;

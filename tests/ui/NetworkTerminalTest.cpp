@@ -1,0 +1,219 @@
+// The main frame on loopback sockets: TCP client, TCP server with its restarts, UDP.
+#include "display/ui/COmbrelView.h"
+#include "ui/CInputBar.h"
+#include "ui/CMainFrame.h"
+#include "ui/CommandIds.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace ombrel;
+
+namespace {
+
+class RecordingPrompt : public IUserPrompt {
+public:
+    QStringList texts;
+    MsgResult MessageBox(const QString& text, const QString&, MsgButtons, MsgIcon) override
+    {
+        texts << text;
+        return MsgResult::Ok;
+    }
+    void Beep() override { }
+};
+
+sockaddr_in Loopback(int port)
+{
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+int FreePort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = Loopback(0);
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+QByteArray ReadSome(int fd, int expected, int timeoutMs = 5000)
+{
+    QByteArray out;
+    QElapsedTimer timer;
+    timer.start();
+    while (out.size() < expected && timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents();
+        pollfd p { fd, POLLIN, 0 };
+        if (::poll(&p, 1, 20) > 0) {
+            char buf[4096];
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            out.append(buf, static_cast<int>(n));
+        }
+    }
+    return out;
+}
+
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(QString name)
+        : m_name(std::move(name))
+    {
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == m_name)
+            ++count;
+        return false;
+    }
+
+private:
+    QString m_name;
+};
+
+} // namespace
+
+class NetworkTerminalTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_ini = m_dir.filePath(QStringLiteral("Ombrel.INI"));
+        QFile::remove(m_ini);
+    }
+
+    void tcpClientSendsAndReceives()
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a = Loopback(0);
+        QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0);
+        QVERIFY(::listen(listener, 1) == 0);
+        socklen_t len = sizeof a;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+        const int port = ntohs(a.sin_port);
+        WriteIni(QStringLiteral("[Com]\r\nUseSerial=0\r\n[Net]\r\nIPAdr=127.0.0.1\r\nPortNum=%1\r\nSocketType=1\r\n").arg(port));
+
+        CMainFrame frame(m_ini.toStdString(), 12);
+        RecordingPrompt prompt;
+        frame.SetPrompt(&prompt);
+        frame.RunCommand(ID_TERMINAL_START);
+        QVERIFY2(frame.IsRunning(), qPrintable(prompt.texts.join(QLatin1Char('|'))));
+        const int peer = ::accept(listener, nullptr, nullptr);
+        QVERIFY(peer >= 0);
+
+        frame.InputBar()->InputLine()->setPlainText(QStringLiteral("AT"));
+        emit frame.InputBar()->InputLine()->enterPressed();
+        QCOMPARE(ReadSome(peer, 4), QByteArray("AT\r\n"));
+        QVERIFY(::send(peer, "hello", 5, 0) == 5);
+        QTRY_VERIFY(frame.View()->PlainText().find("hello") != std::string::npos);
+
+        // A client whose server goes away stays in the terminal mode.
+        ::close(peer);
+        QTest::qWait(300);
+        QVERIFY(frame.IsRunning());
+        frame.RunCommand(ID_TERMINAL_STOP);
+        ::close(listener);
+    }
+
+    void refusedConnectReportsTheReason()
+    {
+        WriteIni(QStringLiteral("[Com]\r\nUseSerial=0\r\n[Net]\r\nIPAdr=127.0.0.1\r\nPortNum=%1\r\nSocketType=1\r\n").arg(FreePort()));
+        CMainFrame frame(m_ini.toStdString(), 12);
+        RecordingPrompt prompt;
+        frame.SetPrompt(&prompt);
+        frame.RunCommand(ID_TERMINAL_START);
+        QVERIFY(!frame.IsRunning());
+        QVERIFY2(prompt.texts.join(QLatin1Char('|')).contains(QStringLiteral("CONNECTION REFUSED")),
+            qPrintable(prompt.texts.join(QLatin1Char('|'))));
+        QVERIFY(prompt.texts.contains(QStringLiteral("Failure starting the communication!")));
+    }
+
+    void tcpServerRestartsForEachPeer()
+    {
+        const int port = FreePort();
+        WriteIni(QStringLiteral("[Com]\r\nUseSerial=0\r\n[Net]\r\nIPAdr=\r\nPortNum=%1\r\nSocketType=1\r\n").arg(port));
+        CMainFrame frame(m_ini.toStdString(), 12);
+        RecordingPrompt prompt;
+        frame.SetPrompt(&prompt);
+
+        std::atomic<int> peersDone { 0 };
+        std::thread peers([&] {
+            for (const char* text : { "first", "second" }) {
+                int s = -1;
+                for (int attempt = 0; attempt < 500; ++attempt) {
+                    s = ::socket(AF_INET, SOCK_STREAM, 0);
+                    sockaddr_in a = Loopback(port);
+                    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+                        break;
+                    ::close(s);
+                    s = -1;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                if (s < 0)
+                    return;
+                ::send(s, text, std::strlen(text), 0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                ::close(s);
+                ++peersDone;
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        });
+
+        // The wait dialog shows for every wait; after the second peer, Cancel ends the waiting.
+        ShowCounter shows(QStringLiteral("waitConnectDlg"));
+        qApp->installEventFilter(&shows);
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* dialog = frame.findChild<QDialog*>(QStringLiteral("waitConnectDlg"));
+            if (dialog && dialog->isVisible() && peersDone.load() == 2)
+                dialog->reject();
+        });
+        poll.start(10);
+        frame.RunCommand(ID_TERMINAL_START);
+        QTRY_VERIFY_WITH_TIMEOUT(peersDone.load() == 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.IsRunning(), 20000);
+        peers.join();
+        poll.stop();
+        const std::string shown = frame.View()->PlainText();
+        QVERIFY2(shown.find("first") != std::string::npos && shown.find("second") != std::string::npos, shown.c_str());
+        QCOMPARE(shows.count, 3);
+        qApp->removeEventFilter(&shows);
+        QVERIFY2(prompt.texts.isEmpty(), qPrintable(prompt.texts.join(QLatin1Char('|'))));
+    }
+
+private:
+    void WriteIni(const QString& text)
+    {
+        QFile f(m_ini);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toLatin1());
+    }
+
+    QTemporaryDir m_dir;
+    QString m_ini;
+};
+
+QTEST_MAIN(NetworkTerminalTest)
+#include "NetworkTerminalTest.moc"
