@@ -73,6 +73,9 @@ void CSettingsDlg::CreateControls()
     m_setName->setObjectName(QStringLiteral("setName"));
     m_setName->setEditable(true);
     m_setName->setInsertPolicy(QComboBox::NoInsert);
+    // No completion: a new name typed as the prefix of a stored one ("Lab" beside "Lab2") must
+    // stay as typed, or OK would overwrite the other set.
+    m_setName->setCompleter(nullptr);
     m_setName->setMinimumContentsLength(24);
     m_deleteSet = new QPushButton(this);
     m_deleteSet->setObjectName(QStringLiteral("deleteSet"));
@@ -101,6 +104,7 @@ void CSettingsDlg::CreateControls()
     m_comPort->setObjectName(QStringLiteral("comPort"));
     m_comPort->setEditable(true);
     m_comPort->setInsertPolicy(QComboBox::NoInsert);
+    m_comPort->setCompleter(nullptr); // a typed device path is stored as typed
     m_comPort->setMinimumContentsLength(20);
     m_baud = NumberEdit(m_serialGroup, "baud");
     m_dataBits = NumberEdit(m_serialGroup, "dataBits");

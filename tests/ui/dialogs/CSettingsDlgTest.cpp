@@ -145,6 +145,24 @@ private slots:
         QCOMPARE(m_record.IPAdr, std::string());
     }
 
+    void typedNamesAndPathsStayAsTyped()
+    {
+        m_file->WriteString("SETS_Lab2", "Com_Port", "5");
+        auto dlg = Open();
+        dlg->show();
+        auto* sets = Child<QComboBox>(*dlg, "setName");
+        sets->lineEdit()->clear();
+        QTest::keyClicks(sets->lineEdit(), QStringLiteral("Lab"));
+        auto* port = Child<QComboBox>(*dlg, "comPort");
+        port->lineEdit()->clear();
+        QTest::keyClicks(port->lineEdit(), QStringLiteral("/dev/ttyUSB"));
+        Child<QPushButton>(*dlg, "ok")->click();
+        QCOMPARE(m_file->GetString("Com", "Sets", "?"), std::string("Lab"));
+        QCOMPARE(m_file->GetString("SETS_Lab", "Com_PortName", "?"), std::string("/dev/ttyUSB"));
+        QCOMPARE(m_file->GetInt("SETS_Lab2", "Com_Port", 0), 5);
+        QVERIFY(!m_file->FindString("SETS_Lab2", "Com_PortName"));
+    }
+
     void pickingASetFillsTheControlsAndCancelKeepsTheFile()
     {
         m_file->WriteString("SETS_Bench", "Com_UseSerial", "2");
