@@ -151,9 +151,13 @@ private slots:
         auto dlg = Open();
         dlg->show();
         auto* sets = Child<QComboBox>(*dlg, "setName");
+        dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+        sets->lineEdit()->setFocus();
         sets->lineEdit()->clear();
         QTest::keyClicks(sets->lineEdit(), QStringLiteral("Lab"));
         auto* port = Child<QComboBox>(*dlg, "comPort");
+        port->lineEdit()->setFocus();
         port->lineEdit()->clear();
         QTest::keyClicks(port->lineEdit(), QStringLiteral("/dev/ttyUSB"));
         Child<QPushButton>(*dlg, "ok")->click();
