@@ -45,8 +45,8 @@ void Arrow(QPainter& p, QPointF from, QPointF to, qreal width, const QColor& c)
     const qreal head = width * 2.2;
     const QPointF base = to - u * head;
     QPolygonF poly;
-    poly << from + n * width / 2 << base + n * width / 2 << base + n * head << to
-         << base - n * head << base - n * width / 2 << from - n * width / 2;
+    poly << from + n * width / 2 << base + n * width / 2 << base + n * head << to << base - n * head
+         << base - n * width / 2 << from - n * width / 2;
     p.setPen(QPen(c.darker(140), 1));
     p.setBrush(c);
     p.drawPolygon(poly);

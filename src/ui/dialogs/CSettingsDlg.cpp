@@ -26,7 +26,10 @@ QString FromBytes(const std::string& bytes)
     return QString::fromStdU16String(Windows1252ToUtf16(bytes));
 }
 
-std::string ToBytes(const QString& text) { return Utf16ToWindows1252(text.toStdU16String()); }
+std::string ToBytes(const QString& text)
+{
+    return Utf16ToWindows1252(text.toStdU16String());
+}
 
 QLineEdit* NumberEdit(QWidget* parent, const char* name)
 {

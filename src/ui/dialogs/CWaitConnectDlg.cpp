@@ -29,7 +29,10 @@ CWaitConnectDlg::CWaitConnectDlg(int socketType, QWidget* parent)
     layout->addWidget(buttons);
 }
 
-QString CWaitConnectDlg::Text() const { return m_text->text(); }
+QString CWaitConnectDlg::Text() const
+{
+    return m_text->text();
+}
 
 void CWaitConnectDlg::PumpWaitDialogMessages()
 {

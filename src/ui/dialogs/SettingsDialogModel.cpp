@@ -16,14 +16,26 @@ namespace ombrel {
 
 namespace {
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char Lower(char c)
+{
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
-std::string Number(std::int32_t value) { return std::to_string(value); }
+std::string Number(std::int32_t value)
+{
+    return std::to_string(value);
+}
 
 /// A list index as a list control takes it: out of range selects nothing.
-int ListIndex(std::int32_t value, int entries) { return value >= 0 && value < entries ? value : -1; }
+int ListIndex(std::int32_t value, int entries)
+{
+    return value >= 0 && value < entries ? value : -1;
+}
 
 QString FromBytes(const std::string& bytes)
 {
@@ -32,8 +44,8 @@ QString FromBytes(const std::string& bytes)
 
 } // namespace
 
-SettingsDialogModel::SettingsDialogModel(SettingsStore& store, UsbDeviceLister usbDevices,
-    SerialPortLister serialPorts)
+SettingsDialogModel::SettingsDialogModel(
+    SettingsStore& store, UsbDeviceLister usbDevices, SerialPortLister serialPorts)
     : m_store(store)
     , m_usbDevices(std::move(usbDevices))
     , m_serialPorts(std::move(serialPorts))
@@ -88,7 +100,8 @@ ConnectionControls SettingsDialogModel::FillConnectionControls(const ConnectionS
         : s.UseSerial == kChannelUsb        ? ConnectionRadio::Usb
                                             : ConnectionRadio::Network;
 
-    const std::vector<UsbDeviceEntry> devices = m_usbDevices ? m_usbDevices() : std::vector<UsbDeviceEntry> {};
+    const std::vector<UsbDeviceEntry> devices
+        = m_usbDevices ? m_usbDevices() : std::vector<UsbDeviceEntry> {};
     for (const UsbDeviceEntry& d : devices)
         c.usbNames.push_back(d.name);
     if (!devices.empty()) {

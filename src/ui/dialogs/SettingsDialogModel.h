@@ -84,8 +84,8 @@ public:
     /// The largest limit in KByte whose byte count still fits the record.
     static constexpr std::int32_t kMaxLimitKB = INT32_MAX / 1024;
 
-    SettingsDialogModel(SettingsStore& store, UsbDeviceLister usbDevices,
-        SerialPortLister serialPorts = {});
+    SettingsDialogModel(
+        SettingsStore& store, UsbDeviceLister usbDevices, SerialPortLister serialPorts = {});
 
     /// The values the dialog opens with: the set list, the active set's name, the frame's
     /// active connection values with the stored script language, and the general options.

@@ -76,15 +76,16 @@ private slots:
     void pumpHandlesPendingEvents()
     {
         bool ran = false;
-        QMetaObject::invokeMethod(this, [&ran] { ran = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [&ran] { ran = true; }, Qt::QueuedConnection);
         CWaitConnectDlg::PumpWaitDialogMessages();
         QVERIFY(ran);
     }
 
     void repeatListSortedWithImages()
     {
-        const std::vector<RepeatListEntry> history = { { "zeta", false }, { "", true },
-            { "01 02", true }, { "alpha", false } };
+        const std::vector<RepeatListEntry> history
+            = { { "zeta", false }, { "", true }, { "01 02", true }, { "alpha", false } };
         CRepeatListDlg dlg(history);
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Transfered data..."));
         auto* list = dlg.findChild<QTreeWidget*>(QStringLiteral("list"));
@@ -157,8 +158,8 @@ private slots:
             const QImage image = ToolbarIcon(id).pixmap(32, 32).toImage();
             QVERIFY2(!image.isNull(), qPrintable(QString::number(id)));
             QCOMPARE(image.size(), QSize(32, 32));
-            distinct.insert(qHash(QByteArray(reinterpret_cast<const char*>(image.constBits()),
-                image.sizeInBytes())));
+            distinct.insert(qHash(
+                QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes())));
         }
         QCOMPARE(distinct.size(), int(std::size(commands)));
         QVERIFY(ToolbarIcon(ID_APP_EXIT).isNull());

@@ -45,9 +45,11 @@ private:
     {
         std::array<std::string, 12> captions;
         (void)m_store->LoadSettings(m_record, captions);
-        return std::make_unique<CSettingsDlg>(*m_store, m_record, 12, m_prompt,
-            [this] { return m_usb; },
-            nullptr, [] { return std::vector<std::string> { "COM1", "COM2", "/dev/ttyUSB0" }; });
+        return std::make_unique<CSettingsDlg>(
+            *m_store, m_record, 12, m_prompt, [this] { return m_usb; }, nullptr,
+            [] {
+                return std::vector<std::string> { "COM1", "COM2", "/dev/ttyUSB0" };
+            });
     }
     template <typename T> static T* Child(QWidget& dlg, const char* name)
     {
@@ -137,7 +139,8 @@ private slots:
         QCOMPARE(m_file->GetInt("SETS_Lab", "Net_PortNum", -1), 4001);
         QCOMPARE(m_file->GetString("SETS_Lab", "Net_IPAdr", "?"), std::string());
         QCOMPARE(m_file->GetString("Com", "PortName", "?"), std::string("/dev/ttyACM3"));
-        QCOMPARE(m_file->GetString("SETS_Lab", "Com_ScriptLanguage", "?"), std::string("JavaScript"));
+        QCOMPARE(
+            m_file->GetString("SETS_Lab", "Com_ScriptLanguage", "?"), std::string("JavaScript"));
         QCOMPARE(m_file->GetString("Usb", "DeviceName", "?"), std::string("/dev/usb/lp1"));
         QCOMPARE(m_file->GetInt("Display", "LineBreakCnt", -1), 2);
         QCOMPARE(m_file->GetInt("Display", "FontSize", -1), 1);
@@ -207,7 +210,8 @@ private slots:
         Child<QComboBox>(*dlg, "setName")->setEditText(QString());
         Child<QPushButton>(*dlg, "deleteSet")->click();
         QCOMPARE(m_prompt.texts,
-            QStringList { QStringLiteral("The main configuration (without name) cannot be deleted.") });
+            QStringList {
+                QStringLiteral("The main configuration (without name) cannot be deleted.") });
         QCOMPARE(Ini(), before);
         QCOMPARE(Child<QComboBox>(*dlg, "setName")->count(), 2);
     }

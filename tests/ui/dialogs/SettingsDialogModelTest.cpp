@@ -20,7 +20,8 @@ struct RecordingPrompt : IUserPrompt {
     };
     MsgResult answer = MsgResult::Yes;
     std::vector<Call> calls;
-    MsgResult MessageBox(const QString& text, const QString&, MsgButtons buttons, MsgIcon icon) override
+    MsgResult MessageBox(
+        const QString& text, const QString&, MsgButtons buttons, MsgIcon icon) override
     {
         calls.push_back({ text, buttons, icon });
         return answer;
@@ -35,9 +36,10 @@ protected:
         , m_store(m_file)
         , m_model(
               m_store, [this] { return m_usb; },
-              [] { return std::vector<std::string> { "COM1", "COM2", "/dev/ttyUSB0" }; })
-    {
-    }
+              [] {
+                  return std::vector<std::string> { "COM1", "COM2", "/dev/ttyUSB0" };
+              })
+    { }
 
     std::string Ini() const { return test::ReadBytes(m_file.Path()); }
 
@@ -65,10 +67,12 @@ TEST(SettingsDialogVisibility, OneGroupForEachKind)
         { "tcp-multicast-checked", ConnectionRadio::Network, false, true,
             { false, true, false, false, false } },
         { "udp", ConnectionRadio::Network, true, false, { false, true, true, false, false } },
-        { "udp-multicast", ConnectionRadio::Network, true, true, { false, true, true, true, false } },
+        { "udp-multicast", ConnectionRadio::Network, true, true,
+            { false, true, true, true, false } },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SettingsDialogModel::Visibility(c.radio, c.udp, c.multicast), c.expected) << c.name;
+        EXPECT_EQ(SettingsDialogModel::Visibility(c.radio, c.udp, c.multicast), c.expected)
+            << c.name;
 }
 
 TEST(SettingsDialogNumbers, NonNumbersReadAsZero)
