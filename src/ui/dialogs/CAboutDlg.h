@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDialog>
+
+namespace ombrel {
+
+/// "About Ombrel": the program icon, the product name and version, the maker's contact lines
+/// and OK.
+///
+/// The main frame opens it modally from command 57664 (Help menu, toolbar button):
+///     CAboutDlg(this).exec();
+class CAboutDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CAboutDlg(QWidget* parent = nullptr);
+};
+
+} // namespace ombrel

@@ -1,0 +1,359 @@
+#include "CSettingsDlg.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "ToolbarIcons.h"
+#include "app/SettingsRecord.h"
+#include "charmap/Windows1252.h"
+
+namespace ombrel {
+
+namespace {
+
+QString FromBytes(const std::string& bytes)
+{
+    return QString::fromStdU16String(Windows1252ToUtf16(bytes));
+}
+
+std::string ToBytes(const QString& text)
+{
+    return Utf16ToWindows1252(text.toStdU16String());
+}
+
+QLineEdit* NumberEdit(QWidget* parent, const char* name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    return edit;
+}
+
+QComboBox* DropList(QWidget* parent, const char* name, const QStringList& entries)
+{
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QLatin1String(name));
+    list->addItems(entries);
+    return list;
+}
+
+void SetItems(QComboBox* box, const std::vector<std::string>& items)
+{
+    box->clear();
+    for (const std::string& item : items)
+        box->addItem(FromBytes(item));
+}
+
+} // namespace
+
+CSettingsDlg::CSettingsDlg(SettingsStore& store, SettingsRecord& record, int fontSize,
+    IUserPrompt& prompt, UsbDeviceLister usbDevices, QWidget* parent, SerialPortLister serialPorts)
+    : QDialog(parent)
+    , m_record(record)
+    , m_prompt(prompt)
+    , m_model(store, std::move(usbDevices), std::move(serialPorts))
+    , m_fontSize(fontSize)
+{
+    setWindowTitle(tr("Port settings..."));
+    CreateControls();
+    ShowValues(m_model.InitialValues(record, fontSize));
+}
+
+CSettingsDlg::~CSettingsDlg() = default;
+
+void CSettingsDlg::CreateControls()
+{
+    m_setName = new QComboBox(this);
+    m_setName->setObjectName(QStringLiteral("setName"));
+    m_setName->setEditable(true);
+    m_setName->setInsertPolicy(QComboBox::NoInsert);
+    // No completion: a new name typed as the prefix of a stored one ("Lab" beside "Lab2") must
+    // stay as typed, or OK would overwrite the other set.
+    m_setName->setCompleter(nullptr);
+    m_setName->setMinimumContentsLength(24);
+    m_deleteSet = new QPushButton(this);
+    m_deleteSet->setObjectName(QStringLiteral("deleteSet"));
+    m_deleteSet->setIcon(DeleteSetIcon());
+    m_deleteSet->setToolTip(tr("Delete"));
+    m_deleteSet->setAutoDefault(false);
+    m_script = DropList(this, "script",
+        { tr("No Script support"), tr("Java script file (connection name.ombs)"),
+            tr("VB script file (connection name.ombs)") });
+
+    m_serial = new QRadioButton(tr("Serial"), this);
+    m_serial->setObjectName(QStringLiteral("serial"));
+    m_network = new QRadioButton(tr("Network"), this);
+    m_network->setObjectName(QStringLiteral("network"));
+    m_usb = new QRadioButton(tr("USB"), this);
+    m_usb->setObjectName(QStringLiteral("usb"));
+    m_kind = new QButtonGroup(this);
+    m_kind->addButton(m_serial);
+    m_kind->addButton(m_network);
+    m_kind->addButton(m_usb);
+
+    // The three connection groups share one place; only the chosen kind's group shows.
+    m_serialGroup = new QWidget(this);
+    m_serialGroup->setObjectName(QStringLiteral("serialGroup"));
+    m_comPort = new QComboBox(m_serialGroup);
+    m_comPort->setObjectName(QStringLiteral("comPort"));
+    m_comPort->setEditable(true);
+    m_comPort->setInsertPolicy(QComboBox::NoInsert);
+    m_comPort->setCompleter(nullptr); // a typed device path is stored as typed
+    m_comPort->setMinimumContentsLength(20);
+    m_baud = NumberEdit(m_serialGroup, "baud");
+    m_dataBits = NumberEdit(m_serialGroup, "dataBits");
+    m_stopBits = NumberEdit(m_serialGroup, "stopBits");
+    m_parity = DropList(m_serialGroup, "parity", { tr("N (none)"), tr("E (even)"), tr("O (odd)") });
+    m_protocol = DropList(m_serialGroup, "protocol",
+        { tr("None"), tr("XOn/XOff"), tr("Hardware (RTS/CTS/DTR/DTS)"), tr("Hardware (RTS/CTS)"),
+            tr("Hardware (DTR/DTS)") });
+    auto* serialForm = new QGridLayout(m_serialGroup);
+    serialForm->setContentsMargins(0, 0, 0, 0);
+    int row = 0;
+    auto addRow = [](QGridLayout* grid, int& r, const QString& label, QWidget* field) {
+        auto* l = new QLabel(label, field->parentWidget());
+        l->setBuddy(field);
+        grid->addWidget(l, r, 0);
+        grid->addWidget(field, r, 1);
+        ++r;
+        return l;
+    };
+    addRow(serialForm, row, tr("Com port:"), m_comPort);
+    addRow(serialForm, row, tr("Baud rate:"), m_baud);
+    addRow(serialForm, row, tr("Data bits:"), m_dataBits);
+    addRow(serialForm, row, tr("Stop bits:"), m_stopBits);
+    addRow(serialForm, row, tr("Parity:"), m_parity);
+    addRow(serialForm, row, tr("Protocol:"), m_protocol);
+
+    m_networkGroup = new QWidget(this);
+    m_networkGroup->setObjectName(QStringLiteral("networkGroup"));
+    m_ipAddress = NumberEdit(m_networkGroup, "ipAddress");
+    m_portNum = NumberEdit(m_networkGroup, "portNum");
+    m_udp = new QCheckBox(tr("UDP connection"), m_networkGroup);
+    m_udp->setObjectName(QStringLiteral("udp"));
+    m_multicast = new QCheckBox(tr("Multicast Support"), m_networkGroup);
+    m_multicast->setObjectName(QStringLiteral("multicast"));
+    m_ownAddress = NumberEdit(m_networkGroup, "ownAddress");
+    m_mcAddress = NumberEdit(m_networkGroup, "mcAddress");
+    auto* netForm = new QGridLayout(m_networkGroup);
+    netForm->setContentsMargins(0, 0, 0, 0);
+    row = 0;
+    addRow(netForm, row, tr("IP address:"), m_ipAddress);
+    netForm->addWidget(new QLabel(tr("(empty=server)"), m_networkGroup), row++, 1);
+    addRow(netForm, row, tr("Port number:"), m_portNum);
+    netForm->addWidget(m_udp, row++, 1);
+    netForm->addWidget(m_multicast, row++, 1);
+    m_ownAddressLabel = addRow(netForm, row, tr("Own PC IP addr.:"), m_ownAddress);
+    m_mcAddressLabel = addRow(netForm, row, tr("MC-Address:"), m_mcAddress);
+
+    m_usbGroup = new QWidget(this);
+    m_usbGroup->setObjectName(QStringLiteral("usbGroup"));
+    m_usbDevice = DropList(m_usbGroup, "usbDevice", {});
+    m_usbDevice->setMinimumContentsLength(24);
+    auto* usbForm = new QGridLayout(m_usbGroup);
+    usbForm->setContentsMargins(0, 0, 0, 0);
+    row = 0;
+    addRow(usbForm, row, tr("Device:"), m_usbDevice);
+    usbForm->setRowStretch(1, 1);
+
+    m_useLimit = new QCheckBox(tr("Limit display buffer to:"), this);
+    m_useLimit->setObjectName(QStringLiteral("useLimit"));
+    m_limit = NumberEdit(this, "limit");
+    m_useLogging = new QCheckBox(tr("Display logfile:"), this);
+    m_useLogging->setObjectName(QStringLiteral("useLogging"));
+    m_logfile = NumberEdit(this, "logfile");
+    m_lineBreakCnt = NumberEdit(this, "lineBreakCnt");
+    m_fontSizeEdit = NumberEdit(this, "fontSize");
+    m_crlfMode = DropList(this, "crlfMode", { tr("CRLF"), tr("CR"), tr("LF") });
+
+    auto* top = new QGridLayout;
+    row = 0;
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(m_setName, 1);
+    nameRow->addWidget(m_deleteSet);
+    top->addWidget(new QLabel(tr("Connection name:"), this), row, 0);
+    top->addLayout(nameRow, row++, 1);
+    addRow(top, row, tr("Script support:"), m_script);
+    auto* kinds = new QHBoxLayout;
+    kinds->addWidget(m_serial);
+    kinds->addWidget(m_network);
+    kinds->addWidget(m_usb);
+    kinds->addStretch(1);
+    top->addWidget(new QLabel(tr("Connection:"), this), row, 0);
+    top->addLayout(kinds, row++, 1);
+    top->addWidget(m_serialGroup, row, 0, 1, 2);
+    top->addWidget(m_networkGroup, row, 0, 1, 2);
+    top->addWidget(m_usbGroup, row++, 0, 1, 2);
+
+    auto* general = new QGridLayout;
+    row = 0;
+    auto* limitRow = new QHBoxLayout;
+    limitRow->addWidget(m_limit);
+    limitRow->addWidget(new QLabel(tr("KByte"), this));
+    general->addWidget(m_useLimit, row, 0);
+    general->addLayout(limitRow, row++, 1);
+    general->addWidget(m_useLogging, row, 0);
+    general->addWidget(m_logfile, row++, 1);
+    addRow(general, row, tr("Hex mode: number of values in row:"), m_lineBreakCnt);
+    addRow(general, row, tr("Font size (restart needed):"), m_fontSizeEdit);
+    addRow(general, row, tr("Appended linefeed sequence on send:"), m_crlfMode);
+
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("ok"));
+    buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("cancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &CSettingsDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CSettingsDlg::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(general);
+    layout->addStretch(1);
+    layout->addWidget(buttons);
+
+    connect(m_setName, &QComboBox::activated, this, &CSettingsDlg::OnSetSelected);
+    connect(m_deleteSet, &QPushButton::clicked, this, &CSettingsDlg::OnDeleteSet);
+    const QList<QAbstractButton*> toggles { m_serial, m_network, m_usb, m_udp, m_multicast };
+    for (QAbstractButton* b : toggles)
+        connect(b, &QAbstractButton::clicked, this, &CSettingsDlg::UpdateControlVisibility);
+}
+
+void CSettingsDlg::ShowValues(const SettingsDialogValues& v)
+{
+    {
+        const QSignalBlocker block(m_setName);
+        SetItems(m_setName, v.setNames);
+        const int index = m_setName->findText(FromBytes(v.setName), Qt::MatchExactly);
+        m_setName->setCurrentIndex(index);
+        m_setName->setEditText(FromBytes(v.setName));
+    }
+    FillConnectionControls(v.connection);
+    m_fontSizeEdit->setText(FromBytes(v.fontSize));
+    m_lineBreakCnt->setText(FromBytes(v.lineBreakCnt));
+    m_useLimit->setChecked(v.useLimit);
+    m_limit->setText(FromBytes(v.limitKB));
+    m_useLogging->setChecked(v.useLogging);
+    m_logfile->setText(FromBytes(v.logfile));
+    m_crlfMode->setCurrentIndex(v.crlfMode);
+}
+
+void CSettingsDlg::FillConnectionControls(const ConnectionControls& c)
+{
+    m_serial->setChecked(c.radio == ConnectionRadio::Serial);
+    m_network->setChecked(c.radio == ConnectionRadio::Network);
+    m_usb->setChecked(c.radio == ConnectionRadio::Usb);
+
+    SetItems(m_usbDevice, c.usbNames);
+    m_usbDevice->setCurrentIndex(c.usbIndex);
+
+    m_ipAddress->setText(FromBytes(c.ipAddress));
+    m_portNum->setText(FromBytes(c.portNum));
+    m_udp->setChecked(c.udp);
+    m_multicast->setChecked(c.multicast);
+    m_ownAddress->setText(FromBytes(c.ownAddress));
+    m_mcAddress->setText(FromBytes(c.mcAddress));
+
+    SetItems(m_comPort, c.comPorts);
+    m_comPort->setCurrentIndex(m_comPort->findText(FromBytes(c.comPort), Qt::MatchFixedString));
+    m_comPort->setEditText(FromBytes(c.comPort));
+    m_portNumber = c.portNumber;
+    m_parity->setCurrentIndex(c.parity);
+    m_protocol->setCurrentIndex(c.protocol);
+    m_baud->setText(FromBytes(c.baud));
+    m_dataBits->setText(FromBytes(c.dataBits));
+    m_stopBits->setText(FromBytes(c.stopBits));
+
+    m_script->setCurrentIndex(c.script);
+    UpdateControlVisibility();
+}
+
+SettingsDialogValues CSettingsDlg::ReadControls() const
+{
+    SettingsDialogValues v;
+    for (int i = 0; i < m_setName->count(); ++i)
+        v.setNames.push_back(ToBytes(m_setName->itemText(i)));
+    v.setName = ToBytes(m_setName->currentText());
+
+    ConnectionControls& c = v.connection;
+    c.radio = m_serial->isChecked() ? ConnectionRadio::Serial
+        : m_usb->isChecked()        ? ConnectionRadio::Usb
+                                    : ConnectionRadio::Network;
+    c.script = m_script->currentIndex();
+    for (int i = 0; i < m_comPort->count(); ++i)
+        c.comPorts.push_back(ToBytes(m_comPort->itemText(i)));
+    c.comPort = ToBytes(m_comPort->currentText());
+    c.portNumber = m_portNumber;
+    c.baud = ToBytes(m_baud->text());
+    c.dataBits = ToBytes(m_dataBits->text());
+    c.stopBits = ToBytes(m_stopBits->text());
+    c.parity = m_parity->currentIndex();
+    c.protocol = m_protocol->currentIndex();
+    c.ipAddress = ToBytes(m_ipAddress->text());
+    c.portNum = ToBytes(m_portNum->text());
+    c.udp = m_udp->isChecked();
+    c.multicast = m_multicast->isChecked();
+    c.ownAddress = ToBytes(m_ownAddress->text());
+    c.mcAddress = ToBytes(m_mcAddress->text());
+    for (int i = 0; i < m_usbDevice->count(); ++i)
+        c.usbNames.push_back(ToBytes(m_usbDevice->itemText(i)));
+    c.usbIndex = m_usbDevice->currentIndex();
+
+    v.fontSize = ToBytes(m_fontSizeEdit->text());
+    v.lineBreakCnt = ToBytes(m_lineBreakCnt->text());
+    v.crlfMode = m_crlfMode->currentIndex();
+    v.useLimit = m_useLimit->isChecked();
+    v.limitKB = ToBytes(m_limit->text());
+    v.useLogging = m_useLogging->isChecked();
+    v.logfile = ToBytes(m_logfile->text());
+    return v;
+}
+
+void CSettingsDlg::UpdateControlVisibility()
+{
+    const ConnectionRadio radio = m_serial->isChecked() ? ConnectionRadio::Serial
+        : m_network->isChecked()                        ? ConnectionRadio::Network
+                                                        : ConnectionRadio::Usb;
+    const ControlVisibility vis
+        = SettingsDialogModel::Visibility(radio, m_udp->isChecked(), m_multicast->isChecked());
+    m_serialGroup->setVisible(vis.serial);
+    m_networkGroup->setVisible(vis.network);
+    m_multicast->setVisible(vis.multicastOption);
+    m_ownAddress->setVisible(vis.multicastAddresses);
+    m_ownAddressLabel->setVisible(vis.multicastAddresses);
+    m_mcAddress->setVisible(vis.multicastAddresses);
+    m_mcAddressLabel->setVisible(vis.multicastAddresses);
+    m_usbGroup->setVisible(vis.usb);
+}
+
+void CSettingsDlg::OnSetSelected(int index)
+{
+    if (index < 0)
+        return;
+    SettingsDialogValues v = ReadControls();
+    m_model.OnSetSelected(ToBytes(m_setName->itemText(index)), v);
+    FillConnectionControls(v.connection);
+}
+
+void CSettingsDlg::OnDeleteSet()
+{
+    SettingsDialogValues v = ReadControls();
+    if (m_model.OnDeleteSet(v, m_prompt) == DeleteSetResult::Deleted)
+        ShowValues(v);
+}
+
+void CSettingsDlg::accept()
+{
+    m_fontSize = m_model.Apply(ReadControls(), m_record);
+    QDialog::accept();
+}
+
+} // namespace ombrel

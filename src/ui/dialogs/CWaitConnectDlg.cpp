@@ -1,0 +1,65 @@
+#include "CWaitConnectDlg.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ombrel {
+
+CWaitConnectDlg::CWaitConnectDlg(int socketType, QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(tr("Opening connection..."));
+    setModal(false);
+    m_text = new QLabel(socketType == 1 ? tr("Waiting for incoming connection...")
+                                        : tr("Waiting for incoming UDP data..."),
+        this);
+    m_text->setObjectName(QStringLiteral("text"));
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &CWaitConnectDlg::OnCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_text);
+    layout->addWidget(buttons);
+}
+
+QString CWaitConnectDlg::Text() const
+{
+    return m_text->text();
+}
+
+void CWaitConnectDlg::PumpWaitDialogMessages()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void CWaitConnectDlg::reject()
+{
+    // Escape ends up here; the channel decides when the dialog goes.
+    OnCancel();
+}
+
+void CWaitConnectDlg::closeEvent(QCloseEvent* event)
+{
+    OnCancel();
+    event->ignore();
+}
+
+void CWaitConnectDlg::OnCancel()
+{
+    if (m_cancelFlag)
+        *m_cancelFlag = 1;
+    const bool first = !m_cancelled;
+    m_cancelled = true;
+    if (first)
+        emit Cancelled();
+}
+
+} // namespace ombrel

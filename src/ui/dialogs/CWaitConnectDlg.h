@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+
+#include <cstdint>
+
+class QLabel;
+
+namespace ombrel {
+
+/// "Opening connection...": shown while a network server waits for its peer (a TCP connection
+/// or, for UDP, the first datagram).
+///
+/// What the main frame does with it (IChannelHost, called from inside CNetChannel::Open):
+/// - BeginServerWait(socketType): create it modeless with the socket type and no parent widget
+///   (disabling the frame would disable its child windows too), connect Cancelled() to
+///   CNetChannel::CancelServerWait(), disable the main window and show() the dialog.
+/// - ProcessServerWaitEvents(): PumpWaitDialogMessages().
+/// - EndServerWait(): delete the dialog, enable the main window and give it the focus.
+/// Cancel, Escape and the close box only report the cancel; the dialog stays until the frame
+/// deletes it.
+class CWaitConnectDlg : public QDialog {
+    Q_OBJECT
+public:
+    /// socketType 1 = TCP (waiting for a connection); any other value = UDP.
+    explicit CWaitConnectDlg(int socketType, QWidget* parent = nullptr);
+
+    /// A flag to set to 1 on cancel, besides the signal (may be null).
+    void SetCancelFlag(std::int32_t* flag) { m_cancelFlag = flag; }
+    bool IsCancelled() const { return m_cancelled; }
+    QString Text() const;
+
+    /// Handles every pending event of the UI thread and returns when none is left; keyboard
+    /// input reaches the dialog because the disabled main window takes none.
+    static void PumpWaitDialogMessages();
+
+    void reject() override;
+
+signals:
+    void Cancelled();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void OnCancel();
+
+    QLabel* m_text = nullptr;
+    std::int32_t* m_cancelFlag = nullptr;
+    bool m_cancelled = false;
+};
+
+} // namespace ombrel

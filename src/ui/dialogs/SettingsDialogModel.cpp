@@ -1,0 +1,351 @@
+#include "SettingsDialogModel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+#include <QCoreApplication>
+#include <QString>
+
+#include "app/SettingsStore.h"
+#include "channels/SerialPorts.h"
+#include "charmap/Windows1252.h"
+#include "platform/UserPrompt.h"
+
+namespace ombrel {
+
+namespace {
+
+char Lower(char c)
+{
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string Number(std::int32_t value)
+{
+    return std::to_string(value);
+}
+
+/// A list index as a list control takes it: out of range selects nothing.
+int ListIndex(std::int32_t value, int entries)
+{
+    return value >= 0 && value < entries ? value : -1;
+}
+
+QString FromBytes(const std::string& bytes)
+{
+    return QString::fromStdU16String(Windows1252ToUtf16(bytes));
+}
+
+} // namespace
+
+SettingsDialogModel::SettingsDialogModel(
+    SettingsStore& store, UsbDeviceLister usbDevices, SerialPortLister serialPorts)
+    : m_store(store)
+    , m_usbDevices(std::move(usbDevices))
+    , m_serialPorts(std::move(serialPorts))
+{
+    if (!m_serialPorts)
+        m_serialPorts = [] { return EnumerateSerialPorts(); };
+}
+
+SettingsDialogValues SettingsDialogModel::InitialValues(
+    const SettingsRecord& record, int fontSize) const
+{
+    SettingsDialogValues v;
+    v.setNames = m_store.ListConnectionSets();
+    SortSetNames(v.setNames);
+    const int selected = FindSetByPrefix(v.setNames, m_store.ActiveSetName());
+    if (selected >= 0)
+        v.setName = v.setNames[static_cast<std::size_t>(selected)];
+
+    ConnectionSet active;
+    active.UseSerial = record.UseSerial;
+    active.DeviceName = record.DeviceName;
+    active.IPAdr = record.IPAdr;
+    active.PortNum = record.PortNum;
+    active.SocketType = record.SocketType;
+    active.MCAdr = record.MCAdr;
+    active.MCIF = record.MCIF;
+    active.MCSupport = record.MCSupport;
+    active.Port = record.Port;
+    active.PortName = record.PortName;
+    active.Parity = record.Parity;
+    active.Protocol = record.Protocol;
+    active.Baud = record.Baud;
+    active.DataBits = record.DataBits;
+    active.StopBits = record.StopBits;
+    active.ScriptLanguage = m_store.ActiveScriptLanguage();
+    v.connection = FillConnectionControls(active);
+
+    v.fontSize = Number(fontSize);
+    v.lineBreakCnt = Number(record.LineBreakCnt);
+    v.useLimit = record.UseLimit;
+    v.limitKB = Number(record.displayLimit / 1024);
+    v.useLogging = record.UseLogging;
+    v.logfile = record.Logfile;
+    v.crlfMode = ListIndex(record.CRLFMode, 3);
+    return v;
+}
+
+ConnectionControls SettingsDialogModel::FillConnectionControls(const ConnectionSet& s) const
+{
+    ConnectionControls c;
+    c.radio = s.UseSerial == kChannelSerial ? ConnectionRadio::Serial
+        : s.UseSerial == kChannelUsb        ? ConnectionRadio::Usb
+                                            : ConnectionRadio::Network;
+
+    const std::vector<UsbDeviceEntry> devices
+        = m_usbDevices ? m_usbDevices() : std::vector<UsbDeviceEntry> {};
+    for (const UsbDeviceEntry& d : devices)
+        c.usbNames.push_back(d.name);
+    if (!devices.empty()) {
+        c.usbIndex = 0;
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            if (devices[i].path == s.DeviceName) {
+                c.usbIndex = static_cast<int>(i);
+                break;
+            }
+        }
+    }
+
+    c.ipAddress = s.IPAdr;
+    c.portNum = Number(s.PortNum);
+    c.udp = s.SocketType != 1;
+    c.multicast = s.MCSupport == 1;
+    c.ownAddress = s.MCIF;
+    c.mcAddress = s.MCAdr;
+
+    c.comPorts = m_serialPorts();
+    c.portNumber = s.Port;
+    if (!s.PortName.empty())
+        c.comPort = s.PortName;
+    else if (s.Port >= 1)
+        c.comPort = "COM" + Number(s.Port);
+    c.parity = ListIndex(s.Parity, 3);
+    c.protocol = ListIndex(s.Protocol, 5);
+    c.baud = Number(s.Baud);
+    c.dataBits = Number(s.DataBits);
+    c.stopBits = Number(s.StopBits);
+
+    c.script = ScriptIndex(s.ScriptLanguage);
+    return c;
+}
+
+void SettingsDialogModel::OnSetSelected(const std::string& name, SettingsDialogValues& v) const
+{
+    v.setName = name;
+    v.connection = FillConnectionControls(m_store.ReadConnectionSet(name));
+}
+
+DeleteSetResult SettingsDialogModel::OnDeleteSet(SettingsDialogValues& v, IUserPrompt& prompt) const
+{
+    const std::string name = v.setName;
+    if (name.empty()) {
+        prompt.MessageBox(QCoreApplication::translate("ombrel::CSettingsDlg",
+                              "The main configuration (without name) cannot be deleted."),
+            {}, MsgButtons::Ok, MsgIcon::Information);
+        return DeleteSetResult::RefusedUnnamed;
+    }
+    const QString question = QCoreApplication::translate(
+        "ombrel::CSettingsDlg", "Do you really want to delete the configuration [%1]?")
+                                 .arg(FromBytes(name));
+    if (prompt.MessageBox(question, {}, MsgButtons::YesNo, MsgIcon::Question) == MsgResult::No)
+        return DeleteSetResult::Declined;
+
+    (void)m_store.DeleteConnectionSet(name);
+    const auto it = std::find(v.setNames.begin(), v.setNames.end(), name);
+    if (it != v.setNames.end())
+        v.setNames.erase(it);
+    if (v.setNames.empty())
+        v.setName.clear();
+    else
+        OnSetSelected(v.setNames.front(), v);
+    return DeleteSetResult::Deleted;
+}
+
+ActiveSettings SettingsDialogModel::Collect(const SettingsDialogValues& v) const
+{
+    const ConnectionControls& c = v.connection;
+    ActiveSettings a;
+    ConnectionSet& s = a.set;
+    s.ScriptLanguage = ScriptLanguage(c.script);
+    a.LineBreakCnt = std::max<std::int32_t>(ReadNumber(v.lineBreakCnt), 2);
+    a.CRLFMode = v.crlfMode;
+    a.FontSize = std::max<std::int32_t>(ReadNumber(v.fontSize), 1);
+
+    s.UseSerial = c.radio == ConnectionRadio::Serial ? kChannelSerial
+        : c.radio == ConnectionRadio::Usb            ? kChannelUsb
+                                                     : kChannelNetwork;
+    s.DeviceName = c.usbIndex >= 0 && c.usbIndex < static_cast<int>(c.usbNames.size())
+        ? UsbPathForName(c.usbNames[static_cast<std::size_t>(c.usbIndex)])
+        : std::string();
+    s.IPAdr = c.ipAddress;
+    s.PortNum = ReadNumber(c.portNum);
+    s.SocketType = c.udp ? 2 : 1;
+    s.MCSupport = c.multicast ? 1 : 0;
+    s.MCAdr = c.mcAddress;
+    s.MCIF = c.ownAddress;
+
+    // A COMn choice is a port number; anything else typed is a device path of its own, and the
+    // number stays as it was so that clearing the path later falls back to the same port.
+    std::string port = c.comPort;
+    while (!port.empty() && IsBlank(port.front()))
+        port.erase(port.begin());
+    while (!port.empty() && IsBlank(port.back()))
+        port.pop_back();
+    if (const auto number = ComPortNumber(port)) {
+        s.Port = *number;
+    } else if (port.empty()) {
+        s.Port = 0; // no entry chosen
+    } else {
+        s.Port = c.portNumber;
+        s.PortName = port;
+    }
+    s.Baud = ReadNumber(c.baud);
+    s.DataBits = ReadNumber(c.dataBits);
+    s.StopBits = ReadNumber(c.stopBits);
+    s.Parity = c.parity;
+    s.Protocol = c.protocol;
+
+    a.UseLimit = v.useLimit;
+    // The record holds the limit in bytes as a signed 32-bit number; larger limits would turn
+    // negative there.
+    a.LimitKB = std::clamp<std::int32_t>(ReadNumber(v.limitKB), 0, kMaxLimitKB);
+    a.UseLogging = v.useLogging;
+    a.Logfile = v.logfile;
+    return a;
+}
+
+std::int32_t SettingsDialogModel::Apply(const SettingsDialogValues& v, SettingsRecord& record) const
+{
+    const ActiveSettings a = Collect(v);
+    m_store.WriteActiveSettings(v.setName, a, record);
+    return a.FontSize;
+}
+
+ControlVisibility SettingsDialogModel::Visibility(ConnectionRadio radio, bool udp, bool multicast)
+{
+    ControlVisibility vis;
+    switch (radio) {
+    case ConnectionRadio::Serial:
+        vis.serial = true;
+        break;
+    case ConnectionRadio::Network:
+        vis.network = true;
+        vis.multicastOption = udp;
+        vis.multicastAddresses = udp && multicast;
+        break;
+    case ConnectionRadio::Usb:
+        vis.usb = true;
+        break;
+    }
+    return vis;
+}
+
+std::int32_t SettingsDialogModel::ReadNumber(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t digitsStart = i;
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > std::int64_t { std::numeric_limits<std::int32_t>::max() } + 1)
+            return 0;
+    }
+    if (i == digitsStart)
+        return 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    if (i != text.size())
+        return 0;
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<std::int32_t>::max())
+        return 0;
+    return static_cast<std::int32_t>(value);
+}
+
+int SettingsDialogModel::ScriptIndex(std::string_view language)
+{
+    if (language == "JavaScript")
+        return 1;
+    if (language == "VBScript")
+        return 2;
+    return 0;
+}
+
+std::string SettingsDialogModel::ScriptLanguage(int index)
+{
+    if (index == 1)
+        return "JavaScript";
+    if (index == 2)
+        return "VBScript";
+    return {};
+}
+
+std::optional<std::int32_t> SettingsDialogModel::ComPortNumber(std::string_view text)
+{
+    if (text.size() < 4 || Lower(text[0]) != 'c' || Lower(text[1]) != 'o' || Lower(text[2]) != 'm')
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (std::size_t i = 3; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+        if (value > std::numeric_limits<std::int32_t>::max())
+            return std::nullopt;
+    }
+    if (value < 1)
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+int SettingsDialogModel::FindSetByPrefix(
+    const std::vector<std::string>& names, std::string_view prefix)
+{
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& n = names[i];
+        // Every name begins with the empty text; matching it would silently put the unnamed
+        // configuration's values under the first named set on OK.
+        if (prefix.empty() ? n.empty()
+                           : n.size() >= prefix.size()
+                    && std::equal(prefix.begin(), prefix.end(), n.begin(),
+                        [](char a, char b) { return Lower(a) == Lower(b); }))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void SettingsDialogModel::SortSetNames(std::vector<std::string>& names)
+{
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+            [](char x, char y) { return Lower(x) < Lower(y); });
+    });
+}
+
+std::string SettingsDialogModel::UsbPathForName(const std::string& name) const
+{
+    if (m_usbDevices) {
+        for (const UsbDeviceEntry& d : m_usbDevices()) {
+            if (d.name == name)
+                return d.path;
+        }
+    }
+    return kDefaultUsbDevice;
+}
+
+} // namespace ombrel

@@ -1,0 +1,237 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <array>
+#include <memory>
+
+#include "../../platform/TempDir.h"
+#include "app/SettingsStore.h"
+#include "platform/ProfileFile.h"
+#include "platform/UserPrompt.h"
+#include "ui/dialogs/CSettingsDlg.h"
+
+using namespace ombrel;
+
+namespace {
+
+struct RecordingPrompt : IUserPrompt {
+    MsgResult answer = MsgResult::Yes;
+    QStringList texts;
+    MsgResult MessageBox(const QString& text, const QString&, MsgButtons, MsgIcon) override
+    {
+        texts << text;
+        return answer;
+    }
+    void Beep() override { }
+};
+
+} // namespace
+
+class CSettingsDlgTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<test::TempDir> m_dir;
+    std::unique_ptr<ProfileFile> m_file;
+    std::unique_ptr<SettingsStore> m_store;
+    SettingsRecord m_record;
+    RecordingPrompt m_prompt;
+    std::vector<UsbDeviceEntry> m_usb;
+
+    std::unique_ptr<CSettingsDlg> Open()
+    {
+        std::array<std::string, 12> captions;
+        (void)m_store->LoadSettings(m_record, captions);
+        return std::make_unique<CSettingsDlg>(
+            *m_store, m_record, 12, m_prompt, [this] { return m_usb; }, nullptr,
+            [] {
+                return std::vector<std::string> { "COM1", "COM2", "/dev/ttyUSB0" };
+            });
+    }
+    template <typename T> static T* Child(QWidget& dlg, const char* name)
+    {
+        T* w = dlg.findChild<T*>(QLatin1String(name));
+        if (!w)
+            qFatal("missing control %s", name);
+        return w;
+    }
+    std::string Ini() const { return test::ReadBytes(m_file->Path()); }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<test::TempDir>();
+        m_file = std::make_unique<ProfileFile>(m_dir->File("Ombrel.INI"));
+        m_store = std::make_unique<SettingsStore>(*m_file);
+        m_record = SettingsRecord();
+        m_prompt = RecordingPrompt();
+        m_usb = { { "1-1 [S1]", "/dev/usb/lp0" }, { "1-2", "/dev/usb/lp1" } };
+    }
+
+    void opensWithDefaults()
+    {
+        auto dlg = Open();
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("Port settings..."));
+        QVERIFY(Child<QRadioButton>(*dlg, "serial")->isChecked());
+        QCOMPARE(Child<QComboBox>(*dlg, "comPort")->currentText(), QStringLiteral("COM1"));
+        QCOMPARE(Child<QComboBox>(*dlg, "comPort")->count(), 3);
+        QCOMPARE(Child<QLineEdit>(*dlg, "baud")->text(), QStringLiteral("19200"));
+        QCOMPARE(Child<QComboBox>(*dlg, "protocol")->currentIndex(), 2);
+        QCOMPARE(Child<QLineEdit>(*dlg, "ipAddress")->text(), QStringLiteral("192.168.0.1"));
+        QCOMPARE(Child<QLineEdit>(*dlg, "fontSize")->text(), QStringLiteral("12"));
+        QCOMPARE(Child<QLineEdit>(*dlg, "lineBreakCnt")->text(), QStringLiteral("16"));
+        QCOMPARE(Child<QComboBox>(*dlg, "usbDevice")->currentIndex(), 0);
+        QVERIFY(Child<QWidget>(*dlg, "serialGroup")->isVisibleTo(dlg.get()));
+        QVERIFY(!Child<QWidget>(*dlg, "networkGroup")->isVisibleTo(dlg.get()));
+        QVERIFY(!Child<QWidget>(*dlg, "usbGroup")->isVisibleTo(dlg.get()));
+        QVERIFY(!Child<QPushButton>(*dlg, "deleteSet")->icon().isNull());
+    }
+
+    void kindChoiceShowsOneGroup()
+    {
+        auto dlg = Open();
+        dlg->show();
+        auto* serial = Child<QWidget>(*dlg, "serialGroup");
+        auto* network = Child<QWidget>(*dlg, "networkGroup");
+        auto* usb = Child<QWidget>(*dlg, "usbGroup");
+        auto* udp = Child<QCheckBox>(*dlg, "udp");
+        auto* multicast = Child<QCheckBox>(*dlg, "multicast");
+        auto* mcAddress = Child<QLineEdit>(*dlg, "mcAddress");
+
+        Child<QRadioButton>(*dlg, "network")->click();
+        QVERIFY(network->isVisible() && !serial->isVisible() && !usb->isVisible());
+        QVERIFY(!udp->isChecked() && !multicast->isVisible());
+        udp->click();
+        QVERIFY(multicast->isVisible());
+        QVERIFY(!mcAddress->isVisible());
+        multicast->click();
+        QVERIFY(mcAddress->isVisible());
+        udp->click();
+        QVERIFY(!multicast->isVisible() && !mcAddress->isVisible());
+
+        Child<QRadioButton>(*dlg, "usb")->click();
+        QVERIFY(usb->isVisible() && !network->isVisible() && !serial->isVisible());
+        Child<QRadioButton>(*dlg, "serial")->click();
+        QVERIFY(serial->isVisible() && !usb->isVisible());
+    }
+
+    void okWritesTheShownValues()
+    {
+        auto dlg = Open();
+        Child<QComboBox>(*dlg, "setName")->setEditText(QStringLiteral("Lab"));
+        Child<QRadioButton>(*dlg, "network")->click();
+        Child<QLineEdit>(*dlg, "ipAddress")->setText(QString());
+        Child<QLineEdit>(*dlg, "portNum")->setText(QStringLiteral("4001"));
+        Child<QComboBox>(*dlg, "comPort")->setEditText(QStringLiteral("/dev/ttyACM3"));
+        Child<QLineEdit>(*dlg, "lineBreakCnt")->setText(QStringLiteral("1"));
+        Child<QLineEdit>(*dlg, "fontSize")->setText(QStringLiteral("0"));
+        Child<QComboBox>(*dlg, "script")->setCurrentIndex(1);
+        Child<QComboBox>(*dlg, "usbDevice")->setCurrentIndex(1);
+        Child<QPushButton>(*dlg, "ok")->click();
+
+        QCOMPARE(dlg->result(), int(QDialog::Accepted));
+        QCOMPARE(dlg->FontSize(), 1);
+        QCOMPARE(m_file->GetString("Com", "Sets", "?"), std::string("Lab"));
+        QCOMPARE(m_file->GetInt("Com", "UseSerial", -1), 0);
+        QCOMPARE(m_file->GetInt("SETS_Lab", "Net_PortNum", -1), 4001);
+        QCOMPARE(m_file->GetString("SETS_Lab", "Net_IPAdr", "?"), std::string());
+        QCOMPARE(m_file->GetString("Com", "PortName", "?"), std::string("/dev/ttyACM3"));
+        QCOMPARE(
+            m_file->GetString("SETS_Lab", "Com_ScriptLanguage", "?"), std::string("JavaScript"));
+        QCOMPARE(m_file->GetString("Usb", "DeviceName", "?"), std::string("/dev/usb/lp1"));
+        QCOMPARE(m_file->GetInt("Display", "LineBreakCnt", -1), 2);
+        QCOMPARE(m_file->GetInt("Display", "FontSize", -1), 1);
+        QCOMPARE(m_record.PortNum, 4001);
+        QCOMPARE(m_record.IPAdr, std::string());
+    }
+
+    void typedNamesAndPathsStayAsTyped()
+    {
+        m_file->WriteString("SETS_Lab2", "Com_Port", "5");
+        auto dlg = Open();
+        dlg->show();
+        auto* sets = Child<QComboBox>(*dlg, "setName");
+        dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+        sets->lineEdit()->setFocus();
+        sets->lineEdit()->clear();
+        QTest::keyClicks(sets->lineEdit(), QStringLiteral("Lab"));
+        auto* port = Child<QComboBox>(*dlg, "comPort");
+        port->lineEdit()->setFocus();
+        port->lineEdit()->clear();
+        QTest::keyClicks(port->lineEdit(), QStringLiteral("/dev/ttyUSB"));
+        Child<QPushButton>(*dlg, "ok")->click();
+        QCOMPARE(m_file->GetString("Com", "Sets", "?"), std::string("Lab"));
+        QCOMPARE(m_file->GetString("SETS_Lab", "Com_PortName", "?"), std::string("/dev/ttyUSB"));
+        QCOMPARE(m_file->GetInt("SETS_Lab2", "Com_Port", 0), 5);
+        QVERIFY(!m_file->FindString("SETS_Lab2", "Com_PortName"));
+    }
+
+    void pickingASetFillsTheControlsAndCancelKeepsTheFile()
+    {
+        m_file->WriteString("SETS_Bench", "Com_UseSerial", "2");
+        m_file->WriteString("SETS_Bench", "Usb_DeviceName", "/dev/usb/lp1");
+        m_file->WriteString("SETS_Office", "Com_Port", "2");
+        m_file->WriteString("SETS_Office", "Com_Baud", "9600");
+        const std::string before = Ini();
+
+        auto dlg = Open();
+        auto* sets = Child<QComboBox>(*dlg, "setName");
+        QCOMPARE(sets->count(), 2);
+        QCOMPARE(sets->currentText(), QString()); // the unnamed configuration is active
+        Child<QLineEdit>(*dlg, "fontSize")->setText(QStringLiteral("20"));
+
+        sets->setCurrentIndex(0);
+        emit sets->activated(0);
+        QVERIFY(Child<QRadioButton>(*dlg, "usb")->isChecked());
+        QCOMPARE(Child<QComboBox>(*dlg, "usbDevice")->currentIndex(), 1);
+
+        sets->setCurrentIndex(1);
+        emit sets->activated(1);
+        QVERIFY(Child<QRadioButton>(*dlg, "serial")->isChecked());
+        QCOMPARE(Child<QComboBox>(*dlg, "comPort")->currentText(), QStringLiteral("COM2"));
+        QCOMPARE(Child<QLineEdit>(*dlg, "baud")->text(), QStringLiteral("9600"));
+        QCOMPARE(Child<QLineEdit>(*dlg, "fontSize")->text(), QStringLiteral("20"));
+
+        Child<QPushButton>(*dlg, "cancel")->click();
+        QCOMPARE(dlg->result(), int(QDialog::Rejected));
+        QCOMPARE(Ini(), before);
+    }
+
+    void deleteRefusesTheUnnamedSet()
+    {
+        m_file->WriteString("SETS_", "Com_Port", "1");
+        m_file->WriteString("SETS_Bench", "Com_Port", "3");
+        auto dlg = Open();
+        const std::string before = Ini();
+        Child<QComboBox>(*dlg, "setName")->setEditText(QString());
+        Child<QPushButton>(*dlg, "deleteSet")->click();
+        QCOMPARE(m_prompt.texts,
+            QStringList {
+                QStringLiteral("The main configuration (without name) cannot be deleted.") });
+        QCOMPARE(Ini(), before);
+        QCOMPARE(Child<QComboBox>(*dlg, "setName")->count(), 2);
+    }
+
+    void deleteAfterYesRemovesTheSet()
+    {
+        m_file->WriteString("SETS_Bench", "Com_Port", "3");
+        m_file->WriteString("SETS_Office", "Com_Port", "2");
+        m_file->WriteString("Com", "Sets", "Office");
+        auto dlg = Open();
+        auto* sets = Child<QComboBox>(*dlg, "setName");
+        QCOMPARE(sets->currentText(), QStringLiteral("Office"));
+        Child<QPushButton>(*dlg, "deleteSet")->click();
+        QCOMPARE(m_prompt.texts.size(), 1);
+        QCOMPARE(sets->count(), 1);
+        QCOMPARE(sets->currentText(), QStringLiteral("Bench"));
+        QCOMPARE(Child<QComboBox>(*dlg, "comPort")->currentText(), QStringLiteral("COM3"));
+        QCOMPARE(m_store->ListConnectionSets(), std::vector<std::string> { "Bench" });
+    }
+};
+
+QTEST_MAIN(CSettingsDlgTest)
+#include "CSettingsDlgTest.moc"
