@@ -1,6 +1,7 @@
 #include "CInputBar.h"
 
 #include "display/hex/ui/CHexInputCtrl.h"
+#include "ui/dialogs/ToolbarIcons.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -67,8 +68,12 @@ CInputBar::CInputBar(const QFont& font, int fontSize, QWidget* parent)
     const std::uint8_t empty = 0;
     m_hexInput->SetData(&empty, 1);
 
-    m_sendImage->setText(QStringLiteral("TX"));
-    m_receiveImage->setText(QStringLiteral("RX"));
+    m_sendImage->setPixmap(IndicatorPixmap(IndicatorImage::Send));
+    m_receiveImage->setPixmap(IndicatorPixmap(IndicatorImage::Receive));
+    m_sendImage->setScaledContents(true);
+    m_receiveImage->setScaledContents(true);
+    m_sendImage->setToolTip(tr("Send"));
+    m_receiveImage->setToolTip(tr("Receive"));
     m_sendProgress->setObjectName(QStringLiteral("progress1048"));
     m_sendProgress->setOrientation(Qt::Vertical);
     m_sendProgress->setRange(0, 100);

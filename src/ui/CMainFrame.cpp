@@ -3,7 +3,13 @@
 #include "CHotkeyBar.h"
 #include "CInputBar.h"
 #include "FrameAdapters.h"
+#include "channels/UsbDevices.h"
 #include "gateways/knxmbus/ui/CKnxMbusGatewayDlg.h"
+#include "ui/dialogs/CAboutDlg.h"
+#include "ui/dialogs/CRepeatListDlg.h"
+#include "ui/dialogs/CSettingsDlg.h"
+#include "ui/dialogs/CWaitConnectDlg.h"
+#include "ui/dialogs/ToolbarIcons.h"
 #include "gateways/varion/ui/CVarionConfigDlg.h"
 #include "script/COmbScript.h"
 #include "send/ui/CHotkeyDlg.h"
@@ -65,8 +71,10 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     , m_store(m_profile)
     , m_qtPrompt(this)
     , m_prompt(&m_qtPrompt)
+    , m_fontSize(fontSize)
 {
     setObjectName(QStringLiteral("mainFrame"));
+    setWindowIcon(TrayIcon());
     m_settings.settingsPath = m_settingsPath;
     m_settings.programDirectory = ProgramDirectory();
 
@@ -191,7 +199,6 @@ QAction* CMainFrame::AddAction(int id, const QString& text, const QKeySequence& 
 
 void CMainFrame::CreateActions()
 {
-    QStyle* st = style();
     auto on = [this](QAction* a, auto slot) { connect(a, &QAction::triggered, this, slot); };
     const auto ctrl = [](int key) { return QKeySequence(Qt::CTRL | key); };
 
@@ -222,7 +229,7 @@ void CMainFrame::CreateActions()
     on(AddAction(ID_SEND_FILE, tr("Send &file...")), [this] { m_files->OnSendFile(); });
     on(AddAction(ID_REPEAT_INPUT, tr("&Repeat input text"), ctrl(Qt::Key_W)), &CMainFrame::OnRepeatInput);
     on(AddAction(ID_REPEAT_LIST, tr("Repeat input &list..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W)),
-        [this] { RunCommand(ID_REPEAT_INPUT); });
+        &CMainFrame::OnRepeatList);
     on(AddAction(ID_STEP_BACK, tr("Step &back in the input field"), ctrl(Qt::Key_Up)),
         [this] { m_input->StepHistoryBack(); });
     on(AddAction(ID_STEP_FORWARD, tr("Step f&orwards in the input field"), ctrl(Qt::Key_Down)),
@@ -238,6 +245,7 @@ void CMainFrame::CreateActions()
     }
     on(AddAction(ID_HOTKEY_CONFIG, tr("&Hotkeys...")), &CMainFrame::OnHotkeyConfig);
     on(AddAction(ID_CHAR_MAPPING, tr("Character ma&pping...")), &CMainFrame::OnCharMapping);
+    on(AddAction(ID_PORT_SETTINGS, tr("Communication &port settings...")), &CMainFrame::OnPortSettings);
     on(AddAction(ID_VARION_TOOL, tr("&Varion gateway tool...")), &CMainFrame::OnVarionTool);
     on(AddAction(ID_KNX_MBUS_TOOL, tr("&KNX M-Bus gateway tool...")), &CMainFrame::OnKnxMbusTool);
 
@@ -270,12 +278,12 @@ void CMainFrame::CreateActions()
     on(AddAction(ID_CLOSE_FROM_TRAY, tr("Close Ombrel")), &CMainFrame::OnCloseFromTray);
     SetCommandTips();
 
-    Action(ID_FILE_NEW)->setIcon(st->standardIcon(QStyle::SP_FileIcon));
-    Action(ID_FILE_OPEN)->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
-    Action(ID_FILE_SAVE)->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
-    Action(ID_TERMINAL_START)->setIcon(st->standardIcon(QStyle::SP_MediaPlay));
-    Action(ID_TERMINAL_STOP)->setIcon(st->standardIcon(QStyle::SP_MediaStop));
-    Action(ID_APP_ABOUT)->setIcon(st->standardIcon(QStyle::SP_MessageBoxInformation));
+    // Menus show the toolbar images beside their commands.
+    for (auto& [id, action] : m_actions) {
+        const QIcon icon = ToolbarIcon(id);
+        if (!icon.isNull())
+            action->setIcon(icon);
+    }
 }
 
 void CMainFrame::SetCommandTips()
@@ -343,6 +351,7 @@ void CMainFrame::CreateMenus()
     terminal->addAction(Action(ID_PRINTER_RECEIVE_FILE));
 
     QMenu* settings = menuBar()->addMenu(tr("&Settings"));
+    settings->addAction(Action(ID_PORT_SETTINGS));
     settings->addAction(Action(ID_HOTKEY_CONFIG));
     settings->addAction(Action(ID_CHAR_MAPPING));
     settings->addAction(Action(ID_VARION_TOOL));
@@ -368,6 +377,7 @@ void CMainFrame::CreateToolBar()
     m_toolBar->setMovable(false);
     const std::initializer_list<int> groups[] = {
         { ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE },
+        { ID_PORT_SETTINGS },
         { ID_TERMINAL_START, ID_TERMINAL_STOP },
         { ID_SEND_FILE, ID_SEND_INPUT_TEXT, ID_REPEAT_INPUT, ID_STEP_BACK, ID_STEP_FORWARD },
         { ID_EDIT_COPY, ID_FILE_PRINT },
@@ -475,7 +485,7 @@ void CMainFrame::changeEvent(QEvent* event)
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return; // without a tray the window stays a normal minimised window
     if (!m_tray) {
-        m_tray = new QSystemTrayIcon(windowIcon().isNull() ? QApplication::windowIcon() : windowIcon(), this);
+        m_tray = new QSystemTrayIcon(TrayIcon(), this);
         m_tray->setToolTip(QStringLiteral("Ombrel"));
         auto* menu = new QMenu(this);
         menu->addAction(Action(ID_SHOW_FROM_TRAY));
@@ -568,6 +578,44 @@ void CMainFrame::OnKnxMbusTool()
     m_gatewayDlg = nullptr;
 }
 
+void CMainFrame::OnPortSettings()
+{
+    if (m_running)
+        return;
+    UsbDeviceLister usb = [] {
+        std::vector<std::string> paths, names;
+        EnumerateUsbDevices(paths, names);
+        std::vector<UsbDeviceEntry> entries;
+        for (std::size_t i = 0; i < paths.size() && i < names.size(); ++i)
+            entries.push_back({ names[i], paths[i] });
+        return entries;
+    };
+    CSettingsDlg dialog(m_store, m_settings, m_fontSize, m_promptProxy, std::move(usb), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_fontSize = dialog.FontSize();
+    // The record holds the new values; what reads them follows.
+    m_displayOptions.useLimit = m_settings.UseLimit;
+    m_displayOptions.limit = m_settings.displayLimit;
+    m_displayOptions.useLogging = m_settings.UseLogging;
+    m_displayOptions.logFile = m_settings.Logfile;
+    m_displayOptions.valuesPerRow = m_settings.LineBreakCnt;
+    m_input->SetCRLFMode(m_settings.CRLFMode);
+    UpdateStatusPanes();
+}
+
+void CMainFrame::OnRepeatList()
+{
+    std::vector<RepeatListEntry> entries;
+    for (const auto& h : m_input->History())
+        entries.push_back({ h.text, h.hex });
+    CRepeatListDlg dialog(entries, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_input->SetLastSent({ dialog.ChosenText(), dialog.ChosenIsHex() });
+    m_input->RecallLastSent();
+}
+
 void CMainFrame::OnVarionTool()
 {
     CVarionConfigDlg dialog(*m_varionHost, m_promptProxy, this);
@@ -597,7 +645,7 @@ void CMainFrame::OnRepeatInput()
 {
     // With Shift held the repeat list opens instead (Shift+Ctrl+W reaches here as well).
     if (QApplication::keyboardModifiers() & Qt::ShiftModifier) {
-        // FIXME: the repeat-list dialog arrives with the auxiliary dialogs.
+        OnRepeatList();
         return;
     }
     m_input->RecallLastSent();

@@ -35,6 +35,7 @@ class COmbScript;
 class FrameScriptHost;
 class FrameVarionHost;
 class FrameKnxHost;
+class CWaitConnectDlg;
 namespace knxmbus {
     class CKnxMbusGatewayDlg;
 }
@@ -55,6 +56,8 @@ class CMainFrame : public QMainWindow,
     Q_OBJECT
 public:
     CMainFrame(std::string settingsPath, int fontSize, QWidget* parent = nullptr);
+    /// The font size the settings dialog stored; it takes effect at the next start.
+    int StoredFontSize() const { return m_fontSize; }
     ~CMainFrame() override;
 
     COmbrelView* View() const { return m_view; }
@@ -168,6 +171,8 @@ private:
     void OnCharMapping();
     void OnRepeatInput();
     void OnVarionTool();
+    void OnPortSettings();
+    void OnRepeatList();
     void OnKnxMbusTool();
     void OnShowFromTray();
     void OnCloseFromTray();
@@ -257,10 +262,11 @@ private:
     CSerialChannel m_serial;
     CNetChannel m_net;
     CUsbChannel m_usb;
-    QDialog* m_serverWait = nullptr; ///< the wait for a network peer, while it shows
+    std::unique_ptr<CWaitConnectDlg> m_serverWait; ///< the wait for a network peer, while it shows
     std::unique_ptr<FrameKnxHost> m_knxHost;
     knxmbus::CKnxMbusGatewayDlg* m_gatewayDlg = nullptr; ///< the open gateway tool, listening
 
+    int m_fontSize;
     bool m_running = false;
     bool m_verbose = false;
     bool m_destroyed = false;

@@ -5,6 +5,7 @@
 #include "display/ui/COmbrelDoc.h"
 #include "display/ui/COmbrelView.h"
 #include "platform/SettingsFileCopy.h"
+#include "ui/dialogs/CAboutDlg.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -158,9 +159,8 @@ void CMainFrame::OnSaveSettings()
 
 void CMainFrame::OnAbout()
 {
-    QMessageBox::about(this, tr("About Ombrel"),
-        tr("Ombrel %1\nA terminal for serial, network and USB links.")
-            .arg(QCoreApplication::applicationVersion()));
+    CAboutDlg dialog(this);
+    dialog.exec();
 }
 
 void CMainFrame::UpdateRecentFiles()

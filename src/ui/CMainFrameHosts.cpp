@@ -7,11 +7,8 @@
 #include "script/COmbScript.h"
 
 #include <QCoreApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QVBoxLayout>
 #include "gateways/knxmbus/ui/CKnxMbusGatewayDlg.h"
+#include "ui/dialogs/CWaitConnectDlg.h"
 
 namespace ombrel {
 
@@ -41,30 +38,21 @@ void CMainFrame::ShowMessage(const std::string& text)
 
 void CMainFrame::BeginServerWait(int socketType)
 {
-    // The main window takes no input while only the wait dialog does.
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("waitConnectDlg"));
-    dialog->setWindowTitle(QStringLiteral("Ombrel"));
-    auto* layout = new QVBoxLayout(dialog);
-    layout->addWidget(new QLabel(socketType == 1 ? tr("Waiting for incoming connection...")
-                                                 : tr("Waiting for incoming UDP data..."),
-        dialog));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, dialog);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::rejected, this, [this] { m_net.CancelServerWait(); });
-    connect(dialog, &QDialog::rejected, this, [this] { m_net.CancelServerWait(); });
-    dialog->setWindowModality(Qt::ApplicationModal);
-    m_serverWait = dialog;
-    dialog->show();
+    // Without a parent: disabling the frame would disable its children too. Only the wait
+    // dialog takes input meanwhile.
+    m_serverWait = std::make_unique<CWaitConnectDlg>(socketType);
+    connect(m_serverWait.get(), &CWaitConnectDlg::Cancelled, this, [this] { m_net.CancelServerWait(); });
+    setEnabled(false);
+    m_serverWait->show();
 }
 
-void CMainFrame::ProcessServerWaitEvents() { QCoreApplication::processEvents(); }
+void CMainFrame::ProcessServerWaitEvents() { CWaitConnectDlg::PumpWaitDialogMessages(); }
 
 void CMainFrame::EndServerWait()
 {
     // Called from the channel's Open, never from inside the dialog's own handlers.
-    delete m_serverWait;
-    m_serverWait = nullptr;
+    m_serverWait.reset();
+    setEnabled(true);
     activateWindow();
 }
 

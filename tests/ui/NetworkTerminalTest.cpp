@@ -4,6 +4,7 @@
 #include "ui/CMainFrame.h"
 #include "ui/CommandIds.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -83,7 +84,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched->objectName() == m_name)
+        if (event->type() == QEvent::Show && watched->inherits(m_name.toLatin1().constData()))
             ++count;
         return false;
     }
@@ -182,13 +183,14 @@ private slots:
         });
 
         // The wait dialog shows for every wait; after the second peer, Cancel ends the waiting.
-        ShowCounter shows(QStringLiteral("waitConnectDlg"));
+        ShowCounter shows(QStringLiteral("ombrel::CWaitConnectDlg"));
         qApp->installEventFilter(&shows);
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
-            auto* dialog = frame.findChild<QDialog*>(QStringLiteral("waitConnectDlg"));
-            if (dialog && dialog->isVisible() && peersDone.load() == 2)
-                dialog->reject();
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->inherits("ombrel::CWaitConnectDlg") && w->isVisible() && peersDone.load() == 2)
+                    static_cast<QDialog*>(w)->reject();
+            }
         });
         poll.start(10);
         frame.RunCommand(ID_TERMINAL_START);

@@ -135,9 +135,12 @@ void COmbrelView::SyncScrollBars()
     const int lines = static_cast<int>(m_document.LineCount());
     QScrollBar* v = verticalScrollBar();
     const QSignalBlocker block(v);
-    v->setRange(0, std::max(0, lines - 1));
+    // Scrolling stops when the last line is the last visible one; with no room for a whole line
+    // the newest line may go to the top.
+    const int maxFirst = std::max(0, lines - std::max(1, m_visibleLines));
+    v->setRange(0, maxFirst);
     v->setPageStep(std::max(1, m_visibleLines));
-    m_firstLine = std::clamp(m_firstLine, 0, std::max(0, lines - 1));
+    m_firstLine = std::clamp(m_firstLine, 0, maxFirst);
     v->setValue(m_firstLine);
 
     QScrollBar* h = horizontalScrollBar();
