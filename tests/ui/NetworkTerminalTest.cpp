@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -154,7 +155,16 @@ private slots:
     void tcpServerRestartsForEachPeer()
     {
         const int port = FreePort();
-        WriteIni(QStringLiteral("[Com]\r\nUseSerial=0\r\n[Net]\r\nIPAdr=\r\nPortNum=%1\r\nSocketType=1\r\n").arg(port));
+        WriteIni(QStringLiteral("[Com]\r\nUseSerial=0\r\nSets=Srv\r\nScriptLanguage=JavaScript\r\n"
+                                "[Net]\r\nIPAdr=\r\nPortNum=%1\r\nSocketType=1\r\n").arg(port));
+        // The script sees every restart as OnStop followed by OnStart.
+        QFile script(QDir(m_dir.path()).filePath(QStringLiteral("Srv.ombs")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("function OmbScript_OnStart() { Display('<start>'); }\n"
+                     "function OmbScript_OnStop() { Display('<stop>'); }\n");
+        script.close();
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(m_dir.path());
         CMainFrame frame(m_ini.toStdString(), 12);
         RecordingPrompt prompt;
         frame.SetPrompt(&prompt);
@@ -201,6 +211,13 @@ private slots:
         const std::string shown = frame.View()->PlainText();
         QVERIFY2(shown.find("first") != std::string::npos && shown.find("second") != std::string::npos, shown.c_str());
         QCOMPARE(shows.count, 3);
+        QDir::setCurrent(previous);
+        const auto first = shown.find("first");
+        const auto second = shown.find("second");
+        QVERIFY(shown.find("<start>") < first);
+        QVERIFY(shown.find("<stop><start>", first) < second);
+        QVERIFY(shown.find("<stop>", second) != std::string::npos);
+        QCOMPARE(shown.find("<start>", shown.find("<stop>", second)), std::string::npos);
         qApp->removeEventFilter(&shows);
         QVERIFY2(prompt.texts.isEmpty(), qPrintable(prompt.texts.join(QLatin1Char('|'))));
     }
