@@ -361,12 +361,31 @@ Ein Terminal für serielle, Netzwerk- und USB-Verbindungen.</translation>
         <source>Stop the terminal mode</source>
         <translation>Den Terminalmodus beenden</translation>
     </message>
+    <message>
+        <source>&amp;KNX M-Bus gateway tool...</source>
+        <translation>&amp;KNX-M-Bus-Gateway-Werkzeug...</translation>
+    </message>
+    <message>
+        <source>Communication &amp;port settings...</source>
+        <translation>Einstellungen der &amp;Schnittstelle...</translation>
+    </message>
 </context>
 <context>
     <name>ombrel::COmbrelDoc</name>
     <message>
         <source>Untitled</source>
         <translation>Unbenannt</translation>
+    </message>
+</context>
+<context>
+    <name>ombrel::CInputBar</name>
+    <message>
+        <source>Send</source>
+        <translation>Senden</translation>
+    </message>
+    <message>
+        <source>Receive</source>
+        <translation>Empfangen</translation>
     </message>
 </context>
 </TS>
