@@ -1,18 +1,11 @@
 #pragma once
 
-#include <string>
-#include <string_view>
-
-#include <QString>
+#include "charmap/Windows1252Text.h"
 
 namespace ombrel {
 
-/// Script strings are byte strings in Windows-1252, one byte per character. Decoding maps every
-/// byte to one UTF-16 unit (the five bytes 1252 leaves undefined map to the C1 controls of the
-/// same value), so Encode(Decode(bytes)) == bytes for every byte string.
-QString DecodeCp1252(std::string_view bytes);
-
-/// Characters outside Windows-1252 become '?', as the ANSI conversion of the system does.
-std::string EncodeCp1252(const QString& text);
+/// Script strings are Windows-1252 bytes, one byte per character.
+inline QString DecodeCp1252(std::string_view bytes) { return Windows1252ToQString(bytes); }
+inline std::string EncodeCp1252(const QString& text) { return QStringToWindows1252(text); }
 
 } // namespace ombrel

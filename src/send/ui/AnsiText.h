@@ -1,14 +1,11 @@
 #pragma once
 
-#include <string>
-
-#include <QString>
+#include "charmap/Windows1252Text.h"
 
 namespace ombrel {
 
-/// Windows-1252 bytes, as the settings file holds them, to a QString for the widgets.
-QString AnsiToQString(const std::string& bytes);
-/// Back to Windows-1252; characters outside the code page become "?".
-std::string QStringToAnsi(const QString& text);
+/// The dialogs show the settings file's Windows-1252 texts.
+inline QString AnsiToQString(const std::string& bytes) { return Windows1252ToQString(bytes); }
+inline std::string QStringToAnsi(const QString& text) { return QStringToWindows1252(text); }
 
 } // namespace ombrel
