@@ -18,17 +18,22 @@ ClassInstance::ClassInstance(Interpreter& in, const ClassDecl& decl)
 ClassInstance::~ClassInstance()
 {
     // Class_Terminate runs when the last reference goes, unless the script has ended.
-    if (!m_alive || !*m_alive || !m_in->IsAlive())
-        return;
-    auto it = m_decl.methods.find("class_terminate");
-    if (it == m_decl.methods.end())
-        return;
-    RuntimeError saved;
-    m_in->SaveError(saved);
-    std::vector<Value> none;
-    Value ignored;
-    (void)m_in->CallProcedure(*it->second, this, none, ignored);
-    m_in->RestoreError(saved);
+    if (m_alive && *m_alive && m_in->IsAlive()) {
+        auto it = m_decl.methods.find("class_terminate");
+        if (it != m_decl.methods.end()) {
+            RuntimeError saved;
+            m_in->SaveError(saved);
+            std::vector<Value> none;
+            Value ignored;
+            (void)m_in->CallProcedure(*it->second, this, none, ignored);
+            m_in->RestoreError(saved);
+        }
+    }
+    std::vector<Value> fields;
+    fields.reserve(m_fields.size());
+    for (auto& [name, value] : m_fields)
+        fields.push_back(std::move(value));
+    ReleaseDeferred(fields);
 }
 
 Value* ClassInstance::Field(const std::string& name)

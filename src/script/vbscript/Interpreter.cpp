@@ -55,6 +55,15 @@ void Interpreter::Shutdown()
     *m_alive = false;
 }
 
+void Interpreter::RecoverFrames(std::size_t count)
+{
+    if (count == 0)
+        count = 1;
+    while (m_frames.size() > count)
+        m_frames.pop_back();
+    m_lastByRef.clear();
+}
+
 std::shared_ptr<Object> Interpreter::ErrHandle() const
 {
     return m_err;

@@ -75,6 +75,17 @@ public:
     /// Statements plus loop turns allowed per entry (0 = no limit).
     void SetStepLimit(std::uint64_t steps) { m_stepLimit = steps; }
     void SetMaxCallDepth(int depth) { m_maxDepth = depth; }
+    /// Longest string and largest array a script may build (errors 14 and 7 beyond).
+    void SetMemoryLimits(std::size_t maxStringLength, std::size_t maxArrayElements)
+    {
+        m_maxString = maxStringLength;
+        m_maxArray = maxArrayElements;
+    }
+    std::size_t MaxStringLength() const { return m_maxString; }
+    std::size_t MaxArrayElements() const { return m_maxArray; }
+    std::size_t FrameCount() const { return m_frames.size(); }
+    /// After an allocation failure unwound the evaluator: drop the frames it left behind.
+    void RecoverFrames(std::size_t count);
 
     void AddNamedItem(const std::string& name, std::shared_ptr<IScriptObject> object, bool globalMembers);
 
@@ -181,6 +192,8 @@ private:
     RuntimeError m_error;
     std::shared_ptr<bool> m_alive;
     std::vector<bool> m_lastByRef; ///< ByRef mask of the procedure that returned last
+    std::size_t m_maxString = 64u << 20;
+    std::size_t m_maxArray = 4u << 20;
     std::uint64_t m_stepLimit = 0;
     std::uint64_t m_steps = 0;
     int m_maxDepth = 250;

@@ -102,7 +102,9 @@ bool Interpreter::EvalBinary(const BinaryExpr& e, Value& out)
         return true;
     }
     default:
-        return Fail(ApplyBinary(e.op, a, b, out));
+        if (!Fail(ApplyBinary(e.op, a, b, out)))
+            return false;
+        return out.type != VType::String || out.s.size() <= m_maxString || Raise(14);
     }
 }
 
@@ -152,7 +154,9 @@ bool Interpreter::CallByName(const std::string& name, const std::string& origina
                 if (a.type == VType::Object && !DefaultValue(a))
                     return false;
         out = Value();
-        return b->fn(*this, args, out);
+        if (!b->fn(*this, args, out))
+            return false;
+        return out.type != VType::String || out.s.size() <= m_maxString || Raise(14);
     }
     for (const NamedItem& item : m_items) {
         if (item.name == name && item.object) {

@@ -10,8 +10,6 @@ namespace ombrel::vbs {
 
 namespace {
 
-constexpr std::size_t kMaxArrayElements = 16 * 1024 * 1024;
-
 bool IsIntegral(const Value& v)
 {
     return v.type == VType::Integer || v.type == VType::Long || v.type == VType::Byte
@@ -242,7 +240,7 @@ bool Interpreter::EvalBounds(const std::vector<ExprPtr>& exprs, std::vector<std:
         if (n < -1)
             return Raise(9);
         total *= static_cast<std::size_t>(n + 1);
-        if (total > kMaxArrayElements)
+        if (total > m_maxArray)
             return Raise(7);
         upper.push_back(n);
     }

@@ -743,7 +743,8 @@ bool Parser::ParseClass(StmtPtr& out)
             ProcedureDecl* p = proc.get();
             if (p->isDefault) {
                 if (!node->defaultMember.empty()) {
-                    ok = Fail(1052);
+                    m_error = { 1052, p->line, p->column };
+                    ok = false;
                     break;
                 }
                 node->defaultMember = p->name;

@@ -29,9 +29,16 @@ public:
     /// Guards against runaway scripts: statements per entry (0 = unlimited) and call depth.
     void SetStepLimit(std::uint64_t steps) { m_interp->SetStepLimit(steps); }
     void SetMaxCallDepth(int depth) { m_interp->SetMaxCallDepth(depth); }
+    void SetMemoryLimits(std::size_t maxStringLength, std::size_t maxArrayElements)
+    {
+        m_interp->SetMemoryLimits(maxStringLength, maxArrayElements);
+    }
 
 private:
     void Report(const RuntimeError& error);
+    /// Runs `body`; an allocation failure or another library exception becomes a script error.
+    template <typename F>
+    bool Guarded(F&& body);
 
     std::unique_ptr<Interpreter> m_interp;
     IScriptErrorSink* m_sink = nullptr;
