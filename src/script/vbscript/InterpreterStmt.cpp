@@ -113,14 +113,14 @@ Completion Interpreter::ExecStmt(const Stmt& stmt)
 
 bool Interpreter::AssignVariable(const std::string& name, Value value, bool isSet, const Expr& at)
 {
-    if (m_constants.count(name) && !FindVariable(name))
-        return Raise(501, std::string(ErrorDescription(501)) + ": '" + name + "'");
     if (Value* v = FindVariable(name)) {
-        if (IsConst(name))
+        if ((!m_frames.back()->consts.empty() || !m_frames.front()->consts.empty()) && IsConst(name))
             return Raise(501, std::string(ErrorDescription(501)) + ": '" + name + "'");
         *v = isSet ? std::move(value) : CopyValue(value);
         return true;
     }
+    if (m_constants.count(name))
+        return Raise(501, std::string(ErrorDescription(501)) + ": '" + name + "'");
     Frame& f = CurrentFrame();
     if (f.me) {
         bool found = false;
@@ -381,8 +381,13 @@ Completion Interpreter::ExecFor(const ForStmt& s)
     };
     if (!AssignVariable(s.var, make(start), false, *s.from))
         return Completion::Error();
+    // Variables are never removed while their frame lives, so the slot stays valid.
+    Value* v = FindVariable(s.var);
+    if (!v) {
+        Raise(92); // the counter is a property, not a variable
+        return Completion::Error();
+    }
     while (true) {
-        Value* v = FindVariable(s.var);
         double cur = 0;
         if (!v || !Fail(ToDouble(*v, cur)))
             return Completion::Error();
@@ -395,8 +400,7 @@ Completion Interpreter::ExecFor(const ForStmt& s)
             return c;
         if (!Step())
             return Completion::Error();
-        v = FindVariable(s.var);
-        if (!v || !Fail(ToDouble(*v, cur)))
+        if (!Fail(ToDouble(*v, cur)))
             return Completion::Error();
         *v = make(cur + inc);
     }
