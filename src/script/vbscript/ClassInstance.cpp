@@ -51,19 +51,9 @@ bool ClassInstance::Initialize(Interpreter& in)
         slot = MakeArray({});
         if (f.bounds.empty())
             continue;
-        // Field bounds are constant expressions; evaluate through Eval of their text is not
-        // possible here, so only literal bounds are honoured.
         std::vector<std::int64_t> upper;
-        for (const auto& b : f.bounds) {
-            if (b->kind != Expr::Kind::Literal)
-                return in.Raise(13);
-            std::int32_t n = 0;
-            if (int err = ToLong(static_cast<const LiteralExpr&>(*b).value, n))
-                return in.Raise(err);
-            if (n < 0 || n > 1000000)
-                return in.Raise(n < 0 ? 9 : 7);
-            upper.push_back(n);
-        }
+        if (!in.EvalBounds(f.bounds, upper))
+            return false;
         slot = MakeArray(upper);
         slot.arr->fixedSize = true;
     }

@@ -151,6 +151,11 @@ bool Interpreter::LoadProgram(std::unique_ptr<Program> program, bool global)
     if (program->optionExplicit)
         m_optionExplicit = true;
     Program* raw = program.get();
+    {
+        Frame& target = global ? *m_frames.front() : *m_frames.back();
+        for (const std::string& name : raw->globals)
+            target.vars.try_emplace(name);
+    }
     const bool keep = !raw->procedures.empty() || !raw->classes.empty();
     m_programs.push_back(std::move(program));
     std::unique_ptr<Frame> saved;
@@ -211,6 +216,12 @@ bool Interpreter::HasProcedure(const std::string& lowerName) const
     return m_procs.count(lowerName) != 0;
 }
 
+const ProcedureDecl* Interpreter::FindProcedure(const std::string& lowerName) const
+{
+    auto it = m_procs.find(lowerName);
+    return it == m_procs.end() ? nullptr : it->second;
+}
+
 bool Interpreter::CallGlobal(const std::string& lowerName, std::vector<Value>& args, Value& result)
 {
     auto it = m_procs.find(lowerName);
@@ -244,6 +255,8 @@ bool Interpreter::CallProcedure(const ProcedureDecl& proc, ClassInstance* me, st
         const Param& p = proc.params[k];
         frame->vars[p.name] = p.byVal ? CopyValue(args[k]) : args[k];
     }
+    for (const std::string& local : proc.locals)
+        frame->vars.try_emplace(local);
     const bool returnsValue = proc.procKind == ProcKind::Function || proc.procKind == ProcKind::PropertyGet;
     if (returnsValue)
         frame->vars.try_emplace(proc.name, Value());

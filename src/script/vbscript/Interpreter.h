@@ -92,6 +92,9 @@ public:
     /// Parses and runs global code. False with LastError() set on failure.
     [[nodiscard]] bool RunText(std::string_view text);
     bool HasProcedure(const std::string& lowerName) const;
+    const ProcedureDecl* FindProcedure(const std::string& lowerName) const;
+    /// Upper bounds of a Dim or ReDim; errors 9 (negative) and 7 (too large).
+    bool EvalBounds(const std::vector<ExprPtr>& exprs, std::vector<std::int64_t>& upper);
     /// Calls a global Sub or Function by name. False with LastError() set on failure.
     [[nodiscard]] bool CallGlobal(const std::string& lowerName, std::vector<Value>& args, Value& result);
     const RuntimeError& LastError() const { return m_error; }
@@ -153,7 +156,6 @@ private:
     Completion ExecWhile(const WhileStmt& s);
     Completion ExecErase(const EraseStmt& s);
     Completion ExecWith(const WithStmt& s);
-    bool EvalBounds(const std::vector<ExprPtr>& exprs, std::vector<std::int64_t>& upper);
     bool Condition(const Expr& e, bool& out);
     bool AssignVariable(const std::string& name, Value value, bool isSet, const Expr& at);
     bool AssignTo(const Expr& target, Value value, bool isSet);

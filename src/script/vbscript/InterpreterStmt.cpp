@@ -251,8 +251,10 @@ Completion Interpreter::ExecDim(const DimStmt& s)
 {
     Frame& f = CurrentFrame();
     for (const DimItem& item : s.items) {
-        if (f.vars.count(item.name))
-            continue; // declarations are made once per scope
+        // Names exist from the start of their scope; a Dim with bounds still makes the array.
+        if (auto it = f.vars.find(item.name); it != f.vars.end()
+            && (!item.isArray || it->second.type == VType::Array))
+            continue;
         Value v;
         if (item.isArray) {
             std::vector<std::int64_t> upper;

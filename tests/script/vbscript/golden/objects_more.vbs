@@ -72,3 +72,17 @@ Print s
 ' expect: Bag
 Print TypeName(b.Self) & " " & (b.Self Is b)
 ' expect: Bag True
+Function Adder(a, b)
+    Adder = a + b
+End Function
+Dim fn : Set fn = GetRef("adder")
+Print fn(2, 3)
+' expect: 5
+Const SIZE = 2
+Class Grid
+    Public Cells(2, 1)
+End Class
+Dim g : Set g = New Grid
+g.Cells(2, 1) = "corner"
+Print UBound(g.Cells, 1) & UBound(g.Cells, 2) & g.Cells(2, 1)
+' expect: 21corner
