@@ -26,7 +26,9 @@ bool CreateObject(Interpreter& in, std::vector<Value>& a, Value& r)
         return false;
     const std::string id = Lower(progId);
     if (id == "scripting.dictionary") {
-        r = Value::Obj(std::make_shared<Dictionary>());
+        auto dictionary = std::make_shared<Dictionary>();
+        in.Track(dictionary);
+        r = Value::Obj(std::move(dictionary));
         return true;
     }
     if (id == "vbscript.regexp") {

@@ -36,6 +36,14 @@ ClassInstance::~ClassInstance()
     ReleaseDeferred(fields);
 }
 
+void ClassInstance::ReleaseReferences()
+{
+    std::vector<Value> fields;
+    for (auto& [name, value] : m_fields)
+        fields.push_back(std::move(value));
+    ReleaseDeferred(fields);
+}
+
 Value* ClassInstance::Field(const std::string& name)
 {
     auto it = m_fields.find(name);
@@ -93,12 +101,12 @@ bool ClassInstance::InvokeMember(Interpreter& in, const std::string& name, std::
                 std::size_t off = 0;
                 if (!slot.arr->Offset(idx, off))
                     return in.Raise(9);
-                slot.arr->items[off] = CopyValue(v);
+                AssignSlot(slot.arr->items[off], CopyValue(v));
                 return true;
             }
             if (kind == InvokeKind::Set && v.type != VType::Object)
                 return in.Raise(424);
-            slot = kind == InvokeKind::Set ? v : CopyValue(v);
+            AssignSlot(slot, kind == InvokeKind::Set ? v : CopyValue(v));
             return true;
         }
         if (args.empty()) {

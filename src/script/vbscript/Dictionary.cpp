@@ -8,11 +8,18 @@ namespace ombrel::vbs {
 
 Dictionary::~Dictionary()
 {
+    ReleaseReferences();
+}
+
+void Dictionary::ReleaseReferences()
+{
     std::vector<Value> values;
     for (auto& [key, item] : m_entries) {
         values.push_back(std::move(key));
         values.push_back(std::move(item));
     }
+    m_entries.clear();
+    m_index.clear();
     ReleaseDeferred(values);
 }
 
@@ -81,7 +88,7 @@ bool Dictionary::Invoke(Interpreter& in, const std::string& name, std::vector<Va
                 return false;
             Value v = kind == InvokeKind::Set ? args[1] : CopyValue(args[1]);
             if (auto it = m_index.find(key); it != m_index.end())
-                m_entries[it->second].second = std::move(v);
+                AssignSlot(m_entries[it->second].second, std::move(v));
             else {
                 m_index[key] = m_entries.size();
                 m_entries.emplace_back(args[0], std::move(v));

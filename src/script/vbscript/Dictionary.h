@@ -14,6 +14,7 @@ public:
     bool Invoke(Interpreter& in, const std::string& name, std::vector<Value>& args, InvokeKind kind,
         Value& result) override;
     bool Enumerate(Interpreter& in, std::vector<Value>& items) override;
+    void ReleaseReferences() override;
 
 private:
     bool KeyOf(Interpreter& in, const Value& key, std::string& out) const;

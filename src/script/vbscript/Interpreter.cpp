@@ -47,6 +47,23 @@ Interpreter::~Interpreter()
     // Variables go before the programs whose declarations their objects point into.
     m_frames.clear();
     m_items.clear();
+    // Objects still alive now only keep each other alive: empty them so that the ring breaks.
+    std::vector<std::shared_ptr<Object>> survivors;
+    for (const auto& weak : m_tracked)
+        if (auto object = weak.lock())
+            survivors.push_back(std::move(object));
+    m_tracked.clear();
+    for (const auto& object : survivors)
+        object->ReleaseReferences();
+}
+
+void Interpreter::Track(const std::shared_ptr<Object>& object)
+{
+    if (m_tracked.size() >= m_trackedPruneAt) {
+        std::erase_if(m_tracked, [](const std::weak_ptr<Object>& w) { return w.expired(); });
+        m_trackedPruneAt = std::max<std::size_t>(1024, m_tracked.size() * 2);
+    }
+    m_tracked.push_back(object);
 }
 
 void Interpreter::Shutdown()
@@ -293,6 +310,7 @@ bool Interpreter::NewInstance(const std::string& className, Value& out)
     if (it == m_classes.end())
         return Raise(506, std::string(ErrorDescription(506)) + ": '" + className + "'");
     auto instance = std::make_shared<ClassInstance>(*this, *it->second);
+    Track(instance);
     out = Value::Obj(instance);
     return instance->Initialize(*this);
 }

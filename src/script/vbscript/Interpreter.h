@@ -109,6 +109,8 @@ public:
     bool DefaultValue(Value& v); ///< reads an object's default member in place
     bool CallProcedure(const ProcedureDecl& proc, ClassInstance* me, std::vector<Value>& args, Value& result);
     bool NewInstance(const std::string& className, Value& out);
+    /// Remembers an object that can hold references, to break rings when the script ends.
+    void Track(const std::shared_ptr<Object>& object);
     bool InvokeObject(const Value& target, const std::string& name, std::vector<Value>& args,
         InvokeKind kind, Value& result);
     bool ExecuteText(std::string_view text, bool global);
@@ -193,7 +195,9 @@ private:
     std::shared_ptr<ErrObject> m_err;
     RuntimeError m_error;
     std::shared_ptr<bool> m_alive;
-    std::vector<bool> m_lastByRef; ///< ByRef mask of the procedure that returned last
+    std::vector<bool> m_lastByRef;
+    std::vector<std::weak_ptr<Object>> m_tracked;
+    std::size_t m_trackedPruneAt = 1024; ///< ByRef mask of the procedure that returned last
     std::size_t m_maxString = 64u << 20;
     std::size_t m_maxArray = 4u << 20;
     std::uint64_t m_stepLimit = 0;

@@ -266,7 +266,7 @@ void Interpreter::WriteBack(const std::vector<ArgRef>& refs, std::vector<Value>&
         if (!r.var || !m_lastByRef[k])
             continue;
         if (r.index.empty()) {
-            *r.var = std::move(values[k]);
+            AssignSlot(*r.var, std::move(values[k]));
             continue;
         }
         // The array may have been resized meanwhile: look the element up again.
@@ -274,7 +274,7 @@ void Interpreter::WriteBack(const std::vector<ArgRef>& refs, std::vector<Value>&
             continue;
         std::size_t off = 0;
         if (r.var->arr->Offset(r.index, off))
-            r.var->arr->items[off] = std::move(values[k]);
+            AssignSlot(r.var->arr->items[off], std::move(values[k]));
     }
     m_lastByRef.clear();
 }

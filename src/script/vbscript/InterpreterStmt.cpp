@@ -85,7 +85,7 @@ Completion Interpreter::ExecStmt(const Stmt& stmt)
             Value v;
             if (!Eval(*expr, v))
                 return Completion::Error();
-            f.vars[name] = std::move(v);
+            AssignSlot(f.vars[name], std::move(v));
             f.consts.insert(name);
         }
         return Completion::Normal();
@@ -116,7 +116,7 @@ bool Interpreter::AssignVariable(const std::string& name, Value value, bool isSe
     if (Value* v = FindVariable(name)) {
         if ((!m_frames.back()->consts.empty() || !m_frames.front()->consts.empty()) && IsConst(name))
             return Raise(501, std::string(ErrorDescription(501)) + ": '" + name + "'");
-        *v = isSet ? std::move(value) : CopyValue(value);
+        AssignSlot(*v, isSet ? std::move(value) : CopyValue(value));
         return true;
     }
     if (m_constants.count(name))
@@ -138,7 +138,7 @@ bool Interpreter::AssignVariable(const std::string& name, Value value, bool isSe
             : name;
         return Raise(500, std::string(ErrorDescription(500)) + ": '" + shown + "'");
     }
-    f.vars[name] = isSet ? std::move(value) : CopyValue(value);
+    AssignSlot(f.vars[name], isSet ? std::move(value) : CopyValue(value));
     return true;
 }
 
@@ -172,7 +172,7 @@ bool Interpreter::AssignTo(const Expr& target, Value value, bool isSet)
                 Value* element = nullptr;
                 if (!IndexArray(*v, args, element))
                     return false;
-                *element = isSet ? std::move(value) : CopyValue(value);
+                AssignSlot(*element, isSet ? std::move(value) : CopyValue(value));
                 return true;
             }
             if (v && v->type == VType::Object) {
@@ -263,7 +263,7 @@ Completion Interpreter::ExecDim(const DimStmt& s)
             v = MakeArray(upper);
             v.arr->fixedSize = !item.bounds.empty();
         }
-        f.vars[item.name] = std::move(v);
+        AssignSlot(f.vars[item.name], std::move(v));
     }
     return Completion::Normal();
 }
@@ -298,7 +298,7 @@ Completion Interpreter::ExecReDim(const ReDimStmt& s)
             for (std::size_t k = 0; k < keep; ++k)
                 fresh.arr->items[k] = old.items[k];
         }
-        *v = std::move(fresh);
+        AssignSlot(*v, std::move(fresh));
     }
     return Completion::Normal();
 }
@@ -497,10 +497,11 @@ Completion Interpreter::ExecErase(const EraseStmt& s)
             return Completion::Error();
         }
         if (v->arr->fixedSize) {
-            for (Value& item : v->arr->items)
-                item = Value();
+            std::vector<Value> old(v->arr->items.size());
+            old.swap(v->arr->items);
+            ReleaseDeferred(old);
         } else {
-            *v = MakeArray({});
+            AssignSlot(*v, MakeArray({}));
         }
     }
     return Completion::Normal();

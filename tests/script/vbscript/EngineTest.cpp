@@ -356,3 +356,41 @@ TEST(VbsEngineLimits, TerminateRunsForEachNodeOfAChain)
 
 } // namespace
 } // namespace ombrel::vbs::test
+
+namespace ombrel::vbs::test {
+namespace {
+
+// An object that counts how many of its kind are alive: the host sees when the script's
+// references to it are all gone.
+class Counted : public RecorderObject {
+public:
+    explicit Counted(int& alive) : m_alive(alive) { ++m_alive; }
+    ~Counted() override { --m_alive; }
+
+private:
+    int& m_alive;
+};
+
+TEST(VbsEngineLimits, RingsOfObjectsAreFreedWhenTheEngineGoes)
+{
+    int alive = 0;
+    {
+        Fixture f;
+        InterpreterHooks hooks;
+        hooks.createObject = [&](const std::string&) { return std::make_shared<Counted>(alive); };
+        f.engine.SetHooks(hooks);
+        ASSERT_TRUE(f.engine.ParseScriptText(
+            "Class Ring\n Public Other, Payload\nEnd Class\n"
+            "Set a = New Ring : Set b = New Ring\nSet a.Other = b : Set b.Other = a\n"
+            "Set a.Payload = CreateObject(\"Ombrel.Counted\")\n"
+            "Set d = CreateObject(\"Scripting.Dictionary\")\nSet d(\"self\") = d\n"
+            "Set d(\"payload\") = CreateObject(\"Ombrel.Counted\")\n"
+            "Set a = Nothing : Set b = Nothing : Set d = Nothing\n"));
+        EXPECT_EQ(alive, 2); // the rings still hold their payloads while the script lives
+        f.engine.Close();
+    }
+    EXPECT_EQ(alive, 0);
+}
+
+} // namespace
+} // namespace ombrel::vbs::test
