@@ -219,6 +219,7 @@ struct ProcedureDecl : Stmt {
     bool isDefault = false;
     std::vector<Param> params;
     Block body;
+    std::vector<std::string> locals; ///< names declared with Dim anywhere in the body
 };
 
 struct ClassDecl : Stmt {
@@ -248,6 +249,7 @@ struct Program {
     Block body;
     std::vector<ProcedureDecl*> procedures; ///< global ones, pointing into body
     std::vector<ClassDecl*> classes;
+    std::vector<std::string> globals; ///< names declared with Dim in the global code
     bool optionExplicit = false;
 };
 

@@ -26,7 +26,9 @@ bool CreateObject(Interpreter& in, std::vector<Value>& a, Value& r)
         return false;
     const std::string id = Lower(progId);
     if (id == "scripting.dictionary") {
-        r = Value::Obj(std::make_shared<Dictionary>());
+        auto dictionary = std::make_shared<Dictionary>();
+        in.Track(dictionary);
+        r = Value::Obj(std::move(dictionary));
         return true;
     }
     if (id == "vbscript.regexp") {
@@ -50,6 +52,35 @@ bool GetObject(Interpreter& in, std::vector<Value>& a, Value& r)
         return CreateObject(in, one, r);
     }
     return in.Raise(429);
+}
+
+/// What GetRef returns: calling its default member calls the procedure.
+class ProcedureRef : public Object {
+public:
+    explicit ProcedureRef(const ProcedureDecl& proc) : m_proc(proc) {}
+    std::string TypeName() const override { return "Object"; }
+    bool Invoke(Interpreter& in, const std::string& name, std::vector<Value>& args, InvokeKind kind,
+        Value& result) override
+    {
+        if (!name.empty() || kind == InvokeKind::Let || kind == InvokeKind::Set)
+            return in.Raise(438);
+        return in.CallProcedure(m_proc, nullptr, args, result);
+    }
+
+private:
+    const ProcedureDecl& m_proc;
+};
+
+bool GetRef(Interpreter& in, std::vector<Value>& a, Value& r)
+{
+    std::string name;
+    if (!Str(in, a, 0, name))
+        return false;
+    const ProcedureDecl* proc = in.FindProcedure(Lower(name));
+    if (!proc)
+        return in.Raise(5);
+    r = Value::Obj(std::make_shared<ProcedureRef>(*proc));
+    return true;
 }
 
 bool NewRegExp(Interpreter&, std::vector<Value>&, Value& r)
@@ -146,6 +177,7 @@ void RegisterObjectBuiltins(std::unordered_map<std::string, Builtin>& t)
     Add(t, "createobject", CreateObject, 1, 2);
     Add(t, "getobject", GetObject, 0, 2);
     Add(t, "__newregexp", NewRegExp, 0, 0);
+    Add(t, "getref", GetRef, 1, 1);
     Add(t, "eval", Eval, 1, 1);
     Add(t, "execute", Execute, 1, 1);
     Add(t, "executeglobal", ExecuteGlobal, 1, 1);

@@ -273,6 +273,8 @@ bool Replace(Interpreter& in, std::vector<Value>& a, Value& r)
             break;
         out.append(text, pos, hit - pos);
         out += repl;
+        if (out.size() > in.MaxStringLength())
+            return in.Raise(14);
         pos = hit + find.size();
         ++done;
     }
@@ -318,6 +320,8 @@ bool Split(Interpreter& in, std::vector<Value>& a, Value& r)
             break;
         parts.push_back(Value::Str(s.substr(pos, hit - pos)));
         pos = hit + delim.size();
+        if (parts.size() > in.MaxArrayElements())
+            return in.Raise(7);
     }
     parts.push_back(Value::Str(s.substr(pos)));
     r = MakeArray1(std::move(parts));
@@ -354,7 +358,7 @@ bool Space(Interpreter& in, std::vector<Value>& a, Value& r)
     std::int32_t n = 0;
     if (!Lng(in, a, 0, n))
         return false;
-    if (n < 0 || n > (64 << 20))
+    if (n < 0 || static_cast<std::size_t>(n) > in.MaxStringLength())
         return in.Raise(n < 0 ? 5 : 14);
     r = Value::Str(std::string(static_cast<std::size_t>(n), ' '));
     return true;
@@ -369,7 +373,7 @@ bool StringFn(Interpreter& in, std::vector<Value>& a, Value& r)
     std::int32_t n = 0;
     if (!Lng(in, a, 0, n))
         return false;
-    if (n < 0 || n > (64 << 20))
+    if (n < 0 || static_cast<std::size_t>(n) > in.MaxStringLength())
         return in.Raise(n < 0 ? 5 : 14);
     char c = 0;
     if (a[1].type == VType::String) {

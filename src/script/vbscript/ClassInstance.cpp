@@ -18,17 +18,30 @@ ClassInstance::ClassInstance(Interpreter& in, const ClassDecl& decl)
 ClassInstance::~ClassInstance()
 {
     // Class_Terminate runs when the last reference goes, unless the script has ended.
-    if (!m_alive || !*m_alive || !m_in->IsAlive())
-        return;
-    auto it = m_decl.methods.find("class_terminate");
-    if (it == m_decl.methods.end())
-        return;
-    RuntimeError saved;
-    m_in->SaveError(saved);
-    std::vector<Value> none;
-    Value ignored;
-    (void)m_in->CallProcedure(*it->second, this, none, ignored);
-    m_in->RestoreError(saved);
+    if (m_alive && *m_alive && m_in->IsAlive()) {
+        auto it = m_decl.methods.find("class_terminate");
+        if (it != m_decl.methods.end()) {
+            RuntimeError saved;
+            m_in->SaveError(saved);
+            std::vector<Value> none;
+            Value ignored;
+            (void)m_in->CallProcedure(*it->second, this, none, ignored);
+            m_in->RestoreError(saved);
+        }
+    }
+    std::vector<Value> fields;
+    fields.reserve(m_fields.size());
+    for (auto& [name, value] : m_fields)
+        fields.push_back(std::move(value));
+    ReleaseDeferred(fields);
+}
+
+void ClassInstance::ReleaseReferences()
+{
+    std::vector<Value> fields;
+    for (auto& [name, value] : m_fields)
+        fields.push_back(std::move(value));
+    ReleaseDeferred(fields);
 }
 
 Value* ClassInstance::Field(const std::string& name)
@@ -46,19 +59,9 @@ bool ClassInstance::Initialize(Interpreter& in)
         slot = MakeArray({});
         if (f.bounds.empty())
             continue;
-        // Field bounds are constant expressions; evaluate through Eval of their text is not
-        // possible here, so only literal bounds are honoured.
         std::vector<std::int64_t> upper;
-        for (const auto& b : f.bounds) {
-            if (b->kind != Expr::Kind::Literal)
-                return in.Raise(13);
-            std::int32_t n = 0;
-            if (int err = ToLong(static_cast<const LiteralExpr&>(*b).value, n))
-                return in.Raise(err);
-            if (n < 0 || n > 1000000)
-                return in.Raise(n < 0 ? 9 : 7);
-            upper.push_back(n);
-        }
+        if (!in.EvalBounds(f.bounds, upper))
+            return false;
         slot = MakeArray(upper);
         slot.arr->fixedSize = true;
     }
@@ -98,12 +101,12 @@ bool ClassInstance::InvokeMember(Interpreter& in, const std::string& name, std::
                 std::size_t off = 0;
                 if (!slot.arr->Offset(idx, off))
                     return in.Raise(9);
-                slot.arr->items[off] = CopyValue(v);
+                AssignSlot(slot.arr->items[off], CopyValue(v));
                 return true;
             }
             if (kind == InvokeKind::Set && v.type != VType::Object)
                 return in.Raise(424);
-            slot = kind == InvokeKind::Set ? v : CopyValue(v);
+            AssignSlot(slot, kind == InvokeKind::Set ? v : CopyValue(v));
             return true;
         }
         if (args.empty()) {

@@ -18,6 +18,7 @@ public:
     bool Invoke(Interpreter& in, const std::string& name, std::vector<Value>& args, InvokeKind kind,
         Value& result) override;
     bool Enumerate(Interpreter& in, std::vector<Value>& items) override;
+    void ReleaseReferences() override;
 
     const ClassDecl& Decl() const { return m_decl; }
     Value* Field(const std::string& name);

@@ -6,25 +6,43 @@
 
 namespace ombrel::vbs {
 
-bool Dictionary::KeyOf(Interpreter& in, const Value& key, std::string& out) const
+Dictionary::~Dictionary()
 {
-    // Keys of different subtypes stay apart ("1" and 1), numbers compare by value.
+    ReleaseReferences();
+}
+
+void Dictionary::ReleaseReferences()
+{
+    std::vector<Value> values;
+    for (auto& [key, item] : m_entries) {
+        values.push_back(std::move(key));
+        values.push_back(std::move(item));
+    }
+    m_entries.clear();
+    m_index.clear();
+    ReleaseDeferred(values);
+}
+
+namespace {
+
+// Keys of different subtypes stay apart ("1" and 1); numbers compare by value.
+bool KeyText(const Value& key, bool textCompare, std::string& out)
+{
     switch (key.type) {
     case VType::String:
         out = "s";
         for (char c : key.s)
-            out += m_textCompare ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c;
+            out += textCompare ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c;
         return true;
     case VType::Object:
         out = "o" + std::to_string(reinterpret_cast<std::uintptr_t>(key.obj.get()));
         return true;
-    case VType::Array:
-        return in.Raise(13);
+    case VType::Array: return false;
     case VType::Empty: out = "e"; return true;
     case VType::Null: out = "z"; return true;
     default: {
         double d = 0;
-        if (!in.Fail(ToDouble(key, d)))
+        if (ToDouble(key, d) != 0)
             return false;
         out = "n" + FormatDouble(d, 17);
         return true;
@@ -32,30 +50,20 @@ bool Dictionary::KeyOf(Interpreter& in, const Value& key, std::string& out) cons
     }
 }
 
+} // namespace
+
+bool Dictionary::KeyOf(Interpreter& in, const Value& key, std::string& out) const
+{
+    return KeyText(key, m_textCompare, out) || in.Raise(13);
+}
+
 void Dictionary::Reindex()
 {
     m_index.clear();
-    Interpreter* none = nullptr;
-    (void)none;
     for (std::size_t k = 0; k < m_entries.size(); ++k) {
         std::string key;
-        const Value& v = m_entries[k].first;
-        if (v.type == VType::String) {
-            key = "s";
-            for (char c : v.s)
-                key += m_textCompare ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c;
-        } else if (v.type == VType::Object) {
-            key = "o" + std::to_string(reinterpret_cast<std::uintptr_t>(v.obj.get()));
-        } else if (v.type == VType::Empty) {
-            key = "e";
-        } else if (v.type == VType::Null) {
-            key = "z";
-        } else {
-            double d = 0;
-            (void)ToDouble(v, d);
-            key = "n" + FormatDouble(d, 17);
-        }
-        m_index[key] = k;
+        if (KeyText(m_entries[k].first, m_textCompare, key))
+            m_index[key] = k;
     }
 }
 
@@ -80,7 +88,7 @@ bool Dictionary::Invoke(Interpreter& in, const std::string& name, std::vector<Va
                 return false;
             Value v = kind == InvokeKind::Set ? args[1] : CopyValue(args[1]);
             if (auto it = m_index.find(key); it != m_index.end())
-                m_entries[it->second].second = std::move(v);
+                AssignSlot(m_entries[it->second].second, std::move(v));
             else {
                 m_index[key] = m_entries.size();
                 m_entries.emplace_back(args[0], std::move(v));

@@ -9,10 +9,12 @@ namespace ombrel::vbs {
 /// Scripting.Dictionary: keys in insertion order, Item as the default member.
 class Dictionary : public Object {
 public:
+    ~Dictionary() override;
     std::string TypeName() const override { return "Dictionary"; }
     bool Invoke(Interpreter& in, const std::string& name, std::vector<Value>& args, InvokeKind kind,
         Value& result) override;
     bool Enumerate(Interpreter& in, std::vector<Value>& items) override;
+    void ReleaseReferences() override;
 
 private:
     bool KeyOf(Interpreter& in, const Value& key, std::string& out) const;

@@ -47,12 +47,38 @@ Interpreter::~Interpreter()
     // Variables go before the programs whose declarations their objects point into.
     m_frames.clear();
     m_items.clear();
+    // Objects still alive now only keep each other alive: empty them so that the ring breaks.
+    std::vector<std::shared_ptr<Object>> survivors;
+    for (const auto& weak : m_tracked)
+        if (auto object = weak.lock())
+            survivors.push_back(std::move(object));
+    m_tracked.clear();
+    for (const auto& object : survivors)
+        object->ReleaseReferences();
+}
+
+void Interpreter::Track(const std::shared_ptr<Object>& object)
+{
+    if (m_tracked.size() >= m_trackedPruneAt) {
+        std::erase_if(m_tracked, [](const std::weak_ptr<Object>& w) { return w.expired(); });
+        m_trackedPruneAt = std::max<std::size_t>(1024, m_tracked.size() * 2);
+    }
+    m_tracked.push_back(object);
 }
 
 void Interpreter::Shutdown()
 {
     m_shutdown = true;
     *m_alive = false;
+}
+
+void Interpreter::RecoverFrames(std::size_t count)
+{
+    if (count == 0)
+        count = 1;
+    while (m_frames.size() > count)
+        m_frames.pop_back();
+    m_lastByRef.clear();
 }
 
 std::shared_ptr<Object> Interpreter::ErrHandle() const
@@ -142,6 +168,11 @@ bool Interpreter::LoadProgram(std::unique_ptr<Program> program, bool global)
     if (program->optionExplicit)
         m_optionExplicit = true;
     Program* raw = program.get();
+    {
+        Frame& target = global ? *m_frames.front() : *m_frames.back();
+        for (const std::string& name : raw->globals)
+            target.vars.try_emplace(name);
+    }
     const bool keep = !raw->procedures.empty() || !raw->classes.empty();
     m_programs.push_back(std::move(program));
     std::unique_ptr<Frame> saved;
@@ -202,6 +233,12 @@ bool Interpreter::HasProcedure(const std::string& lowerName) const
     return m_procs.count(lowerName) != 0;
 }
 
+const ProcedureDecl* Interpreter::FindProcedure(const std::string& lowerName) const
+{
+    auto it = m_procs.find(lowerName);
+    return it == m_procs.end() ? nullptr : it->second;
+}
+
 bool Interpreter::CallGlobal(const std::string& lowerName, std::vector<Value>& args, Value& result)
 {
     auto it = m_procs.find(lowerName);
@@ -235,6 +272,8 @@ bool Interpreter::CallProcedure(const ProcedureDecl& proc, ClassInstance* me, st
         const Param& p = proc.params[k];
         frame->vars[p.name] = p.byVal ? CopyValue(args[k]) : args[k];
     }
+    for (const std::string& local : proc.locals)
+        frame->vars.try_emplace(local);
     const bool returnsValue = proc.procKind == ProcKind::Function || proc.procKind == ProcKind::PropertyGet;
     if (returnsValue)
         frame->vars.try_emplace(proc.name, Value());
@@ -271,6 +310,7 @@ bool Interpreter::NewInstance(const std::string& className, Value& out)
     if (it == m_classes.end())
         return Raise(506, std::string(ErrorDescription(506)) + ": '" + className + "'");
     auto instance = std::make_shared<ClassInstance>(*this, *it->second);
+    Track(instance);
     out = Value::Obj(instance);
     return instance->Initialize(*this);
 }

@@ -75,12 +75,26 @@ public:
     /// Statements plus loop turns allowed per entry (0 = no limit).
     void SetStepLimit(std::uint64_t steps) { m_stepLimit = steps; }
     void SetMaxCallDepth(int depth) { m_maxDepth = depth; }
+    /// Longest string and largest array a script may build (errors 14 and 7 beyond).
+    void SetMemoryLimits(std::size_t maxStringLength, std::size_t maxArrayElements)
+    {
+        m_maxString = maxStringLength;
+        m_maxArray = maxArrayElements;
+    }
+    std::size_t MaxStringLength() const { return m_maxString; }
+    std::size_t MaxArrayElements() const { return m_maxArray; }
+    std::size_t FrameCount() const { return m_frames.size(); }
+    /// After an allocation failure unwound the evaluator: drop the frames it left behind.
+    void RecoverFrames(std::size_t count);
 
     void AddNamedItem(const std::string& name, std::shared_ptr<IScriptObject> object, bool globalMembers);
 
     /// Parses and runs global code. False with LastError() set on failure.
     [[nodiscard]] bool RunText(std::string_view text);
     bool HasProcedure(const std::string& lowerName) const;
+    const ProcedureDecl* FindProcedure(const std::string& lowerName) const;
+    /// Upper bounds of a Dim or ReDim; errors 9 (negative) and 7 (too large).
+    bool EvalBounds(const std::vector<ExprPtr>& exprs, std::vector<std::int64_t>& upper);
     /// Calls a global Sub or Function by name. False with LastError() set on failure.
     [[nodiscard]] bool CallGlobal(const std::string& lowerName, std::vector<Value>& args, Value& result);
     const RuntimeError& LastError() const { return m_error; }
@@ -95,6 +109,8 @@ public:
     bool DefaultValue(Value& v); ///< reads an object's default member in place
     bool CallProcedure(const ProcedureDecl& proc, ClassInstance* me, std::vector<Value>& args, Value& result);
     bool NewInstance(const std::string& className, Value& out);
+    /// Remembers an object that can hold references, to break rings when the script ends.
+    void Track(const std::shared_ptr<Object>& object);
     bool InvokeObject(const Value& target, const std::string& name, std::vector<Value>& args,
         InvokeKind kind, Value& result);
     bool ExecuteText(std::string_view text, bool global);
@@ -142,7 +158,6 @@ private:
     Completion ExecWhile(const WhileStmt& s);
     Completion ExecErase(const EraseStmt& s);
     Completion ExecWith(const WithStmt& s);
-    bool EvalBounds(const std::vector<ExprPtr>& exprs, std::vector<std::int64_t>& upper);
     bool Condition(const Expr& e, bool& out);
     bool AssignVariable(const std::string& name, Value value, bool isSet, const Expr& at);
     bool AssignTo(const Expr& target, Value value, bool isSet);
@@ -180,7 +195,11 @@ private:
     std::shared_ptr<ErrObject> m_err;
     RuntimeError m_error;
     std::shared_ptr<bool> m_alive;
-    std::vector<bool> m_lastByRef; ///< ByRef mask of the procedure that returned last
+    std::vector<bool> m_lastByRef;
+    std::vector<std::weak_ptr<Object>> m_tracked;
+    std::size_t m_trackedPruneAt = 1024; ///< ByRef mask of the procedure that returned last
+    std::size_t m_maxString = 64u << 20;
+    std::size_t m_maxArray = 4u << 20;
     std::uint64_t m_stepLimit = 0;
     std::uint64_t m_steps = 0;
     int m_maxDepth = 250;

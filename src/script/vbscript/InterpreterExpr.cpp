@@ -102,7 +102,9 @@ bool Interpreter::EvalBinary(const BinaryExpr& e, Value& out)
         return true;
     }
     default:
-        return Fail(ApplyBinary(e.op, a, b, out));
+        if (!Fail(ApplyBinary(e.op, a, b, out)))
+            return false;
+        return out.type != VType::String || out.s.size() <= m_maxString || Raise(14);
     }
 }
 
@@ -152,7 +154,9 @@ bool Interpreter::CallByName(const std::string& name, const std::string& origina
                 if (a.type == VType::Object && !DefaultValue(a))
                     return false;
         out = Value();
-        return b->fn(*this, args, out);
+        if (!b->fn(*this, args, out))
+            return false;
+        return out.type != VType::String || out.s.size() <= m_maxString || Raise(14);
     }
     for (const NamedItem& item : m_items) {
         if (item.name == name && item.object) {
@@ -262,7 +266,7 @@ void Interpreter::WriteBack(const std::vector<ArgRef>& refs, std::vector<Value>&
         if (!r.var || !m_lastByRef[k])
             continue;
         if (r.index.empty()) {
-            *r.var = std::move(values[k]);
+            AssignSlot(*r.var, std::move(values[k]));
             continue;
         }
         // The array may have been resized meanwhile: look the element up again.
@@ -270,7 +274,7 @@ void Interpreter::WriteBack(const std::vector<ArgRef>& refs, std::vector<Value>&
             continue;
         std::size_t off = 0;
         if (r.var->arr->Offset(r.index, off))
-            r.var->arr->items[off] = std::move(values[k]);
+            AssignSlot(r.var->arr->items[off], std::move(values[k]));
     }
     m_lastByRef.clear();
 }

@@ -10,8 +10,6 @@ namespace ombrel::vbs {
 
 namespace {
 
-constexpr std::size_t kMaxArrayElements = 16 * 1024 * 1024;
-
 bool IsIntegral(const Value& v)
 {
     return v.type == VType::Integer || v.type == VType::Long || v.type == VType::Byte
@@ -87,7 +85,7 @@ Completion Interpreter::ExecStmt(const Stmt& stmt)
             Value v;
             if (!Eval(*expr, v))
                 return Completion::Error();
-            f.vars[name] = std::move(v);
+            AssignSlot(f.vars[name], std::move(v));
             f.consts.insert(name);
         }
         return Completion::Normal();
@@ -115,14 +113,14 @@ Completion Interpreter::ExecStmt(const Stmt& stmt)
 
 bool Interpreter::AssignVariable(const std::string& name, Value value, bool isSet, const Expr& at)
 {
-    if (m_constants.count(name) && !FindVariable(name))
-        return Raise(501, std::string(ErrorDescription(501)) + ": '" + name + "'");
     if (Value* v = FindVariable(name)) {
-        if (IsConst(name))
+        if ((!m_frames.back()->consts.empty() || !m_frames.front()->consts.empty()) && IsConst(name))
             return Raise(501, std::string(ErrorDescription(501)) + ": '" + name + "'");
-        *v = isSet ? std::move(value) : CopyValue(value);
+        AssignSlot(*v, isSet ? std::move(value) : CopyValue(value));
         return true;
     }
+    if (m_constants.count(name))
+        return Raise(501, std::string(ErrorDescription(501)) + ": '" + name + "'");
     Frame& f = CurrentFrame();
     if (f.me) {
         bool found = false;
@@ -140,7 +138,7 @@ bool Interpreter::AssignVariable(const std::string& name, Value value, bool isSe
             : name;
         return Raise(500, std::string(ErrorDescription(500)) + ": '" + shown + "'");
     }
-    f.vars[name] = isSet ? std::move(value) : CopyValue(value);
+    AssignSlot(f.vars[name], isSet ? std::move(value) : CopyValue(value));
     return true;
 }
 
@@ -174,7 +172,7 @@ bool Interpreter::AssignTo(const Expr& target, Value value, bool isSet)
                 Value* element = nullptr;
                 if (!IndexArray(*v, args, element))
                     return false;
-                *element = isSet ? std::move(value) : CopyValue(value);
+                AssignSlot(*element, isSet ? std::move(value) : CopyValue(value));
                 return true;
             }
             if (v && v->type == VType::Object) {
@@ -242,7 +240,7 @@ bool Interpreter::EvalBounds(const std::vector<ExprPtr>& exprs, std::vector<std:
         if (n < -1)
             return Raise(9);
         total *= static_cast<std::size_t>(n + 1);
-        if (total > kMaxArrayElements)
+        if (total > m_maxArray)
             return Raise(7);
         upper.push_back(n);
     }
@@ -253,8 +251,10 @@ Completion Interpreter::ExecDim(const DimStmt& s)
 {
     Frame& f = CurrentFrame();
     for (const DimItem& item : s.items) {
-        if (f.vars.count(item.name))
-            continue; // declarations are made once per scope
+        // Names exist from the start of their scope; a Dim with bounds still makes the array.
+        if (auto it = f.vars.find(item.name); it != f.vars.end()
+            && (!item.isArray || it->second.type == VType::Array))
+            continue;
         Value v;
         if (item.isArray) {
             std::vector<std::int64_t> upper;
@@ -263,7 +263,7 @@ Completion Interpreter::ExecDim(const DimStmt& s)
             v = MakeArray(upper);
             v.arr->fixedSize = !item.bounds.empty();
         }
-        f.vars[item.name] = std::move(v);
+        AssignSlot(f.vars[item.name], std::move(v));
     }
     return Completion::Normal();
 }
@@ -298,7 +298,7 @@ Completion Interpreter::ExecReDim(const ReDimStmt& s)
             for (std::size_t k = 0; k < keep; ++k)
                 fresh.arr->items[k] = old.items[k];
         }
-        *v = std::move(fresh);
+        AssignSlot(*v, std::move(fresh));
     }
     return Completion::Normal();
 }
@@ -383,8 +383,13 @@ Completion Interpreter::ExecFor(const ForStmt& s)
     };
     if (!AssignVariable(s.var, make(start), false, *s.from))
         return Completion::Error();
+    // Variables are never removed while their frame lives, so the slot stays valid.
+    Value* v = FindVariable(s.var);
+    if (!v) {
+        Raise(92); // the counter is a property, not a variable
+        return Completion::Error();
+    }
     while (true) {
-        Value* v = FindVariable(s.var);
         double cur = 0;
         if (!v || !Fail(ToDouble(*v, cur)))
             return Completion::Error();
@@ -397,8 +402,7 @@ Completion Interpreter::ExecFor(const ForStmt& s)
             return c;
         if (!Step())
             return Completion::Error();
-        v = FindVariable(s.var);
-        if (!v || !Fail(ToDouble(*v, cur)))
+        if (!Fail(ToDouble(*v, cur)))
             return Completion::Error();
         *v = make(cur + inc);
     }
@@ -493,10 +497,11 @@ Completion Interpreter::ExecErase(const EraseStmt& s)
             return Completion::Error();
         }
         if (v->arr->fixedSize) {
-            for (Value& item : v->arr->items)
-                item = Value();
+            std::vector<Value> old(v->arr->items.size());
+            old.swap(v->arr->items);
+            ReleaseDeferred(old);
         } else {
-            *v = MakeArray({});
+            AssignSlot(*v, MakeArray({}));
         }
     }
     return Completion::Normal();

@@ -27,6 +27,9 @@ public:
         = 0;
     /// Items for For Each; false (after raising 451 or another error) when not a collection.
     virtual bool Enumerate(Interpreter& in, std::vector<Value>& items);
+    /// Drops every value the object holds; the interpreter calls it when the script ends so
+    /// that objects referring to each other in a ring are freed too.
+    virtual void ReleaseReferences() {}
 };
 
 } // namespace ombrel::vbs

@@ -318,6 +318,10 @@ int ApplyBinary(BinaryOp op, const Value& a, const Value& b, Value& out)
     }
     if (!std::isfinite(r))
         return 6;
+    if (rank == 6 && op == BinaryOp::Sub && a.type == VType::Date && b.type == VType::Date) {
+        out = Value::Dbl(r); // the distance between two dates is a plain number of days
+        return 0;
+    }
     if (rank == 6 && op != BinaryOp::Mul) {
         out = Value::Date(r);
         return 0;

@@ -16,6 +16,39 @@ std::unique_ptr<T> NodeAt(const Token& t)
     return n;
 }
 
+// Declarations hold for the whole procedure (or script), wherever the Dim stands.
+void CollectDims(const Block& block, std::vector<std::string>& names)
+{
+    for (const StmtPtr& s : block) {
+        switch (s->kind) {
+        case Stmt::Kind::Dim:
+            for (const DimItem& item : static_cast<const DimStmt&>(*s).items)
+                names.push_back(item.name);
+            break;
+        case Stmt::Kind::If: {
+            const auto& n = static_cast<const IfStmt&>(*s);
+            for (const Block& b : n.blocks)
+                CollectDims(b, names);
+            CollectDims(n.elseBlock, names);
+            break;
+        }
+        case Stmt::Kind::Select: {
+            const auto& n = static_cast<const SelectStmt&>(*s);
+            for (const Block& b : n.blocks)
+                CollectDims(b, names);
+            CollectDims(n.elseBlock, names);
+            break;
+        }
+        case Stmt::Kind::For: CollectDims(static_cast<const ForStmt&>(*s).body, names); break;
+        case Stmt::Kind::ForEach: CollectDims(static_cast<const ForEachStmt&>(*s).body, names); break;
+        case Stmt::Kind::Do: CollectDims(static_cast<const DoStmt&>(*s).body, names); break;
+        case Stmt::Kind::While: CollectDims(static_cast<const WhileStmt&>(*s).body, names); break;
+        case Stmt::Kind::With: CollectDims(static_cast<const WithStmt&>(*s).body, names); break;
+        default: break;
+        }
+    }
+}
+
 } // namespace
 
 Parser::Parser(std::vector<Token> tokens)
@@ -102,6 +135,7 @@ bool Parser::Parse(Program& program, CompileError& error)
         error = m_error.number ? m_error : CompileError { 1002, Cur().line, Cur().column };
         return false;
     }
+    CollectDims(program.body, program.globals);
     for (auto& stmt : program.body) {
         if (stmt->kind == Stmt::Kind::Procedure)
             program.procedures.push_back(static_cast<ProcedureDecl*>(stmt.get()));
@@ -695,6 +729,7 @@ bool Parser::ParseProcedure(std::unique_ptr<ProcedureDecl>& out, bool isPublic, 
     --m_procDepth;
     if (!ok)
         return false;
+    CollectDims(node->body, node->locals);
     if (!Expect(TokenKind::KwEnd, 1014))
         return false;
     if (!Expect(endKind, endKind == TokenKind::KwSub ? 1016 : endKind == TokenKind::KwFunction ? 1015 : 1050))
@@ -743,7 +778,8 @@ bool Parser::ParseClass(StmtPtr& out)
             ProcedureDecl* p = proc.get();
             if (p->isDefault) {
                 if (!node->defaultMember.empty()) {
-                    ok = Fail(1052);
+                    m_error = { 1052, p->line, p->column };
+                    ok = false;
                     break;
                 }
                 node->defaultMember = p->name;

@@ -75,17 +75,60 @@ Value MakeArray1(std::vector<Value> items)
     return v;
 }
 
-Value CopyValue(const Value& v)
+namespace {
+
+thread_local std::vector<Value>* t_releaseQueue = nullptr;
+
+Value CopyNested(const Value& v, int depth)
 {
     if (v.type != VType::Array || !v.arr)
+        return v;
+    // Arrays nested deeper than any real script goes are shared rather than copied, which
+    // keeps the copy from recursing without bound.
+    if (depth > 64)
         return v;
     Value copy = v;
     copy.arr = std::make_shared<ArrayData>();
     copy.arr->upper = v.arr->upper;
     copy.arr->items.reserve(v.arr->items.size());
     for (const Value& item : v.arr->items)
-        copy.arr->items.push_back(CopyValue(item));
+        copy.arr->items.push_back(CopyNested(item, depth + 1));
     return copy;
+}
+
+} // namespace
+
+Value CopyValue(const Value& v)
+{
+    return CopyNested(v, 0);
+}
+
+void ReleaseDeferred(std::vector<Value>& values)
+{
+    if (t_releaseQueue) {
+        for (Value& v : values)
+            if (v.arr || v.obj)
+                t_releaseQueue->push_back(std::move(v));
+        values.clear();
+        return;
+    }
+    std::vector<Value> queue;
+    t_releaseQueue = &queue;
+    for (Value& v : values)
+        if (v.arr || v.obj)
+            queue.push_back(std::move(v));
+    values.clear();
+    while (!queue.empty()) {
+        Value last = std::move(queue.back());
+        queue.pop_back();
+        // `last` dies here; whatever it owned joins the queue instead of recursing.
+    }
+    t_releaseQueue = nullptr;
+}
+
+ArrayData::~ArrayData()
+{
+    ReleaseDeferred(items);
 }
 
 bool ParseNumber(const std::string& text, double& out)

@@ -60,6 +60,11 @@ struct Value {
 /// Storage of an array: bounds per dimension (lower bound always 0), elements with the first
 /// index running fastest.
 struct ArrayData {
+    ArrayData() = default;
+    ArrayData(const ArrayData&) = delete;
+    ArrayData& operator=(const ArrayData&) = delete;
+    ~ArrayData();
+
     std::vector<std::int64_t> upper; ///< upper bound per dimension (-1 = empty dimension)
     std::vector<Value> items;
     bool fixedSize = false; ///< declared with Dim a(n): ReDim not allowed
@@ -74,6 +79,17 @@ Value MakeArray(const std::vector<std::int64_t>& upper);
 Value MakeArray1(std::vector<Value> items);
 /// A copy for Let semantics: arrays are values and are copied element by element.
 Value CopyValue(const Value& v);
+/// Stores `v` in `slot`. The old value dies only after the store is complete: its death may
+/// run a Class_Terminate that changes the container holding `slot`.
+inline void AssignSlot(Value& slot, Value v)
+{
+    Value old = std::move(slot);
+    slot = std::move(v);
+}
+
+/// Releases values that may own long chains of arrays or objects one after another instead of
+/// recursively, so that a list of many thousand nodes cannot exhaust the stack when it dies.
+void ReleaseDeferred(std::vector<Value>& values);
 
 // Conversions. Each returns 0 on success or the run-time error number (13, 6, 94).
 int ToDouble(const Value& v, double& out);

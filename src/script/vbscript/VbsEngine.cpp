@@ -1,6 +1,8 @@
 #include "VbsEngine.h"
 
 #include <cctype>
+#include <exception>
+#include <new>
 
 namespace ombrel::vbs {
 
@@ -53,15 +55,36 @@ void VbsEngine::Report(const RuntimeError& error)
     m_sink->OnScriptError(e);
 }
 
+template <typename F>
+bool VbsEngine::Guarded(F&& body)
+{
+    const std::size_t frames = m_interp->FrameCount();
+    RuntimeError failure;
+    try {
+        if (body())
+            return true;
+        failure = m_interp->LastError();
+    } catch (const std::bad_alloc&) {
+        m_interp->RecoverFrames(frames);
+        failure.number = 7;
+    } catch (const std::exception&) {
+        m_interp->RecoverFrames(frames);
+        failure.number = 51;
+    }
+    if (failure.description.empty()) {
+        failure.description = ErrorDescription(failure.number);
+        failure.source = kRuntimeSource;
+        failure.line = m_interp->CurrentLine();
+    }
+    Report(failure);
+    return false;
+}
+
 bool VbsEngine::ParseScriptText(std::string_view code)
 {
     if (m_closed)
         return false;
-    if (!m_interp->RunText(code)) {
-        Report(m_interp->LastError());
-        return false;
-    }
-    return true;
+    return Guarded([&] { return m_interp->RunText(code); });
 }
 
 bool VbsEngine::HasEventHandler(std::string_view item, std::string_view event) const
@@ -82,11 +105,7 @@ bool VbsEngine::FireEvent(std::string_view item, std::string_view event,
     for (const ScriptValue& a : args)
         values.push_back(Interpreter::FromHost(a));
     Value ignored;
-    if (!m_interp->CallGlobal(name, values, ignored)) {
-        Report(m_interp->LastError());
-        return false;
-    }
-    return true;
+    return Guarded([&] { return m_interp->CallGlobal(name, values, ignored); });
 }
 
 void VbsEngine::Close()

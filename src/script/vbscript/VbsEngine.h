@@ -10,6 +10,21 @@ namespace ombrel::vbs {
 /// The VBScript engine behind the script engine contract. Event handlers are global Subs
 /// named Item_Event (Sub OmbScript_OnStringData(s)); the methods of a named item added with
 /// global members are callable as plain names and as Item.Method.
+///
+/// How the script host uses it (the ProgID "VBScript" maps to CreateVbsEngine()):
+///  1. SetErrorSink, then AddNamedItem("OmbScript", scriptObject, true);
+///  2. optionally SetHooks: createObject for CreateObject/GetObject (return null for an unknown
+///     ProgID: the script gets error 429), msgBox and inputBox for the dialogs;
+///  3. ParseScriptText(whole file text) runs the global code; false means an error was reported
+///     and the host shows "Error parsing script code!";
+///  4. FireEvent("OmbScript", "OnStart"/"OnStop"/"OnStringData"/"OnByteData"/
+///     "OnFunctionKey"/"OnScriptTimer", args) from the UI thread; OnByteData takes
+///     (Int count, Array of Int bytes);
+///  5. Close() before the object goes.
+/// Values reach the host as ScriptValue: Integer/Long/Byte as Int, Boolean as Bool,
+/// Double/Single/Currency as Double, dates as their display text. A host method that takes a
+/// string formats a Double with FormatDouble (Value.h) to match the language's own text.
+/// All of it runs on the calling thread; the engine is not thread-safe.
 class VbsEngine : public ScriptEngine {
 public:
     VbsEngine();
@@ -29,9 +44,16 @@ public:
     /// Guards against runaway scripts: statements per entry (0 = unlimited) and call depth.
     void SetStepLimit(std::uint64_t steps) { m_interp->SetStepLimit(steps); }
     void SetMaxCallDepth(int depth) { m_interp->SetMaxCallDepth(depth); }
+    void SetMemoryLimits(std::size_t maxStringLength, std::size_t maxArrayElements)
+    {
+        m_interp->SetMemoryLimits(maxStringLength, maxArrayElements);
+    }
 
 private:
     void Report(const RuntimeError& error);
+    /// Runs `body`; an allocation failure or another library exception becomes a script error.
+    template <typename F>
+    bool Guarded(F&& body);
 
     std::unique_ptr<Interpreter> m_interp;
     IScriptErrorSink* m_sink = nullptr;

@@ -303,3 +303,94 @@ End Sub
 
 } // namespace
 } // namespace ombrel::vbs::test
+
+namespace ombrel::vbs::test {
+namespace {
+
+TEST(VbsEngineLimits, LongChainsAndBigValuesStayInBounds)
+{
+    struct Case {
+        const char* name;
+        const char* code;
+        int number; // 0: must succeed
+    } cases[] = {
+        { "long-object-chain",
+            "Class N\n Public nxt\nEnd Class\nDim h, x, i\nSet h = Nothing\nFor i = 1 To 200000\n Set x = New N\n"
+            " Set x.nxt = h\n Set h = x\nNext\nSet x = Nothing\nSet h = Nothing\n",
+            0 },
+        { "deeply-nested-arrays", "Dim a, i\nFor i = 1 To 200000\n a = Array(a)\nNext\na = Empty\n", 0 },
+        { "nested-dictionaries",
+            "Dim d, n, i\nFor i = 1 To 100000\n Set n = CreateObject(\"Scripting.Dictionary\")\n"
+            " n.Add \"p\", d\n Set d = n\nNext\nSet n = Nothing\nSet d = Nothing\n",
+            0 },
+        { "string-doubling", "s = \"x\"\nDo\n s = s & s\nLoop\n", 14 },
+        { "huge-space", "s = Space(2000000000)\n", 14 },
+        { "huge-redim", "ReDim a(100000, 100000)\n", 7 },
+        { "replace-amplifies", "s = String(2000, \"a\")\nt = Replace(s, \"a\", s)\nt = Replace(t, \"a\", t)\n", 14 },
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.engine.SetStepLimit(0);
+        f.engine.SetMemoryLimits(16u << 20, 1u << 20);
+        const bool ok = f.engine.ParseScriptText(c.code);
+        if (c.number == 0) {
+            EXPECT_TRUE(ok) << c.name;
+            EXPECT_TRUE(f.errors.errors.empty()) << c.name;
+        } else {
+            EXPECT_FALSE(ok) << c.name;
+            ASSERT_EQ(f.errors.errors.size(), 1u) << c.name;
+            EXPECT_EQ(f.errors.errors[0].errorNumber, c.number) << c.name;
+        }
+    }
+}
+
+TEST(VbsEngineLimits, TerminateRunsForEachNodeOfAChain)
+{
+    Fixture f;
+    ASSERT_TRUE(f.engine.ParseScriptText(
+        "Dim n : n = 0\nClass N\n Public nxt\n Sub Class_Terminate()\n  n = n + 1\n End Sub\nEnd Class\n"
+        "Dim h, x, i\nSet h = Nothing\nFor i = 1 To 5000\n Set x = New N\n Set x.nxt = h\n Set h = x\nNext\n"
+        "Set x = Nothing\nSet h = Nothing\nPrint n\n"));
+    EXPECT_EQ(f.host->lines, (std::vector<std::string> { "5000" }));
+}
+
+} // namespace
+} // namespace ombrel::vbs::test
+
+namespace ombrel::vbs::test {
+namespace {
+
+// An object that counts how many of its kind are alive: the host sees when the script's
+// references to it are all gone.
+class Counted : public RecorderObject {
+public:
+    explicit Counted(int& alive) : m_alive(alive) { ++m_alive; }
+    ~Counted() override { --m_alive; }
+
+private:
+    int& m_alive;
+};
+
+TEST(VbsEngineLimits, RingsOfObjectsAreFreedWhenTheEngineGoes)
+{
+    int alive = 0;
+    {
+        Fixture f;
+        InterpreterHooks hooks;
+        hooks.createObject = [&](const std::string&) { return std::make_shared<Counted>(alive); };
+        f.engine.SetHooks(hooks);
+        ASSERT_TRUE(f.engine.ParseScriptText(
+            "Class Ring\n Public Other, Payload\nEnd Class\n"
+            "Set a = New Ring : Set b = New Ring\nSet a.Other = b : Set b.Other = a\n"
+            "Set a.Payload = CreateObject(\"Ombrel.Counted\")\n"
+            "Set d = CreateObject(\"Scripting.Dictionary\")\nSet d(\"self\") = d\n"
+            "Set d(\"payload\") = CreateObject(\"Ombrel.Counted\")\n"
+            "Set a = Nothing : Set b = Nothing : Set d = Nothing\n"));
+        EXPECT_EQ(alive, 2); // the rings still hold their payloads while the script lives
+        f.engine.Close();
+    }
+    EXPECT_EQ(alive, 0);
+}
+
+} // namespace
+} // namespace ombrel::vbs::test

@@ -47,10 +47,10 @@ Expectation ReadExpectation(const std::string& text)
 std::vector<fs::path> GoldenFiles()
 {
     const char* root = std::getenv("OMBREL_SOURCE_DIR");
+    const fs::path dir = root ? fs::path(root) / "tests/script/vbscript/golden" : fs::path(VBS_GOLDEN_DIR);
     std::vector<fs::path> files;
-    if (!root)
-        return files;
-    for (const auto& entry : fs::directory_iterator(fs::path(root) / "tests/script/vbscript/golden"))
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(dir, error))
         if (entry.path().extension() == ".vbs")
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
