@@ -26,7 +26,7 @@ void CInputLineEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (enter) {
-        insertPlainText(QStringLiteral("\r\n"));
+        insertPlainText(QStringLiteral("\n")); // read back as CR LF
         return;
     }
     QPlainTextEdit::keyPressEvent(event);

@@ -267,6 +267,9 @@ private:
     knxmbus::CKnxMbusGatewayDlg* m_gatewayDlg = nullptr; ///< the open gateway tool, listening
 
     int m_fontSize;
+    std::string m_inputRaw; ///< the bytes last put into the input line by the program
+    QString m_inputRawShown; ///< how the edit shows them
+    bool m_inputRawValid = false;
     bool m_running = false;
     bool m_verbose = false;
     bool m_destroyed = false;

@@ -63,13 +63,30 @@ void CMainFrame::ClearDisplay()
 
 std::string CMainFrame::GetInputText() const
 {
-    return ToBytes(m_inputBar->InputLine()->toPlainText());
+    // The edit shows line breaks but does not keep their bytes: text put in by the program comes
+    // back unchanged while nobody edited it; typed line breaks are CR LF, as in an edit control.
+    const QString shown = m_inputBar->InputLine()->toPlainText();
+    if (m_inputRawValid && shown == m_inputRawShown)
+        return m_inputRaw;
+    std::string bytes = ToBytes(shown);
+    std::string out;
+    out.reserve(bytes.size());
+    for (char c : bytes) {
+        if (c == '\n')
+            out += "\r\n";
+        else
+            out.push_back(c);
+    }
+    return out;
 }
 
 void CMainFrame::SetInputText(const std::string& text, CaretPlace caret)
 {
     CInputLineEdit* line = m_inputBar->InputLine();
     line->setPlainText(FromBytes(text));
+    m_inputRaw = text;
+    m_inputRawShown = line->toPlainText();
+    m_inputRawValid = true;
     QTextCursor cursor = line->textCursor();
     cursor.movePosition(caret == CaretPlace::Start ? QTextCursor::Start : QTextCursor::End);
     line->setTextCursor(cursor);

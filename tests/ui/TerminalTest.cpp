@@ -213,6 +213,42 @@ private slots:
         QVERIFY(frame.Script() == nullptr);
     }
 
+    void vbscriptAnswersPingWithPong()
+    {
+        Pty pty;
+        WriteIni(QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\nSets=Lab\r\nScriptLanguage=VBScript\r\n")
+                     .arg(pty.path));
+        QFile script(m_dir.filePath(QStringLiteral("Lab.ombs")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("Option Explicit\r\n"
+                     "Dim buffer\r\n"
+                     "Sub OmbScript_OnStart()\r\n"
+                     "    buffer = \"\"\r\n"
+                     "    OmbScript.Display \"ready\" & vbCrLf\r\n"
+                     "End Sub\r\n"
+                     "Sub OmbScript_OnStringData(s)\r\n"
+                     "    buffer = buffer & s\r\n"
+                     "    If InStr(buffer, \"PING\" & vbCrLf) > 0 Then\r\n"
+                     "        SendData \"PONG\" & vbCrLf\r\n"
+                     "        buffer = \"\"\r\n"
+                     "    End If\r\n"
+                     "End Sub\r\n");
+        script.close();
+
+        CMainFrame frame(m_ini.toStdString(), 12);
+        RecordingPrompt prompt;
+        frame.SetPrompt(&prompt);
+        frame.RunCommand(ID_TERMINAL_START);
+        QVERIFY2(frame.Script() != nullptr, qPrintable(prompt.texts.join(QLatin1Char('|'))));
+        QTRY_VERIFY(frame.View()->PlainText().find("ready") != std::string::npos);
+        pty.Write("PI");
+        QTRY_VERIFY(frame.View()->PlainText().find("PI") != std::string::npos);
+        pty.Write("NG\r\n");
+        QCOMPARE(pty.Read(6), QByteArray("PONG\r\n"));
+        frame.RunCommand(ID_TERMINAL_STOP);
+        QVERIFY(prompt.texts.isEmpty());
+    }
+
     void failingStartBeepsAndShowsMessage130()
     {
         WriteIni(QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\n")
