@@ -96,7 +96,9 @@ void CMainFrame::ReportStartFailure(const QString& message, const std::string& r
     if (!reason.empty())
         std::fprintf(stderr, "ombrel: %s\n", reason.c_str());
     m_prompt->Beep();
-    m_prompt->MessageBox(message, QString(), MsgButtons::Ok, MsgIcon::Error);
+    // The device and the system's reason follow the message, so the user knows what to fix.
+    const QString text = reason.empty() ? message : message + QStringLiteral("\n\n") + FromBytes(reason);
+    m_prompt->MessageBox(text, QString(), MsgButtons::Ok, MsgIcon::Error);
 }
 
 void CMainFrame::OnTerminalStop()

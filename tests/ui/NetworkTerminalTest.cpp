@@ -149,7 +149,7 @@ private slots:
         QVERIFY(!frame.IsRunning());
         QVERIFY2(prompt.texts.join(QLatin1Char('|')).contains(QStringLiteral("CONNECTION REFUSED")),
             qPrintable(prompt.texts.join(QLatin1Char('|'))));
-        QVERIFY(prompt.texts.contains(QStringLiteral("Failure starting the communication!")));
+        QVERIFY(prompt.texts.last().startsWith(QStringLiteral("Failure starting the communication!")));
     }
 
     void tcpServerRestartsForEachPeer()

@@ -259,7 +259,10 @@ private slots:
         frame.RunCommand(ID_TERMINAL_START);
         QVERIFY(!frame.IsRunning());
         QCOMPARE(prompt.beeps, 1);
-        QCOMPARE(prompt.texts, QStringList { QStringLiteral("Failure starting the communication!") });
+        QCOMPARE(prompt.texts.size(), 1);
+        QVERIFY(prompt.texts[0].startsWith(QStringLiteral("Failure starting the communication!\n\n")));
+        QVERIFY2(prompt.texts[0].contains(QStringLiteral("no-such-tty: No such file or directory")),
+            qPrintable(prompt.texts[0]));
     }
 
 private:
