@@ -59,6 +59,14 @@ std::string FormatGroupAddress(std::uint16_t address)
     return buf;
 }
 
+std::string FormatGroupAddressFull(std::uint16_t address)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d/%01d/%03d", (address >> 11) & 0x1F, (address >> 8) & 0x07,
+        address & 0xFF);
+    return buf;
+}
+
 std::string FormatPhysicalAddress(std::uint16_t address)
 {
     char buf[32];

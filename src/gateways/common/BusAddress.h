@@ -22,6 +22,10 @@ std::uint16_t ParsePhysicalAddress(std::string_view text);
 /// "%02d/%d/%03d" of main (bits 14-11, masked to 4 bits), middle (bits 10-8) and sub (bits 7-0).
 std::string FormatGroupAddress(std::uint16_t address);
 
+/// "%02d/%01d/%03d" of main (bits 15-11, all five bits), middle (bits 10-8) and sub (bits 7-0):
+/// the form of the KNX M-Bus tool, where main groups 16-31 must stay distinct.
+std::string FormatGroupAddressFull(std::uint16_t address);
+
 /// "%02d.%02d.%03d" of area (bits 15-12), line (bits 11-8) and device (bits 7-0).
 std::string FormatPhysicalAddress(std::uint16_t address);
 

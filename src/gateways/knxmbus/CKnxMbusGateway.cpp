@@ -60,9 +60,9 @@ void CKnxMbusGateway::ShowGatewayFields()
     const auto& g = m_config.gateway;
     f.physical = FormatPhysicalAddress(g.physicalAddress);
     if (g.mbusOkGa != 0)
-        f.mbusOk = FormatGroupAddress(g.mbusOkGa);
+        f.mbusOk = FormatGroupAddressFull(g.mbusOkGa);
     if (g.aliveGa != 0)
-        f.alive = FormatGroupAddress(g.aliveGa);
+        f.alive = FormatGroupAddressFull(g.aliveGa);
     if (g.sendInterval != 0)
         f.interval = std::to_string(g.sendInterval);
     f.autoAck = g.autoAck != 0;

@@ -22,14 +22,14 @@ std::string_view TrimLeft(std::string_view s)
 
 std::string GaFieldText(std::uint16_t ga)
 {
-    return ga == 0 ? std::string() : FormatGroupAddress(ga);
+    return ga == 0 ? std::string() : FormatGroupAddressFull(ga);
 }
 
 } // namespace
 
 KnxMessage GaInUse(std::uint16_t ga)
 {
-    return Refusal(kMsgGaInUse, KnxIcon::Error, FormatGroupAddress(ga) + ": ");
+    return Refusal(kMsgGaInUse, KnxIcon::Error, FormatGroupAddressFull(ga) + ": ");
 }
 
 std::uint8_t ScalingCodeForItem(int item)

@@ -84,7 +84,7 @@ QString Latin(const std::string& s)
 
 QString MeterGaText(std::uint16_t ga)
 {
-    return ga == 0 ? QStringLiteral("-----") : Latin(FormatGroupAddress(ga));
+    return ga == 0 ? QStringLiteral("-----") : Latin(FormatGroupAddressFull(ga));
 }
 
 // Windows-1252 code points of 0x80..0x9F; 0 marks the five unassigned bytes (kept as C1 controls).
@@ -180,7 +180,7 @@ QStringList RowColumns(const ConfigRow& row)
     }
     const auto& v = row.value;
     return { QString(), QString::number(v.dataIndex), FromCp1252(v.description.Text()),
-        DataFormatName(v.dataFormat), Latin(FormatGroupAddress(v.ga)), QString(), SendFlagLetters(v.sendFlags) };
+        DataFormatName(v.dataFormat), Latin(FormatGroupAddressFull(v.ga)), QString(), SendFlagLetters(v.sendFlags) };
 }
 
 QString FromCp1252(const std::string& bytes)

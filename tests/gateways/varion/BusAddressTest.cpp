@@ -63,6 +63,10 @@ TEST(BusAddress, TextFormsMaskTheirFields)
     EXPECT_EQ(FormatGroupAddress(0x8001), "00/0/001");
     EXPECT_EQ(FormatGroupAddress(0xFFFF), "15/7/255");
     EXPECT_EQ(FormatGroupAddress(0), "00/0/000");
+    // The KNX M-Bus form keeps all five bits of main.
+    EXPECT_EQ(FormatGroupAddressFull(0x0801), "01/0/001");
+    EXPECT_EQ(FormatGroupAddressFull(0x8001), "16/0/001");
+    EXPECT_EQ(FormatGroupAddressFull(0xFFFF), "31/7/255");
     EXPECT_EQ(FormatPhysicalAddress(0x112C), "01.01.044");
     EXPECT_EQ(FormatPhysicalAddress(0xFFFF), "15.15.255");
     EXPECT_EQ(FormatPhysicalAddress(0), "00.00.000");
