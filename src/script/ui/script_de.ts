@@ -5,11 +5,11 @@
     <name>CActiveScriptHost</name>
     <message>
         <source>Error parsing script code!</source>
-        <translation>Error parsing script code!</translation>
+        <translation>Fehler beim Analysieren des Skriptcodes!</translation>
     </message>
     <message>
         <source>Not enough memory for reading file!</source>
-        <translation>Not enough memory for reading file!</translation>
+        <translation>Nicht genügend Speicher zum Lesen der Datei!</translation>
     </message>
     <message>
         <source>bad progid</source>
