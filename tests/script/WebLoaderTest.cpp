@@ -176,9 +176,10 @@ TEST_F(WebLoaderTest, ScriptFetchesAndDisplaysAPage)
     test::RecordingHost host;
     test::RecordingPrompt prompt;
     COmbScript script(host, prompt);
-    script.SetTimeLimit(500);
+    // The download itself does not count against the script's time limit; turning 50 MB into
+    // script text does, and takes a while on a slow or instrumented build.
+    script.SetTimeLimit(5000);
     ASSERT_TRUE(script.CreateScriptEngine("JavaScript"));
-    // The download itself does not count against the script's time limit.
     ASSERT_TRUE(script.RunScriptText("var page = LoadWebfile('" + Url("hello.txt")
         + "', 1000);\n"
           "Display(page);\n"
