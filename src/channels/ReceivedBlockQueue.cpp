@@ -1,5 +1,6 @@
 #include "ReceivedBlockQueue.h"
 
+#include <cstring>
 #include <utility>
 
 namespace ombrel {
@@ -48,6 +49,28 @@ std::optional<ReceivedBlock> ReceivedBlockQueue::TakeOldest()
     ReceivedBlock block = std::move(m_blocks.front());
     m_blocks.pop_front();
     return block;
+}
+
+std::optional<ReceivedBlock> ReceivedBlockQueue::TakeJoined(std::size_t maxBytes)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_blocks.empty())
+        return std::nullopt;
+    ReceivedBlock joined = std::move(m_blocks.front());
+    m_blocks.pop_front();
+    auto holdsNul = [](const ReceivedBlock& b) {
+        return !b.bytes.empty() && std::memchr(b.bytes.data(), 0, b.bytes.size()) != nullptr;
+    };
+    bool stop = holdsNul(joined);
+    while (!stop && !m_blocks.empty()
+        && joined.bytes.size() + m_blocks.front().bytes.size() <= maxBytes) {
+        const ReceivedBlock& next = m_blocks.front();
+        joined.bytes.insert(joined.bytes.end(), next.bytes.begin(), next.bytes.end());
+        stop = holdsNul(next);
+        m_blocks.pop_front();
+    }
+    joined.count = static_cast<std::int32_t>(joined.bytes.size());
+    return joined;
 }
 
 void ReceivedBlockQueue::Clear()

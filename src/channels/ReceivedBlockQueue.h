@@ -61,6 +61,12 @@ public:
     /// Removes and returns the oldest block; empty when the queue is empty.
     [[nodiscard]] std::optional<ReceivedBlock> TakeOldest();
 
+    /// Removes the oldest blocks, in order, joined into one: at least one block, further ones
+    /// while the total stays within maxBytes. Joining stops after a block that holds a NUL byte,
+    /// so a reader of text up to the first NUL sees every block's text as before. Empty when the
+    /// queue is empty.
+    [[nodiscard]] std::optional<ReceivedBlock> TakeJoined(std::size_t maxBytes);
+
     /// Discards every queued block.
     void Clear();
 

@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -133,9 +134,14 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     m_serial.SetHost(this);
     m_net.SetHost(this);
     m_usb.SetHost(this);
-    // The notifier runs on the reader threads: it only posts.
-    ReceivedBlockQueue::Instance().SetNotifier(
-        [this](int lParam) { QCoreApplication::postEvent(this, new ChannelDataEvent(lParam)); });
+    // The notifier runs on the reader threads: it only posts. One event stands for every block
+    // queued until the frame takes them, so a flood cannot pile up events faster than the UI
+    // thread handles them (restart requests always post).
+    ReceivedBlockQueue::Instance().SetNotifier([this](int lParam) {
+        if (lParam == kChannelDataBlockQueued && m_channelEventPending.exchange(true))
+            return;
+        QCoreApplication::postEvent(this, new ChannelDataEvent(lParam));
+    });
 
     m_clockTimer = startTimer(30000);
     m_mainTimer = startTimer(500);
@@ -168,10 +174,22 @@ int CMainFrame::OnChannelMessage(int lParam)
         OnTerminalStart();
         return 0;
     }
+    m_channelEventPending.store(false);
     if (!m_view)
         return 0;
     m_inputBar->ReceiveIndicator()->setValue(2);
-    m_view->ProcessNextReceivedBlock();
+    // Show what is queued, for a few milliseconds at most, so that painting, timers and input get
+    // their turn during a flood; what remains is taken by the next event.
+    constexpr qint64 kBudgetMs = 5;
+    QElapsedTimer budget;
+    budget.start();
+    while (m_view->ProcessNextReceivedBlock()) {
+        if (budget.elapsed() >= kBudgetMs) {
+            if (ReceivedBlockQueue::Instance().Size() != 0 && !m_channelEventPending.exchange(true))
+                QCoreApplication::postEvent(this, new ChannelDataEvent(kChannelDataBlockQueued));
+            break;
+        }
+    }
     return 1;
 }
 

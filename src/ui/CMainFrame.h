@@ -18,6 +18,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -270,6 +271,7 @@ private:
     std::string m_inputRaw; ///< the bytes last put into the input line by the program
     QString m_inputRawShown; ///< how the edit shows them
     bool m_inputRawValid = false;
+    std::atomic<bool> m_channelEventPending { false }; ///< a channel-data event is on its way
     bool m_running = false;
     bool m_verbose = false;
     bool m_destroyed = false;

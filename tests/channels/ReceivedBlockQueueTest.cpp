@@ -42,6 +42,29 @@ namespace {
         EXPECT_FALSE(queue.TakeOldest());
     }
 
+    TEST(ChannelsReceivedBlockQueue, JoinsOldestBlocksWithinTheSizeAndStopsAfterANul)
+    {
+        ReceivedBlockQueue queue;
+        const auto put = [&](std::vector<std::uint8_t> b) {
+            ASSERT_TRUE(queue.QueueReceivedBlock(b.data(), static_cast<std::int32_t>(b.size())));
+        };
+        put(Bytes({ 'a', 'b' }));
+        put(Bytes({ 'c' }));
+        put(Bytes({ 'd', 0, 'e' }));
+        put(Bytes({ 'f' }));
+        put(Bytes({ 'g', 'h', 'i', 'j' }));
+        put(Bytes({ 'k' }));
+
+        EXPECT_EQ(queue.TakeJoined(100)->bytes, Bytes({ 'a', 'b', 'c', 'd', 0, 'e' }));
+        // At least one block even when it alone exceeds the size; no more than the size otherwise.
+        EXPECT_EQ(queue.TakeJoined(3)->bytes, Bytes({ 'f' }));
+        const auto big = queue.TakeJoined(1);
+        EXPECT_EQ(big->bytes, Bytes({ 'g', 'h', 'i', 'j' }));
+        EXPECT_EQ(big->count, 4);
+        EXPECT_EQ(queue.TakeJoined(100)->bytes, Bytes({ 'k' }));
+        EXPECT_FALSE(queue.TakeJoined(100));
+    }
+
     TEST(ChannelsReceivedBlockQueue, CopiesTheBytesAtOnce)
     {
         ReceivedBlockQueue queue;

@@ -100,14 +100,18 @@ private slots:
         QVERIFY(!frame.IsRunning());
     }
 
-    void receivedBlocksAreShownOneEventEach()
+    void receivedBlocksAreShownInOrder()
     {
         CMainFrame frame(m_ini.toStdString(), 12);
         const std::uint8_t a[] = { 'A', 'B', '\r' };
         const std::uint8_t b[] = { '\n', 'C', 'D' };
         ReceivedBlockQueue::Instance().QueueReceivedBlock(a, 3);
         ReceivedBlockQueue::Instance().QueueReceivedBlock(b, 3);
-        QTRY_COMPARE(frame.View()->PlainText(), std::string("AB\nCD"));
+        // Blocks queued together may be shown in one call; the lines are the same either way.
+        QTRY_COMPARE(frame.View()->Document().LineCount(), std::size_t(2));
+        const auto& doc = frame.View()->Document();
+        QCOMPARE(doc.Text().substr(doc.LineStart(0), doc.LineEnd(0) - doc.LineStart(0)), std::string("AB"));
+        QCOMPARE(doc.Text().substr(doc.LineStart(1)), std::string("CD"));
         const auto segs = frame.View()->Document().Segments(0, 5);
         QCOMPARE(segs.front().rgb, std::uint32_t(0x0000FF));
     }

@@ -113,10 +113,11 @@ void COmbrelView::AutoScroll()
 
 void COmbrelView::ScheduleUpdate()
 {
+    // At most about 60 repaints a second while data keeps coming.
     if (m_updatePending)
         return;
     m_updatePending = true;
-    QTimer::singleShot(0, this, [this] { FlushPendingUpdates(); });
+    QTimer::singleShot(16, this, [this] { FlushPendingUpdates(); });
 }
 
 void COmbrelView::FlushPendingUpdates()
@@ -170,49 +171,66 @@ void COmbrelView::paintEvent(QPaintEvent*)
     QPainter painter(viewport());
     painter.setFont(m_font);
     const QFontMetrics fm(m_font);
-    const int xOffset = -horizontalScrollBar()->value() * m_charWidth + 2;
+    // Only the columns in view are converted and drawn, so very long lines cost what shows.
+    const int firstColumn = horizontalScrollBar()->value();
+    const int lastColumn = firstColumn + viewport()->width() / m_charWidth + 1;
     const int rows = viewport()->height() / m_lineHeight + 1;
     const std::size_t lineCount = m_document.LineCount();
     const std::size_t selBegin = std::min(m_selAnchor, m_selCursor);
     const std::size_t selEnd = std::max(m_selAnchor, m_selCursor);
     const QColor selBackground = palette().color(QPalette::Highlight);
     const QColor selText = palette().color(QPalette::HighlightedText);
+    const std::string& text = m_document.Text();
+
+    QString run;
+    int runColumn = 0;
+    std::uint32_t runRgb = 0;
+    bool runSelected = false;
+    int y = 0;
+    auto flush = [&] {
+        if (run.isEmpty())
+            return;
+        const int x = 2 + (runColumn - firstColumn) * m_charWidth;
+        if (runSelected) {
+            painter.fillRect(x, y, static_cast<int>(run.size()) * m_charWidth, m_lineHeight, selBackground);
+            painter.setPen(selText);
+        } else {
+            painter.setPen(ToColor(runRgb));
+        }
+        painter.drawText(x, y + fm.ascent(), run);
+        run.clear();
+    };
 
     for (int row = 0; row < rows; ++row) {
         const std::size_t line = static_cast<std::size_t>(m_firstLine + row);
         if (line >= lineCount)
             break;
-        const int y = row * m_lineHeight;
-        const std::size_t begin = m_document.LineStart(line);
-        const std::size_t end = m_document.LineEnd(line);
+        y = row * m_lineHeight;
         int column = 0;
-        for (const auto& seg : m_document.Segments(begin, end)) {
-            // Split a segment at the selection bounds so the selected part gets its colours.
-            std::size_t cuts[4] = { seg.begin, std::clamp(selBegin, seg.begin, seg.end),
-                std::clamp(selEnd, seg.begin, seg.end), seg.end };
-            for (int k = 0; k < 3; ++k) {
-                if (cuts[k] >= cuts[k + 1])
-                    continue;
-                const bool selected = k == 1;
-                const std::string_view bytes(m_document.Text().data() + cuts[k], cuts[k + 1] - cuts[k]);
-                QString text = ToDisplayString(bytes);
-                // Tab stops are relative to the line start.
-                if (bytes.find('\t') != std::string_view::npos) {
-                    text = ToDisplayString(std::string(column, ' ') + std::string(bytes)).mid(column);
+        for (const auto& seg : m_document.Segments(m_document.LineStart(line), m_document.LineEnd(line))) {
+            for (std::size_t i = seg.begin; i < seg.end && column <= lastColumn; ++i) {
+                const auto b = static_cast<unsigned char>(text[i]);
+                // A lone CR kept by the mapping rules has no glyph; tabs reach the next stop of 8.
+                const int width = b == '\t' ? 8 - column % 8 : b == '\r' ? 0 : 1;
+                if (width > 0 && column + width > firstColumn) {
+                    const bool selected = i >= selBegin && i < selEnd;
+                    if (run.isEmpty() || selected != runSelected || seg.rgb != runRgb) {
+                        flush();
+                        runColumn = std::max(column, firstColumn);
+                        runRgb = seg.rgb;
+                        runSelected = selected;
+                    }
+                    if (b == '\t')
+                        run.append(QString(column + width - std::max(column, firstColumn), QLatin1Char(' ')));
+                    else if (b < 0x20)
+                        run.append(QChar(static_cast<char16_t>(0x2400 + b))); // control pictures
+                    else
+                        run.append(QChar(Windows1252ToUnicode(b)));
                 }
-                const int x = xOffset + column * m_charWidth;
-                const int width = static_cast<int>(text.size()) * m_charWidth;
-                if (selected) {
-                    painter.fillRect(x, y, width, m_lineHeight, selBackground);
-                    painter.setPen(selText);
-                } else {
-                    painter.setPen(ToColor(seg.rgb));
-                }
-                if (x < viewport()->width() && x + width > 0)
-                    painter.drawText(x, y + fm.ascent(), text);
-                column += static_cast<int>(text.size());
+                column += width;
             }
         }
+        flush();
     }
 }
 

@@ -30,8 +30,9 @@ public:
     /// Empties the display (New, hex-mode switch, the script's ClearDisplay).
     void ClearDisplay();
 
-    /// Takes the oldest received block off the queue and shows it as received data.
-    void ProcessNextReceivedBlock();
+    /// Takes the oldest received blocks off the queue (joined up to 64 KB) and shows them as
+    /// received data; false when the queue was empty.
+    bool ProcessNextReceivedBlock();
     void ClearReceivedBlocks();
 
     DisplayDocument& Document() { return m_document; }

@@ -4,13 +4,17 @@
 
 namespace ombrel {
 
-void COmbrelView::ProcessNextReceivedBlock()
+bool COmbrelView::ProcessNextReceivedBlock()
 {
-    auto block = ReceivedBlockQueue::Instance().TakeOldest();
+    // Blocks that queued up while the UI thread was busy are shown in one call: the log file is
+    // then opened once for them, not once per 64-byte read.
+    constexpr std::size_t kMaxJoined = 64 * 1024;
+    auto block = ReceivedBlockQueue::Instance().TakeJoined(kMaxJoined);
     if (!block)
-        return;
+        return false;
     const auto* data = reinterpret_cast<const char*>(block->bytes.data());
     DisplayText(std::string_view(data, block->bytes.size()), true, 1);
+    return true;
 }
 
 void COmbrelView::ClearReceivedBlocks() { ReceivedBlockQueue::Instance().Clear(); }
