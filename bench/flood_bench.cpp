@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -51,6 +52,8 @@ struct Options {
     bool hex = false;
     bool tcp = false;
     bool hidden = false;
+    bool check = true; ///< compare the log with what was sent (off for profiling)
+    bool drain = false; ///< replace the frame's hand-off by the BurstDrain below
     std::string dir = "/tmp";
     std::string payloadOut; ///< write the payload to this file and exit (for the baselines)
 };
@@ -162,6 +165,10 @@ bool ParseArgs(int argc, char** argv, Options& o)
             o.hex = true;
         } else if (a == "--tcp") {
             o.tcp = true;
+        } else if (a == "--drain") {
+            o.drain = true;
+        } else if (a == "--no-check") {
+            o.check = false;
         } else if (a == "--hidden") {
             o.hidden = true;
         } else if (a == "--dir") {
@@ -205,6 +212,53 @@ std::string StripTimestamps(const std::string& log, bool& wellFormed)
     return out;
 }
 
+/// A different hand-off from the queue to the view, to weigh against the frame's one event and
+/// one DisplayText per block: the reader threads post only when no drain is pending, and the
+/// drain shows everything queued as few large blocks, for at most kBudget per event-loop pass.
+class BurstDrain : public QObject {
+public:
+    explicit BurstDrain(COmbrelView& view)
+        : m_view(view)
+    {
+    }
+    void Install()
+    {
+        ReceivedBlockQueue::Instance().SetNotifier([this](int lParam) {
+            if (lParam == kChannelDataBlockQueued && !m_posted.exchange(true))
+                QMetaObject::invokeMethod(this, [this] { Drain(); }, Qt::QueuedConnection);
+        });
+    }
+
+private:
+    static constexpr auto kBudget = std::chrono::milliseconds(5);
+    static constexpr std::size_t kMaxCall = 64 * 1024;
+
+    void Drain()
+    {
+        m_posted.store(false);
+        const auto deadline = Clock::now() + kBudget;
+        auto& queue = ReceivedBlockQueue::Instance();
+        while (Clock::now() < deadline) {
+            m_bytes.clear();
+            while (m_bytes.size() < kMaxCall) {
+                auto block = queue.TakeOldest();
+                if (!block)
+                    break;
+                m_bytes.append(reinterpret_cast<const char*>(block->bytes.data()), block->bytes.size());
+            }
+            if (m_bytes.empty())
+                return;
+            m_view.DisplayText(m_bytes, true, 1);
+        }
+        if (queue.Size() > 0 && !m_posted.exchange(true))
+            QMetaObject::invokeMethod(this, [this] { Drain(); }, Qt::QueuedConnection);
+    }
+
+    COmbrelView& m_view;
+    std::atomic<bool> m_posted { false };
+    std::string m_bytes;
+};
+
 std::string CrLfAsLf(const std::string& text)
 {
     std::string out;
@@ -223,7 +277,7 @@ int main(int argc, char** argv)
     if (!ParseArgs(argc, argv, o)) {
         std::fprintf(stderr,
             "usage: flood_bench [--mb N] [--limit-kb K] [--timestamps] [--hex] [--tcp] [--hidden]\n"
-            "                   [--dir D] [--payload FILE]\n");
+            "                   [--no-check] [--drain] [--dir D] [--payload FILE]\n");
         return 2;
     }
     const std::size_t total = o.mb << 20;
@@ -291,6 +345,9 @@ int main(int argc, char** argv)
         frame.RunCommand(ID_TIMESTAMPS);
     if (o.hex)
         frame.RunCommand(ID_HEX_MODE);
+    BurstDrain drain(*frame.View());
+    if (o.drain)
+        drain.Install();
 
     CNetChannel net;
     if (o.tcp) {
@@ -314,7 +371,7 @@ int main(int argc, char** argv)
     // holds as many line feeds as were sent (the flood ends in one).
     const bool stamped = o.timestamps && !o.hex;
     std::size_t sentLines = 0;
-    {
+    if (stamped) {
         LineSource src(total);
         for (auto piece = src.Next(1 << 16); !piece.empty(); piece = src.Next(1 << 16))
             sentLines += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
@@ -390,9 +447,9 @@ int main(int argc, char** argv)
     const double maxLate = lateMs.empty() ? 0 : lateMs.back();
     const double p99Late = lateMs.empty() ? 0 : lateMs[lateMs.size() * 99 / 100];
 
-    bool logOk = false;
+    bool logOk = !o.check;
     std::string detail;
-    {
+    if (o.check) {
         std::ifstream in(logFile, std::ios::binary);
         std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::string sent = WholeFlood(total);
@@ -406,8 +463,9 @@ int main(int argc, char** argv)
             detail = " (log " + std::to_string(log.size()) + " bytes, " + std::to_string(total) + " sent)";
     }
 
-    std::printf("flood_bench: %s %zu MB%s%s%s, limit %d KB\n", o.tcp ? "tcp" : "pty", o.mb,
-        o.timestamps ? ", timestamps" : "", o.hex ? ", hex" : "", o.hidden ? ", hidden" : "", o.limitKb);
+    std::printf("flood_bench: %s %zu MB%s%s%s%s, limit %d KB\n", o.tcp ? "tcp" : "pty", o.mb,
+        o.timestamps ? ", timestamps" : "", o.hex ? ", hex" : "", o.hidden ? ", hidden" : "",
+        o.drain ? ", burst drain" : "", o.limitKb);
     std::printf("  throughput      %.1f MB/s (%.2f s)\n", static_cast<double>(o.mb) / seconds, seconds);
     std::printf("  peak RSS        %.1f MB (%.1f MB before the frame, %.1f MB started)\n",
         static_cast<double>(peakRss) / 1024, static_cast<double>(rssBeforeFrame) / 1024,
@@ -417,7 +475,7 @@ int main(int argc, char** argv)
     std::printf("  display holds   %.1f MB\n",
         static_cast<double>(frame.View()->Document().Length()) / (1 << 20));
     std::printf("  log check       %s%s\n",
-        !logOk ? "DIFFERS" : stamped ? "equal to what was sent (stamps out, CR LF as LF)" : "equal to what was sent",
+        !o.check ? "skipped" : !logOk ? "DIFFERS" : stamped ? "equal to what was sent (stamps out, CR LF as LF)" : "equal to what was sent",
         detail.c_str());
     std::printf("RESULT mode=%s mb=%zu limit_kb=%d mbps=%.2f rss_mb=%.1f stall_max_ms=%.1f stall_p99_ms=%.1f log_ok=%d\n",
         o.tcp ? "tcp" : "pty", o.mb, o.limitKb, static_cast<double>(o.mb) / seconds,
