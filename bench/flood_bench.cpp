@@ -58,6 +58,9 @@ struct Options {
     std::string payloadOut; ///< write the payload to this file and exit (for the baselines)
 };
 
+/// The length of every line; 0: lengths from 20 to 99.
+std::size_t g_lineLength = 0;
+
 /// Deterministic text lines of 20 to 99 printable characters ending in CR LF, made in pieces so
 /// that the sender holds no copy of the whole flood. The flood ends in a CR LF.
 class LineSource {
@@ -71,8 +74,8 @@ public:
     {
         m_buffer.erase(0, m_taken);
         while (m_buffer.size() < max && m_generated < m_total) {
-            const unsigned len = 20 + (m_line * 37) % 80;
-            for (unsigned i = 0; i < len; ++i)
+            const std::size_t len = g_lineLength ? g_lineLength : 20 + (m_line * 37) % 80;
+            for (std::size_t i = 0; i < len; ++i)
                 m_buffer.push_back(static_cast<char>(' ' + (m_line + i) % 95));
             m_buffer += "\r\n";
             m_generated += len + 2;
@@ -165,6 +168,11 @@ bool ParseArgs(int argc, char** argv, Options& o)
             o.hex = true;
         } else if (a == "--tcp") {
             o.tcp = true;
+        } else if (a == "--line") {
+            const char* v = value();
+            if (!v || std::atol(v) <= 0)
+                return false;
+            g_lineLength = static_cast<std::size_t>(std::atol(v));
         } else if (a == "--drain") {
             o.drain = true;
         } else if (a == "--no-check") {
@@ -277,7 +285,8 @@ int main(int argc, char** argv)
     if (!ParseArgs(argc, argv, o)) {
         std::fprintf(stderr,
             "usage: flood_bench [--mb N] [--limit-kb K] [--timestamps] [--hex] [--tcp] [--hidden]\n"
-            "                   [--no-check] [--drain] [--dir D] [--payload FILE]\n");
+            "                   [--no-check] [--drain] [--line LEN] [--dir D]\n"
+            "                   [--payload FILE]\n");
         return 2;
     }
     const std::size_t total = o.mb << 20;
