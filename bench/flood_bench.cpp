@@ -472,9 +472,10 @@ int main(int argc, char** argv)
             detail = " (log " + std::to_string(log.size()) + " bytes, " + std::to_string(total) + " sent)";
     }
 
-    std::printf("flood_bench: %s %zu MB%s%s%s%s, limit %d KB\n", o.tcp ? "tcp" : "pty", o.mb,
+    const std::string lines = g_lineLength ? ", lines of " + std::to_string(g_lineLength) : std::string();
+    std::printf("flood_bench: %s %zu MB%s%s%s%s%s, limit %d KB\n", o.tcp ? "tcp" : "pty", o.mb,
         o.timestamps ? ", timestamps" : "", o.hex ? ", hex" : "", o.hidden ? ", hidden" : "",
-        o.drain ? ", burst drain" : "", o.limitKb);
+        o.drain ? ", burst drain" : "", lines.c_str(), o.limitKb);
     std::printf("  throughput      %.1f MB/s (%.2f s)\n", static_cast<double>(o.mb) / seconds, seconds);
     std::printf("  peak RSS        %.1f MB (%.1f MB before the frame, %.1f MB started)\n",
         static_cast<double>(peakRss) / 1024, static_cast<double>(rssBeforeFrame) / 1024,
