@@ -1,7 +1,8 @@
 // The text formatter on the receive road: TextDisplay::DisplayText in text mode, with and without
 // timestamps, the display mapping and the log file (on tmpfs), for serial-sized (64 bytes) and
 // network-sized (2048 bytes) blocks; and the cost of one block after 0, 50 and 100 MB were
-// already shown, which must not grow with what the display holds.
+// already shown, which must not grow with what the display holds; and the longest single append
+// while the display grows without a limit.
 #include "charmap/CharMapper.h"
 #include "charmap/CharTextTable.h"
 #include "display/core/DisplayDocument.h"
@@ -9,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -175,6 +177,32 @@ void LongRun(benchmark::internal::Benchmark* b)
             b->Args({ 64, flags, prefill });
 }
 BENCHMARK(BM_DisplayText)->Name("BM_DisplayTextLongRun")->Apply(LongRun);
+
+/// The longest single append while the display grows to range(0) MB without a limit: each time
+/// the store outgrows its capacity the whole text is copied once, on the UI thread.
+void BM_DocumentLongestAppend(benchmark::State& state)
+{
+    const std::string data = Lines(1 << 20);
+    const std::size_t target = static_cast<std::size_t>(state.range(0)) << 20;
+    double longestMs = 0;
+    std::size_t longestAt = 0;
+    for (auto _ : state) {
+        DisplayDocument document;
+        for (std::size_t done = 0; done < target; done += 2048) {
+            const auto t0 = std::chrono::steady_clock::now();
+            document.Append(std::string_view(data).substr(done % (data.size() - 2048), 2048), 0xFF);
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            if (ms > longestMs) {
+                longestMs = ms;
+                longestAt = done;
+            }
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * target));
+    state.counters["longest_append_ms"] = longestMs;
+    state.counters["at_MB"] = static_cast<double>(longestAt) / (1 << 20);
+}
+BENCHMARK(BM_DocumentLongestAppend)->Arg(64)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
