@@ -412,6 +412,17 @@ int main(int argc, char** argv)
     });
     pulse.start(10);
 
+    // How far the UI falls behind: the most blocks waiting in the hand-off queue, sampled off the
+    // UI thread since a late UI thread would miss the peaks.
+    std::atomic<bool> sampling { true };
+    std::size_t backlogMax = 0;
+    std::thread sampler([&] {
+        while (sampling.load()) {
+            backlogMax = std::max(backlogMax, ReceivedBlockQueue::Instance().Size());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+
     Clock::time_point lastLogged {};
     bool done = false;
     QTimer watch;
@@ -449,6 +460,8 @@ int main(int argc, char** argv)
         std::_Exit(1);
     }
     writer.join();
+    sampling.store(false);
+    sampler.join();
 
     const long peakRss = PeakRssKb();
     const double seconds = std::chrono::duration<double>(lastLogged - firstWrite).count();
@@ -482,14 +495,15 @@ int main(int argc, char** argv)
         static_cast<double>(rssStarted) / 1024);
     std::printf("  UI stall        max %.1f ms, p99 %.1f ms (%zu ticks of 10 ms)\n", maxLate, p99Late,
         lateMs.size());
+    std::printf("  backlog         at most %zu blocks waiting in the hand-off queue\n", backlogMax);
     std::printf("  display holds   %.1f MB\n",
         static_cast<double>(frame.View()->Document().Length()) / (1 << 20));
     std::printf("  log check       %s%s\n",
         !o.check ? "skipped" : !logOk ? "DIFFERS" : stamped ? "equal to what was sent (stamps out, CR LF as LF)" : "equal to what was sent",
         detail.c_str());
-    std::printf("RESULT mode=%s mb=%zu limit_kb=%d mbps=%.2f rss_mb=%.1f stall_max_ms=%.1f stall_p99_ms=%.1f log_ok=%d\n",
+    std::printf("RESULT mode=%s mb=%zu limit_kb=%d mbps=%.2f rss_mb=%.1f stall_max_ms=%.1f stall_p99_ms=%.1f backlog=%zu log_ok=%d\n",
         o.tcp ? "tcp" : "pty", o.mb, o.limitKb, static_cast<double>(o.mb) / seconds,
-        static_cast<double>(peakRss) / 1024, maxLate, p99Late, logOk ? 1 : 0);
+        static_cast<double>(peakRss) / 1024, maxLate, p99Late, backlogMax, logOk ? 1 : 0);
 
     if (o.tcp) {
         net.Close();
