@@ -54,6 +54,7 @@ struct Options {
     bool hidden = false;
     bool check = true; ///< compare the log with what was sent (off for profiling)
     bool drain = false; ///< replace the frame's hand-off by the BurstDrain below
+    int serverWaitSeconds = 0; ///< only measure the CPU of a TCP server waiting this long for a peer
     std::string dir = "/tmp";
     std::string payloadOut; ///< write the payload to this file and exit (for the baselines)
 };
@@ -173,6 +174,11 @@ bool ParseArgs(int argc, char** argv, Options& o)
             if (!v || std::atol(v) <= 0)
                 return false;
             g_lineLength = static_cast<std::size_t>(std::atol(v));
+        } else if (a == "--server-wait") {
+            const char* v = value();
+            if (!v || std::atoi(v) <= 0)
+                return false;
+            o.serverWaitSeconds = std::atoi(v);
         } else if (a == "--drain") {
             o.drain = true;
         } else if (a == "--no-check") {
@@ -267,6 +273,51 @@ private:
     std::string m_bytes;
 };
 
+/// A host that answers nothing: the server wait below has no dialog.
+class QuietHost : public IChannelHost {
+public:
+    void ShowWriteFailure(const std::string&, std::function<void()> done) override { done(); }
+    void AskContinue(const std::string&, std::function<void(bool)> answer) override { answer(false); }
+    void ShowMessage(const std::string& text) override
+    {
+        std::fprintf(stderr, "flood_bench: %s\n", text.c_str());
+    }
+    void BeginServerWait(int) override { }
+    void ProcessServerWaitEvents() override { }
+    void EndServerWait() override { }
+    void SetPeerAddress(const std::string&) override { }
+};
+
+double CpuSeconds()
+{
+    rusage u {};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+        + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+/// The CPU time a TCP server spends waiting `seconds` for a peer that never comes.
+int MeasureServerWait(int seconds)
+{
+    QuietHost host;
+    ReceivedBlockQueue queue;
+    CNetChannel channel(queue);
+    channel.SetHost(&host);
+    std::thread cancel([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        channel.CancelServerWait();
+    });
+    const double cpu0 = CpuSeconds();
+    const auto t0 = Clock::now();
+    const bool opened = channel.Open("", 0, 30, 1, false, "", "");
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double cpu = CpuSeconds() - cpu0;
+    cancel.join();
+    std::printf("flood_bench: TCP server wait of %.2f s without a peer: %.1f ms CPU (%.3f %%)%s\n", wall,
+        cpu * 1000, 100 * cpu / wall, opened ? " (a peer came?)" : "");
+    return 0;
+}
+
 std::string CrLfAsLf(const std::string& text)
 {
     std::string out;
@@ -286,9 +337,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
             "usage: flood_bench [--mb N] [--limit-kb K] [--timestamps] [--hex] [--tcp] [--hidden]\n"
             "                   [--no-check] [--drain] [--line LEN] [--dir D]\n"
-            "                   [--payload FILE]\n");
+            "                   [--payload FILE] [--server-wait SECONDS]\n");
         return 2;
     }
+    if (o.serverWaitSeconds > 0)
+        return MeasureServerWait(o.serverWaitSeconds);
     const std::size_t total = o.mb << 20;
     if (!o.payloadOut.empty()) {
         std::ofstream(o.payloadOut, std::ios::binary) << WholeFlood(total);

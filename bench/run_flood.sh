@@ -85,3 +85,6 @@ run --mb "$MB" --limit-kb 1024 --drain
 run --mb "$SMALL_MB" --drain
 run --mb "$MB" --limit-kb 1024 --tcp --drain
 run --mb "$SMALL_MB" --limit-kb 1024 --line 100000 --drain
+
+echo "--- the TCP server's wait for a peer"
+"$FLOOD" --server-wait 5
