@@ -1,0 +1,576 @@
+// The whole receive road under a flood: the real main frame (offscreen) on a pty, N MB of text
+// lines written into the pty master as fast as it takes them, the event loop running until the log
+// file holds everything. Prints MB/s (first byte written to last byte logged), peak RSS, the
+// lateness of a 10 ms timer on the UI thread (max and 99th percentile), and whether the log equals
+// what was sent.
+//
+// --tcp floods from a loopback peer instead. The frame does not open the network kind yet, so the
+// bench opens the network channel itself as a TCP client into the same received-block queue; from
+// the queue on the path is the frame's.
+#include "channels/NetChannel.h"
+#include "channels/ReceivedBlockQueue.h"
+#include "display/ui/COmbrelView.h"
+#include "platform/UserPrompt.h"
+#include "ui/CMainFrame.h"
+#include "ui/CommandIds.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <pty.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace ombrel;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Options {
+    std::size_t mb = 20;
+    int limitKb = 0;
+    bool timestamps = false;
+    bool hex = false;
+    bool tcp = false;
+    bool hidden = false;
+    bool check = true; ///< compare the log with what was sent (off for profiling)
+    bool drain = false; ///< replace the frame's hand-off by the BurstDrain below
+    int serverWaitSeconds = 0; ///< only measure the CPU of a TCP server waiting this long for a peer
+    std::string dir = "/tmp";
+    std::string payloadOut; ///< write the payload to this file and exit (for the baselines)
+};
+
+/// The length of every line; 0: lengths from 20 to 99.
+std::size_t g_lineLength = 0;
+
+/// Deterministic text lines of 20 to 99 printable characters ending in CR LF, made in pieces so
+/// that the sender holds no copy of the whole flood. The flood ends in a CR LF.
+class LineSource {
+public:
+    explicit LineSource(std::size_t total)
+        : m_total(total)
+    {
+    }
+    /// The next piece of at most `max` bytes, valid until the next call; empty at the end.
+    std::string_view Next(std::size_t max)
+    {
+        m_buffer.erase(0, m_taken);
+        while (m_buffer.size() < max && m_generated < m_total) {
+            const std::size_t len = g_lineLength ? g_lineLength : 20 + (m_line * 37) % 80;
+            for (std::size_t i = 0; i < len; ++i)
+                m_buffer.push_back(static_cast<char>(' ' + (m_line + i) % 95));
+            m_buffer += "\r\n";
+            m_generated += len + 2;
+            ++m_line;
+        }
+        m_taken = std::min({ max, m_buffer.size(), m_total - m_given });
+        m_given += m_taken;
+        if (m_given == m_total && m_taken >= 2) {
+            m_buffer[m_taken - 2] = '\r';
+            m_buffer[m_taken - 1] = '\n';
+        }
+        return { m_buffer.data(), m_taken };
+    }
+
+private:
+    std::string m_buffer;
+    std::size_t m_taken = 0;
+    std::size_t m_total;
+    std::size_t m_generated = 0;
+    std::size_t m_given = 0;
+    unsigned m_line = 0;
+};
+
+/// The lines of the flood, as a whole (for the checks and the baselines' file).
+std::string WholeFlood(std::size_t total)
+{
+    LineSource src(total);
+    std::string out;
+    out.reserve(total);
+    for (auto piece = src.Next(1 << 16); !piece.empty(); piece = src.Next(1 << 16))
+        out.append(piece);
+    return out;
+}
+
+class SilentPrompt : public IUserPrompt {
+public:
+    MsgResult MessageBox(const QString& text, const QString&, MsgButtons, MsgIcon) override
+    {
+        std::fprintf(stderr, "flood_bench: message box: %s\n", qPrintable(text));
+        return MsgResult::Ok;
+    }
+    void Beep() override { }
+};
+
+bool WriteAll(int fd, const char* data, std::size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, data, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        data += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+long PeakRssKb()
+{
+    rusage u {};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+std::size_t FileSize(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+}
+
+bool ParseArgs(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (a == "--mb") {
+            const char* v = value();
+            if (!v || std::atoi(v) <= 0)
+                return false;
+            o.mb = static_cast<std::size_t>(std::atoi(v));
+        } else if (a == "--limit-kb") {
+            const char* v = value();
+            if (!v || std::atoi(v) < 0)
+                return false;
+            o.limitKb = std::atoi(v);
+        } else if (a == "--timestamps") {
+            o.timestamps = true;
+        } else if (a == "--hex") {
+            o.hex = true;
+        } else if (a == "--tcp") {
+            o.tcp = true;
+        } else if (a == "--line") {
+            const char* v = value();
+            if (!v || std::atol(v) <= 0)
+                return false;
+            g_lineLength = static_cast<std::size_t>(std::atol(v));
+        } else if (a == "--server-wait") {
+            const char* v = value();
+            if (!v || std::atoi(v) <= 0)
+                return false;
+            o.serverWaitSeconds = std::atoi(v);
+        } else if (a == "--drain") {
+            o.drain = true;
+        } else if (a == "--no-check") {
+            o.check = false;
+        } else if (a == "--hidden") {
+            o.hidden = true;
+        } else if (a == "--dir") {
+            const char* v = value();
+            if (!v)
+                return false;
+            o.dir = v;
+        } else if (a == "--payload") {
+            const char* v = value();
+            if (!v)
+                return false;
+            o.payloadOut = v;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// The log with every line's timestamp ("DD.MM.YYYY HH:MM:SS.mmm - ") taken out; empty when a
+/// line does not start with one.
+std::string StripTimestamps(const std::string& log, bool& wellFormed)
+{
+    constexpr std::size_t kStamp = 26;
+    std::string out;
+    out.reserve(log.size());
+    wellFormed = true;
+    std::size_t at = 0;
+    while (at < log.size()) {
+        if (log.size() - at < kStamp || log[at + 2] != '.' || log[at + 10] != ' ' || log[at + 23] != ' '
+            || log[at + 24] != '-') {
+            wellFormed = false;
+            return out;
+        }
+        at += kStamp;
+        const std::size_t nl = log.find('\n', at);
+        const std::size_t end = nl == std::string::npos ? log.size() : nl + 1;
+        out.append(log, at, end - at);
+        at = end;
+    }
+    return out;
+}
+
+/// A different hand-off from the queue to the view, to weigh against the frame's one event and
+/// one DisplayText per block: the reader threads post only when no drain is pending, and the
+/// drain shows everything queued as few large blocks, for at most kBudget per event-loop pass.
+class BurstDrain : public QObject {
+public:
+    explicit BurstDrain(COmbrelView& view)
+        : m_view(view)
+    {
+    }
+    void Install()
+    {
+        ReceivedBlockQueue::Instance().SetNotifier([this](int lParam) {
+            if (lParam == kChannelDataBlockQueued && !m_posted.exchange(true))
+                QMetaObject::invokeMethod(this, [this] { Drain(); }, Qt::QueuedConnection);
+        });
+    }
+
+private:
+    static constexpr auto kBudget = std::chrono::milliseconds(5);
+    static constexpr std::size_t kMaxCall = 64 * 1024;
+
+    void Drain()
+    {
+        m_posted.store(false);
+        const auto deadline = Clock::now() + kBudget;
+        auto& queue = ReceivedBlockQueue::Instance();
+        while (Clock::now() < deadline) {
+            m_bytes.clear();
+            while (m_bytes.size() < kMaxCall) {
+                auto block = queue.TakeOldest();
+                if (!block)
+                    break;
+                m_bytes.append(reinterpret_cast<const char*>(block->bytes.data()), block->bytes.size());
+            }
+            if (m_bytes.empty())
+                return;
+            m_view.DisplayText(m_bytes, true, 1);
+        }
+        if (queue.Size() > 0 && !m_posted.exchange(true))
+            QMetaObject::invokeMethod(this, [this] { Drain(); }, Qt::QueuedConnection);
+    }
+
+    COmbrelView& m_view;
+    std::atomic<bool> m_posted { false };
+    std::string m_bytes;
+};
+
+/// A host that answers nothing: the server wait below has no dialog.
+class QuietHost : public IChannelHost {
+public:
+    void ShowWriteFailure(const std::string&, std::function<void()> done) override { done(); }
+    void AskContinue(const std::string&, std::function<void(bool)> answer) override { answer(false); }
+    void ShowMessage(const std::string& text) override
+    {
+        std::fprintf(stderr, "flood_bench: %s\n", text.c_str());
+    }
+    void BeginServerWait(int) override { }
+    void ProcessServerWaitEvents() override { }
+    void EndServerWait() override { }
+    void SetPeerAddress(const std::string&) override { }
+};
+
+double CpuSeconds()
+{
+    rusage u {};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+        + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+/// The CPU time a TCP server spends waiting `seconds` for a peer that never comes.
+int MeasureServerWait(int seconds)
+{
+    QuietHost host;
+    ReceivedBlockQueue queue;
+    CNetChannel channel(queue);
+    channel.SetHost(&host);
+    std::thread cancel([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        channel.CancelServerWait();
+    });
+    const double cpu0 = CpuSeconds();
+    const auto t0 = Clock::now();
+    const bool opened = channel.Open("", 0, 30, 1, false, "", "");
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double cpu = CpuSeconds() - cpu0;
+    cancel.join();
+    std::printf("flood_bench: TCP server wait of %.2f s without a peer: %.1f ms CPU (%.3f %%)%s\n", wall,
+        cpu * 1000, 100 * cpu / wall, opened ? " (a peer came?)" : "");
+    return 0;
+}
+
+std::string CrLfAsLf(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            out.push_back(text[i]);
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    if (!ParseArgs(argc, argv, o)) {
+        std::fprintf(stderr,
+            "usage: flood_bench [--mb N] [--limit-kb K] [--timestamps] [--hex] [--tcp] [--hidden]\n"
+            "                   [--no-check] [--drain] [--line LEN] [--dir D]\n"
+            "                   [--payload FILE] [--server-wait SECONDS]\n");
+        return 2;
+    }
+    if (o.serverWaitSeconds > 0)
+        return MeasureServerWait(o.serverWaitSeconds);
+    const std::size_t total = o.mb << 20;
+    if (!o.payloadOut.empty()) {
+        std::ofstream(o.payloadOut, std::ios::binary) << WholeFlood(total);
+        return 0;
+    }
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    char dirTemplate[512];
+    std::snprintf(dirTemplate, sizeof dirTemplate, "%s/flood_bench_XXXXXX", o.dir.c_str());
+    if (!::mkdtemp(dirTemplate)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string dir = dirTemplate;
+    const std::string ini = dir + "/Ombrel.INI";
+    const std::string logFile = dir + "/flood.log";
+
+    int master = -1, slave = -1, listener = -1, peer = -1;
+    int tcpPort = 0;
+    std::string settings;
+    if (o.tcp) {
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0
+            || ::listen(listener, 1) != 0
+            || ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+            std::perror("loopback listener");
+            return 1;
+        }
+        tcpPort = ntohs(a.sin_port);
+        settings = "[Com]\r\nUseSerial=0\r\n[Net]\r\nIPAdr=127.0.0.1\r\nPortNum=" + std::to_string(tcpPort)
+            + "\r\nSocketType=1\r\n";
+    } else {
+        char name[256] = {};
+        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+            std::perror("openpty");
+            return 1;
+        }
+        termios t {};
+        ::tcgetattr(slave, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(slave, TCSANOW, &t);
+        settings = std::string("[Com]\r\nUseSerial=1\r\nPortName=") + name
+            + "\r\nProtocol=0\r\nBaud=115200\r\n";
+    }
+    settings += "[Display]\r\nUseLogging=1\r\nLogfile=" + logFile + "\r\n";
+    if (o.limitKb > 0)
+        settings += "UseLimit=1\r\nLimit=" + std::to_string(o.limitKb) + "\r\n";
+    std::ofstream(ini, std::ios::binary) << settings;
+
+    const long rssBeforeFrame = PeakRssKb();
+    CMainFrame frame(ini, 12);
+    SilentPrompt prompt;
+    frame.SetPrompt(&prompt);
+    if (!o.hidden)
+        frame.show();
+    if (o.timestamps)
+        frame.RunCommand(ID_TIMESTAMPS);
+    if (o.hex)
+        frame.RunCommand(ID_HEX_MODE);
+    BurstDrain drain(*frame.View());
+    if (o.drain)
+        drain.Install();
+
+    CNetChannel net;
+    if (o.tcp) {
+        if (!net.Open("127.0.0.1", tcpPort, 30, 1, false, "", "") || !net.StartThreads()) {
+            std::fprintf(stderr, "flood_bench: cannot connect the network channel\n");
+            return 1;
+        }
+        peer = ::accept(listener, nullptr, nullptr);
+    } else {
+        frame.RunCommand(ID_TERMINAL_START);
+        if (!frame.IsRunning()) {
+            std::fprintf(stderr, "flood_bench: the terminal did not start\n");
+            return 1;
+        }
+    }
+    app.processEvents();
+    const long rssStarted = PeakRssKb();
+
+    // With timestamps every line gains its stamp in the log, and a CR LF split across two reads is
+    // logged as a line feed alone, so the log's size is not known beforehand: it is complete once it
+    // holds as many line feeds as were sent (the flood ends in one).
+    const bool stamped = o.timestamps && !o.hex;
+    std::size_t sentLines = 0;
+    if (stamped) {
+        LineSource src(total);
+        for (auto piece = src.Next(1 << 16); !piece.empty(); piece = src.Next(1 << 16))
+            sentLines += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+    }
+    const std::size_t expectedLog = total;
+
+    Clock::time_point firstWrite {};
+    const int sink = o.tcp ? peer : master;
+    std::thread writer([&] {
+        LineSource src(total);
+        firstWrite = Clock::now();
+        for (auto piece = src.Next(1 << 16); !piece.empty(); piece = src.Next(1 << 16))
+            if (!WriteAll(sink, piece.data(), piece.size()))
+                break;
+    });
+
+    // The UI thread's pulse: a 10 ms timer whose lateness shows how long the loop was held up.
+    std::vector<double> lateMs;
+    lateMs.reserve(1 << 16);
+    QElapsedTimer pulseClock;
+    pulseClock.start();
+    qint64 lastPulse = pulseClock.nsecsElapsed();
+    QTimer pulse;
+    pulse.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&pulse, &QTimer::timeout, [&] {
+        const qint64 now = pulseClock.nsecsElapsed();
+        lateMs.push_back(std::max(0.0, static_cast<double>(now - lastPulse) / 1e6 - 10.0));
+        lastPulse = now;
+    });
+    pulse.start(10);
+
+    // How far the UI falls behind: the most blocks waiting in the hand-off queue, sampled off the
+    // UI thread since a late UI thread would miss the peaks.
+    std::atomic<bool> sampling { true };
+    std::size_t backlogMax = 0;
+    std::thread sampler([&] {
+        while (sampling.load()) {
+            backlogMax = std::max(backlogMax, ReceivedBlockQueue::Instance().Size());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+
+    Clock::time_point lastLogged {};
+    bool done = false;
+    QTimer watch;
+    int logFd = -1;
+    std::size_t loggedLines = 0;
+    std::vector<char> chunk(1 << 20);
+    auto complete = [&] {
+        if (!stamped)
+            return FileSize(logFile) >= expectedLog;
+        if (logFd < 0)
+            logFd = ::open(logFile.c_str(), O_RDONLY | O_CLOEXEC);
+        ssize_t n = 0;
+        while (logFd >= 0 && (n = ::read(logFd, chunk.data(), chunk.size())) > 0)
+            loggedLines += static_cast<std::size_t>(std::count(chunk.data(), chunk.data() + n, '\n'));
+        return loggedLines >= sentLines;
+    };
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (complete()) {
+            lastLogged = Clock::now();
+            done = true;
+            app.quit();
+        }
+    });
+    watch.start(2);
+    // A hung road must not hang the bench: give up after a generous time.
+    QTimer::singleShot(static_cast<int>(std::max<std::size_t>(60, o.mb * 3)) * 1000, &app, [&] { app.quit(); });
+    app.exec();
+    pulse.stop();
+    watch.stop();
+    if (!done) {
+        // The writer may be blocked on a full pty for good: report and leave.
+        std::printf("flood_bench: did not finish: log holds %zu of %zu bytes\n", FileSize(logFile),
+            expectedLog);
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    writer.join();
+    sampling.store(false);
+    sampler.join();
+
+    const long peakRss = PeakRssKb();
+    const double seconds = std::chrono::duration<double>(lastLogged - firstWrite).count();
+    std::sort(lateMs.begin(), lateMs.end());
+    const double maxLate = lateMs.empty() ? 0 : lateMs.back();
+    const double p99Late = lateMs.empty() ? 0 : lateMs[lateMs.size() * 99 / 100];
+
+    bool logOk = !o.check;
+    std::string detail;
+    if (o.check) {
+        std::ifstream in(logFile, std::ios::binary);
+        std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string sent = WholeFlood(total);
+        if (stamped) {
+            bool wellFormed = false;
+            logOk = CrLfAsLf(StripTimestamps(log, wellFormed)) == CrLfAsLf(sent) && wellFormed;
+        } else {
+            logOk = log == sent;
+        }
+        if (!logOk)
+            detail = " (log " + std::to_string(log.size()) + " bytes, " + std::to_string(total) + " sent)";
+    }
+
+    const std::string lines = g_lineLength ? ", lines of " + std::to_string(g_lineLength) : std::string();
+    std::printf("flood_bench: %s %zu MB%s%s%s%s%s, limit %d KB\n", o.tcp ? "tcp" : "pty", o.mb,
+        o.timestamps ? ", timestamps" : "", o.hex ? ", hex" : "", o.hidden ? ", hidden" : "",
+        o.drain ? ", burst drain" : "", lines.c_str(), o.limitKb);
+    std::printf("  throughput      %.1f MB/s (%.2f s)\n", static_cast<double>(o.mb) / seconds, seconds);
+    std::printf("  peak RSS        %.1f MB (%.1f MB before the frame, %.1f MB started)\n",
+        static_cast<double>(peakRss) / 1024, static_cast<double>(rssBeforeFrame) / 1024,
+        static_cast<double>(rssStarted) / 1024);
+    std::printf("  UI stall        max %.1f ms, p99 %.1f ms (%zu ticks of 10 ms)\n", maxLate, p99Late,
+        lateMs.size());
+    std::printf("  backlog         at most %zu blocks waiting in the hand-off queue\n", backlogMax);
+    std::printf("  display holds   %.1f MB\n",
+        static_cast<double>(frame.View()->Document().Length()) / (1 << 20));
+    std::printf("  log check       %s%s\n",
+        !o.check ? "skipped" : !logOk ? "DIFFERS" : stamped ? "equal to what was sent (stamps out, CR LF as LF)" : "equal to what was sent",
+        detail.c_str());
+    std::printf("RESULT mode=%s mb=%zu limit_kb=%d mbps=%.2f rss_mb=%.1f stall_max_ms=%.1f stall_p99_ms=%.1f backlog=%zu log_ok=%d\n",
+        o.tcp ? "tcp" : "pty", o.mb, o.limitKb, static_cast<double>(o.mb) / seconds,
+        static_cast<double>(peakRss) / 1024, maxLate, p99Late, backlogMax, logOk ? 1 : 0);
+
+    if (o.tcp) {
+        net.Close();
+        ::close(peer);
+        ::close(listener);
+    } else {
+        frame.RunCommand(ID_TERMINAL_STOP);
+        ::close(master);
+        ::close(slave);
+    }
+    if (logFd >= 0)
+        ::close(logFd);
+    ::unlink(logFile.c_str());
+    ::unlink(ini.c_str());
+    ::rmdir(dir.c_str());
+    return logOk ? 0 : 1;
+}
