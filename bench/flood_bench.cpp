@@ -4,9 +4,7 @@
 // lateness of a 10 ms timer on the UI thread (max and 99th percentile), and whether the log equals
 // what was sent.
 //
-// --tcp floods from a loopback peer instead. The frame does not open the network kind yet, so the
-// bench opens the network channel itself as a TCP client into the same received-block queue; from
-// the queue on the path is the frame's.
+// --tcp floods from a loopback peer instead: the frame runs as TCP client of a local listener.
 #include "channels/NetChannel.h"
 #include "channels/ReceivedBlockQueue.h"
 #include "display/ui/COmbrelView.h"
@@ -53,7 +51,6 @@ struct Options {
     bool tcp = false;
     bool hidden = false;
     bool check = true; ///< compare the log with what was sent (off for profiling)
-    bool drain = false; ///< replace the frame's hand-off by the BurstDrain below
     int serverWaitSeconds = 0; ///< only measure the CPU of a TCP server waiting this long for a peer
     std::string dir = "/tmp";
     std::string payloadOut; ///< write the payload to this file and exit (for the baselines)
@@ -179,8 +176,6 @@ bool ParseArgs(int argc, char** argv, Options& o)
             if (!v || std::atoi(v) <= 0)
                 return false;
             o.serverWaitSeconds = std::atoi(v);
-        } else if (a == "--drain") {
-            o.drain = true;
         } else if (a == "--no-check") {
             o.check = false;
         } else if (a == "--hidden") {
@@ -225,53 +220,6 @@ std::string StripTimestamps(const std::string& log, bool& wellFormed)
     }
     return out;
 }
-
-/// A different hand-off from the queue to the view, to weigh against the frame's one event and
-/// one DisplayText per block: the reader threads post only when no drain is pending, and the
-/// drain shows everything queued as few large blocks, for at most kBudget per event-loop pass.
-class BurstDrain : public QObject {
-public:
-    explicit BurstDrain(COmbrelView& view)
-        : m_view(view)
-    {
-    }
-    void Install()
-    {
-        ReceivedBlockQueue::Instance().SetNotifier([this](int lParam) {
-            if (lParam == kChannelDataBlockQueued && !m_posted.exchange(true))
-                QMetaObject::invokeMethod(this, [this] { Drain(); }, Qt::QueuedConnection);
-        });
-    }
-
-private:
-    static constexpr auto kBudget = std::chrono::milliseconds(5);
-    static constexpr std::size_t kMaxCall = 64 * 1024;
-
-    void Drain()
-    {
-        m_posted.store(false);
-        const auto deadline = Clock::now() + kBudget;
-        auto& queue = ReceivedBlockQueue::Instance();
-        while (Clock::now() < deadline) {
-            m_bytes.clear();
-            while (m_bytes.size() < kMaxCall) {
-                auto block = queue.TakeOldest();
-                if (!block)
-                    break;
-                m_bytes.append(reinterpret_cast<const char*>(block->bytes.data()), block->bytes.size());
-            }
-            if (m_bytes.empty())
-                return;
-            m_view.DisplayText(m_bytes, true, 1);
-        }
-        if (queue.Size() > 0 && !m_posted.exchange(true))
-            QMetaObject::invokeMethod(this, [this] { Drain(); }, Qt::QueuedConnection);
-    }
-
-    COmbrelView& m_view;
-    std::atomic<bool> m_posted { false };
-    std::string m_bytes;
-};
 
 /// A host that answers nothing: the server wait below has no dialog.
 class QuietHost : public IChannelHost {
@@ -336,7 +284,7 @@ int main(int argc, char** argv)
     if (!ParseArgs(argc, argv, o)) {
         std::fprintf(stderr,
             "usage: flood_bench [--mb N] [--limit-kb K] [--timestamps] [--hex] [--tcp] [--hidden]\n"
-            "                   [--no-check] [--drain] [--line LEN] [--dir D]\n"
+            "                   [--no-check] [--line LEN] [--dir D]\n"
             "                   [--payload FILE] [--server-wait SECONDS]\n");
         return 2;
     }
@@ -407,24 +355,14 @@ int main(int argc, char** argv)
         frame.RunCommand(ID_TIMESTAMPS);
     if (o.hex)
         frame.RunCommand(ID_HEX_MODE);
-    BurstDrain drain(*frame.View());
-    if (o.drain)
-        drain.Install();
-
-    CNetChannel net;
-    if (o.tcp) {
-        if (!net.Open("127.0.0.1", tcpPort, 30, 1, false, "", "") || !net.StartThreads()) {
-            std::fprintf(stderr, "flood_bench: cannot connect the network channel\n");
-            return 1;
-        }
-        peer = ::accept(listener, nullptr, nullptr);
-    } else {
-        frame.RunCommand(ID_TERMINAL_START);
-        if (!frame.IsRunning()) {
-            std::fprintf(stderr, "flood_bench: the terminal did not start\n");
-            return 1;
-        }
+    // The frame opens the channel of the settings: the pty, or a TCP client of the listener.
+    frame.RunCommand(ID_TERMINAL_START);
+    if (!frame.IsRunning()) {
+        std::fprintf(stderr, "flood_bench: the terminal did not start\n");
+        return 1;
     }
+    if (o.tcp)
+        peer = ::accept(listener, nullptr, nullptr);
     app.processEvents();
     const long rssStarted = PeakRssKb();
 
@@ -539,9 +477,9 @@ int main(int argc, char** argv)
     }
 
     const std::string lines = g_lineLength ? ", lines of " + std::to_string(g_lineLength) : std::string();
-    std::printf("flood_bench: %s %zu MB%s%s%s%s%s, limit %d KB\n", o.tcp ? "tcp" : "pty", o.mb,
+    std::printf("flood_bench: %s %zu MB%s%s%s%s, limit %d KB\n", o.tcp ? "tcp" : "pty", o.mb,
         o.timestamps ? ", timestamps" : "", o.hex ? ", hex" : "", o.hidden ? ", hidden" : "",
-        o.drain ? ", burst drain" : "", lines.c_str(), o.limitKb);
+        lines.c_str(), o.limitKb);
     std::printf("  throughput      %.1f MB/s (%.2f s)\n", static_cast<double>(o.mb) / seconds, seconds);
     std::printf("  peak RSS        %.1f MB (%.1f MB before the frame, %.1f MB started)\n",
         static_cast<double>(peakRss) / 1024, static_cast<double>(rssBeforeFrame) / 1024,
@@ -558,12 +496,11 @@ int main(int argc, char** argv)
         o.tcp ? "tcp" : "pty", o.mb, o.limitKb, static_cast<double>(o.mb) / seconds,
         static_cast<double>(peakRss) / 1024, maxLate, p99Late, backlogMax, logOk ? 1 : 0);
 
+    frame.RunCommand(ID_TERMINAL_STOP);
     if (o.tcp) {
-        net.Close();
         ::close(peer);
         ::close(listener);
     } else {
-        frame.RunCommand(ID_TERMINAL_STOP);
         ::close(master);
         ::close(slave);
     }

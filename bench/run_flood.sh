@@ -2,8 +2,7 @@
 # The flood figures with their baselines, measured in one run on this machine:
 #   1. `cat` of the flood file into one end of a socat pty pair, read at the other end;
 #   2. the same, read by `head` inside a tmux pane (the pane's terminal takes every byte);
-#   3. flood_bench (the real main frame) over a pty and over loopback TCP, then with the burst
-#      hand-off that the bench can put in place of the frame's one event per block.
+#   3. flood_bench (the real main frame) over a pty and over loopback TCP.
 # Prints MB/s for each and the ratios to `cat` into tmux.
 #
 # usage: bench/run_flood.sh [BUILD_DIR]     (MB=100 SMALL_MB=20 to change the sizes)
@@ -79,12 +78,6 @@ run --mb "$SMALL_MB" --limit-kb 1024 --timestamps
 run --mb "$SMALL_MB" --limit-kb 1024 --hex
 run --mb "$MB" --limit-kb 1024 --tcp
 run --mb "$SMALL_MB" --limit-kb 1024 --line 100000
-
-echo "--- the same with the burst hand-off (--drain) in place of one event per block"
-run --mb "$MB" --limit-kb 1024 --drain
-run --mb "$SMALL_MB" --drain
-run --mb "$MB" --limit-kb 1024 --tcp --drain
-run --mb "$SMALL_MB" --limit-kb 1024 --line 100000 --drain
 
 echo "--- the TCP server's wait for a peer"
 "$FLOOD" --server-wait 5
