@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,9 +11,9 @@
 namespace ombrel {
 
 /// The content of the terminal display: bytes (Windows-1252) with a colour per run and an index of
-/// line starts. Appending costs time linear in the appended text only, whatever the display holds,
-/// which keeps the receive path flat over long sessions. A line ends at '\n'; a '\r' right before
-/// it belongs to the line end.
+/// line starts. Appending costs time linear in the appended text only, whatever the display holds:
+/// the bytes live in fixed chunks and the indexes in deques, so growing never copies what is
+/// already shown. A line ends at '\n'; a '\r' right before it belongs to the line end.
 class DisplayDocument {
 public:
     struct Segment {
@@ -25,8 +27,12 @@ public:
     void Append(std::string_view text, std::uint32_t rgb);
     void Clear();
 
-    std::size_t Length() const { return m_text.size(); }
-    const std::string& Text() const { return m_text; }
+    std::size_t Length() const { return m_length; }
+    char At(std::size_t offset) const { return m_chunks[offset >> kChunkBits][offset & kChunkMask]; }
+    /// The bytes of [begin, end), clipped to the length.
+    std::string Substr(std::size_t begin, std::size_t end) const;
+    /// All bytes (a copy).
+    std::string Text() const { return Substr(0, m_length); }
 
     /// At least 1: an empty document has one empty line.
     std::size_t LineCount() const { return m_lineStarts.size(); }
@@ -44,14 +50,19 @@ public:
     std::uint64_t Generation() const { return m_generation; }
 
 private:
+    static constexpr unsigned kChunkBits = 20; // 1 MiB
+    static constexpr std::size_t kChunkSize = std::size_t { 1 } << kChunkBits;
+    static constexpr std::size_t kChunkMask = kChunkSize - 1;
+
     struct Run {
         std::size_t begin;
         std::uint32_t rgb;
     };
 
-    std::string m_text;
-    std::vector<Run> m_runs;
-    std::vector<std::size_t> m_lineStarts;
+    std::vector<std::unique_ptr<char[]>> m_chunks;
+    std::size_t m_length = 0;
+    std::deque<Run> m_runs;
+    std::deque<std::size_t> m_lineStarts;
     std::size_t m_maxLineLength = 0;
     std::uint64_t m_generation = 0;
 };

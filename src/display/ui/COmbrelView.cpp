@@ -180,7 +180,6 @@ void COmbrelView::paintEvent(QPaintEvent*)
     const std::size_t selEnd = std::max(m_selAnchor, m_selCursor);
     const QColor selBackground = palette().color(QPalette::Highlight);
     const QColor selText = palette().color(QPalette::HighlightedText);
-    const std::string& text = m_document.Text();
 
     QString run;
     int runColumn = 0;
@@ -209,7 +208,7 @@ void COmbrelView::paintEvent(QPaintEvent*)
         int column = 0;
         for (const auto& seg : m_document.Segments(m_document.LineStart(line), m_document.LineEnd(line))) {
             for (std::size_t i = seg.begin; i < seg.end && column <= lastColumn; ++i) {
-                const auto b = static_cast<unsigned char>(text[i]);
+                const auto b = static_cast<unsigned char>(m_document.At(i));
                 // A lone CR kept by the mapping rules has no glyph; tabs reach the next stop of 8.
                 const int width = b == '\t' ? 8 - column % 8 : b == '\r' ? 0 : 1;
                 if (width > 0 && column + width > firstColumn) {
@@ -247,7 +246,7 @@ std::size_t COmbrelView::OffsetAt(const QPoint& pos) const
     // Walk the line so tabs count as the columns they occupy.
     int col = 0;
     for (std::size_t i = begin; i < end; ++i) {
-        const int width = m_document.Text()[i] == '\t' ? 8 - col % 8 : 1;
+        const int width = m_document.At(i) == '\t' ? 8 - col % 8 : 1;
         if (col + width > column)
             return i;
         col += width;
@@ -321,7 +320,7 @@ std::string COmbrelView::SelectedText() const
 {
     const std::size_t b = std::min({ m_selAnchor, m_selCursor, m_document.Length() });
     const std::size_t e = std::min(std::max(m_selAnchor, m_selCursor), m_document.Length());
-    return m_document.Text().substr(b, e - b);
+    return m_document.Substr(b, e);
 }
 
 void COmbrelView::Copy() const
@@ -367,7 +366,7 @@ void COmbrelView::Print(QPrinter* printer) const
         int column = 0;
         const auto segments = m_document.Segments(begin, end);
         for (const auto& seg : segments) {
-            QString text = ToDisplayString(std::string_view(m_document.Text()).substr(seg.begin, seg.end - seg.begin));
+            QString text = ToDisplayString(m_document.Substr(seg.begin, seg.end));
             painter.setPen(ToColor(seg.rgb));
             // Long lines wrap at the page width.
             while (!text.isEmpty()) {

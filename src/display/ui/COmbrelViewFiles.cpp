@@ -10,7 +10,7 @@ bool COmbrelView::SaveDocument(const QString& path, QString* error) const
 {
     std::vector<ColoredRun> runs;
     for (const auto& seg : m_document.Segments(0, m_document.Length())) {
-        std::string text = m_document.Text().substr(seg.begin, seg.end - seg.begin);
+        std::string text = m_document.Substr(seg.begin, seg.end);
         // The rich-text stream marks line ends itself; a CR in front of an LF is part of it.
         std::string clean;
         clean.reserve(text.size());

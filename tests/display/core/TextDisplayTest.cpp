@@ -250,3 +250,30 @@ TEST(DisplayDocument, LineIndexAndSegments)
     EXPECT_EQ(doc.LineCount(), 1u);
     EXPECT_EQ(doc.Length(), 0u);
 }
+
+TEST(DisplayDocument, TextAcrossChunkBoundaries)
+{
+    // Pieces of odd sizes with line ends on both sides of the 1 MiB chunk edges.
+    DisplayDocument doc;
+    std::string all;
+    std::uint32_t seed = 7;
+    while (all.size() < 3 * 1024 * 1024 + 123) {
+        seed = seed * 1103515245u + 12345u;
+        std::string piece((seed >> 8) % 70000 + 1, static_cast<char>('a' + seed % 26));
+        piece.back() = '\n';
+        doc.Append(piece, seed & 0xFFFFFF);
+        all += piece;
+    }
+    ASSERT_EQ(doc.Length(), all.size());
+    EXPECT_EQ(doc.Text(), all);
+    const std::size_t edge = 1024 * 1024;
+    EXPECT_EQ(doc.Substr(edge - 5, edge + 5), all.substr(edge - 5, 10));
+    EXPECT_EQ(doc.At(2 * edge), all[2 * edge]);
+    std::size_t lines = 1;
+    for (char c : all)
+        lines += c == '\n';
+    EXPECT_EQ(doc.LineCount(), lines);
+    const std::size_t line = doc.LineOfOffset(edge);
+    EXPECT_EQ(doc.Substr(doc.LineStart(line), doc.LineEnd(line) + 1),
+        all.substr(doc.LineStart(line), doc.LineEnd(line) + 1 - doc.LineStart(line)));
+}
