@@ -199,6 +199,10 @@ void CChannelBase::ReaderThreadProc()
 
 void CChannelBase::StoreReceived(const std::uint8_t* data, std::size_t n)
 {
+    // A UI thread far behind holds the reader here rather than letting the queue grow.
+    constexpr std::size_t kMaxQueuedBytes = 32u << 20;
+    if (ReceivedBlockQueue* target = m_deliveryTarget.load())
+        target->WaitForRoom(kMaxQueuedBytes, [this] { return StopRequested(); });
     std::lock_guard lock(m_receiveMutex);
     if (!m_receiveBuffer || n == 0)
         return;

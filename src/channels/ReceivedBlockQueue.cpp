@@ -1,5 +1,6 @@
 #include "ReceivedBlockQueue.h"
 
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -30,6 +31,7 @@ bool ReceivedBlockQueue::QueueReceivedBlock(const std::uint8_t* data, std::int32
     block.bytes.assign(data, data + count);
     {
         std::lock_guard lock(m_mutex);
+        m_queuedBytes += block.bytes.size();
         m_blocks.push_back(std::move(block));
     }
     Notify(kChannelDataBlockQueued);
@@ -48,6 +50,8 @@ std::optional<ReceivedBlock> ReceivedBlockQueue::TakeOldest()
         return std::nullopt;
     ReceivedBlock block = std::move(m_blocks.front());
     m_blocks.pop_front();
+    m_queuedBytes -= block.bytes.size();
+    m_roomCv.notify_all();
     return block;
 }
 
@@ -70,6 +74,8 @@ std::optional<ReceivedBlock> ReceivedBlockQueue::TakeJoined(std::size_t maxBytes
         m_blocks.pop_front();
     }
     joined.count = static_cast<std::int32_t>(joined.bytes.size());
+    m_queuedBytes -= joined.bytes.size();
+    m_roomCv.notify_all();
     return joined;
 }
 
@@ -79,7 +85,25 @@ void ReceivedBlockQueue::Clear()
     {
         std::lock_guard lock(m_mutex);
         discarded.swap(m_blocks);
+        m_queuedBytes = 0;
     }
+    m_roomCv.notify_all();
+}
+
+void ReceivedBlockQueue::WaitForRoom(std::size_t maxQueuedBytes, const std::function<bool()>& stop)
+{
+    std::unique_lock lock(m_mutex);
+    while (m_queuedBytes > maxQueuedBytes) {
+        if (stop && stop())
+            return;
+        m_roomCv.wait_for(lock, std::chrono::milliseconds(10));
+    }
+}
+
+std::size_t ReceivedBlockQueue::QueuedBytes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_queuedBytes;
 }
 
 std::size_t ReceivedBlockQueue::Size() const

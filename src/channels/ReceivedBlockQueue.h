@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -70,13 +71,23 @@ public:
     /// Discards every queued block.
     void Clear();
 
+    /// Blocks the calling reader while more than maxQueuedBytes wait in the queue, until the UI
+    /// thread has taken enough or `stop` returns true (asked every few milliseconds). A reader that
+    /// waits here stops reading, so a flooding network peer is slowed by its own flow control
+    /// instead of the queue growing without bound.
+    void WaitForRoom(std::size_t maxQueuedBytes, const std::function<bool()>& stop);
+
+    [[nodiscard]] std::size_t QueuedBytes() const;
+
     [[nodiscard]] std::size_t Size() const;
 
 private:
     void Notify(int lParam);
 
     mutable std::mutex m_mutex;
+    std::condition_variable m_roomCv;
     std::deque<ReceivedBlock> m_blocks;
+    std::size_t m_queuedBytes = 0;
     std::mutex m_notifierMutex;
     std::shared_ptr<const Notifier> m_notifier;
 };

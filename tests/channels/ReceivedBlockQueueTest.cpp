@@ -1,3 +1,4 @@
+#include <chrono>
 #include "channels/ReceivedBlockQueue.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,36 @@ namespace {
         EXPECT_EQ(big->count, 4);
         EXPECT_EQ(queue.TakeJoined(100)->bytes, Bytes({ 'k' }));
         EXPECT_FALSE(queue.TakeJoined(100));
+    }
+
+    TEST(ChannelsReceivedBlockQueue, ReaderWaitsForRoomUntilTakenOrStopped)
+    {
+        ReceivedBlockQueue queue;
+        const std::vector<std::uint8_t> block(1000, 'x');
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(queue.QueueReceivedBlock(block.data(), 1000));
+        EXPECT_EQ(queue.QueuedBytes(), 3000u);
+
+        std::atomic<bool> released { false };
+        std::thread reader([&] {
+            queue.WaitForRoom(1500, {});
+            released = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(released.load()) << "over the budget the reader waits";
+        (void)queue.TakeOldest();
+        (void)queue.TakeOldest();
+        reader.join();
+        EXPECT_TRUE(released.load());
+        EXPECT_EQ(queue.QueuedBytes(), 1000u);
+
+        // A stopping channel never stays in the wait.
+        std::atomic<bool> stop { false };
+        std::thread stopped([&] { queue.WaitForRoom(10, [&] { return stop.load(); }); });
+        stop = true;
+        stopped.join();
+        queue.Clear();
+        EXPECT_EQ(queue.QueuedBytes(), 0u);
     }
 
     TEST(ChannelsReceivedBlockQueue, CopiesTheBytesAtOnce)
