@@ -1,9 +1,9 @@
-#include <chrono>
 #include "channels/ReceivedBlockQueue.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <thread>
