@@ -144,6 +144,19 @@ bool Interpreter::Step()
     return true;
 }
 
+bool Interpreter::CheckStack()
+{
+    // Every road to unbounded nesting (calls, Execute, default members) passes here; the
+    // distance from the outermost entry measures what the machine stack really holds.
+    char marker = 0;
+    const auto here = reinterpret_cast<std::uintptr_t>(&marker);
+    if (m_stackBase == 0 || here > m_stackBase || m_stackBase - here < m_stackBudget)
+        return true;
+    Raise(28);
+    m_error.fatal = true;
+    return false;
+}
+
 bool Interpreter::Compile(std::string_view text, std::unique_ptr<Program>& program)
 {
     std::vector<Token> tokens;
@@ -197,8 +210,11 @@ bool Interpreter::LoadProgram(std::unique_ptr<Program> program, bool global)
 bool Interpreter::RunText(std::string_view text)
 {
     DepthGuard entry(m_entry);
-    if (m_entry == 1)
+    char marker = 0;
+    if (m_entry == 1) {
         m_steps = 0;
+        m_stackBase = reinterpret_cast<std::uintptr_t>(&marker);
+    }
     std::unique_ptr<Program> program;
     if (!Compile(text, program))
         return false;
@@ -208,6 +224,8 @@ bool Interpreter::RunText(std::string_view text)
 bool Interpreter::ExecuteText(std::string_view text, bool global)
 {
     DepthGuard entry(m_entry);
+    if (!CheckStack())
+        return false;
     std::unique_ptr<Program> program;
     if (!Compile(text, program))
         return false;
@@ -216,6 +234,8 @@ bool Interpreter::ExecuteText(std::string_view text, bool global)
 
 bool Interpreter::EvalText(std::string_view text, Value& result)
 {
+    if (!CheckStack())
+        return false;
     std::vector<Token> tokens;
     CompileError error;
     Lexer lexer(text);
@@ -245,8 +265,11 @@ bool Interpreter::CallGlobal(const std::string& lowerName, std::vector<Value>& a
     if (it == m_procs.end())
         return Raise(35);
     DepthGuard entry(m_entry);
-    if (m_entry == 1)
+    char marker = 0;
+    if (m_entry == 1) {
         m_steps = 0;
+        m_stackBase = reinterpret_cast<std::uintptr_t>(&marker);
+    }
     return CallProcedure(*it->second, nullptr, args, result);
 }
 
@@ -262,6 +285,8 @@ bool Interpreter::CallProcedure(const ProcedureDecl& proc, ClassInstance* me, st
         m_error.fatal = true;
         return false;
     }
+    if (!CheckStack())
+        return false;
     DepthGuard depth(m_depth);
     auto frame = std::make_unique<Frame>();
     frame->proc = &proc;

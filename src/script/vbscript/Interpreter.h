@@ -125,6 +125,8 @@ public:
     void SaveError(RuntimeError& saved) const { saved = m_error; }
     void RestoreError(const RuntimeError& saved) { m_error = saved; }
     bool Step();
+    /// False (with the fatal error 28) when nesting has used up the machine stack budget.
+    bool CheckStack();
     int CurrentLine() const { return m_line; }
 
 private:
@@ -202,7 +204,9 @@ private:
     std::size_t m_maxArray = 4u << 20;
     std::uint64_t m_stepLimit = 0;
     std::uint64_t m_steps = 0;
-    int m_maxDepth = 250;
+    int m_maxDepth = 1000; // about 1.2 KB of machine stack per level
+    std::uintptr_t m_stackBase = 0; ///< stack address at the outermost entry
+    std::size_t m_stackBudget = 3u << 20;
     int m_depth = 0;
     int m_entry = 0;
     int m_line = 0;

@@ -301,7 +301,8 @@ bool Interpreter::EvalCall(const CallExpr& e, Value& out, bool asStatement)
         const auto& id = static_cast<const IdentifierExpr&>(*e.callee);
         Value* v = FindVariable(id.name);
         const Frame& f = CurrentFrame();
-        const bool recursive = v && f.proc && f.proc->name == id.name && !e.args.empty()
+        // Inside Function F, "F(...)" calls F again while a bare "F" is the result so far.
+        const bool recursive = v && f.proc && f.proc->name == id.name
             && f.vars.count(id.name) && v == &f.vars.at(id.name);
         if (v && !recursive) {
             if (v->type == VType::Array) {

@@ -148,6 +148,11 @@ TEST(VbsEngine, RunawayScriptsEndWithOutOfStackSpace)
         { "endless-loop", "Do\nLoop\n" },
         { "endless-loop-under-resume-next", "On Error Resume Next\nDo\n x = 1\nLoop\n" },
         { "execute-recursion", "Sub E()\n Execute \"E\"\nEnd Sub\nE\n" },
+        { "execute-global-recursion", "s = \"ExecuteGlobal s\"\nExecuteGlobal s\n" },
+        { "eval-recursion", "Function F()\n F = Eval(\"F()\")\nEnd Function\nx = F()\n" },
+        { "default-member-recursion",
+            "Class C\n Public Default Property Get V()\n  V = Me + 1\n End Property\nEnd Class\n"
+            "Set c = New C\nx = c + 1\n" },
     };
     for (const Case& c : cases) {
         Fixture f;
