@@ -41,7 +41,8 @@ void VbsEngine::AddNamedItem(const std::string& name, std::shared_ptr<IScriptObj
 
 void VbsEngine::Report(const RuntimeError& error)
 {
-    if (!m_sink)
+    // A handler that closed the engine (the terminal stopped under it) ends silently.
+    if (!m_sink || m_closed)
         return;
     ScriptError e;
     e.description = error.description;

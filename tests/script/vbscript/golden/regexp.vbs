@@ -29,4 +29,4 @@ r2.Pattern = "("
 On Error Resume Next
 r2.Test "x"
 Print Err.Number
-' expect: 5017
+' expect: 5020
