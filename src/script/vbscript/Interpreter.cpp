@@ -144,6 +144,15 @@ bool Interpreter::Step()
     return true;
 }
 
+long Interpreter::RegexBudget() const
+{
+    constexpr long kFull = 20'000'000;
+    if (m_stepLimit == 0)
+        return kFull;
+    const std::uint64_t left = m_steps < m_stepLimit ? m_stepLimit - m_steps : 0;
+    return static_cast<long>(std::min<std::uint64_t>(kFull, left * 100 + 1000));
+}
+
 bool Interpreter::CheckStack()
 {
     // Every road to unbounded nesting (calls, Execute, default members) passes here; the

@@ -125,6 +125,9 @@ public:
     void SaveError(RuntimeError& saved) const { saved = m_error; }
     void RestoreError(const RuntimeError& saved) { m_error = saved; }
     bool Step();
+    /// Steps the regular-expression machine may take now, and the bill for what it took.
+    long RegexBudget() const;
+    void ChargeSteps(std::uint64_t steps) { m_steps += steps; }
     /// False (with the fatal error 28) when nesting has used up the machine stack budget.
     bool CheckStack();
     int CurrentLine() const { return m_line; }

@@ -16,9 +16,9 @@ bool Compile(Interpreter& in, const std::string& pattern, bool ignoreCase, bool 
 
 // Finds the next match; false at the end or (after raising) when the search is too costly.
 bool Next(Interpreter& in, const Regex& re, const std::string& text, std::size_t start,
-    std::vector<int>& groups, bool& found)
+    std::vector<int>& groups, long& budget, bool& found)
 {
-    const Regex::Result r = re.Search(text, start, groups);
+    const Regex::Result r = re.Search(text, start, groups, budget);
     if (r == Regex::Result::TooComplex)
         return in.Raise(28);
     found = r == Regex::Result::Match;
@@ -109,8 +109,17 @@ bool RegExpObject::Invoke(Interpreter& in, const std::string& name, std::vector<
             return false;
         std::vector<int> g;
         bool found = false;
+        // The machine's steps count against the script's own step limit.
+        const long initial = in.RegexBudget();
+        long budget = initial;
+        struct Charge {
+            Interpreter& in;
+            const long& initial;
+            long& left;
+            ~Charge() { in.ChargeSteps(static_cast<std::uint64_t>(initial - std::max(0L, left)) / 100); }
+        } charge { in, initial, budget };
         if (name == "test") {
-            if (!Next(in, re, text, 0, g, found))
+            if (!Next(in, re, text, 0, g, budget, found))
                 return false;
             result = Value::Bool(found);
             return true;
@@ -119,7 +128,7 @@ bool RegExpObject::Invoke(Interpreter& in, const std::string& name, std::vector<
         std::string out;
         std::size_t start = 0, copied = 0;
         while (start <= text.size()) {
-            if (!Next(in, re, text, start, g, found))
+            if (!Next(in, re, text, start, g, budget, found))
                 return false;
             if (!found)
                 break;

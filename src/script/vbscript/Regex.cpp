@@ -8,7 +8,6 @@ namespace {
 
 constexpr std::size_t kMaxProgram = 60000;
 constexpr int kMaxNesting = 200;
-constexpr long kStepBudget = 20'000'000;
 constexpr std::size_t kMaxBacktrack = 8'000'000;
 
 unsigned char Lower(unsigned char c)
@@ -655,11 +654,11 @@ Regex::Result Regex::Run(const Program& prog, std::string_view text, std::size_t
     }
 }
 
-Regex::Result Regex::Search(std::string_view text, std::size_t start, std::vector<int>& groups) const
+Regex::Result Regex::Search(std::string_view text, std::size_t start, std::vector<int>& groups,
+    long& budget) const
 {
     if (m_programs.empty())
         return Result::NoMatch;
-    long budget = kStepBudget;
     const std::size_t slots = 2 * static_cast<std::size_t>(m_groups + 1);
     for (std::size_t s = start; s <= text.size(); ++s) {
         groups.assign(slots, -1);

@@ -21,8 +21,10 @@ public:
     int Compile(std::string_view pattern, bool ignoreCase, bool multiLine);
 
     /// Finds the first match at or after `start`. `groups` receives begin/end pairs
-    /// (-1 when a group did not take part), group 0 first.
-    Result Search(std::string_view text, std::size_t start, std::vector<int>& groups) const;
+    /// (-1 when a group did not take part), group 0 first. `budget` is the number of machine
+    /// steps left; TooComplex when it runs out.
+    Result Search(std::string_view text, std::size_t start, std::vector<int>& groups, long& budget) const;
+    static constexpr long kDefaultBudget = 20'000'000;
     int GroupCount() const { return m_groups; }
 
     enum class Op : std::uint8_t {

@@ -14,7 +14,8 @@ std::string Found(const char* pattern, std::string_view text, bool icase = false
     if (int err = re.Compile(pattern, icase, multi))
         return "error " + std::to_string(err);
     std::vector<int> g;
-    const Regex::Result r = re.Search(text, 0, g);
+    long budget = Regex::kDefaultBudget;
+    const Regex::Result r = re.Search(text, 0, g, budget);
     if (r == Regex::Result::TooComplex)
         return "too complex";
     if (r == Regex::Result::NoMatch)
