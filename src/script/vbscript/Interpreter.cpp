@@ -39,6 +39,7 @@ Interpreter::Interpreter()
     RegisterObjectBuiltins(m_builtins);
     RegisterConstants(m_constants);
     m_frames.push_back(std::make_unique<Frame>());
+    m_frames.back()->id = m_nextFrameId++;
 }
 
 Interpreter::~Interpreter()
@@ -193,7 +194,7 @@ bool Interpreter::LoadProgram(std::unique_ptr<Program> program, bool global)
     {
         Frame& target = global ? *m_frames.front() : *m_frames.back();
         for (const std::string& name : raw->globals)
-            target.vars.try_emplace(name);
+            Declare(target, name);
     }
     const bool keep = !raw->procedures.empty() || !raw->classes.empty();
     m_programs.push_back(std::move(program));
@@ -298,6 +299,7 @@ bool Interpreter::CallProcedure(const ProcedureDecl& proc, ClassInstance* me, st
         return false;
     DepthGuard depth(m_depth);
     auto frame = std::make_unique<Frame>();
+    frame->id = m_nextFrameId++;
     frame->proc = &proc;
     frame->me = me;
     if (me)
@@ -383,6 +385,30 @@ bool Interpreter::DefaultValue(Value& v)
         return Raise(438);
     v = std::move(out);
     return true;
+}
+
+Value& Interpreter::Declare(Frame& frame, const std::string& name)
+{
+    auto [it, added] = frame.vars.try_emplace(name);
+    if (added)
+        ++frame.epoch;
+    return it->second;
+}
+
+Value* Interpreter::Lookup(const IdentifierExpr& id)
+{
+    const Frame& f = *m_frames.back();
+    const Frame& g = *m_frames.front();
+    if (id.cacheSlot && id.cacheFrame == f.id && id.cacheEpoch == f.epoch && id.cacheGlobalEpoch == g.epoch)
+        return id.cacheSlot;
+    Value* v = FindVariable(id.name);
+    if (v) {
+        id.cacheSlot = v;
+        id.cacheFrame = f.id;
+        id.cacheEpoch = f.epoch;
+        id.cacheGlobalEpoch = g.epoch;
+    }
+    return v;
 }
 
 Value* Interpreter::FindVariable(const std::string& name)

@@ -45,6 +45,8 @@ struct Completion {
 /// Variables of one procedure call (or of the global code).
 struct Frame {
     std::unordered_map<std::string, Value> vars; // node-based: element addresses are stable
+    std::uint64_t id = 0; ///< unique per frame, never reused
+    std::uint64_t epoch = 0; ///< counts variables added after the frame started
     std::unordered_set<std::string> consts;
     const ProcedureDecl* proc = nullptr;
     ClassInstance* me = nullptr;
@@ -184,6 +186,10 @@ private:
 public:
     // Name lookup, shared with objects.
     Value* FindVariable(const std::string& name);
+    /// FindVariable through the identifier's cache.
+    Value* Lookup(const IdentifierExpr& id);
+    /// Adds (or finds) a variable of `frame`; new names invalidate cached lookups.
+    Value& Declare(Frame& frame, const std::string& name);
     bool IsConst(const std::string& name) const;
     const Builtin* FindBuiltin(const std::string& name) const;
     bool OptionExplicit() const { return m_optionExplicit; }
@@ -211,6 +217,7 @@ private:
     std::uintptr_t m_stackBase = 0; ///< stack address at the outermost entry
     std::size_t m_stackBudget = 3u << 20;
     int m_depth = 0;
+    std::uint64_t m_nextFrameId = 1;
     int m_entry = 0;
     int m_line = 0;
     bool m_optionExplicit = false;
