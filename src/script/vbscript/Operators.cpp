@@ -323,6 +323,8 @@ int ApplyBinary(BinaryOp op, const Value& a, const Value& b, Value& out)
         return 0;
     }
     if (rank == 6 && op != BinaryOp::Mul) {
+        if (r < -657434.0 || r >= 2958466.0)
+            return 6; // outside the years 100 to 9999
         out = Value::Date(r);
         return 0;
     }

@@ -190,6 +190,7 @@ TEST(VbsEngine, RuntimeErrorNumbersAndLines)
         { "raise-custom", "Err.Raise 1234\n", 1234, 1 },
         { "array-as-scalar", "a = Array(1)\nx = a + 1\n", 13, 2 },
         { "preserve-inner-dimension", "ReDim a(1, 1)\nReDim Preserve a(2, 1)\n", 9, 2 },
+        { "date-out-of-range", "d = #1/1/2000# + 1E+300\n", 6, 1 },
     };
     for (const Case& c : cases) {
         Fixture f;
