@@ -518,6 +518,8 @@ bool Parser::ParseFor(StmtPtr& out)
             return false;
         if (!ParseExpr(node->collection))
             return false;
+        if (!AtStatementEnd())
+            return Fail(1025);
         ++m_loopFor;
         const bool ok = ParseBlock(node->body);
         --m_loopFor;
@@ -537,6 +539,8 @@ bool Parser::ParseFor(StmtPtr& out)
         return false;
     if (Accept(TokenKind::KwStep) && !ParseExpr(node->step))
         return false;
+    if (!AtStatementEnd())
+        return Fail(1025);
     ++m_loopFor;
     const bool ok = ParseBlock(node->body);
     --m_loopFor;
@@ -558,6 +562,8 @@ bool Parser::ParseDo(StmtPtr& out)
         if (!ParseExpr(node->condition))
             return false;
     }
+    if (!AtStatementEnd())
+        return Fail(1025);
     ++m_loopDo;
     const bool ok = ParseBlock(node->body);
     --m_loopDo;
@@ -582,6 +588,8 @@ bool Parser::ParseWhile(StmtPtr& out)
     ++m_pos;
     if (!ParseExpr(node->condition))
         return false;
+    if (!AtStatementEnd())
+        return Fail(1025);
     if (!ParseBlock(node->body))
         return false;
     if (!Expect(TokenKind::KwWEnd, 1018))
@@ -655,6 +663,8 @@ bool Parser::ParseWith(StmtPtr& out)
     ++m_pos;
     if (!ParseExpr(node->object))
         return false;
+    if (!AtStatementEnd())
+        return Fail(1025);
     if (!ParseBlock(node->body))
         return false;
     if (!Expect(TokenKind::KwEnd, 1014) || !Expect(TokenKind::KwWith, 1029))
