@@ -7,6 +7,9 @@
 
 namespace ombrel::vbs {
 
+/// Names declared with Dim anywhere in `block` (they hold for the whole scope).
+void CollectDims(const Block& block, std::vector<std::string>& names);
+
 /// Builds the syntax tree of one script text. Stops at the first error.
 class Parser {
 public:
