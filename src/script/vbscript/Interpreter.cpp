@@ -368,7 +368,9 @@ bool Interpreter::InvokeObject(const Value& target, const std::string& name, std
                     + (name.empty() ? inst->Decl().original : name) + "'");
         return ok;
     }
-    return hold->Invoke(*this, name, args, kind, result);
+    const bool ok = hold->Invoke(*this, name, args, kind, result);
+    m_lastByRef.clear(); // only script procedures write ByRef arguments back
+    return ok;
 }
 
 bool Interpreter::DefaultValue(Value& v)

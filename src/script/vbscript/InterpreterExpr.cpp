@@ -154,7 +154,9 @@ bool Interpreter::CallByName(const std::string& name, const std::string& origina
                 if (a.type == VType::Object && !DefaultValue(a))
                     return false;
         out = Value();
-        if (!b->fn(*this, args, out))
+        const bool ok = b->fn(*this, args, out);
+        m_lastByRef.clear(); // procedures run by Execute or Eval do not write into these arguments
+        if (!ok)
             return false;
         return out.type != VType::String || out.s.size() <= m_maxString || Raise(14);
     }
