@@ -7,6 +7,7 @@
 #include "Parser.h"
 
 #include <cctype>
+#include <cstdlib>
 
 namespace ombrel::vbs {
 
@@ -486,7 +487,11 @@ bool Interpreter::ToHost(const Value& v, ScriptValue& out)
         // The host has no date type; dates travel as the text the script would show.
         out = ScriptValue::FromString(FormatDateGeneral(v.d));
         return true;
-    case VType::Single: case VType::Double:
+    case VType::Single:
+        // A Single holds about 7 digits: hand over the number it shows, not its binary tail.
+        out = ScriptValue::FromDouble(std::strtod(FormatDouble(v.d, 7).c_str(), nullptr));
+        return true;
+    case VType::Double:
         out = ScriptValue::FromDouble(v.d);
         return true;
     case VType::String: out = ScriptValue::FromString(v.s); return true;
