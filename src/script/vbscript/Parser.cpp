@@ -170,6 +170,7 @@ bool Parser::ParseStatement(Block& block)
 
 bool Parser::ParseStatementInner(StmtPtr& out)
 {
+    m_exprNodes = 0;
     const Token& t = Cur();
     switch (t.kind) {
     case TokenKind::KwDim: ++m_pos; return ParseDim(out);

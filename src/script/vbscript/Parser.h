@@ -65,12 +65,14 @@ private:
     bool ParsePostfix(ExprPtr& out, bool stopAtSeparatedParen, bool* stoppedAtParen);
     bool ParsePrimary(ExprPtr& out);
     bool ParseArgList(std::vector<ExprPtr>& args);
+    bool CountNode();
 
     std::vector<Token> m_tokens;
     std::size_t m_pos = 0;
     CompileError m_error;
     Program* m_program = nullptr;
     int m_depth = 0;
+    int m_exprNodes = 0; ///< nodes of the statement being read: bounds the tree's depth
     int m_procDepth = 0; ///< inside a Sub, Function or Property
     int m_loopDo = 0, m_loopFor = 0;
     ProcKind m_procKind = ProcKind::Sub;

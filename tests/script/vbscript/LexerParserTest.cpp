@@ -134,6 +134,18 @@ TEST(VbsParser, DeepNestingIsAnErrorNotACrash)
                  for (int k = 0; k < 50000; ++k)
                      s += "Not ";
                  return s + "1";
+             }(),
+             [] {
+                 std::string s = "x = 1";
+                 for (int k = 0; k < 200000; ++k)
+                     s += " & 1";
+                 return s;
+             }(),
+             [] {
+                 std::string s = "x = a";
+                 for (int k = 0; k < 200000; ++k)
+                     s += ".b(1)";
+                 return s;
              }(), [] {
                  std::string s;
                  for (int k = 0; k < 5000; ++k)
