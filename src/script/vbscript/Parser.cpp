@@ -139,7 +139,7 @@ bool Parser::IsBlockEnd() const
     }
 }
 
-bool Parser::ParseBlock(Block& block, bool /*inClass*/)
+bool Parser::ParseBlock(Block& block)
 {
     ++m_depth;
     if (m_depth > kMaxBlockDepth) {

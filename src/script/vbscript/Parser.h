@@ -33,11 +33,11 @@ private:
     bool EndOfStatement();
 
     // Statements
-    bool ParseBlock(Block& block, bool inClass = false);
+    bool ParseBlock(Block& block);
     bool IsBlockEnd() const;
     bool ParseStatement(Block& block);
     bool ParseStatementInner(StmtPtr& out);
-    bool ParseDim(StmtPtr& out, bool allowBounds = true);
+    bool ParseDim(StmtPtr& out);
     bool ParseDimItem(DimItem& item, bool requireBounds);
     bool ParseReDim(StmtPtr& out);
     bool ParseConst(StmtPtr& out);

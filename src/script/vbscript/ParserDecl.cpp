@@ -73,7 +73,7 @@ bool Parser::ParseDimItem(DimItem& item, bool requireBounds)
     return true;
 }
 
-bool Parser::ParseDim(StmtPtr& out, bool /*allowBounds*/)
+bool Parser::ParseDim(StmtPtr& out)
 {
     auto node = NodeAt<DimStmt>(Cur());
     do {
