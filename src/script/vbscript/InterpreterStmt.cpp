@@ -311,8 +311,16 @@ Completion Interpreter::ExecIf(const IfStmt& s)
 {
     for (std::size_t k = 0; k < s.conditions.size(); ++k) {
         bool t = false;
-        if (!Condition(*s.conditions[k], t))
-            return Completion::Error();
+        if (!Condition(*s.conditions[k], t)) {
+            // Under On Error Resume Next the statement after the failed test is the first one
+            // of its branch, which therefore runs: scripts written for the original engine
+            // rely on that.
+            Frame& f = CurrentFrame();
+            if (!f.resumeNext || m_error.fatal)
+                return Completion::Error();
+            m_err->Set(m_error);
+            t = true;
+        }
         if (t)
             return ExecBlock(s.blocks[k]);
     }
