@@ -90,6 +90,9 @@ public:
         = 0;
     /// Writes a property; false when the object has no such property.
     virtual bool SetProperty(std::string_view /*name*/, const ScriptValue& /*value*/) { return false; }
+    /// The method names, for engines that must create global functions for a named item added
+    /// with global members ahead of time (JavaScript). Empty when not known.
+    virtual std::vector<std::string> MethodNames() const { return {}; }
 };
 
 /// Receives every error an engine raises: while parsing, while running global code, and later
@@ -129,6 +132,11 @@ public:
 
     /// Releases the script: no handler runs after this.
     virtual void Close() = 0;
+
+    /// Longest time one entry into script code (global code, one handler) may run before the
+    /// engine interrupts it and reports an error; 0 = no limit. Time spent in calls to host
+    /// objects does not count. Engines that cannot interrupt ignore it.
+    virtual void SetTimeLimit(int /*milliseconds*/) { }
 };
 
 } // namespace ombrel
