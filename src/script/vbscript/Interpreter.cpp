@@ -131,8 +131,23 @@ bool Interpreter::RaiseCompile(const CompileError& error)
     return false;
 }
 
+void Interpreter::StartClock()
+{
+    m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeLimitMs);
+    m_clockTick = 0;
+}
+
 bool Interpreter::Step()
 {
+    if (m_timeLimitMs > 0 && (++m_clockTick & 1023) == 0 && std::chrono::steady_clock::now() > m_deadline) {
+        m_error = RuntimeError();
+        m_error.description = "Script interrupted: it ran longer than " + std::to_string(m_timeLimitMs) + " ms";
+        m_error.source = kRuntimeSource;
+        m_error.line = m_line;
+        m_error.scode = 0x80004004u; // aborted, as the JavaScript engine reports it
+        m_error.fatal = true;
+        return false;
+    }
     if (m_shutdown) {
         Raise(28);
         m_error.fatal = true;
@@ -225,6 +240,7 @@ bool Interpreter::RunText(std::string_view text)
     if (m_entry == 1) {
         m_steps = 0;
         m_stackBase = reinterpret_cast<std::uintptr_t>(&marker);
+        StartClock();
     }
     std::unique_ptr<Program> program;
     if (!Compile(text, program))
@@ -280,6 +296,7 @@ bool Interpreter::CallGlobal(const std::string& lowerName, std::vector<Value>& a
     if (m_entry == 1) {
         m_steps = 0;
         m_stackBase = reinterpret_cast<std::uintptr_t>(&marker);
+        StartClock();
     }
     return CallProcedure(*it->second, nullptr, args, result);
 }

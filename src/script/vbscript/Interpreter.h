@@ -6,6 +6,7 @@
 #include "Object.h"
 #include "script/ScriptEngine.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,6 +78,11 @@ public:
     /// Statements plus loop turns allowed per entry (0 = no limit).
     void SetStepLimit(std::uint64_t steps) { m_stepLimit = steps; }
     void SetMaxCallDepth(int depth) { m_maxDepth = depth; }
+    /// Longest run of one entry in milliseconds (0 = none); host calls do not count.
+    void SetTimeLimit(int milliseconds) { m_timeLimitMs = milliseconds > 0 ? milliseconds : 0; }
+    int TimeLimit() const { return m_timeLimitMs; }
+    /// Moves the deadline on by the time the host took (its calls do not count).
+    void ExcludeHostTime(std::chrono::steady_clock::duration spent) { m_deadline += spent; }
     /// Longest string and largest array a script may build (errors 14 and 7 beyond).
     void SetMemoryLimits(std::size_t maxStringLength, std::size_t maxArrayElements)
     {
@@ -213,6 +219,10 @@ private:
     std::size_t m_maxArray = 4u << 20;
     std::uint64_t m_stepLimit = 0;
     std::uint64_t m_steps = 0;
+    int m_timeLimitMs = 0;
+    std::uint32_t m_clockTick = 0;
+    std::chrono::steady_clock::time_point m_deadline {};
+    void StartClock();
     int m_maxDepth = 1000; // about 1.2 KB of machine stack per level
     std::uintptr_t m_stackBase = 0; ///< stack address at the outermost entry
     std::size_t m_stackBudget = 3u << 20;

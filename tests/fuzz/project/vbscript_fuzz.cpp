@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine.SetErrorSink(&sink);
     engine.SetStepLimit(10000);
     engine.SetMaxCallDepth(64);
+    engine.SetTimeLimit(2000);
     engine.SetMemoryLimits(64 << 10, 1 << 14); // keeps the sanitizer's memory within the fuzzer's limit
     engine.AddNamedItem("OmbScript", std::make_shared<Host>(), true);
     if (engine.ParseScriptText(text)) {

@@ -400,3 +400,26 @@ TEST(VbsEngineLimits, RingsOfObjectsAreFreedWhenTheEngineGoes)
 
 } // namespace
 } // namespace ombrel::vbs::test
+
+namespace ombrel::vbs::test {
+namespace {
+
+TEST(VbsEngineLimits, TimeLimitInterruptsAnEndlessLoop)
+{
+    Fixture f;
+    f.engine.SetStepLimit(0);
+    f.engine.SetTimeLimit(50);
+    ASSERT_TRUE(f.engine.ParseScriptText("Sub OmbScript_OnStart()\n On Error Resume Next\n Do\n  x = x + 1\n Loop\nEnd Sub\n"));
+    EXPECT_FALSE(f.engine.FireEvent("OmbScript", "OnStart", {}));
+    ASSERT_EQ(f.errors.errors.size(), 1u);
+    EXPECT_EQ(f.errors.errors[0].description, "Script interrupted: it ran longer than 50 ms");
+    EXPECT_EQ(f.errors.errors[0].scode, 0x80004004u);
+    EXPECT_EQ(f.errors.errors[0].line, 4);
+    // The next event starts with a fresh allowance.
+    ASSERT_TRUE(f.engine.ParseScriptText("Sub OmbScript_OnStop()\n Print \"stopped\"\nEnd Sub\n"));
+    EXPECT_TRUE(f.engine.FireEvent("OmbScript", "OnStop", {}));
+    EXPECT_EQ(f.host->lines, (std::vector<std::string> { "stopped" }));
+}
+
+} // namespace
+} // namespace ombrel::vbs::test
