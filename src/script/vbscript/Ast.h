@@ -29,10 +29,18 @@ struct LiteralExpr : Expr {
     Value value;
 };
 
+struct Value;
+
 struct IdentifierExpr : Expr {
     IdentifierExpr() : Expr(Kind::Identifier) {}
     std::string name; ///< lower case
     std::string original;
+    // Where the name was found last; valid while the same frame runs and neither it nor the
+    // global frame gained variables since (see Interpreter::Lookup).
+    mutable Value* cacheSlot = nullptr;
+    mutable std::uint64_t cacheFrame = 0;
+    mutable std::uint64_t cacheEpoch = 0;
+    mutable std::uint64_t cacheGlobalEpoch = 0;
 };
 
 /// `object.name`; a null object means the target of the enclosing With.

@@ -156,6 +156,26 @@ bool Round(Interpreter& in, std::vector<Value>& a, Value& r)
     return true;
 }
 
+bool Rgb(Interpreter& in, std::vector<Value>& a, Value& r)
+{
+    std::int32_t part[3] = {};
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (!Lng(in, a, k, part[k]))
+            return false;
+        if (part[k] < 0)
+            return in.Raise(5);
+        part[k] = std::min(part[k], 255); // larger parts count as full intensity
+    }
+    r = Value::Long(part[0] + part[1] * 256 + part[2] * 65536);
+    return true;
+}
+
+bool Stop(Interpreter&, std::vector<Value>&, Value& r)
+{
+    r = Value(); // no debugger to stop in
+    return true;
+}
+
 std::string Group(const std::string& digits)
 {
     std::string out;
@@ -245,6 +265,8 @@ void RegisterMathBuiltins(std::unordered_map<std::string, Builtin>& t)
     Add(t, "rnd", Rnd, 0, 1);
     Add(t, "randomize", Randomize, 0, 1);
     Add(t, "round", Round, 1, 2);
+    Add(t, "rgb", Rgb, 3, 3);
+    Add(t, "stop", Stop, 0, 0);
     Add(t, "formatnumber", FormatNumber, 1, 5);
     Add(t, "formatpercent", FormatPercent, 1, 5);
     Add(t, "formatcurrency", FormatCurrency, 1, 5);

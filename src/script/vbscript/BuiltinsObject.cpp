@@ -5,6 +5,7 @@
 #include "RegExp.h"
 
 #include <cctype>
+#include <chrono>
 
 namespace ombrel::vbs {
 
@@ -36,7 +37,10 @@ bool CreateObject(Interpreter& in, std::vector<Value>& a, Value& r)
         return true;
     }
     if (in.Hooks().createObject) {
-        if (auto host = in.Hooks().createObject(progId)) {
+        const auto started = std::chrono::steady_clock::now();
+        auto host = in.Hooks().createObject(progId);
+        in.ExcludeHostTime(std::chrono::steady_clock::now() - started);
+        if (host) {
             r = Value::Obj(std::make_shared<HostObject>(std::move(host)));
             return true;
         }
@@ -131,7 +135,9 @@ bool MsgBox(Interpreter& in, std::vector<Value>& a, Value& r)
         return false;
     if (Present(a, 2) && !Str(in, a, 2, title))
         return false;
+    const auto started = std::chrono::steady_clock::now();
     r = Value::Int(in.Hooks().msgBox ? in.Hooks().msgBox(prompt, buttons, title) : 1);
+    in.ExcludeHostTime(std::chrono::steady_clock::now() - started); // the user's time is not the script's
     return true;
 }
 
@@ -144,7 +150,9 @@ bool InputBox(Interpreter& in, std::vector<Value>& a, Value& r)
         return false;
     if (Present(a, 2) && !Str(in, a, 2, def))
         return false;
+    const auto started = std::chrono::steady_clock::now();
     r = Value::Str(in.Hooks().inputBox ? in.Hooks().inputBox(prompt, title, def) : std::string());
+    in.ExcludeHostTime(std::chrono::steady_clock::now() - started);
     return true;
 }
 

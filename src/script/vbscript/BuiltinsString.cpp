@@ -20,7 +20,13 @@ char Upper1252(char c)
         return static_cast<char>(u - 32);
     if (u >= 0xE0 && u <= 0xFE && u != 0xF7)
         return static_cast<char>(u - 32);
-    return c;
+    switch (u) { // the Windows-1252 letters outside the Latin-1 block
+    case 0x9A: return '\x8A';
+    case 0x9C: return '\x8C';
+    case 0x9E: return '\x8E';
+    case 0xFF: return '\x9F';
+    default: return c;
+    }
 }
 
 char Lower1252(char c)
@@ -30,7 +36,13 @@ char Lower1252(char c)
         return static_cast<char>(u + 32);
     if (u >= 0xC0 && u <= 0xDE && u != 0xD7)
         return static_cast<char>(u + 32);
-    return c;
+    switch (u) {
+    case 0x8A: return '\x9A';
+    case 0x8C: return '\x9C';
+    case 0x8E: return '\x9E';
+    case 0x9F: return '\xFF';
+    default: return c;
+    }
 }
 
 std::string Fold(const std::string& s)

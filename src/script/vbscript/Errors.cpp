@@ -32,6 +32,7 @@ const char* ErrorDescription(int number)
     case 506: return "Class not defined";
     case 5017: return "Syntax error in regular expression";
     case 5018: return "Unexpected quantifier";
+    case 5019: return "Expected ']' in regular expression";
     case 5020: return "Expected ')' in regular expression";
     case 32811: return "Element not found";
     // Compile errors

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace ombrel::vbs {
@@ -18,7 +19,8 @@ struct RuntimeError {
     std::string source;
     int line = 0;
     int column = 0;
-    bool fatal = false; ///< step or depth limit: On Error Resume Next does not catch it
+    bool fatal = false; ///< step, depth or time limit: On Error Resume Next does not catch it
+    std::uint32_t scode = 0; ///< 0: 0x800A0000 | number
 };
 
 } // namespace ombrel::vbs

@@ -3,6 +3,7 @@
 #include "Interpreter.h"
 
 #include <cctype>
+#include <chrono>
 
 namespace ombrel::vbs {
 
@@ -27,7 +28,10 @@ bool HostObject::Invoke(Interpreter& in, const std::string& name, std::vector<Va
         ScriptValue v;
         if (!in.ToHost(args.back(), v))
             return in.Raise(13);
-        if (!m_host->SetProperty(name, v))
+        const auto started = std::chrono::steady_clock::now();
+        const bool set = m_host->SetProperty(name, v);
+        in.ExcludeHostTime(std::chrono::steady_clock::now() - started);
+        if (!set)
             return in.Raise(438, std::string(ErrorDescription(438)) + ": '" + name + "'");
         return true;
     }
@@ -40,7 +44,10 @@ bool HostObject::Invoke(Interpreter& in, const std::string& name, std::vector<Va
     }
     ScriptValue out;
     ScriptError error;
-    if (!m_host->Invoke(name, hostArgs, out, error)) {
+    const auto started = std::chrono::steady_clock::now();
+    const bool ok = m_host->Invoke(name, hostArgs, out, error);
+    in.ExcludeHostTime(std::chrono::steady_clock::now() - started);
+    if (!ok) {
         RuntimeError e;
         e.number = error.errorNumber != 0 ? error.errorNumber : 438;
         e.description = !error.description.empty() ? error.description : ErrorDescription(e.number);

@@ -7,6 +7,7 @@
 #include "Parser.h"
 
 #include <cctype>
+#include <cstdlib>
 
 namespace ombrel::vbs {
 
@@ -39,6 +40,7 @@ Interpreter::Interpreter()
     RegisterObjectBuiltins(m_builtins);
     RegisterConstants(m_constants);
     m_frames.push_back(std::make_unique<Frame>());
+    m_frames.back()->id = m_nextFrameId++;
 }
 
 Interpreter::~Interpreter()
@@ -129,8 +131,23 @@ bool Interpreter::RaiseCompile(const CompileError& error)
     return false;
 }
 
+void Interpreter::StartClock()
+{
+    m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeLimitMs);
+    m_clockTick = 0;
+}
+
 bool Interpreter::Step()
 {
+    if (m_timeLimitMs > 0 && (++m_clockTick & 1023) == 0 && std::chrono::steady_clock::now() > m_deadline) {
+        m_error = RuntimeError();
+        m_error.description = "Script interrupted: it ran longer than " + std::to_string(m_timeLimitMs) + " ms";
+        m_error.source = kRuntimeSource;
+        m_error.line = m_line;
+        m_error.scode = 0x80004004u; // aborted, as the JavaScript engine reports it
+        m_error.fatal = true;
+        return false;
+    }
     if (m_shutdown) {
         Raise(28);
         m_error.fatal = true;
@@ -142,6 +159,28 @@ bool Interpreter::Step()
         return false;
     }
     return true;
+}
+
+long Interpreter::RegexBudget() const
+{
+    constexpr long kFull = 20'000'000;
+    if (m_stepLimit == 0)
+        return kFull;
+    const std::uint64_t left = m_steps < m_stepLimit ? m_stepLimit - m_steps : 0;
+    return static_cast<long>(std::min<std::uint64_t>(kFull, left * 100 + 1000));
+}
+
+bool Interpreter::CheckStack()
+{
+    // Every road to unbounded nesting (calls, Execute, default members) passes here; the
+    // distance from the outermost entry measures what the machine stack really holds.
+    char marker = 0;
+    const auto here = reinterpret_cast<std::uintptr_t>(&marker);
+    if (m_stackBase == 0 || here > m_stackBase || m_stackBase - here < m_stackBudget)
+        return true;
+    Raise(28);
+    m_error.fatal = true;
+    return false;
 }
 
 bool Interpreter::Compile(std::string_view text, std::unique_ptr<Program>& program)
@@ -171,7 +210,7 @@ bool Interpreter::LoadProgram(std::unique_ptr<Program> program, bool global)
     {
         Frame& target = global ? *m_frames.front() : *m_frames.back();
         for (const std::string& name : raw->globals)
-            target.vars.try_emplace(name);
+            Declare(target, name);
     }
     const bool keep = !raw->procedures.empty() || !raw->classes.empty();
     m_programs.push_back(std::move(program));
@@ -197,8 +236,12 @@ bool Interpreter::LoadProgram(std::unique_ptr<Program> program, bool global)
 bool Interpreter::RunText(std::string_view text)
 {
     DepthGuard entry(m_entry);
-    if (m_entry == 1)
+    char marker = 0;
+    if (m_entry == 1) {
         m_steps = 0;
+        m_stackBase = reinterpret_cast<std::uintptr_t>(&marker);
+        StartClock();
+    }
     std::unique_ptr<Program> program;
     if (!Compile(text, program))
         return false;
@@ -208,6 +251,8 @@ bool Interpreter::RunText(std::string_view text)
 bool Interpreter::ExecuteText(std::string_view text, bool global)
 {
     DepthGuard entry(m_entry);
+    if (!CheckStack())
+        return false;
     std::unique_ptr<Program> program;
     if (!Compile(text, program))
         return false;
@@ -216,6 +261,8 @@ bool Interpreter::ExecuteText(std::string_view text, bool global)
 
 bool Interpreter::EvalText(std::string_view text, Value& result)
 {
+    if (!CheckStack())
+        return false;
     std::vector<Token> tokens;
     CompileError error;
     Lexer lexer(text);
@@ -245,8 +292,12 @@ bool Interpreter::CallGlobal(const std::string& lowerName, std::vector<Value>& a
     if (it == m_procs.end())
         return Raise(35);
     DepthGuard entry(m_entry);
-    if (m_entry == 1)
+    char marker = 0;
+    if (m_entry == 1) {
         m_steps = 0;
+        m_stackBase = reinterpret_cast<std::uintptr_t>(&marker);
+        StartClock();
+    }
     return CallProcedure(*it->second, nullptr, args, result);
 }
 
@@ -262,8 +313,11 @@ bool Interpreter::CallProcedure(const ProcedureDecl& proc, ClassInstance* me, st
         m_error.fatal = true;
         return false;
     }
+    if (!CheckStack())
+        return false;
     DepthGuard depth(m_depth);
     auto frame = std::make_unique<Frame>();
+    frame->id = m_nextFrameId++;
     frame->proc = &proc;
     frame->me = me;
     if (me)
@@ -332,7 +386,9 @@ bool Interpreter::InvokeObject(const Value& target, const std::string& name, std
                     + (name.empty() ? inst->Decl().original : name) + "'");
         return ok;
     }
-    return hold->Invoke(*this, name, args, kind, result);
+    const bool ok = hold->Invoke(*this, name, args, kind, result);
+    m_lastByRef.clear(); // only script procedures write ByRef arguments back
+    return ok;
 }
 
 bool Interpreter::DefaultValue(Value& v)
@@ -349,6 +405,30 @@ bool Interpreter::DefaultValue(Value& v)
         return Raise(438);
     v = std::move(out);
     return true;
+}
+
+Value& Interpreter::Declare(Frame& frame, const std::string& name)
+{
+    auto [it, added] = frame.vars.try_emplace(name);
+    if (added)
+        ++frame.epoch;
+    return it->second;
+}
+
+Value* Interpreter::Lookup(const IdentifierExpr& id)
+{
+    const Frame& f = *m_frames.back();
+    const Frame& g = *m_frames.front();
+    if (id.cacheSlot && id.cacheFrame == f.id && id.cacheEpoch == f.epoch && id.cacheGlobalEpoch == g.epoch)
+        return id.cacheSlot;
+    Value* v = FindVariable(id.name);
+    if (v) {
+        id.cacheSlot = v;
+        id.cacheFrame = f.id;
+        id.cacheEpoch = f.epoch;
+        id.cacheGlobalEpoch = g.epoch;
+    }
+    return v;
 }
 
 Value* Interpreter::FindVariable(const std::string& name)
@@ -424,7 +504,11 @@ bool Interpreter::ToHost(const Value& v, ScriptValue& out)
         // The host has no date type; dates travel as the text the script would show.
         out = ScriptValue::FromString(FormatDateGeneral(v.d));
         return true;
-    case VType::Single: case VType::Double:
+    case VType::Single:
+        // A Single holds about 7 digits: hand over the number it shows, not its binary tail.
+        out = ScriptValue::FromDouble(std::strtod(FormatDouble(v.d, 7).c_str(), nullptr));
+        return true;
+    case VType::Double:
         out = ScriptValue::FromDouble(v.d);
         return true;
     case VType::String: out = ScriptValue::FromString(v.s); return true;

@@ -6,6 +6,7 @@
 #include "Object.h"
 #include "script/ScriptEngine.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +46,8 @@ struct Completion {
 /// Variables of one procedure call (or of the global code).
 struct Frame {
     std::unordered_map<std::string, Value> vars; // node-based: element addresses are stable
+    std::uint64_t id = 0; ///< unique per frame, never reused
+    std::uint64_t epoch = 0; ///< counts variables added after the frame started
     std::unordered_set<std::string> consts;
     const ProcedureDecl* proc = nullptr;
     ClassInstance* me = nullptr;
@@ -75,6 +78,11 @@ public:
     /// Statements plus loop turns allowed per entry (0 = no limit).
     void SetStepLimit(std::uint64_t steps) { m_stepLimit = steps; }
     void SetMaxCallDepth(int depth) { m_maxDepth = depth; }
+    /// Longest run of one entry in milliseconds (0 = none); host calls do not count.
+    void SetTimeLimit(int milliseconds) { m_timeLimitMs = milliseconds > 0 ? milliseconds : 0; }
+    int TimeLimit() const { return m_timeLimitMs; }
+    /// Moves the deadline on by the time the host took (its calls do not count).
+    void ExcludeHostTime(std::chrono::steady_clock::duration spent) { m_deadline += spent; }
     /// Longest string and largest array a script may build (errors 14 and 7 beyond).
     void SetMemoryLimits(std::size_t maxStringLength, std::size_t maxArrayElements)
     {
@@ -125,6 +133,11 @@ public:
     void SaveError(RuntimeError& saved) const { saved = m_error; }
     void RestoreError(const RuntimeError& saved) { m_error = saved; }
     bool Step();
+    /// Steps the regular-expression machine may take now, and the bill for what it took.
+    long RegexBudget() const;
+    void ChargeSteps(std::uint64_t steps) { m_steps += steps; }
+    /// False (with the fatal error 28) when nesting has used up the machine stack budget.
+    bool CheckStack();
     int CurrentLine() const { return m_line; }
 
 private:
@@ -179,6 +192,10 @@ private:
 public:
     // Name lookup, shared with objects.
     Value* FindVariable(const std::string& name);
+    /// FindVariable through the identifier's cache.
+    Value* Lookup(const IdentifierExpr& id);
+    /// Adds (or finds) a variable of `frame`; new names invalidate cached lookups.
+    Value& Declare(Frame& frame, const std::string& name);
     bool IsConst(const std::string& name) const;
     const Builtin* FindBuiltin(const std::string& name) const;
     bool OptionExplicit() const { return m_optionExplicit; }
@@ -202,8 +219,15 @@ private:
     std::size_t m_maxArray = 4u << 20;
     std::uint64_t m_stepLimit = 0;
     std::uint64_t m_steps = 0;
-    int m_maxDepth = 250;
+    int m_timeLimitMs = 0;
+    std::uint32_t m_clockTick = 0;
+    std::chrono::steady_clock::time_point m_deadline {};
+    void StartClock();
+    int m_maxDepth = 1000; // about 1.2 KB of machine stack per level
+    std::uintptr_t m_stackBase = 0; ///< stack address at the outermost entry
+    std::size_t m_stackBudget = 3u << 20;
     int m_depth = 0;
+    std::uint64_t m_nextFrameId = 1;
     int m_entry = 0;
     int m_line = 0;
     bool m_optionExplicit = false;

@@ -119,7 +119,7 @@ bool Interpreter::WithTarget(Value& out)
 
 bool Interpreter::EvalIdentifier(const IdentifierExpr& e, Value& out, bool asStatement)
 {
-    if (Value* v = FindVariable(e.name)) {
+    if (Value* v = Lookup(e)) {
         out = *v;
         return true;
     }
@@ -154,7 +154,9 @@ bool Interpreter::CallByName(const std::string& name, const std::string& origina
                 if (a.type == VType::Object && !DefaultValue(a))
                     return false;
         out = Value();
-        if (!b->fn(*this, args, out))
+        const bool ok = b->fn(*this, args, out);
+        m_lastByRef.clear(); // procedures run by Execute or Eval do not write into these arguments
+        if (!ok)
             return false;
         return out.type != VType::String || out.s.size() <= m_maxString || Raise(14);
     }
@@ -215,7 +217,7 @@ bool Interpreter::EvalArgs(const std::vector<ExprPtr>& exprs, std::vector<Value>
             continue;
         }
         if (e->kind == Expr::Kind::Identifier) {
-            if (Value* v = FindVariable(static_cast<const IdentifierExpr*>(e)->name)) {
+            if (Value* v = Lookup(*static_cast<const IdentifierExpr*>(e))) {
                 values.push_back(*v);
                 refs[k].var = v;
                 continue;
@@ -299,9 +301,10 @@ bool Interpreter::EvalCall(const CallExpr& e, Value& out, bool asStatement)
     std::vector<ArgRef> refs;
     if (e.callee->kind == Expr::Kind::Identifier) {
         const auto& id = static_cast<const IdentifierExpr&>(*e.callee);
-        Value* v = FindVariable(id.name);
+        Value* v = Lookup(id);
         const Frame& f = CurrentFrame();
-        const bool recursive = v && f.proc && f.proc->name == id.name && !e.args.empty()
+        // Inside Function F, "F(...)" calls F again while a bare "F" is the result so far.
+        const bool recursive = v && f.proc && f.proc->name == id.name
             && f.vars.count(id.name) && v == &f.vars.at(id.name);
         if (v && !recursive) {
             if (v->type == VType::Array) {
@@ -313,7 +316,7 @@ bool Interpreter::EvalCall(const CallExpr& e, Value& out, bool asStatement)
                         return false;
                     values.push_back(std::move(iv));
                 }
-                v = FindVariable(id.name); // evaluating indices may have changed the variable
+                v = Lookup(id); // evaluating indices may have changed the variable
                 if (!v || v->type != VType::Array)
                     return Raise(13);
                 Value* element = nullptr;

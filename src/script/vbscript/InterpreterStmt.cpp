@@ -85,7 +85,7 @@ Completion Interpreter::ExecStmt(const Stmt& stmt)
             Value v;
             if (!Eval(*expr, v))
                 return Completion::Error();
-            AssignSlot(f.vars[name], std::move(v));
+            AssignSlot(Declare(f, name), std::move(v));
             f.consts.insert(name);
         }
         return Completion::Normal();
@@ -113,10 +113,16 @@ Completion Interpreter::ExecStmt(const Stmt& stmt)
 
 bool Interpreter::AssignVariable(const std::string& name, Value value, bool isSet, const Expr& at)
 {
-    if (Value* v = FindVariable(name)) {
+    // `at` is the target itself for assignments, or only the place for messages (For, For Each).
+    const IdentifierExpr* target = at.kind == Expr::Kind::Identifier
+            && static_cast<const IdentifierExpr&>(at).name == name
+        ? static_cast<const IdentifierExpr*>(&at)
+        : nullptr;
+    Value* found = target ? Lookup(*target) : FindVariable(name);
+    if (Value* v = found) {
         if ((!m_frames.back()->consts.empty() || !m_frames.front()->consts.empty()) && IsConst(name))
             return Raise(501, std::string(ErrorDescription(501)) + ": '" + name + "'");
-        AssignSlot(*v, isSet ? std::move(value) : CopyValue(value));
+        AssignSlot(*v, isSet ? std::move(value) : CopyValue(std::move(value)));
         return true;
     }
     if (m_constants.count(name))
@@ -133,12 +139,10 @@ bool Interpreter::AssignVariable(const std::string& name, Value value, bool isSe
         value = std::move(args.back());
     }
     if (m_optionExplicit) {
-        const std::string& shown = at.kind == Expr::Kind::Identifier
-            ? static_cast<const IdentifierExpr&>(at).original
-            : name;
+        const std::string& shown = target ? target->original : name;
         return Raise(500, std::string(ErrorDescription(500)) + ": '" + shown + "'");
     }
-    AssignSlot(f.vars[name], isSet ? std::move(value) : CopyValue(value));
+    AssignSlot(Declare(f, name), isSet ? std::move(value) : CopyValue(std::move(value)));
     return true;
 }
 
@@ -172,7 +176,7 @@ bool Interpreter::AssignTo(const Expr& target, Value value, bool isSet)
                 Value* element = nullptr;
                 if (!IndexArray(*v, args, element))
                     return false;
-                AssignSlot(*element, isSet ? std::move(value) : CopyValue(value));
+                AssignSlot(*element, isSet ? std::move(value) : CopyValue(std::move(value)));
                 return true;
             }
             if (v && v->type == VType::Object) {
@@ -263,7 +267,7 @@ Completion Interpreter::ExecDim(const DimStmt& s)
             v = MakeArray(upper);
             v.arr->fixedSize = !item.bounds.empty();
         }
-        AssignSlot(f.vars[item.name], std::move(v));
+        AssignSlot(Declare(f, item.name), std::move(v));
     }
     return Completion::Normal();
 }
@@ -276,7 +280,7 @@ Completion Interpreter::ExecReDim(const ReDimStmt& s)
             return Completion::Error();
         Value* v = FindVariable(item.name);
         if (!v)
-            v = &CurrentFrame().vars[item.name]; // ReDim declares as well
+            v = &Declare(CurrentFrame(), item.name); // ReDim declares as well
         if (v->type == VType::Array && v->arr && (v->arr->fixedSize || v->arr->locks > 0)) {
             Raise(10);
             return Completion::Error();
@@ -307,8 +311,16 @@ Completion Interpreter::ExecIf(const IfStmt& s)
 {
     for (std::size_t k = 0; k < s.conditions.size(); ++k) {
         bool t = false;
-        if (!Condition(*s.conditions[k], t))
-            return Completion::Error();
+        if (!Condition(*s.conditions[k], t)) {
+            // Under On Error Resume Next the statement after the failed test is the first one
+            // of its branch, which therefore runs: scripts written for the original engine
+            // rely on that.
+            Frame& f = CurrentFrame();
+            if (!f.resumeNext || m_error.fatal)
+                return Completion::Error();
+            m_err->Set(m_error);
+            t = true;
+        }
         if (t)
             return ExecBlock(s.blocks[k]);
     }

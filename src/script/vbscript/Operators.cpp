@@ -302,7 +302,16 @@ int ApplyBinary(BinaryOp op, const Value& a, const Value& b, Value& out)
         r = x / y;
         if (!std::isfinite(r))
             return 6;
-        out = (a.type == VType::Single && b.type == VType::Single) ? Value::Sng(r) : Value::Dbl(r);
+        {
+            // A Single with nothing wider than Integer stays Single; everything else is Double.
+            auto narrow = [](VType t) {
+                return t == VType::Single || t == VType::Integer || t == VType::Byte
+                    || t == VType::Boolean || t == VType::Empty;
+            };
+            const bool single = (a.type == VType::Single || b.type == VType::Single) && narrow(a.type)
+                && narrow(b.type);
+            out = single ? Value::Sng(r) : Value::Dbl(r);
+        }
         return 0;
     case BinaryOp::Pow:
         if (x == 0 && y < 0)
@@ -323,6 +332,8 @@ int ApplyBinary(BinaryOp op, const Value& a, const Value& b, Value& out)
         return 0;
     }
     if (rank == 6 && op != BinaryOp::Mul) {
+        if (r < -657434.0 || r >= 2958466.0)
+            return 6; // outside the years 100 to 9999
         out = Value::Date(r);
         return 0;
     }

@@ -16,39 +16,6 @@ std::unique_ptr<T> NodeAt(const Token& t)
     return n;
 }
 
-// Declarations hold for the whole procedure (or script), wherever the Dim stands.
-void CollectDims(const Block& block, std::vector<std::string>& names)
-{
-    for (const StmtPtr& s : block) {
-        switch (s->kind) {
-        case Stmt::Kind::Dim:
-            for (const DimItem& item : static_cast<const DimStmt&>(*s).items)
-                names.push_back(item.name);
-            break;
-        case Stmt::Kind::If: {
-            const auto& n = static_cast<const IfStmt&>(*s);
-            for (const Block& b : n.blocks)
-                CollectDims(b, names);
-            CollectDims(n.elseBlock, names);
-            break;
-        }
-        case Stmt::Kind::Select: {
-            const auto& n = static_cast<const SelectStmt&>(*s);
-            for (const Block& b : n.blocks)
-                CollectDims(b, names);
-            CollectDims(n.elseBlock, names);
-            break;
-        }
-        case Stmt::Kind::For: CollectDims(static_cast<const ForStmt&>(*s).body, names); break;
-        case Stmt::Kind::ForEach: CollectDims(static_cast<const ForEachStmt&>(*s).body, names); break;
-        case Stmt::Kind::Do: CollectDims(static_cast<const DoStmt&>(*s).body, names); break;
-        case Stmt::Kind::While: CollectDims(static_cast<const WhileStmt&>(*s).body, names); break;
-        case Stmt::Kind::With: CollectDims(static_cast<const WithStmt&>(*s).body, names); break;
-        default: break;
-        }
-    }
-}
-
 } // namespace
 
 Parser::Parser(std::vector<Token> tokens)
@@ -172,7 +139,7 @@ bool Parser::IsBlockEnd() const
     }
 }
 
-bool Parser::ParseBlock(Block& block, bool /*inClass*/)
+bool Parser::ParseBlock(Block& block)
 {
     ++m_depth;
     if (m_depth > kMaxBlockDepth) {
@@ -203,6 +170,7 @@ bool Parser::ParseStatement(Block& block)
 
 bool Parser::ParseStatementInner(StmtPtr& out)
 {
+    m_exprNodes = 0;
     const Token& t = Cur();
     switch (t.kind) {
     case TokenKind::KwDim: ++m_pos; return ParseDim(out);
@@ -298,76 +266,6 @@ bool Parser::ParseStatementInner(StmtPtr& out)
     default:
         return ParseExpressionStatement(out, false);
     }
-}
-
-bool Parser::ParseDimItem(DimItem& item, bool requireBounds)
-{
-    item.line = Cur().line;
-    if (!ExpectName(item.name, &item.original))
-        return false;
-    if (Check(TokenKind::LeftParen)) {
-        item.isArray = true;
-        ++m_pos;
-        if (Accept(TokenKind::RightParen))
-            return !requireBounds || Fail(1023);
-        do {
-            ExprPtr e;
-            if (!ParseExpr(e))
-                return false;
-            item.bounds.push_back(std::move(e));
-        } while (Accept(TokenKind::Comma));
-        if (item.bounds.size() > 60)
-            return Fail(1002);
-        return Expect(TokenKind::RightParen, 1006);
-    }
-    return true;
-}
-
-bool Parser::ParseDim(StmtPtr& out, bool /*allowBounds*/)
-{
-    auto node = NodeAt<DimStmt>(Cur());
-    do {
-        DimItem item;
-        if (!ParseDimItem(item, false))
-            return false;
-        node->items.push_back(std::move(item));
-    } while (Accept(TokenKind::Comma));
-    out = std::move(node);
-    return true;
-}
-
-bool Parser::ParseReDim(StmtPtr& out)
-{
-    auto node = NodeAt<ReDimStmt>(Cur());
-    node->preserve = Accept(TokenKind::KwPreserve);
-    do {
-        DimItem item;
-        if (!ParseDimItem(item, true))
-            return false;
-        if (!item.isArray)
-            return Fail(1005);
-        node->items.push_back(std::move(item));
-    } while (Accept(TokenKind::Comma));
-    out = std::move(node);
-    return true;
-}
-
-bool Parser::ParseConst(StmtPtr& out)
-{
-    auto node = NodeAt<ConstStmt>(Cur());
-    do {
-        std::string name;
-        if (!ExpectName(name))
-            return false;
-        if (!Expect(TokenKind::Equal, 1011))
-            return false;
-        ExprPtr e;
-        if (!ParseExpr(e))
-            return false;
-        node->items.emplace_back(std::move(name), std::move(e));
-    } while (Accept(TokenKind::Comma));
-    out = std::move(node);
-    return true;
 }
 
 bool Parser::ParseSingleLineBlock(Block& block)
@@ -518,6 +416,8 @@ bool Parser::ParseFor(StmtPtr& out)
             return false;
         if (!ParseExpr(node->collection))
             return false;
+        if (!AtStatementEnd())
+            return Fail(1025);
         ++m_loopFor;
         const bool ok = ParseBlock(node->body);
         --m_loopFor;
@@ -537,6 +437,8 @@ bool Parser::ParseFor(StmtPtr& out)
         return false;
     if (Accept(TokenKind::KwStep) && !ParseExpr(node->step))
         return false;
+    if (!AtStatementEnd())
+        return Fail(1025);
     ++m_loopFor;
     const bool ok = ParseBlock(node->body);
     --m_loopFor;
@@ -558,6 +460,8 @@ bool Parser::ParseDo(StmtPtr& out)
         if (!ParseExpr(node->condition))
             return false;
     }
+    if (!AtStatementEnd())
+        return Fail(1025);
     ++m_loopDo;
     const bool ok = ParseBlock(node->body);
     --m_loopDo;
@@ -582,6 +486,8 @@ bool Parser::ParseWhile(StmtPtr& out)
     ++m_pos;
     if (!ParseExpr(node->condition))
         return false;
+    if (!AtStatementEnd())
+        return Fail(1025);
     if (!ParseBlock(node->body))
         return false;
     if (!Expect(TokenKind::KwWEnd, 1018))
@@ -655,170 +561,11 @@ bool Parser::ParseWith(StmtPtr& out)
     ++m_pos;
     if (!ParseExpr(node->object))
         return false;
+    if (!AtStatementEnd())
+        return Fail(1025);
     if (!ParseBlock(node->body))
         return false;
     if (!Expect(TokenKind::KwEnd, 1014) || !Expect(TokenKind::KwWith, 1029))
-        return false;
-    out = std::move(node);
-    return true;
-}
-
-bool Parser::ParseProcedure(std::unique_ptr<ProcedureDecl>& out, bool isPublic, bool isDefault)
-{
-    if (m_procDepth > 0)
-        return Fail(1024);
-    auto node = NodeAt<ProcedureDecl>(Cur());
-    node->isPublic = isPublic;
-    node->isDefault = isDefault;
-    TokenKind endKind = Cur().kind;
-    if (Accept(TokenKind::KwSub)) {
-        node->procKind = ProcKind::Sub;
-    } else if (Accept(TokenKind::KwFunction)) {
-        node->procKind = ProcKind::Function;
-    } else {
-        ++m_pos; // Property
-        if (Accept(TokenKind::KwGet))
-            node->procKind = ProcKind::PropertyGet;
-        else if (Accept(TokenKind::KwLet))
-            node->procKind = ProcKind::PropertyLet;
-        else if (Accept(TokenKind::KwSet))
-            node->procKind = ProcKind::PropertySet;
-        else
-            return Fail(1049);
-    }
-    if (isDefault && node->procKind != ProcKind::Function && node->procKind != ProcKind::PropertyGet
-        && node->procKind != ProcKind::Sub)
-        return Fail(1058);
-    if (!ExpectName(node->name, &node->original))
-        return false;
-    if (Accept(TokenKind::LeftParen)) {
-        if (!Accept(TokenKind::RightParen)) {
-            do {
-                Param p;
-                if (Accept(TokenKind::KwByVal))
-                    p.byVal = true;
-                else
-                    Accept(TokenKind::KwByRef);
-                if (!ExpectName(p.name))
-                    return false;
-                if (Accept(TokenKind::LeftParen)) {
-                    if (!Expect(TokenKind::RightParen, 1006))
-                        return false;
-                    p.isArray = true;
-                }
-                for (const Param& other : node->params)
-                    if (other.name == p.name)
-                        return Fail(1041); // "Name redefined"
-                node->params.push_back(std::move(p));
-            } while (Accept(TokenKind::Comma));
-            if (!Expect(TokenKind::RightParen, 1006))
-                return false;
-        }
-    }
-    if (!EndOfStatement())
-        return false;
-    ++m_procDepth;
-    const ProcKind savedKind = m_procKind;
-    const int savedDo = m_loopDo, savedFor = m_loopFor;
-    m_procKind = node->procKind;
-    m_loopDo = m_loopFor = 0;
-    const bool ok = ParseBlock(node->body);
-    m_procKind = savedKind;
-    m_loopDo = savedDo;
-    m_loopFor = savedFor;
-    --m_procDepth;
-    if (!ok)
-        return false;
-    CollectDims(node->body, node->locals);
-    if (!Expect(TokenKind::KwEnd, 1014))
-        return false;
-    if (!Expect(endKind, endKind == TokenKind::KwSub ? 1016 : endKind == TokenKind::KwFunction ? 1015 : 1050))
-        return false;
-    out = std::move(node);
-    return true;
-}
-
-bool Parser::ParseClass(StmtPtr& out)
-{
-    if (m_inClass || m_procDepth > 0)
-        return Fail(1024);
-    auto node = NodeAt<ClassDecl>(Cur());
-    ++m_pos;
-    if (!ExpectName(node->name, &node->original))
-        return false;
-    if (!EndOfStatement())
-        return false;
-    m_inClass = true;
-    bool ok = true;
-    while (ok) {
-        while (Accept(TokenKind::NewLine)) {
-        }
-        if (Check(TokenKind::KwEnd) || Check(TokenKind::EndOfInput))
-            break;
-        bool isPublic = true;
-        bool isDefault = false;
-        bool hadScope = false;
-        if (Check(TokenKind::KwPublic) || Check(TokenKind::KwPrivate)) {
-            isPublic = Check(TokenKind::KwPublic);
-            hadScope = true;
-            ++m_pos;
-            if (Accept(TokenKind::KwDefault)) {
-                if (!isPublic) {
-                    ok = Fail(1057);
-                    break;
-                }
-                isDefault = true;
-            }
-        }
-        if (Check(TokenKind::KwSub) || Check(TokenKind::KwFunction) || Check(TokenKind::KwProperty)) {
-            std::unique_ptr<ProcedureDecl> proc;
-            ok = ParseProcedure(proc, isPublic, isDefault) && EndOfStatement();
-            if (!ok)
-                break;
-            ProcedureDecl* p = proc.get();
-            if (p->isDefault) {
-                if (!node->defaultMember.empty()) {
-                    m_error = { 1052, p->line, p->column };
-                    ok = false;
-                    break;
-                }
-                node->defaultMember = p->name;
-            }
-            switch (p->procKind) {
-            case ProcKind::Sub: case ProcKind::Function: node->methods[p->name] = p; break;
-            case ProcKind::PropertyGet: node->getters[p->name] = p; break;
-            case ProcKind::PropertyLet: node->letters[p->name] = p; break;
-            case ProcKind::PropertySet: node->setters[p->name] = p; break;
-            }
-            node->procedures.push_back(std::move(proc));
-            continue;
-        }
-        if (isDefault) {
-            ok = Fail(1058);
-            break;
-        }
-        if (Accept(TokenKind::KwDim) || hadScope) {
-            do {
-                DimItem item;
-                ok = ParseDimItem(item, false);
-                if (!ok)
-                    break;
-                ClassDecl::Field f;
-                f.name = item.name;
-                f.isPublic = isPublic;
-                f.isArray = item.isArray;
-                f.bounds = std::move(item.bounds);
-                node->fields.push_back(std::move(f));
-            } while (Accept(TokenKind::Comma));
-            ok = ok && EndOfStatement();
-            continue;
-        }
-        ok = Fail(1024);
-    }
-    m_inClass = false;
-    if (!ok)
-        return false;
-    if (!Expect(TokenKind::KwEnd, 1014) || !Expect(TokenKind::KwClass, 1047))
         return false;
     out = std::move(node);
     return true;

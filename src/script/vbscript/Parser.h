@@ -7,6 +7,9 @@
 
 namespace ombrel::vbs {
 
+/// Names declared with Dim anywhere in `block` (they hold for the whole scope).
+void CollectDims(const Block& block, std::vector<std::string>& names);
+
 /// Builds the syntax tree of one script text. Stops at the first error.
 class Parser {
 public:
@@ -30,11 +33,11 @@ private:
     bool EndOfStatement();
 
     // Statements
-    bool ParseBlock(Block& block, bool inClass = false);
+    bool ParseBlock(Block& block);
     bool IsBlockEnd() const;
     bool ParseStatement(Block& block);
     bool ParseStatementInner(StmtPtr& out);
-    bool ParseDim(StmtPtr& out, bool allowBounds = true);
+    bool ParseDim(StmtPtr& out);
     bool ParseDimItem(DimItem& item, bool requireBounds);
     bool ParseReDim(StmtPtr& out);
     bool ParseConst(StmtPtr& out);
@@ -62,12 +65,14 @@ private:
     bool ParsePostfix(ExprPtr& out, bool stopAtSeparatedParen, bool* stoppedAtParen);
     bool ParsePrimary(ExprPtr& out);
     bool ParseArgList(std::vector<ExprPtr>& args);
+    bool CountNode();
 
     std::vector<Token> m_tokens;
     std::size_t m_pos = 0;
     CompileError m_error;
     Program* m_program = nullptr;
     int m_depth = 0;
+    int m_exprNodes = 0; ///< nodes of the statement being read: bounds the tree's depth
     int m_procDepth = 0; ///< inside a Sub, Function or Property
     int m_loopDo = 0, m_loopFor = 0;
     ProcKind m_procKind = ProcKind::Sub;

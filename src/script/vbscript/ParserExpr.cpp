@@ -58,6 +58,13 @@ bool LevelOperator(int level, TokenKind k, BinaryOp& op)
 
 } // namespace
 
+bool Parser::CountNode()
+{
+    // Left-leaning chains ("a & b & c ...") are walked recursively when evaluated and freed;
+    // a cap on the nodes of one statement keeps that recursion shallow.
+    return ++m_exprNodes <= 10000 || Fail(1002);
+}
+
 bool Parser::ParseExpr(ExprPtr& out)
 {
     DepthGuard guard(m_depth);
@@ -79,6 +86,8 @@ bool Parser::ParseBinaryLevel(int level, ExprPtr& out)
         return false;
     BinaryOp op;
     while (LevelOperator(level, Cur().kind, op)) {
+        if (!CountNode())
+            return false;
         auto node = NodeAt<BinaryExpr>(Cur());
         ++m_pos;
         node->op = op;
@@ -196,6 +205,8 @@ bool Parser::ParsePostfix(ExprPtr& out, bool stopAtSeparatedParen, bool* stopped
     if (!ParsePrimary(out))
         return false;
     while (true) {
+        if ((Check(TokenKind::LeftParen) || Check(TokenKind::Dot)) && !CountNode())
+            return false;
         if (Check(TokenKind::LeftParen)) {
             if (out->kind != Expr::Kind::Identifier && out->kind != Expr::Kind::Member
                 && out->kind != Expr::Kind::Call)
@@ -237,6 +248,8 @@ bool Parser::ParsePostfix(ExprPtr& out, bool stopAtSeparatedParen, bool* stopped
 
 bool Parser::ParsePrimary(ExprPtr& out)
 {
+    if (!CountNode())
+        return false;
     const Token& t = Cur();
     auto literal = [&](Value v) {
         auto lit = NodeAt<LiteralExpr>(t);

@@ -207,19 +207,9 @@ int ToDouble(const Value& v, double& out)
         return 0;
     case VType::Currency: out = static_cast<double>(v.i) / 10000.0; return 0;
     case VType::Single: case VType::Double: case VType::Date: out = v.d; return 0;
-    case VType::String: {
-        if (ParseNumber(v.s, out))
-            return 0;
-        // Date texts convert through their serial; so do "True" and "False".
-        if (v.s == "True" || v.s == "true") { out = -1; return 0; }
-        if (v.s == "False" || v.s == "false") { out = 0; return 0; }
-        double serial = 0;
-        if (ParseDateText(v.s, serial)) {
-            out = serial;
-            return 0;
-        }
-        return 13;
-    }
+    case VType::String:
+        // Only number texts convert; dates take CDate, truth values CBool.
+        return ParseNumber(v.s, out) ? 0 : 13;
     default: return 13;
     }
 }

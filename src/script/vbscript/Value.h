@@ -79,6 +79,13 @@ Value MakeArray(const std::vector<std::int64_t>& upper);
 Value MakeArray1(std::vector<Value> items);
 /// A copy for Let semantics: arrays are values and are copied element by element.
 Value CopyValue(const Value& v);
+/// The same for a value that is not needed any more: only arrays are copied.
+inline Value CopyValue(Value&& v)
+{
+    if (v.type != VType::Array)
+        return std::move(v);
+    return CopyValue(static_cast<const Value&>(v));
+}
 /// Stores `v` in `slot`. The old value dies only after the store is complete: its death may
 /// run a Class_Terminate that changes the container holding `slot`.
 inline void AssignSlot(Value& slot, Value v)

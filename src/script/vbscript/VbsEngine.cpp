@@ -25,6 +25,7 @@ std::string HandlerName(std::string_view item, std::string_view event)
 VbsEngine::VbsEngine()
     : m_interp(std::make_unique<Interpreter>())
 {
+    m_interp->SetTimeLimit(10000);
 }
 
 VbsEngine::~VbsEngine()
@@ -41,7 +42,8 @@ void VbsEngine::AddNamedItem(const std::string& name, std::shared_ptr<IScriptObj
 
 void VbsEngine::Report(const RuntimeError& error)
 {
-    if (!m_sink)
+    // A handler that closed the engine (the terminal stopped under it) ends silently.
+    if (!m_sink || m_closed)
         return;
     ScriptError e;
     e.description = error.description;
@@ -49,9 +51,12 @@ void VbsEngine::Report(const RuntimeError& error)
     e.line = error.line;
     e.errorNumber = error.number;
     // Numbers raised from vbObjectError upwards are already full HRESULTs.
-    e.scode = (error.number < 0 || error.number > 0xFFFF)
-        ? static_cast<std::uint32_t>(error.number)
-        : 0x800A0000u | static_cast<std::uint32_t>(error.number);
+    if (error.scode != 0)
+        e.scode = error.scode;
+    else if (error.number < 0 || error.number > 0xFFFF)
+        e.scode = static_cast<std::uint32_t>(error.number);
+    else
+        e.scode = 0x800A0000u | static_cast<std::uint32_t>(error.number);
     m_sink->OnScriptError(e);
 }
 

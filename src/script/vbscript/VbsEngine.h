@@ -20,7 +20,14 @@ namespace ombrel::vbs {
 ///  4. FireEvent("OmbScript", "OnStart"/"OnStop"/"OnStringData"/"OnByteData"/
 ///     "OnFunctionKey"/"OnScriptTimer", args) from the UI thread; OnByteData takes
 ///     (Int count, Array of Int bytes);
-///  5. Close() before the object goes.
+///  5. Close() before the object goes. Close() may be called from inside a handler (the code
+///     still running stops at its next statement, silently); destroying the engine from
+///     inside one of its own calls is not allowed.
+/// Runaway scripts: SetTimeLimit (10 s by default, host calls not counted) interrupts an entry
+/// with "Script interrupted: it ran longer than N ms" (scode 0x80004004), which On Error Resume
+/// Next cannot catch; SetStepLimit bounds the statements of one entry (0, the default, means no
+/// bound); recursion ends with error 28 at depth 1000 or when about 3 MB of machine stack are
+/// in use.
 /// Values reach the host as ScriptValue: Integer/Long/Byte as Int, Boolean as Bool,
 /// Double/Single/Currency as Double, dates as their display text. A host method that takes a
 /// string formats a Double with FormatDouble (Value.h) to match the language's own text.
@@ -38,6 +45,8 @@ public:
     bool FireEvent(std::string_view item, std::string_view event,
         const std::vector<ScriptValue>& args) override;
     void Close() override;
+    /// 10 s unless the host says otherwise, as for the JavaScript engine.
+    void SetTimeLimit(int milliseconds) override { m_interp->SetTimeLimit(milliseconds); }
 
     /// CreateObject, MsgBox and InputBox go through these.
     void SetHooks(InterpreterHooks hooks) { m_interp->SetHooks(std::move(hooks)); }

@@ -33,9 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Sink sink;
     ombrel::vbs::VbsEngine engine;
     engine.SetErrorSink(&sink);
-    engine.SetStepLimit(20000);
+    engine.SetStepLimit(10000);
     engine.SetMaxCallDepth(64);
-    engine.SetMemoryLimits(1 << 20, 1 << 16);
+    engine.SetTimeLimit(2000);
+    engine.SetMemoryLimits(64 << 10, 1 << 14); // keeps the sanitizer's memory within the fuzzer's limit
     engine.AddNamedItem("OmbScript", std::make_shared<Host>(), true);
     if (engine.ParseScriptText(text)) {
         engine.FireEvent("OmbScript", "OnStart", {});

@@ -148,6 +148,11 @@ TEST(VbsEngine, RunawayScriptsEndWithOutOfStackSpace)
         { "endless-loop", "Do\nLoop\n" },
         { "endless-loop-under-resume-next", "On Error Resume Next\nDo\n x = 1\nLoop\n" },
         { "execute-recursion", "Sub E()\n Execute \"E\"\nEnd Sub\nE\n" },
+        { "execute-global-recursion", "s = \"ExecuteGlobal s\"\nExecuteGlobal s\n" },
+        { "eval-recursion", "Function F()\n F = Eval(\"F()\")\nEnd Function\nx = F()\n" },
+        { "default-member-recursion",
+            "Class C\n Public Default Property Get V()\n  V = Me + 1\n End Property\nEnd Class\n"
+            "Set c = New C\nx = c + 1\n" },
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -185,6 +190,7 @@ TEST(VbsEngine, RuntimeErrorNumbersAndLines)
         { "raise-custom", "Err.Raise 1234\n", 1234, 1 },
         { "array-as-scalar", "a = Array(1)\nx = a + 1\n", 13, 2 },
         { "preserve-inner-dimension", "ReDim a(1, 1)\nReDim Preserve a(2, 1)\n", 9, 2 },
+        { "date-out-of-range", "d = #1/1/2000# + 1E+300\n", 6, 1 },
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -390,6 +396,29 @@ TEST(VbsEngineLimits, RingsOfObjectsAreFreedWhenTheEngineGoes)
         f.engine.Close();
     }
     EXPECT_EQ(alive, 0);
+}
+
+} // namespace
+} // namespace ombrel::vbs::test
+
+namespace ombrel::vbs::test {
+namespace {
+
+TEST(VbsEngineLimits, TimeLimitInterruptsAnEndlessLoop)
+{
+    Fixture f;
+    f.engine.SetStepLimit(0);
+    f.engine.SetTimeLimit(50);
+    ASSERT_TRUE(f.engine.ParseScriptText("Sub OmbScript_OnStart()\n On Error Resume Next\n Do\n  x = x + 1\n Loop\nEnd Sub\n"));
+    EXPECT_FALSE(f.engine.FireEvent("OmbScript", "OnStart", {}));
+    ASSERT_EQ(f.errors.errors.size(), 1u);
+    EXPECT_EQ(f.errors.errors[0].description, "Script interrupted: it ran longer than 50 ms");
+    EXPECT_EQ(f.errors.errors[0].scode, 0x80004004u);
+    EXPECT_EQ(f.errors.errors[0].line, 4);
+    // The next event starts with a fresh allowance.
+    ASSERT_TRUE(f.engine.ParseScriptText("Sub OmbScript_OnStop()\n Print \"stopped\"\nEnd Sub\n"));
+    EXPECT_TRUE(f.engine.FireEvent("OmbScript", "OnStop", {}));
+    EXPECT_EQ(f.host->lines, (std::vector<std::string> { "stopped" }));
 }
 
 } // namespace

@@ -111,6 +111,8 @@ TEST(VbsParser, CompileErrorsWithNumberAndLine)
         { "case-without-select", "Case 1\n", 1024, 1 },
         { "missing-select-end", "Select Case x\nCase 1\n", 1014, 2 },
         { "me-assignment", "Me = 1\n", 1037, 1 },
+        { "for-header-runs-on", "For i = 0 To 1 Step 1 x = 1\nNext\n", 1025, 1 },
+        { "while-header-runs-on", "While a b\nWend\n", 1025, 1 },
     };
     for (const Case& c : cases) {
         std::vector<Token> tokens;
@@ -132,6 +134,18 @@ TEST(VbsParser, DeepNestingIsAnErrorNotACrash)
                  for (int k = 0; k < 50000; ++k)
                      s += "Not ";
                  return s + "1";
+             }(),
+             [] {
+                 std::string s = "x = 1";
+                 for (int k = 0; k < 200000; ++k)
+                     s += " & 1";
+                 return s;
+             }(),
+             [] {
+                 std::string s = "x = a";
+                 for (int k = 0; k < 200000; ++k)
+                     s += ".b(1)";
+                 return s;
              }(), [] {
                  std::string s;
                  for (int k = 0; k < 5000; ++k)

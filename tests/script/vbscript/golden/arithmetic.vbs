@@ -83,3 +83,6 @@ Print FormatPercent(0.256, 1)
 ' expect: 25.6%
 Print FormatCurrency(12.5)
 ' expect: $12.50
+Print RGB(255, 128, 300) & " " & Hex(RGB(1, 2, 3))
+' expect: 16744703 30201
+Stop

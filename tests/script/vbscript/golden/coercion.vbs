@@ -54,3 +54,7 @@ Print TypeName(#1/2/2003#)
 ' expect: Date
 Print IsNumeric(" 12.5 ") & IsNumeric("abc") & IsNumeric(Empty) & IsNumeric(Null)
 ' expect: TrueFalseTrueFalse
+Print CSng(0.1)
+' expect: 0.1
+Print CSng(1) / 3
+' expect: 0.3333333

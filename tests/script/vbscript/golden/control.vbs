@@ -94,3 +94,8 @@ Print total
 Rem a comment statement
 Print "after rem" ' trailing comment
 ' expect: after rem
+Dim first, items, it, acc : first = 2 : items = Array("p", "q")
+For it = first To 3 : acc = acc & it : Next
+For Each it In items : acc = acc & it : Next
+Print acc & " " & first & " " & Join(items, "")
+' expect: 23pq 2 pq

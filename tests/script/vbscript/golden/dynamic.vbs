@@ -22,5 +22,13 @@ Print Greeting & Answer
 ' expect: hi42
 Print vbCrLf = Chr(13) & Chr(10)
 ' expect: True
+Sub Bump(n)
+    n = n + 1
+End Sub
+Dim code, counter : counter = 1
+code = "Bump counter : code = ""replaced"""
+Execute code
+Print counter & " " & code
+' expect: 2 replaced
 Greeting = "changed"
-' error: 501 line 25
+' error: 501 line 33

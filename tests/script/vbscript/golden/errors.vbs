@@ -17,6 +17,9 @@ Print Err.Number
 ' expect: 424
 If Err Then Print "Err as default"
 ' expect: Err as default
+Err.Clear
+If 1 / 0 > 1 Then Print "then branch runs " & Err.Number Else Print "else"
+' expect: then branch runs 11
 On Error GoTo 0
 Print Err.Number
 ' expect: 0
@@ -34,4 +37,4 @@ Caller
 ' expect: before
 ' expect: caller continues 13
 Err.Raise 9
-' error: 9 line 36
+' error: 9 line 39

@@ -29,4 +29,14 @@ r2.Pattern = "("
 On Error Resume Next
 r2.Test "x"
 Print Err.Number
-' expect: 5017
+' expect: 5020
+Err.Clear
+r2.Pattern = "(a+)+b"
+hit = r2.Test(String(40, "a"))
+Print Err.Number & " " & IsEmpty(hit)
+' expect: 28 True
+Err.Clear
+r2.Pattern = "^\s*(\w+)\s*=\s*(.*?)\s*$"
+Set ms = r2.Execute("  speed = 9600  ")
+Print ms(0).SubMatches(0) & "=" & ms(0).SubMatches(1) & "."
+' expect: speed=9600.

@@ -51,3 +51,5 @@ Print "x" & 1.5 & True & Null & Empty
 ' expect: x1.5True
 Print Len(12345)
 ' expect: 5
+Print Asc(UCase(Chr(&HE9))) & " " & Asc(LCase(Chr(&H8A))) & " " & Asc(UCase(Chr(&HFF))) & " " & Asc(UCase(Chr(&HF7)))
+' expect: 201 154 159 247
