@@ -240,6 +240,28 @@ void CMainFrame::CreateActions()
             m_view->Copy();
     });
 
+    // The hex input edits its buffer; elsewhere the commands act on the input line or the display.
+    on(AddAction(ID_EDIT_CUT, tr("Cu&t")), [this] {
+        if (m_inputBar->HexInput()->hasFocus())
+            m_inputBar->HexInput()->OnEditCut();
+        else if (m_inputBar->InputLine()->hasFocus())
+            m_inputBar->InputLine()->cut();
+    });
+    on(AddAction(ID_EDIT_CLEAR, tr("C&lear")), [this] {
+        if (m_inputBar->HexInput()->hasFocus())
+            m_inputBar->HexInput()->OnEditClear();
+        else if (m_inputBar->InputLine()->hasFocus())
+            m_inputBar->InputLine()->textCursor().removeSelectedText();
+    });
+    on(AddAction(ID_EDIT_SELECT_ALL, tr("Select &all")), [this] {
+        if (m_inputBar->HexInput()->hasFocus())
+            m_inputBar->HexInput()->OnEditSelectAll();
+        else if (m_inputBar->InputLine()->hasFocus())
+            m_inputBar->InputLine()->selectAll();
+        else
+            m_view->SelectAll();
+    });
+
     on(AddAction(ID_TERMINAL_START, tr("&Start"), {}, true), &CMainFrame::OnTerminalStart);
     on(AddAction(ID_TERMINAL_STOP, tr("S&top"), {}, true), &CMainFrame::OnTerminalStop);
     on(AddAction(ID_INPUT_ENTER, tr("Send")), [this] { m_input->SendInputLine(true); });
@@ -355,7 +377,8 @@ void CMainFrame::CreateMenus()
     UpdateRecentFiles();
 
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
-    edit->addAction(Action(ID_EDIT_COPY));
+    for (int id : { ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL })
+        edit->addAction(Action(id));
 
     QMenu* terminal = menuBar()->addMenu(tr("&Terminal"));
     for (int id : { ID_TERMINAL_START, ID_TERMINAL_STOP })

@@ -369,6 +369,18 @@ Ein Terminal für serielle, Netzwerk- und USB-Verbindungen.</translation>
         <source>Communication &amp;port settings...</source>
         <translation>Einstellungen der &amp;Schnittstelle...</translation>
     </message>
+    <message>
+        <source>Cu&amp;t</source>
+        <translation>&amp;Ausschneiden</translation>
+    </message>
+    <message>
+        <source>C&amp;lear</source>
+        <translation>&amp;Löschen</translation>
+    </message>
+    <message>
+        <source>Select &amp;all</source>
+        <translation>&amp;Alles markieren</translation>
+    </message>
 </context>
 <context>
     <name>ombrel::COmbrelDoc</name>
