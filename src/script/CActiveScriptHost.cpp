@@ -67,6 +67,41 @@ bool CActiveScriptHost::CreateScriptEngine(std::string_view progId)
         return false;
     engine->SetErrorSink(this);
     engine->SetTimeLimit(m_timeLimitMs);
+#ifdef OMBREL_HAVE_VBSCRIPT
+    if (auto* vbs = dynamic_cast<vbs::VbsEngine*>(engine.get())) {
+        // CreateObject reaches the same built-in objects as CreateActiveX; MsgBox the user.
+        vbs::InterpreterHooks hooks;
+        hooks.createObject = [](const std::string& id) {
+            bool known = false;
+            return CreateBuiltinObject(id, known);
+        };
+        hooks.msgBox = [this](const std::string& text, int buttons, const std::string& title) {
+            const int kind = buttons & 0x0F;
+            const MsgButtons shown = kind == 1 ? MsgButtons::OkCancel
+                : kind == 3                    ? MsgButtons::YesNoCancel
+                : kind == 4                    ? MsgButtons::YesNo
+                                               : MsgButtons::Ok;
+            const int icon = buttons & 0xF0;
+            const MsgIcon symbol = icon == 16 ? MsgIcon::Error
+                : icon == 32                  ? MsgIcon::Question
+                : icon == 48                  ? MsgIcon::Warning
+                : icon == 64                  ? MsgIcon::Information
+                                              : MsgIcon::None;
+            switch (m_prompt.MessageBox(DecodeCp1252(text), DecodeCp1252(title), shown, symbol)) {
+            case MsgResult::Ok:
+                return 1;
+            case MsgResult::Cancel:
+                return 2;
+            case MsgResult::Yes:
+                return 6;
+            case MsgResult::No:
+                return 7;
+            }
+            return 1;
+        };
+        vbs->SetHooks(std::move(hooks));
+    }
+#endif
     // The item is this object itself; the engine never outlives it (ReleaseScriptEngine runs in
     // the destructor), so the pointer it gets does not own.
     std::shared_ptr<IScriptObject> self(std::shared_ptr<IScriptObject>(), this);

@@ -55,6 +55,26 @@ TEST(CActiveScriptHostTest, ProgIdsSelectEngines)
     EXPECT_TRUE(prompt.messages.empty()); // not registered: no message from the host itself
 }
 
+#ifdef OMBREL_HAVE_VBSCRIPT
+TEST(CActiveScriptHostTest, VBScriptReachesTheBuiltInObjectsAndTheUser)
+{
+    RecordingHost host;
+    RecordingPrompt prompt;
+    COmbScript script(host, prompt);
+    ASSERT_TRUE(script.CreateScriptEngine("VBScript"));
+    EXPECT_TRUE(script.RunScriptText("Set d = CreateObject(\"Scripting.Dictionary\")\n"
+                                     "d.Add \"k\", \"v\"\n"
+                                     "Display d.Item(\"k\") & MsgBox(\"Go on?\", 0, \"Question\")\n"
+                                     "On Error Resume Next\n"
+                                     "Set x = CreateObject(\"No.Such.Object\")\n"
+                                     "Display \" \" & Err.Number\n"));
+    EXPECT_EQ(host.display, "v1 429");
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0], "Go on?");
+    EXPECT_EQ(prompt.captions[0], QStringLiteral("Question"));
+}
+#endif
+
 TEST(CActiveScriptHostTest, EngineErrorsAreShownInAMessageBoxWithTheAppTitle)
 {
     struct Case {
