@@ -166,8 +166,7 @@ private slots:
         QCOMPARE(f.frame.Text(0x20), std::string("_"));
         QCOMPARE(f.frame.Text(0x41), std::string("<A>"));
 
-        if (!Fixture::ProfileWorks(f.profile))
-            QSKIP("ProfileFile has no working implementation yet");
+        QVERIFY(Fixture::ProfileWorks(f.profile));
         const std::vector<std::string> keys = f.profile.KeyNames("CharTexts");
         QCOMPARE(keys.size(), std::size_t {257});
         QCOMPARE(keys.front(), std::string("Active"));

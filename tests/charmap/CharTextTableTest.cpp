@@ -105,8 +105,8 @@ protected:
                      .string();
         std::filesystem::remove(m_path);
         ProfileFile probe(m_path);
-        if (!probe.WriteString("Probe", "Key", "v") || probe.GetString("Probe", "Key", "") != "v")
-            GTEST_SKIP() << "ProfileFile has no working implementation yet";
+        ASSERT_TRUE(probe.WriteString("Probe", "Key", "v"));
+        ASSERT_EQ(probe.GetString("Probe", "Key", ""), "v");
         std::filesystem::remove(m_path);
     }
     void TearDown() override { std::filesystem::remove(m_path); }

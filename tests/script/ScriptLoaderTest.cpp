@@ -172,9 +172,8 @@ TEST_F(ScriptLoaderTest, RestartGivesStopThenFreshStart)
 TEST_F(ScriptLoaderTest, ReadsSetAndLanguageFromSettings)
 {
     ProfileFile ini((m_dir / "Ombrel.INI").string());
-    if (!ini.WriteString("Com", "Sets", "Lab")
-        || !ini.WriteString("Com", "ScriptLanguage", "JavaScript"))
-        GTEST_SKIP() << "settings file cannot be written by this build";
+    ASSERT_TRUE(ini.WriteString("Com", "Sets", "Lab"));
+    ASSERT_TRUE(ini.WriteString("Com", "ScriptLanguage", "JavaScript"));
     Write("Lab.ombs", kLifecycle);
     LoadScript(ini, host, prompt, script);
     EXPECT_NE(script, nullptr);

@@ -104,8 +104,7 @@ struct HotkeyIniFixture : HotkeyFixture {
     void SetUp() override
     {
         HotkeyFixture::SetUp();
-        if (!test::ProfileFileReadsFiles())
-            GTEST_SKIP() << "ProfileFile is still a placeholder";
+        ASSERT_TRUE(test::ProfileFileReadsFiles());
     }
 };
 

@@ -46,7 +46,7 @@ inline std::string ReadFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-/// False while ProfileFile is still the placeholder that ignores the file.
+/// Whether ProfileFile reads back a file written by hand.
 inline bool ProfileFileReadsFiles()
 {
     TempDir dir;

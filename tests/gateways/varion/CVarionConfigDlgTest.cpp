@@ -297,8 +297,7 @@ private slots:
 
     void everyWayOfClosingSaves()
     {
-        if (!test::ProfileFileWorks(*m_dir))
-            QSKIP("ProfileFile does not write INI files yet");
+        QVERIFY(test::ProfileFileWorks(*m_dir));
         QFETCH(int, how);
         {
             TestDlg dlg(m_host, m_prompt);

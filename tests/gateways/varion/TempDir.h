@@ -47,8 +47,7 @@ private:
     std::string m_path;
 };
 
-/// Whether ProfileFile reads back what it writes (false while the platform layer still has its
-/// placeholder); the tests that need real INI files skip without it.
+/// Whether ProfileFile reads back what it writes; the tests that need real INI files check it first.
 inline bool ProfileFileWorks(const TempDir& dir)
 {
     ProfileFile probe(dir.File("probe.ini"));

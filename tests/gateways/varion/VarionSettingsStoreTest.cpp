@@ -61,8 +61,7 @@ TEST(VarionSettingsStore, MissingFileGivesDefaults)
 TEST(VarionSettingsStore, SaveThenLoadRoundTripsAndAShorterTableHidesOldKeys)
 {
     TempDir dir;
-    if (!test::ProfileFileWorks(dir))
-        GTEST_SKIP() << "ProfileFile does not write INI files yet";
+    ASSERT_TRUE(test::ProfileFileWorks(dir));
     ProfileFile file(dir.File("Ombrel.INI"));
 
     VarionSettings longer = Sample();
@@ -83,8 +82,7 @@ TEST(VarionSettingsStore, SaveThenLoadRoundTripsAndAShorterTableHidesOldKeys)
 TEST(VarionSettingsStore, HostileTablesLoadBoundedAndStopAtNonNumbers)
 {
     TempDir dir;
-    if (!test::ProfileFileWorks(dir))
-        GTEST_SKIP() << "ProfileFile does not read INI files yet";
+    ASSERT_TRUE(test::ProfileFileWorks(dir));
 
     // More rows than the list holds: the load stops at the bound.
     std::string many = "[GAS]\r\n";

@@ -76,8 +76,7 @@ private slots:
         QCOMPARE(f.keys.AutoReplyMask(), (1u << 2) | (1u << 9));
         QCOMPARE(f.keys.ReceiveText(2), std::string("READY\xE4"));
 
-        if (!test::ProfileFileReadsFiles())
-            QSKIP("ProfileFile is still a placeholder: the file writes are checked once it lands");
+        QVERIFY(test::ProfileFileReadsFiles());
         const ProfileFile ini(f.ini);
         QCOMPARE(ini.GetString("HotKeys", "HotKeyText4", ""), std::string("ATZ"));
         QCOMPARE(ini.GetString("HotKeys", "HotKeyCRLF4", ""), std::string("1"));
