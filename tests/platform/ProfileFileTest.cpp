@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "TempDir.h"
@@ -14,6 +16,29 @@ namespace {
 
 using test::ReadBytes;
 using test::WriteBytes;
+
+/// Runs `check` with the rights of an ordinary user: as root (CI), in a child process that hands
+/// `dir` to the user "nobody" and drops its rights first, since root may read and write anything.
+bool AsOrdinaryUser(const std::string& dir, const std::function<bool()>& check)
+{
+    if (::geteuid() != 0)
+        return check();
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        constexpr uid_t kNobody = 65534;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+            (void)::chown(entry.path().c_str(), kNobody, kNobody);
+        (void)::chown(dir.c_str(), kNobody, kNobody);
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(2);
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 class ProfileFileTest : public ::testing::Test {
 protected:
@@ -135,12 +160,11 @@ TEST_F(ProfileFileTest, MissingOrUnreadableFileGivesDefaults)
 
 TEST_F(ProfileFileTest, FileWithoutReadRightIsNeverWritten)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     ProfileFile ini = WithContent("[A]\r\nk=1\r\n");
     ASSERT_EQ(::chmod(Ini().c_str(), 0200), 0);
-    EXPECT_EQ(ini.GetString("A", "k", "def"), "def");
-    EXPECT_FALSE(ini.WriteString("A", "k", "2"));
+    EXPECT_TRUE(AsOrdinaryUser(m_dir.File(""), [&] {
+        return ini.GetString("A", "k", "def") == "def" && !ini.WriteString("A", "k", "2");
+    }));
     ASSERT_EQ(::chmod(Ini().c_str(), 0600), 0);
     EXPECT_EQ(ReadBytes(Ini()), "[A]\r\nk=1\r\n");
 }
@@ -298,15 +322,15 @@ TEST_F(ProfileFileTest, WritesInPlaceWhenNoNewFileCanBeMade)
 
 TEST_F(ProfileFileTest, WritesInPlaceWhenTheDirectoryIsReadOnly)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into every directory";
     const std::string sub = m_dir.File("ro");
     std::filesystem::create_directory(sub);
     WriteBytes(sub + "/Ombrel.INI", "[A]\r\nk=1\r\n");
     ASSERT_EQ(::chmod(sub.c_str(), 0500), 0);
-    EXPECT_TRUE(ProfileFile(sub + "/Ombrel.INI").WriteString("A", "k", "2"));
+    EXPECT_TRUE(AsOrdinaryUser(m_dir.File(""), [&] {
+        return ProfileFile(sub + "/Ombrel.INI").WriteString("A", "k", "2")
+            && !ProfileFile(sub + "/new.ini").WriteString("A", "k", "2");
+    }));
     EXPECT_EQ(ReadBytes(sub + "/Ombrel.INI"), "[A]\r\nk=2\r\n");
-    EXPECT_FALSE(ProfileFile(sub + "/new.ini").WriteString("A", "k", "2"));
 }
 
 } // namespace
