@@ -70,8 +70,8 @@ const char* ErrorDescription(int number)
     case 1049: return "Expected Let or Set or Get in property declaration";
     case 1050: return "Expected 'Property'";
     case 1052: return "Cannot have multiple default property/method in a Class";
-    case 1057: return "'Default' specification must also specify 'Public'";
-    case 1058: return "'Default' specification can only be on Property Get";
+    case 1057: return "'Default' needs 'Public' as well";
+    case 1058: return "'Default' is allowed on Property Get only";
     default: return "";
     }
 }
