@@ -36,6 +36,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSettings>
 #include <QSystemTrayIcon>
 #include <QStatusBar>
 #include <QStyle>
@@ -149,7 +150,12 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     UpdateTitle();
     UpdateCommandStates();
     UpdateStatusPanes();
-    resize(800, 600);
+    // The window comes back as the user left it (the per-user profile, not the settings file).
+    const QByteArray geometry = QSettings(QStringLiteral("Haldor GmbH"), QStringLiteral("Ombrel"))
+                                    .value(QStringLiteral("Window/Geometry"))
+                                    .toByteArray();
+    if (geometry.isEmpty() || !restoreGeometry(geometry))
+        resize(1040, 700);
 }
 
 CMainFrame::~CMainFrame()
@@ -516,6 +522,8 @@ void CMainFrame::OnDestroy()
     m_mainTimer = 0;
     StopScriptTimer();
     m_store.WriteWindowState(m_hotkeyBar->isVisibleTo(this), m_settings.MinimizeInTray);
+    QSettings(QStringLiteral("Haldor GmbH"), QStringLiteral("Ombrel"))
+        .setValue(QStringLiteral("Window/Geometry"), saveGeometry());
 }
 
 void CMainFrame::changeEvent(QEvent* event)
