@@ -21,6 +21,23 @@ class SmokeTest(unittest.TestCase):
         finally:
             app.close()
 
+    def test_garbage_settings_file_starts_with_defaults_and_keeps_its_bytes(self):
+        import random
+        rng = random.Random(99)
+        garbage = bytes(rng.randrange(256) for _ in range(20000)).replace(b"[", b"(")
+        garbage += b"x" * 100000  # one line of 100 000 characters, no line end
+        app = Ombrel(ini_text=garbage)
+        try:
+            self.assertTrue(app.wait_for("main window shown"), app.stderr())
+            self.assertEqual(app.terminate(), 0, app.stderr())
+            ini = app.read_ini()
+            # Only the two values written at the end of a run were added, in a section of their own.
+            self.assertTrue(ini.startswith(garbage), "the unreadable bytes are kept as they were")
+            self.assertEqual(ini[len(garbage):].count(b"UseKeyBar=1"), 1)
+            self.assertIn(b"[Display]", ini[len(garbage):])
+        finally:
+            app.close()
+
     def test_unreadable_document_ends_without_window(self):
         app = Ombrel("/nonexistent/dir/capture.omb")
         try:
