@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -85,6 +87,25 @@ private slots:
         QVERIFY(frame.View()->PlainText().find("partial") != std::string::npos);
 
         QVERIFY(!frame.Document()->OnOpenDocument(m_dir.filePath(QStringLiteral("missing.omb"))));
+    }
+
+    void droppedFileOpensAsDocument()
+    {
+        CMainFrame frame(m_ini.toStdString(), 12);
+        const QString path = m_dir.filePath(QStringLiteral("dropped.txt"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("dropped content");
+        f.close();
+        QMimeData mime;
+        mime.setUrls({ QUrl::fromLocalFile(path) });
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&frame, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&frame, &drop);
+        QCOMPARE(frame.View()->PlainText(), std::string("dropped content"));
+        QVERIFY(frame.windowTitle().startsWith(QStringLiteral("dropped.txt")));
     }
 
     void startAndStopChangeOnlyTheirState()
