@@ -2,6 +2,7 @@
 #include "display/ui/COmbrelDoc.h"
 #include "display/ui/COmbrelView.h"
 #include "ui/CMainFrame.h"
+#include "ui/COmbrelApp.h"
 #include "ui/CommandIds.h"
 #include "ui/HotkeyBarLayout.h"
 
@@ -172,6 +173,30 @@ private slots:
         QVERIFY(data.startsWith("%PDF"));
         QVERIFY2(data.count("/Type /Page\n") + data.count("/Type /Page ") + data.count("/Type/Page") >= 2,
             "300 lines need more than one page");
+    }
+
+    void commandLine()
+    {
+        struct Case {
+            QStringList args;
+            bool automation;
+            QString document;
+        };
+        const QString exe = QStringLiteral("ombrel");
+        const Case cases[] = {
+            { { exe }, false, {} },
+            { { exe, QStringLiteral("/Automation") }, true, {} },
+            { { exe, QStringLiteral("-automation") }, true, {} },
+            { { exe, QStringLiteral("/AUTOMATION"), QStringLiteral("log.omb") }, true, QStringLiteral("log.omb") },
+            { { exe, QStringLiteral("/home/u/Automation.omb") }, false, QStringLiteral("/home/u/Automation.omb") },
+            { { exe, QStringLiteral("-Automationx") }, false, {} },
+        };
+        for (const auto& c : cases) {
+            const CommandLine cl = ParseCommandLine(c.args);
+            QCOMPARE(cl.automation, c.automation);
+            QCOMPARE(cl.document, c.document);
+        }
+        QVERIFY(!ParseCommandLine({ exe, QStringLiteral("-Automationx") }).unknownOption.isEmpty());
     }
 
     void hotkeyBarLayout()
