@@ -23,6 +23,11 @@ inline bool Dbl(Interpreter& in, const std::vector<Value>& a, std::size_t i, dou
     return in.Fail(ToDouble(a[i], out));
 }
 
+/// A date argument as a serial day number: a date text, a number text or a number; Null is
+/// error 94, other text 13, a value outside the years 100-9999 `rangeError` (CDate 6, the date
+/// functions 5).
+bool DateSerialArg(Interpreter& in, const Value& v, double& serial, int rangeError);
+
 inline bool Present(const std::vector<Value>& a, std::size_t i)
 {
     return i < a.size() && a[i].type != VType::Empty;

@@ -94,31 +94,10 @@ bool CStr(Interpreter& in, std::vector<Value>& a, Value& r)
     return true;
 }
 
-bool ToDateValue(Interpreter& in, const Value& v, double& serial)
-{
-    if (v.type == VType::Null)
-        return in.Raise(94);
-    if (v.type == VType::String) {
-        if (ParseDateText(v.s, serial))
-            return true;
-        double n = 0;
-        if (ParseNumber(v.s, n)) {
-            serial = n;
-            return true;
-        }
-        return in.Raise(13);
-    }
-    if (!in.Fail(ToDouble(v, serial)))
-        return false;
-    if (serial < -657434.0 || serial > 2958465.999)
-        return in.Raise(6);
-    return true;
-}
-
 bool CDate(Interpreter& in, std::vector<Value>& a, Value& r)
 {
     double serial = 0;
-    if (!ToDateValue(in, a[0], serial))
+    if (!DateSerialArg(in, a[0], serial, 6))
         return false;
     r = Value::Date(serial);
     return true;

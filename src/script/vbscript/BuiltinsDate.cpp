@@ -10,9 +10,7 @@ namespace ombrel::vbs {
 
 using namespace builtin;
 
-namespace {
-
-bool DateArg(Interpreter& in, const Value& v, double& serial)
+bool builtin::DateSerialArg(Interpreter& in, const Value& v, double& serial, int rangeError)
 {
     if (v.type == VType::Null)
         return in.Raise(94);
@@ -29,8 +27,15 @@ bool DateArg(Interpreter& in, const Value& v, double& serial)
     if (!in.Fail(ToDouble(v, serial)))
         return false;
     if (serial < -657434.0 || serial > 2958465.999)
-        return in.Raise(5);
+        return in.Raise(rangeError);
     return true;
+}
+
+namespace {
+
+bool DateArg(Interpreter& in, const Value& v, double& serial)
+{
+    return DateSerialArg(in, v, serial, 5);
 }
 
 bool Now(Interpreter&, std::vector<Value>&, Value& r)
