@@ -1,4 +1,5 @@
 #include "RtfStream.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 #include <array>
@@ -21,17 +22,6 @@ bool IsLetter(char c)
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 /// The Windows-1252 byte of a UTF-16 unit, '?' when the code page has none, nothing for the
@@ -199,11 +189,11 @@ private:
     void HexByte()
     {
         // A broken or cut escape is dropped together with the hex digit it has.
-        const int hi = m_pos < m_in.size() ? HexValue(m_in[m_pos]) : -1;
+        const int hi = m_pos < m_in.size() ? HexDigitValue(m_in[m_pos]) : -1;
         if (hi < 0)
             return;
         ++m_pos;
-        const int lo = m_pos < m_in.size() ? HexValue(m_in[m_pos]) : -1;
+        const int lo = m_pos < m_in.size() ? HexDigitValue(m_in[m_pos]) : -1;
         if (lo < 0)
             return;
         ++m_pos;

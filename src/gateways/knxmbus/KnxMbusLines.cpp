@@ -1,4 +1,5 @@
 #include "KnxMbusLines.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,13 +30,8 @@ bool StartsWith(std::string_view s, std::string_view p)
 
 int HexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 99;
+    const int value = HexDigitValue(c);
+    return value < 0 ? 99 : value;
 }
 
 /// The fields of a line after its ":": field i starts after the i-th ";". Missing fields read 0.

@@ -1,5 +1,6 @@
 // Date and time functions.
 #include "BuiltinHelpers.h"
+#include "platform/AsciiText.h"
 #include "DateTime.h"
 
 #include <chrono>
@@ -139,13 +140,6 @@ bool MonthName(Interpreter& in, std::vector<Value>& a, Value& r)
     return true;
 }
 
-std::string LowerText(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 double Linear(double serial)
 {
     const double day = std::trunc(serial);
@@ -158,7 +152,7 @@ bool DateAdd(Interpreter& in, std::vector<Value>& a, Value& r)
     double n = 0, serial = 0;
     if (!Str(in, a, 0, interval) || !Dbl(in, a, 1, n) || !DateArg(in, a[2], serial))
         return false;
-    interval = LowerText(interval);
+    interval = AsciiLower(interval);
     n = std::trunc(n);
     const DateParts p = SplitDate(serial);
     const double time = std::fabs(serial - std::trunc(serial));
@@ -222,7 +216,7 @@ bool DateDiff(Interpreter& in, std::vector<Value>& a, Value& r)
         return false;
     if (Present(a, 3) && !Lng(in, a, 3, first))
         return false;
-    interval = LowerText(interval);
+    interval = AsciiLower(interval);
     const DateParts p1 = SplitDate(d1), p2 = SplitDate(d2);
     const double l1 = std::round(Linear(d1)), l2 = std::round(Linear(d2));
     double result = 0;
@@ -267,7 +261,7 @@ bool DatePart(Interpreter& in, std::vector<Value>& a, Value& r)
         return false;
     if (Present(a, 2) && !Lng(in, a, 2, first))
         return false;
-    interval = LowerText(interval);
+    interval = AsciiLower(interval);
     const DateParts p = SplitDate(serial);
     int v = 0;
     if (interval == "yyyy") v = p.year;

@@ -1,5 +1,6 @@
 // Objects, dynamic code, the host dialogs and the named constants.
 #include "BuiltinHelpers.h"
+#include "platform/AsciiText.h"
 #include "Dictionary.h"
 #include "HostObject.h"
 #include "RegExp.h"
@@ -13,19 +14,12 @@ using namespace builtin;
 
 namespace {
 
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool CreateObject(Interpreter& in, std::vector<Value>& a, Value& r)
 {
     std::string progId;
     if (!Str(in, a, 0, progId))
         return false;
-    const std::string id = Lower(progId);
+    const std::string id = AsciiLower(progId);
     if (id == "scripting.dictionary") {
         auto dictionary = std::make_shared<Dictionary>();
         in.Track(dictionary);
@@ -80,7 +74,7 @@ bool GetRef(Interpreter& in, std::vector<Value>& a, Value& r)
     std::string name;
     if (!Str(in, a, 0, name))
         return false;
-    const ProcedureDecl* proc = in.FindProcedure(Lower(name));
+    const ProcedureDecl* proc = in.FindProcedure(AsciiLower(name));
     if (!proc)
         return in.Raise(5);
     r = Value::Obj(std::make_shared<ProcedureRef>(*proc));

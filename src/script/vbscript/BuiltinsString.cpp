@@ -1,5 +1,6 @@
 // String functions.
 #include "BuiltinHelpers.h"
+#include "platform/AsciiText.h"
 #include "Operators.h"
 
 #include <algorithm>
@@ -532,17 +533,6 @@ bool Escape(Interpreter& in, std::vector<Value>& a, Value& r)
     return true;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool Unescape(Interpreter& in, std::vector<Value>& a, Value& r)
 {
     std::string s;
@@ -555,7 +545,7 @@ bool Unescape(Interpreter& in, std::vector<Value>& a, Value& r)
                 int v = 0;
                 bool ok = true;
                 for (int d = 2; d < 6 && ok; ++d) {
-                    const int h = HexDigit(s[k + static_cast<std::size_t>(d)]);
+                    const int h = HexDigitValue(s[k + static_cast<std::size_t>(d)]);
                     ok = h >= 0;
                     v = v * 16 + h;
                 }
@@ -566,7 +556,7 @@ bool Unescape(Interpreter& in, std::vector<Value>& a, Value& r)
                 }
             }
             if (k + 2 < s.size()) {
-                const int h1 = HexDigit(s[k + 1]), h2 = HexDigit(s[k + 2]);
+                const int h1 = HexDigitValue(s[k + 1]), h2 = HexDigitValue(s[k + 2]);
                 if (h1 >= 0 && h2 >= 0) {
                     out += static_cast<char>(h1 * 16 + h2);
                     k += 2;

@@ -1,4 +1,5 @@
 #include "HostObject.h"
+#include "platform/AsciiText.h"
 
 #include "Interpreter.h"
 
@@ -7,17 +8,6 @@
 
 namespace ombrel::vbs {
 
-namespace {
-
-std::string Lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-} // namespace
 
 bool HostObject::Invoke(Interpreter& in, const std::string& name, std::vector<Value>& args,
     InvokeKind kind, Value& result)
@@ -82,7 +72,7 @@ bool ScriptObjectForHost::Invoke(std::string_view name, const std::vector<Script
     for (const ScriptValue& a : args)
         values.push_back(Interpreter::FromHost(a));
     Value out;
-    if (!m_object->Invoke(*m_in, Lower(name), values, InvokeKind::Get, out)) {
+    if (!m_object->Invoke(*m_in, AsciiLower(name), values, InvokeKind::Get, out)) {
         const RuntimeError& e = m_in->LastError();
         error.errorNumber = e.number;
         error.description = e.description;
@@ -100,7 +90,7 @@ bool ScriptObjectForHost::SetProperty(std::string_view name, const ScriptValue& 
         return false;
     std::vector<Value> values { Interpreter::FromHost(value) };
     Value ignored;
-    return m_object->Invoke(*m_in, Lower(name), values, InvokeKind::Let, ignored);
+    return m_object->Invoke(*m_in, AsciiLower(name), values, InvokeKind::Let, ignored);
 }
 
 } // namespace ombrel::vbs

@@ -1,4 +1,5 @@
 #include "Interpreter.h"
+#include "platform/AsciiText.h"
 
 #include "ClassInstance.h"
 #include "ErrObject.h"
@@ -12,14 +13,6 @@
 namespace ombrel::vbs {
 
 namespace {
-
-std::string Lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 struct DepthGuard {
     explicit DepthGuard(int& d) : depth(d) { ++depth; }
@@ -92,7 +85,7 @@ void Interpreter::AddNamedItem(const std::string& name, std::shared_ptr<IScriptO
     bool globalMembers)
 {
     NamedItem item;
-    item.name = Lower(name);
+    item.name = AsciiLower(name);
     item.host = object;
     if (object)
         item.object = std::make_shared<HostObject>(object);

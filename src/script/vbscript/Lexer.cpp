@@ -1,4 +1,5 @@
 #include "Lexer.h"
+#include "platform/AsciiText.h"
 
 #include "DateTime.h"
 
@@ -25,14 +26,6 @@ bool IsWordChar(char c)
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\xA0';
-}
-
-std::string Lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
 }
 
 } // namespace
@@ -174,7 +167,7 @@ bool Lexer::Run(std::vector<Token>& tokens, CompileError& error)
             Advance();
             token.kind = TokenKind::Identifier;
             token.original = name;
-            token.text = Lower(name);
+            token.text = AsciiLower(name);
         } else {
             Advance();
             switch (c) {
@@ -395,7 +388,7 @@ void Lexer::LexWord(Token& token)
     while (IsWordChar(Peek()))
         Advance();
     token.original = std::string(m_text.substr(start, m_pos - start));
-    token.text = Lower(token.original);
+    token.text = AsciiLower(token.original);
     token.kind = KeywordKind(token.text);
     // Type-declaration suffixes are not part of VBScript names.
 }

@@ -1,4 +1,5 @@
 #include "Regex.h"
+#include "platform/AsciiText.h"
 
 #include <memory>
 
@@ -10,7 +11,7 @@ constexpr std::size_t kMaxProgram = 60000;
 constexpr int kMaxNesting = 200;
 constexpr std::size_t kMaxBacktrack = 8'000'000;
 
-unsigned char Lower(unsigned char c)
+unsigned char AsciiLower(unsigned char c)
 {
     if (c >= 'A' && c <= 'Z')
         return static_cast<unsigned char>(c + 32);
@@ -36,17 +37,6 @@ bool IsWord(unsigned char c)
 bool IsSpace(unsigned char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -88,7 +78,7 @@ struct RegexParser {
             std::vector<bool> folded = set;
             for (int c = 0; c < 256; ++c)
                 if (set[static_cast<std::size_t>(c)]) {
-                    folded[Lower(static_cast<unsigned char>(c))] = true;
+                    folded[AsciiLower(static_cast<unsigned char>(c))] = true;
                     folded[Upper(static_cast<unsigned char>(c))] = true;
                 }
             set = std::move(folded);
@@ -139,7 +129,7 @@ struct RegexParser {
             int v = 0;
             bool ok = pos + static_cast<std::size_t>(digits) <= p.size();
             for (int k = 0; ok && k < digits; ++k) {
-                const int h = HexValue(p[pos + static_cast<std::size_t>(k)]);
+                const int h = HexDigitValue(p[pos + static_cast<std::size_t>(k)]);
                 ok = h >= 0;
                 v = v * 16 + h;
             }
@@ -546,7 +536,7 @@ int Regex::Compile(std::string_view pattern, bool ignoreCase, bool multiLine)
 
 bool Regex::Fold(unsigned char a, unsigned char b) const
 {
-    return a == b || (m_ignoreCase && Lower(a) == Lower(b));
+    return a == b || (m_ignoreCase && AsciiLower(a) == AsciiLower(b));
 }
 
 Regex::Result Regex::Run(const Program& prog, std::string_view text, std::size_t start,
