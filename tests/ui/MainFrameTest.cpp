@@ -1,6 +1,7 @@
 #include "channels/ReceivedBlockQueue.h"
 #include "display/ui/COmbrelDoc.h"
 #include "display/ui/COmbrelView.h"
+#include "RecordingPrompt.h"
 #include "ui/CMainFrame.h"
 #include "ui/COmbrelApp.h"
 #include "ui/CommandIds.h"
@@ -16,19 +17,8 @@
 #include <QtTest>
 
 using namespace ombrel;
+using test::RecordingPrompt;
 
-namespace {
-class NullPrompt : public IUserPrompt {
-public:
-    QStringList texts;
-    MsgResult MessageBox(const QString& text, const QString&, MsgButtons, MsgIcon) override
-    {
-        texts << text;
-        return MsgResult::Ok;
-    }
-    void Beep() override { }
-};
-} // namespace
 
 class MainFrameTest : public QObject {
     Q_OBJECT

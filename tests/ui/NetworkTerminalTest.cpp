@@ -1,6 +1,7 @@
 // The main frame on loopback sockets: TCP client, TCP server with its restarts, UDP.
 #include "display/ui/COmbrelView.h"
 #include "ui/CInputBar.h"
+#include "RecordingPrompt.h"
 #include "ui/CMainFrame.h"
 #include "ui/CommandIds.h"
 
@@ -21,19 +22,9 @@
 #include <unistd.h>
 
 using namespace ombrel;
+using test::RecordingPrompt;
 
 namespace {
-
-class RecordingPrompt : public IUserPrompt {
-public:
-    QStringList texts;
-    MsgResult MessageBox(const QString& text, const QString&, MsgButtons, MsgIcon) override
-    {
-        texts << text;
-        return MsgResult::Ok;
-    }
-    void Beep() override { }
-};
 
 sockaddr_in Loopback(int port)
 {

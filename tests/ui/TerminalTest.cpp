@@ -5,6 +5,7 @@
 #include "display/hex/ui/CHexInputCtrl.h"
 #include "send/CInputLine.h"
 #include "ui/CInputBar.h"
+#include "RecordingPrompt.h"
 #include "ui/CMainFrame.h"
 #include "ui/CommandIds.h"
 
@@ -21,20 +22,9 @@
 #include <unistd.h>
 
 using namespace ombrel;
+using test::RecordingPrompt;
 
 namespace {
-
-class RecordingPrompt : public IUserPrompt {
-public:
-    QStringList texts;
-    int beeps = 0;
-    MsgResult MessageBox(const QString& text, const QString&, MsgButtons, MsgIcon) override
-    {
-        texts << text;
-        return MsgResult::Ok;
-    }
-    void Beep() override { ++beeps; }
-};
 
 struct Pty {
     int master = -1;
