@@ -1,21 +1,45 @@
 #include "ProfileFile.h"
 
 #include <cstdint>
+#include <sys/stat.h>
 
 #include "platform/FileBytes.h"
 #include "platform/ProfileText.h"
 
 namespace ombrel {
 
-namespace {
-/// The file's text for a read: empty when it is missing or unreadable (reads give defaults).
-std::string TextForRead(const std::string& path)
+struct ProfileFile::Snapshot {
+    bool exists = false;
+    struct stat status {};
+    std::string text; ///< empty when the file is missing or unreadable (reads give defaults)
+    ProfileText parsed { std::string_view() };
+
+    bool SameFile(const struct stat& s) const
+    {
+        return exists && s.st_dev == status.st_dev && s.st_ino == status.st_ino
+            && s.st_size == status.st_size && s.st_mtim.tv_sec == status.st_mtim.tv_sec
+            && s.st_mtim.tv_nsec == status.st_mtim.tv_nsec && s.st_ctim.tv_sec == status.st_ctim.tv_sec
+            && s.st_ctim.tv_nsec == status.st_ctim.tv_nsec;
+    }
+};
+
+const ProfileFile::Snapshot& ProfileFile::Current() const
 {
-    std::string text;
-    if (ReadFileBytes(path, text) != ReadStatus::Ok)
-        text.clear();
-    return text;
+    struct stat s {};
+    const bool exists = ::stat(m_path.c_str(), &s) == 0;
+    if (m_snapshot && exists && m_snapshot->SameFile(s))
+        return *m_snapshot;
+    auto next = std::make_shared<Snapshot>();
+    next->exists = exists;
+    next->status = s;
+    if (exists && ReadFileBytes(m_path, next->text) != ReadStatus::Ok)
+        next->text.clear();
+    next->parsed = ProfileText(next->text);
+    m_snapshot = std::move(next);
+    return *m_snapshot;
 }
+
+namespace {
 
 std::string CutToBuffer(std::string_view value, std::size_t bufferSize)
 {
@@ -63,8 +87,7 @@ ProfileFile::ProfileFile(std::string path)
 std::optional<std::string> ProfileFile::FindString(
     std::string_view section, std::string_view key, std::size_t bufferSize) const
 {
-    const std::string text = TextForRead(m_path);
-    std::optional<std::string_view> value = ProfileText(text).Find(section, key);
+    std::optional<std::string_view> value = Current().parsed.Find(section, key);
     if (!value)
         return std::nullopt;
     return CutToBuffer(*value, bufferSize);
@@ -89,6 +112,7 @@ int ProfileFile::GetInt(std::string_view section, std::string_view key, int defa
 bool ProfileFile::WriteString(
     std::string_view section, std::string_view key, std::string_view value)
 {
+    m_snapshot.reset();
     return EditFile(m_path, [&](const ProfileText& t) { return t.WithValue(section, key, value); });
 }
 
@@ -99,6 +123,7 @@ bool ProfileFile::WriteInt(std::string_view section, std::string_view key, int v
 
 bool ProfileFile::DeleteSection(std::string_view section)
 {
+    m_snapshot.reset();
     return EditFile(m_path, [&](const ProfileText& t) {
         return std::optional<std::string>(t.WithoutSection(section));
     });
@@ -106,6 +131,7 @@ bool ProfileFile::DeleteSection(std::string_view section)
 
 bool ProfileFile::DeleteKey(std::string_view section, std::string_view key)
 {
+    m_snapshot.reset();
     return EditFile(m_path, [&](const ProfileText& t) {
         return std::optional<std::string>(t.WithoutKey(section, key));
     });
@@ -113,8 +139,7 @@ bool ProfileFile::DeleteKey(std::string_view section, std::string_view key)
 
 std::vector<std::string> ProfileFile::SectionNames(std::size_t bufferSize) const
 {
-    const std::string text = TextForRead(m_path);
-    std::vector<std::string> names = ProfileText(text).SectionNames();
+    std::vector<std::string> names = Current().parsed.SectionNames();
     // The buffer holds each name with its NUL and one closing NUL.
     std::size_t used = 1;
     std::size_t fit = 0;
@@ -129,8 +154,7 @@ std::vector<std::string> ProfileFile::SectionNames(std::size_t bufferSize) const
 
 std::vector<std::string> ProfileFile::KeyNames(std::string_view section) const
 {
-    const std::string text = TextForRead(m_path);
-    return ProfileText(text).KeyNames(section);
+    return Current().parsed.KeyNames(section);
 }
 
 } // namespace ombrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,8 @@ namespace ombrel {
 /// An INI file with the semantics of the Windows private-profile calls.
 ///
 /// Every call reads (and every write rewrites) the file on disk, so several objects naming the
-/// same path always agree. Sections and keys are matched without regard to letter case (ASCII);
+/// same path always agree; a read that finds the file unchanged since the last one (same inode,
+/// size and times) reuses the text it parsed then. Sections and keys are matched without regard to letter case (ASCII);
 /// of duplicate sections or keys the first one counts. Values are trimmed (spaces, tabs) and one
 /// pair of enclosing quotes ("..." or '...') is stripped on read; a value ends at a NUL byte as
 /// it would in a C buffer. A write updates the key in place or appends it after the last
@@ -66,7 +68,13 @@ public:
     std::vector<std::string> KeyNames(std::string_view section) const;
 
 private:
+    struct Snapshot;
+    /// The parsed text for reads; read again whenever the file's identity, size or times differ
+    /// from the last read, so every read still sees the file as it is on disk.
+    const Snapshot& Current() const;
+
     std::string m_path;
+    mutable std::shared_ptr<const Snapshot> m_snapshot;
 };
 
 } // namespace ombrel

@@ -333,5 +333,21 @@ TEST_F(ProfileFileTest, WritesInPlaceWhenTheDirectoryIsReadOnly)
     EXPECT_EQ(ReadBytes(sub + "/Ombrel.INI"), "[A]\r\nk=2\r\n");
 }
 
+TEST_F(ProfileFileTest, ReadsFollowTheFileAfterEveryChange)
+{
+    // One object keeps reading while others, and other programs, change the file.
+    ProfileFile reader = WithContent("[A]\r\nk=1\r\n");
+    EXPECT_EQ(reader.GetString("A", "k", ""), "1");
+    ProfileFile writer(Ini());
+    ASSERT_TRUE(writer.WriteString("A", "k", "2"));
+    EXPECT_EQ(reader.GetString("A", "k", ""), "2");
+    WriteBytes(Ini(), "[A]\r\nk=333\r\n");
+    EXPECT_EQ(reader.GetString("A", "k", ""), "333");
+    std::filesystem::remove(Ini());
+    EXPECT_EQ(reader.GetString("A", "k", "gone"), "gone");
+    ASSERT_TRUE(reader.WriteString("B", "x", "y"));
+    EXPECT_EQ(reader.SectionNames(), std::vector<std::string> { "B" });
+}
+
 } // namespace
 } // namespace ombrel
