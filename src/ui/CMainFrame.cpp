@@ -253,6 +253,20 @@ void CMainFrame::CreateActions()
         else if (m_inputBar->InputLine()->hasFocus())
             m_inputBar->InputLine()->cut();
     });
+    // A paste into the display goes to the input of the current mode.
+    on(AddAction(ID_EDIT_PASTE, tr("&Paste"), QKeySequence(QKeySequence::Paste)), [this] {
+        CHexInputCtrl* hex = m_inputBar->HexInput();
+        CInputLineEdit* line = m_inputBar->InputLine();
+        const bool toHex = hex->hasFocus() || (!line->hasFocus() && m_input->HexMode());
+        QWidget* target = toHex ? static_cast<QWidget*>(hex) : line;
+        if (!target->isEnabled() || !target->isVisible())
+            return;
+        target->setFocus();
+        if (toHex)
+            hex->OnEditPaste();
+        else
+            line->paste();
+    });
     on(AddAction(ID_EDIT_CLEAR, tr("C&lear")), [this] {
         if (m_inputBar->HexInput()->hasFocus())
             m_inputBar->HexInput()->OnEditClear();
@@ -383,7 +397,7 @@ void CMainFrame::CreateMenus()
     UpdateRecentFiles();
 
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
-    for (int id : { ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL })
+    for (int id : { ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL })
         edit->addAction(Action(id));
 
     QMenu* terminal = menuBar()->addMenu(tr("&Terminal"));
