@@ -27,8 +27,10 @@ public:
     void DisplayText(std::string_view bytes, bool received, int colourIndex);
     /// Appends already formatted text (the hex display uses this).
     void AppendFormatted(std::string_view text, int colourIndex);
-    /// Empties the display (New, hex-mode switch, the script's ClearDisplay).
+    /// Empties the display (New, Clear display, the script's ClearDisplay).
     void ClearDisplay();
+    /// The hex mode was switched: the shown text stays and new data starts on a new line.
+    void BeginNewForm(bool hexForm);
 
     /// Takes the oldest received blocks off the queue (joined up to 64 KB) and shows them as
     /// received data; false when the queue was empty.
