@@ -1,6 +1,6 @@
 // The display commands of the main frame: clearing, and switching the hex mode, keep what the
 // user relies on (the document's name, the text already shown).
-#include "RecordingPrompt.h"
+#include "support/RecordingPrompt.h"
 #include "display/ui/COmbrelDoc.h"
 #include "display/ui/COmbrelView.h"
 #include "ui/CMainFrame.h"
