@@ -186,16 +186,9 @@ int CMainFrame::OnChannelMessage(int lParam)
     m_inputBar->ReceiveIndicator()->setValue(2);
     // Show what is queued, for a few milliseconds at most, so that painting, timers and input get
     // their turn during a flood; what remains is taken by the next event.
-    constexpr qint64 kBudgetMs = 5;
-    QElapsedTimer budget;
-    budget.start();
-    while (m_view->ProcessNextReceivedBlock()) {
-        if (budget.elapsed() >= kBudgetMs) {
-            if (ReceivedBlockQueue::Instance().Size() != 0 && !m_channelEventPending.exchange(true))
-                QCoreApplication::postEvent(this, new ChannelDataEvent(kChannelDataBlockQueued));
-            break;
-        }
-    }
+    if (m_view->ProcessReceivedBlocks(std::chrono::milliseconds(5))
+        && !m_channelEventPending.exchange(true))
+        QCoreApplication::postEvent(this, new ChannelDataEvent(kChannelDataBlockQueued));
     return 1;
 }
 

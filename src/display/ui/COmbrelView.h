@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QFont>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,9 +33,13 @@ public:
     /// The hex mode was switched: the shown text stays and new data starts on a new line.
     void BeginNewForm(bool hexForm);
 
-    /// Takes the oldest received blocks off the queue (joined up to 64 KB) and shows them as
-    /// received data; false when the queue was empty.
+    /// Takes the oldest received block off the queue and shows it as received data (its own
+    /// DisplayText call); false when the queue was empty.
     bool ProcessNextReceivedBlock();
+    /// One pass of the receive hand-off: shows queued blocks one by one, oldest first, until the
+    /// queue is empty or the budget is spent, with the log file written once for the pass. True
+    /// when blocks are left for another pass.
+    bool ProcessReceivedBlocks(std::chrono::nanoseconds budget);
     void ClearReceivedBlocks();
 
     DisplayDocument& Document() { return m_document; }
