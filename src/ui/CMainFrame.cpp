@@ -260,6 +260,10 @@ void CMainFrame::CreateActions()
         else
             line->paste();
     });
+    on(AddAction(ID_EDIT_FIND, tr("&Find..."), QKeySequence(QKeySequence::Find)), [this] { m_view->OpenFindBar(); });
+    on(AddAction(ID_FIND_NEXT, tr("Find &next"), ctrl(Qt::Key_G)), [this] { m_view->FindNext(false); });
+    on(AddAction(ID_FIND_PREVIOUS, tr("Find pre&vious"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G)),
+        [this] { m_view->FindNext(true); });
     // Empties the display as New does, keeping the document's name and the connection.
     on(AddAction(ID_CLEAR_DISPLAY, tr("Clear &display"), ctrl(Qt::Key_L)), [this] { m_view->ClearDisplay(); });
     on(AddAction(ID_EDIT_CLEAR, tr("C&lear")), [this] {
@@ -396,6 +400,9 @@ void CMainFrame::CreateMenus()
 
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
     for (int id : { ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL })
+        edit->addAction(Action(id));
+    edit->addSeparator();
+    for (int id : { ID_EDIT_FIND, ID_FIND_NEXT, ID_FIND_PREVIOUS })
         edit->addAction(Action(id));
     edit->addSeparator();
     edit->addAction(Action(ID_CLEAR_DISPLAY));
