@@ -7,6 +7,8 @@
 #include "platform/DebugOutput.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -89,12 +91,15 @@ bool CSerialChannel::Open(const std::string& port, int baudRate, int parity, int
     m_devicePath = ResolveSerialPortPath(port);
     if (m_devicePath.empty())
         return FailOpen("Open: Bad filehandle\n", "\"" + port + "\" is not a serial port name");
+    if (!LockDevice())
+        return false;
     m_fd = ::open(m_devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
         return FailOpen("Open: Bad filehandle\n", OpenReason(m_devicePath, errno));
     // The lock is taken before TIOCEXCL so that a port held by someone else keeps its state.
     if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
+        // Not ReleaseDevice: its TIOCNXCL would clear the holder's exclusive flag.
         ::close(m_fd);
         m_fd = -1;
         return FailOpen("Open: Bad filehandle\n", OpenReason(m_devicePath, err));
@@ -110,6 +115,22 @@ bool CSerialChannel::Open(const std::string& port, int baudRate, int parity, int
         return false;
     ::tcflush(m_fd, TCIOFLUSH);
     return true;
+}
+
+bool CSerialChannel::LockDevice()
+{
+    // Other programs may know the port by its kernel name or by the name the user gave (a
+    // /dev/serial/by-id link): both are locked.
+    char real[PATH_MAX];
+    if (!::realpath(m_devicePath.c_str(), real))
+        return true; // the open that follows fails and names the reason
+    std::vector<std::string> names { real };
+    if (m_devicePath != real)
+        names.push_back(m_devicePath);
+    std::string owner;
+    if (m_lock.Acquire(names, owner))
+        return true;
+    return FailOpen("Open: Bad filehandle\n", m_devicePath + ": " + owner);
 }
 
 bool CSerialChannel::ApplyLineSettings(int baudRate, char parity, int dataBits, int stopBits,
@@ -240,6 +261,7 @@ void CSerialChannel::AfterFailedPass()
 
 void CSerialChannel::ReleaseDevice()
 {
+    m_lock.Release();
     if (m_fd < 0)
         return;
     // On a pty the exclusive flag outlives the close and would lock out the next Open.
