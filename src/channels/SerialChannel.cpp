@@ -145,11 +145,30 @@ bool CSerialChannel::ApplyLineSettings(int baudRate, char parity, int dataBits, 
                 + std::to_string(dataBits) + " data bits, " + std::to_string(stopBits)
                 + " stop bits)");
     m_dsrFlow = settings->dsrOutputFlow;
-    if (::tcsetattr(m_fd, TCSANOW, &settings->attributes) != 0)
-        return FailOpen("Open: SetCommState failed\n", OpenReason(m_devicePath, errno));
+    // Some drivers accept a setting without taking it, and the C library may call that EINVAL:
+    // either way only what the line holds counts, and the message names what is missing.
+    auto untaken = [this](const SerialLineSettings& wanted) -> std::string {
+        LineReadBack line;
+        return ReadLineBack(m_fd, line) ? UntakenLineSettings(wanted, line) : std::string();
+    };
+    auto failUntaken = [this](const std::string& what) {
+        return FailOpen("Open: SetCommState failed\n",
+            m_devicePath + ": the driver did not take the line settings: " + what);
+    };
+    if (::tcsetattr(m_fd, TCSANOW, &settings->attributes) != 0) {
+        const int err = errno;
+        SerialLineSettings placeholder = *settings;
+        if (placeholder.customBaud)
+            placeholder.baud = 38400; // the stand-in rate until termios2 sets the real one
+        if (const std::string what = err == EINVAL ? untaken(placeholder) : std::string(); !what.empty())
+            return failUntaken(what);
+        return FailOpen("Open: SetCommState failed\n", OpenReason(m_devicePath, err));
+    }
     if (settings->customBaud && !SetCustomBaudRate(m_fd, settings->baud))
         return FailOpen("Open: SetCommState failed\n",
             m_devicePath + ": the driver does not support " + std::to_string(baudRate) + " baud");
+    if (const std::string what = untaken(*settings); !what.empty())
+        return failUntaken(what);
 
     // DTR and RTS up for every protocol (with CRTSCTS the driver drives RTS from then on).
     int lines = TIOCM_DTR | TIOCM_RTS;
