@@ -161,7 +161,8 @@ bool CSerialChannel::ApplyLineSettings(int baudRate, char parity, int dataBits, 
         SerialLineSettings placeholder = *settings;
         if (placeholder.customBaud)
             placeholder.baud = 38400; // the stand-in rate until termios2 sets the real one
-        if (const std::string what = err == EINVAL ? untaken(placeholder) : std::string(); !what.empty())
+        if (const std::string what = err == EINVAL ? untaken(placeholder) : std::string();
+            !what.empty())
             return failUntaken(what);
         return FailOpen("Open: SetCommState failed\n", OpenReason(m_devicePath, err));
     }

@@ -102,14 +102,15 @@ std::string UntakenLineSettings(const SerialLineSettings& wanted, const LineRead
         add(want & CRTSCTS ? "RTS/CTS flow control" : "no RTS/CTS flow control");
     const tcflag_t xonxoff = IXON | IXOFF;
     if ((wanted.attributes.c_iflag & xonxoff) != (static_cast<tcflag_t>(line.inputFlags) & xonxoff))
-        add(wanted.attributes.c_iflag & IXON ? "XOn/XOff flow control" : "no XOn/XOff flow control");
+        add(wanted.attributes.c_iflag & IXON ? "XOn/XOff flow control"
+                                             : "no XOn/XOff flow control");
     const auto off = [&](unsigned actual) {
         const double ratio = static_cast<double>(actual) / static_cast<double>(wanted.baud);
         return ratio < 0.98 || ratio > 1.02;
     };
     if (off(line.outputBaud) || off(line.inputBaud))
-        add(std::to_string(wanted.baud) + " baud (the line runs at " + std::to_string(line.outputBaud)
-            + ")");
+        add(std::to_string(wanted.baud) + " baud (the line runs at "
+            + std::to_string(line.outputBaud) + ")");
     return text;
 }
 

@@ -16,43 +16,43 @@
 namespace ombrel {
 
 namespace {
-    bool IsDirectory(const char* path)
-    {
-        struct stat st {};
-        return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-    }
+bool IsDirectory(const char* path)
+{
+    struct stat st { };
+    return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
 
-    /// The PID a lock file names: ASCII digits (the usual form, leading blanks allowed) or the
-    /// old binary form of four bytes. 0 when the file says nothing usable.
-    pid_t ReadOwner(const std::string& file)
-    {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            return -1;
-        char text[32] = {};
-        const ssize_t n = ::read(fd, text, sizeof(text) - 1);
-        ::close(fd);
-        if (n <= 0)
-            return 0;
-        const char* p = text;
-        while (*p == ' ' || *p == '\t')
-            ++p;
-        if (*p >= '0' && *p <= '9') {
-            const long value = std::strtol(p, nullptr, 10);
-            return value > 0 && value < 0x7fffffffL ? static_cast<pid_t>(value) : 0;
-        }
-        if (n == 4) {
-            std::int32_t value = 0;
-            std::memcpy(&value, text, sizeof(value));
-            return value > 0 ? static_cast<pid_t>(value) : 0;
-        }
+/// The PID a lock file names: ASCII digits (the usual form, leading blanks allowed) or the
+/// old binary form of four bytes. 0 when the file says nothing usable.
+pid_t ReadOwner(const std::string& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return -1;
+    char text[32] = {};
+    const ssize_t n = ::read(fd, text, sizeof(text) - 1);
+    ::close(fd);
+    if (n <= 0)
         return 0;
+    const char* p = text;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p >= '0' && *p <= '9') {
+        const long value = std::strtol(p, nullptr, 10);
+        return value > 0 && value < 0x7fffffffL ? static_cast<pid_t>(value) : 0;
     }
+    if (n == 4) {
+        std::int32_t value = 0;
+        std::memcpy(&value, text, sizeof(value));
+        return value > 0 ? static_cast<pid_t>(value) : 0;
+    }
+    return 0;
+}
 
-    bool IsAlive(pid_t pid)
-    {
-        return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
-    }
+bool IsAlive(pid_t pid)
+{
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
 } // namespace
 
 std::string ProcessName(pid_t pid)
@@ -83,8 +83,7 @@ std::string SerialPortLock::LockFileName(const std::string& devicePath)
 
 SerialPortLock::SerialPortLock(std::string directory)
     : m_directory(std::move(directory))
-{
-}
+{ }
 
 SerialPortLock::~SerialPortLock()
 {
@@ -143,7 +142,8 @@ bool SerialPortLock::Acquire(const std::vector<std::string>& paths, std::string&
             break;
         case Outcome::HeldByOther: {
             const std::string name = ProcessName(owner);
-            reason = "in use by PID " + std::to_string(owner) + (name.empty() ? "" : " (" + name + ")");
+            reason = "in use by PID " + std::to_string(owner)
+                + (name.empty() ? "" : " (" + name + ")");
             Release();
             return false;
         }

@@ -12,8 +12,8 @@ namespace ombrel {
 /// by another program is left alone; released on every close path.
 class SerialPortLock {
 public:
-    /// The lock directory: OMBREL_LOCK_DIR when set (tests, unusual systems), else /run/lock when it
-    /// exists, else /var/lock.
+    /// The lock directory: OMBREL_LOCK_DIR when set (tests, unusual systems), else /run/lock when
+    /// it exists, else /var/lock.
     static std::string DefaultDirectory();
 
     /// "LCK..ttyUSB0" for /dev/ttyUSB0, "LCK..serial_by-id_usb-x" for /dev/serial/by-id/usb-x.

@@ -33,7 +33,7 @@ bool GetLineBaudRates(int fd, unsigned& inputBaud, unsigned& outputBaud)
 
 bool ReadLineBack(int fd, LineReadBack& out)
 {
-    struct termios2 t {};
+    struct termios2 t { };
     if (ioctl(fd, TCGETS2, &t) != 0)
         return false;
     out.controlFlags = t.c_cflag;

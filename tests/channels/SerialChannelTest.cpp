@@ -122,7 +122,8 @@ namespace {
             SCOPED_TRACE(c.name);
             if (c.size != CS8 || c.parenb)
                 continue; // a pty does not take these: see the test below
-            ASSERT_TRUE(channel.Open(pty.path(), c.baud, c.parity, c.dataBits, c.stopBits, c.protocol, 30))
+            ASSERT_TRUE(
+                channel.Open(pty.path(), c.baud, c.parity, c.dataBits, c.stopBits, c.protocol, 30))
                 << channel.LastErrorText();
             const termios t = SlaveSettings();
             EXPECT_EQ(cfgetospeed(&t), c.speed);
@@ -150,7 +151,8 @@ namespace {
             EXPECT_FALSE(channel.IsOpen());
             EXPECT_EQ(debug.Lines(), std::vector<std::string> { "Open: SetCommState failed\n" });
             EXPECT_EQ(channel.LastErrorText(),
-                pty.path() + ": the driver did not take the line settings: 7 data bits, even parity");
+                pty.path()
+                    + ": the driver did not take the line settings: 7 data bits, even parity");
         }
         EXPECT_TRUE(channel.Open(pty.path(), 19200, 0, 8, 2, 0, 30)) << channel.LastErrorText();
     }
