@@ -139,6 +139,18 @@ void TextDisplay::DisplayHex(std::string_view bytes, bool received, int colourIn
     Notify(bytes, received, true);
 }
 
+void TextDisplay::OnFormChanged(bool hexForm)
+{
+    m_pendingCr = false;
+    m_hex.Reset();
+    if (hexForm)
+        return;
+    m_lineStartDue = true;
+    const std::size_t length = m_document.Length();
+    if (length != 0 && m_document.At(length - 1) != '\n')
+        m_document.Append("\r\n", DisplayColour(1));
+}
+
 void TextDisplay::ApplyLimit()
 {
     // The limit empties the display rather than trimming it, and is checked before inserting.

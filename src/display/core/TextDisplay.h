@@ -56,6 +56,9 @@ public:
         m_pendingCr = false;
         m_hex.Reset();
     }
+    /// The hex mode was switched. The hex form starts every new row on a line of its own; the
+    /// text form gets a line end here when the last hex row is open, and a timestamp next.
+    void OnFormChanged(bool hexForm);
     const HexDisplayFormatter& Hex() const { return m_hex; }
     /// The log file; the receive hand-off batches its writes over one pass (LogFile::Batch).
     LogFile& Log() { return m_log; }

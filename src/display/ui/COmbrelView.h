@@ -28,8 +28,10 @@ public:
     void DisplayText(std::string_view bytes, bool received, int colourIndex);
     /// Appends already formatted text (the hex display uses this).
     void AppendFormatted(std::string_view text, int colourIndex);
-    /// Empties the display (New, hex-mode switch, the script's ClearDisplay).
+    /// Empties the display (New, Clear display, the script's ClearDisplay).
     void ClearDisplay();
+    /// The hex mode was switched: the shown text stays and new data starts on a new line.
+    void BeginNewForm(bool hexForm);
 
     /// Takes the oldest received block off the queue and shows it as received data (its own
     /// DisplayText call); false when the queue was empty.
