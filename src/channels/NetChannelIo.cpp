@@ -23,6 +23,9 @@ void CNetChannel::ReaderLoop()
     const std::size_t readSize = ReadSize();
     const bool datagrams = m_datagramMode && m_udp;
     std::vector<std::uint8_t> buffer(datagrams ? kMaxDatagram : readSize);
+    for (std::size_t off = 0; off < m_firstDatagram.size(); off += readSize)
+        StoreReceived(m_firstDatagram.data() + off, std::min(readSize, m_firstDatagram.size() - off));
+    m_firstDatagram.clear();
     for (;;) {
         const WaitResult woke = WaitFdOrStop(m_data, POLLIN, StopFd(), std::chrono::milliseconds(250));
         if (woke == WaitResult::Stop || woke == WaitResult::Failed)

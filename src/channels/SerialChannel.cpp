@@ -136,14 +136,6 @@ bool CSerialChannel::ApplyLineSettings(int baudRate, char parity, int dataBits, 
     return true;
 }
 
-bool CSerialChannel::StartThreads(ReceivedBlockQueue* deliveryTarget)
-{
-    if (WriterBusyOrRunning() || !IsOpen())
-        return false;
-    SetDeliveryTarget(deliveryTarget);
-    return StartThreadsCommon();
-}
-
 void CSerialChannel::ReaderLoop()
 {
     std::uint8_t buffer[kReadSize];
