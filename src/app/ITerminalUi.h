@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,10 +22,12 @@ public:
     /// The port pane's text changed (the peer's address).
     virtual void StatusChanged() = 0;
 
-    /// A display exists to show received blocks; without one they are dropped.
+    /// A display exists to show received blocks; without one they wait in the queue.
     virtual bool HasDisplay() const = 0;
-    /// Shows one received block (colour 1); the display then calls the session's display hooks.
-    virtual void DisplayReceivedBlock(std::string_view bytes) = 0;
+    /// One pass of the hand-off: the display takes queued blocks off the hand-off queue and shows
+    /// each by its own call (which reaches the session's display hooks) until the queue is empty
+    /// or the budget is spent. True when blocks are left for another pass.
+    virtual bool ShowReceivedBlocks(std::chrono::nanoseconds budget) = 0;
     /// Received data arrived: light the receive indicator.
     virtual void ShowReceiveActivity() = 0;
 

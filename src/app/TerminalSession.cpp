@@ -12,11 +12,11 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace ombrel {
@@ -266,27 +266,24 @@ int TerminalSession::OnChannelMessage(int lParam)
 void TerminalSession::ShowReceivedBlocks()
 {
     // Show what is queued, for a few milliseconds at most, so that painting, timers and input get
-    // their turn during a flood; what remains is taken by the next event. Blocks that queued up
-    // meanwhile are shown joined: the log file is then opened once for them, not once per read.
-    constexpr qint64 kBudgetMs = 5;
-    constexpr std::size_t kMaxJoined = 64 * 1024;
-    QElapsedTimer budget;
-    budget.start();
-    while (auto block = m_queue.TakeJoined(kMaxJoined)) {
-        const std::string_view bytes(
-            reinterpret_cast<const char*>(block->bytes.data()), block->bytes.size());
-        // Each block goes to exactly one road: a running transfer protocol, or the display with
-        // its listeners (printer receiver, gateway tool, script, auto-reply; see IDisplayHooks).
-        if (m_consumer)
-            m_consumer(bytes);
-        else
-            m_ui.DisplayReceivedBlock(bytes);
-        if (budget.elapsed() >= kBudgetMs) {
-            if (m_queue.Size() != 0 && !m_channelEventPending.exchange(true))
-                PostChannelData(kChannelDataBlockQueued);
-            break;
+    // their turn during a flood; what remains is taken by the next event.
+    constexpr auto kBudget = std::chrono::milliseconds(5);
+    bool more = false;
+    if (m_consumer) {
+        // A running transfer protocol takes the blocks; the display and its listeners see none.
+        const auto end = std::chrono::steady_clock::now() + kBudget;
+        while (auto block = m_queue.TakeOldest()) {
+            m_consumer(std::string_view(reinterpret_cast<const char*>(block->bytes.data()), block->bytes.size()));
+            if (std::chrono::steady_clock::now() >= end) {
+                more = m_queue.Size() != 0;
+                break;
+            }
         }
+    } else {
+        more = m_ui.ShowReceivedBlocks(kBudget);
     }
+    if (more && !m_channelEventPending.exchange(true))
+        PostChannelData(kChannelDataBlockQueued);
 }
 
 // --- display hooks ---------------------------------------------------------------------------

@@ -38,6 +38,7 @@
 #include <QProgressBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimerEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -206,36 +207,23 @@ void CMainFrame::CreateActions()
     on(AddAction(ID_FILE_PRINT_PREVIEW, tr("Print pre&view")), &CMainFrame::OnFilePrintPreview);
     on(AddAction(ID_FILE_PRINT_SETUP, tr("P&rint setup...")), &CMainFrame::OnFilePrintSetup);
     on(AddAction(ID_APP_EXIT, tr("E&xit")), &CMainFrame::close);
-    on(AddAction(ID_EDIT_COPY, tr("&Copy")), [this] {
-        if (m_inputBar->HexInput()->hasFocus())
-            m_inputBar->HexInput()->OnEditCopy();
-        else if (m_inputBar->InputLine()->hasFocus())
-            m_inputBar->InputLine()->copy();
-        else
-            m_view->Copy();
-    });
-
-    // The hex input edits its buffer; elsewhere the commands act on the input line or the display.
-    on(AddAction(ID_EDIT_CUT, tr("Cu&t")), [this] {
-        if (m_inputBar->HexInput()->hasFocus())
-            m_inputBar->HexInput()->OnEditCut();
-        else if (m_inputBar->InputLine()->hasFocus())
-            m_inputBar->InputLine()->cut();
-    });
-    on(AddAction(ID_EDIT_CLEAR, tr("C&lear")), [this] {
-        if (m_inputBar->HexInput()->hasFocus())
-            m_inputBar->HexInput()->OnEditClear();
-        else if (m_inputBar->InputLine()->hasFocus())
-            m_inputBar->InputLine()->textCursor().removeSelectedText();
-    });
-    on(AddAction(ID_EDIT_SELECT_ALL, tr("Select &all")), [this] {
-        if (m_inputBar->HexInput()->hasFocus())
-            m_inputBar->HexInput()->OnEditSelectAll();
-        else if (m_inputBar->InputLine()->hasFocus())
-            m_inputBar->InputLine()->selectAll();
-        else
-            m_view->SelectAll();
-    });
+    // The edit commands act on the input that has the focus, else on the display.
+    for (const auto& [id, text] : { std::pair { ID_EDIT_COPY, tr("&Copy") }, { ID_EDIT_CUT, tr("Cu&t") },
+             { ID_EDIT_CLEAR, tr("C&lear") }, { ID_EDIT_SELECT_ALL, tr("Select &all") } }) {
+        on(AddAction(id, text), [this, id = id] {
+            if (m_inputBar->EditFocusedInput(id))
+                return;
+            if (id == ID_EDIT_COPY)
+                m_view->Copy();
+            else if (id == ID_EDIT_SELECT_ALL)
+                m_view->SelectAll();
+        });
+    }
+    // A paste into the display goes to the input of the current mode.
+    on(AddAction(ID_EDIT_PASTE, tr("&Paste"), QKeySequence(QKeySequence::Paste)),
+        [this] { m_inputBar->Paste(m_input->HexMode()); });
+    // Empties the display as New does, keeping the document's name and the connection.
+    on(AddAction(ID_CLEAR_DISPLAY, tr("Clear &display"), ctrl(Qt::Key_L)), [this] { m_view->ClearDisplay(); });
 
     on(AddAction(ID_TERMINAL_START, tr("&Start"), {}, true), &CMainFrame::OnTerminalStart);
     on(AddAction(ID_TERMINAL_STOP, tr("S&top"), {}, true), &CMainFrame::OnTerminalStop);
@@ -301,6 +289,8 @@ void CMainFrame::CreateActions()
         if (!icon.isNull())
             action->setIcon(icon);
     }
+    Action(ID_CLEAR_DISPLAY)->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear-all"),
+        style()->standardIcon(QStyle::SP_DialogResetButton)));
 }
 
 void CMainFrame::CreateStatusBar()

@@ -42,10 +42,10 @@ bool FrameTerminalUi::HasDisplay() const
     return m_frame.View() != nullptr;
 }
 
-void FrameTerminalUi::DisplayReceivedBlock(std::string_view bytes)
+bool FrameTerminalUi::ShowReceivedBlocks(std::chrono::nanoseconds budget)
 {
-    if (COmbrelView* view = m_frame.View())
-        view->DisplayText(bytes, true, 1);
+    COmbrelView* view = m_frame.View();
+    return view && view->ProcessReceivedBlocks(budget);
 }
 
 void FrameTerminalUi::ShowReceiveActivity()

@@ -21,7 +21,7 @@ public:
     void RunningChanged(bool running) override;
     void StatusChanged() override;
     bool HasDisplay() const override;
-    void DisplayReceivedBlock(std::string_view bytes) override;
+    bool ShowReceivedBlocks(std::chrono::nanoseconds budget) override;
     void ShowReceiveActivity() override;
     void BeginServerWait(int socketType) override;
     void EndServerWait() override;

@@ -39,6 +39,7 @@ void SetCommandTips(const ActionLookup& Action)
         { ID_STEP_BACK, QT_TR_NOOP("Step back in the input field") },
         { ID_STEP_FORWARD, QT_TR_NOOP("Step forwards in the input field") },
         { ID_EDIT_COPY, QT_TR_NOOP("Copy the selection") },
+        { ID_CLEAR_DISPLAY, QT_TR_NOOP("Empty the display, keeping the connection") },
         { ID_FILE_PRINT, QT_TR_NOOP("Print the display") },
         { ID_CLEAR_INPUT, QT_TR_NOOP("Clear the input after sending") },
         { ID_AUTO_SCROLL, QT_TR_NOOP("Follow the newest data") },
@@ -73,8 +74,10 @@ QMenu* BuildMenus(QMenuBar& bar, const ActionLookup& Action)
     file->addAction(Action(ID_APP_EXIT));
 
     QMenu* edit = bar.addMenu(Tr("&Edit"));
-    for (int id : { ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL })
+    for (int id : { ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL })
         edit->addAction(Action(id));
+    edit->addSeparator();
+    edit->addAction(Action(ID_CLEAR_DISPLAY));
 
     QMenu* terminal = bar.addMenu(Tr("&Terminal"));
     for (int id : { ID_TERMINAL_START, ID_TERMINAL_STOP })
@@ -118,7 +121,7 @@ QToolBar* BuildToolBar(QMainWindow& window, const ActionLookup& Action)
         { ID_PORT_SETTINGS },
         { ID_TERMINAL_START, ID_TERMINAL_STOP },
         { ID_SEND_FILE, ID_SEND_INPUT_TEXT, ID_REPEAT_INPUT, ID_STEP_BACK, ID_STEP_FORWARD },
-        { ID_EDIT_COPY, ID_FILE_PRINT },
+        { ID_EDIT_COPY, ID_CLEAR_DISPLAY, ID_FILE_PRINT },
         { ID_CLEAR_INPUT, ID_AUTO_SCROLL, ID_LOCAL_ECHO, ID_HEX_MODE },
         { ID_PRINTER_SEND_FILE, ID_PRINTER_RECEIVE_FILE },
         { ID_APP_ABOUT },

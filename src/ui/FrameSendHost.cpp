@@ -38,10 +38,10 @@ void FrameSendHost::DisplayText(const std::string& bytes, int colour, bool recei
         view->DisplayText(bytes, received, colour);
 }
 
-void FrameSendHost::ClearDisplay()
+void FrameSendHost::DisplayFormChanged(bool hexMode)
 {
     if (COmbrelView* view = m_frame.View())
-        view->ClearDisplay();
+        view->BeginNewForm(hexMode);
 }
 
 std::string FrameSendHost::GetInputText() const

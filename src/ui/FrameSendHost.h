@@ -23,7 +23,7 @@ public:
     int Write(const std::string& bytes) override;
     bool HasActiveView() const override;
     void DisplayText(const std::string& bytes, int colour, bool received) override;
-    void ClearDisplay() override;
+    void DisplayFormChanged(bool hexMode) override;
     bool IsTerminalRunning() const override;
     std::string GetInputText() const override;
     void SetInputText(const std::string& text, CaretPlace caret) override;

@@ -1,6 +1,7 @@
 // The terminal session without a window: a pty for the serial channel, loopback sockets for the
 // network server, a recorder in place of the window.
 #include "app/TerminalSession.h"
+#include "channels/ReceivedBlockQueue.h"
 #include "app/ITerminalUi.h"
 #include "platform/ProfileFile.h"
 #include "platform/UserPrompt.h"
@@ -59,7 +60,12 @@ struct RecordingUi : ITerminalUi {
     }
     void StatusChanged() override { }
     bool HasDisplay() const override { return true; }
-    void DisplayReceivedBlock(std::string_view bytes) override { shown.append(bytes); }
+    bool ShowReceivedBlocks(std::chrono::nanoseconds) override
+    {
+        while (auto block = ReceivedBlockQueue::Instance().TakeOldest())
+            shown.append(block->bytes.begin(), block->bytes.end());
+        return false;
+    }
     void ShowReceiveActivity() override { }
     void BeginServerWait(int socketType) override
     {
