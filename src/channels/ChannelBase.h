@@ -90,6 +90,13 @@ protected:
     /// Reader thread: appends n bytes to the receive buffer (dropping what does not fit) and
     /// flushes it to the delivery target when one is set.
     void StoreReceived(const std::uint8_t* data, std::size_t n);
+    /// Reader thread: StoreReceived for each of several reads at once, the n bytes at data cut at
+    /// the given sizes, with one lock of the receive buffer and one of the hand-off queue.
+    void StoreReceivedBlocks(
+        const std::uint8_t* data, const std::uint32_t* sizes, std::size_t blocks);
+    /// Reader thread: StoreReceivedBlocks for n bytes read from a stream, cut into reads of at
+    /// most blockSize bytes (the last one shorter).
+    void StoreReceivedInPieces(const std::uint8_t* data, std::size_t n, std::size_t blockSize);
 
     /// Writer thread: writes text to the debug output and shows it to the user through the host;
     /// returns after the user dismissed it or the channel stops.

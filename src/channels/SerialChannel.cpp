@@ -6,6 +6,7 @@
 #include "channels/Termios2.h"
 #include "platform/DebugOutput.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -146,46 +147,58 @@ bool CSerialChannel::StartThreads(ReceivedBlockQueue* deliveryTarget)
 
 void CSerialChannel::ReaderLoop()
 {
-    std::uint8_t buffer[kReadSize];
+    // A block is what one read of the read size would return: 64 bytes of the stream, or fewer when
+    // the line falls quiet for 1 ms first. The reader takes whatever is waiting in one system call
+    // and cuts it into such blocks; a part block waits for the rest of its 64 bytes until the line
+    // has been quiet for 1 ms.
+    constexpr std::size_t kTake = 8192;
+    std::uint8_t buffer[kTake + kReadSize];
+    std::uint32_t fullBlocks[(kTake + kReadSize) / kReadSize];
+    std::fill(std::begin(fullBlocks), std::end(fullBlocks), kReadSize);
+    std::size_t held = 0; // bytes of a block that is not complete yet, at the buffer's start
     bool failing = false;
-    // After a full read more data is likely waiting: read again at once and wait in poll only
-    // when the line is empty, which halves the system calls per block during a flood.
-    bool readFirst = false;
+    bool readAgain = false; // the last read filled the buffer: more is likely waiting
+    auto flushHeld = [&] {
+        if (held > 0)
+            StoreReceived(buffer, held);
+        held = 0;
+    };
     for (;;) {
         short revents = 0;
-        if (readFirst) {
-            if (StopRequested())
-                break;
-        } else {
-            const WaitResult woke
-                = WaitFdOrStop(m_fd, POLLIN, StopFd(), std::chrono::milliseconds(250), &revents);
+        if (StopRequested())
+            break;
+        if (!readAgain) {
+            const auto limit
+                = held > 0 ? std::chrono::milliseconds(kQuietTime) : std::chrono::milliseconds(250);
+            const WaitResult woke = WaitFdOrStop(m_fd, POLLIN, StopFd(), limit, &revents);
             if (woke == WaitResult::Stop || woke == WaitResult::Failed)
                 break;
-            if (woke == WaitResult::Timeout)
+            if (woke == WaitResult::Timeout) {
+                flushHeld(); // the line was quiet for 1 ms: the part block is complete
                 continue;
+            }
         }
-        ssize_t n = ::read(m_fd, buffer, kReadSize);
+        const bool wasReadAgain = readAgain;
+        readAgain = false;
+        const ssize_t n = ::read(m_fd, buffer + held, kTake);
         if (n > 0) {
             failing = false;
-            // Keep reading until the read size is reached or the line is quiet for 1 ms.
-            std::size_t total = static_cast<std::size_t>(n);
-            while (total < kReadSize
-                && WaitFdOrStop(m_fd, POLLIN, StopFd(), kQuietTime) == WaitResult::Ready) {
-                n = ::read(m_fd, buffer + total, kReadSize - total);
-                if (n <= 0)
-                    break;
-                total += static_cast<std::size_t>(n);
+            readAgain = static_cast<std::size_t>(n) == kTake;
+            held += static_cast<std::size_t>(n);
+            const std::size_t blocks = held / kReadSize;
+            if (blocks > 0) {
+                StoreReceivedBlocks(buffer, fullBlocks, blocks);
+                const std::size_t used = blocks * kReadSize;
+                std::memmove(buffer, buffer + used, held - used);
+                held -= used;
             }
-            StoreReceived(buffer, total);
-            readFirst = total == kReadSize;
             continue;
         }
-        const bool wasReadFirst = readFirst;
-        readFirst = false;
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
-        if (wasReadFirst && n == 0)
+        if (wasReadAgain && n == 0)
             continue; // nothing waiting after all: poll tells whether the line hung up
+        flushHeld();
         // The device is gone or broken (hang-up, EIO): say so once, then retry slowly until Stop.
         // An empty read without a hang-up is no error, but it must not make the loop spin.
         const bool failed = n < 0 || (revents & (POLLHUP | POLLERR)) != 0;
@@ -195,6 +208,7 @@ void CSerialChannel::ReaderLoop()
         if (WaitForStop(StopFd(), std::chrono::milliseconds(50)))
             break;
     }
+    flushHeld();
 }
 
 bool CSerialChannel::WaitForDsr(std::chrono::steady_clock::time_point deadline, bool& stopped)

@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QProgressBar>
 
 namespace ombrel {
@@ -30,6 +31,18 @@ void CInputLineEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+// The X11 platform hands out no clipboard data at all while nobody owns the clipboard.
+bool CInputLineEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source && QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void CInputLineEdit::insertFromMimeData(const QMimeData* source)
+{
+    if (source && source->hasText())
+        QPlainTextEdit::insertFromMimeData(source);
 }
 
 namespace {

@@ -21,6 +21,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
 };
 
 /// The bar under the toolbar: input line or hex input, the send and receive indicators and the

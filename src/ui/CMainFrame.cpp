@@ -186,16 +186,9 @@ int CMainFrame::OnChannelMessage(int lParam)
     m_inputBar->ReceiveIndicator()->setValue(2);
     // Show what is queued, for a few milliseconds at most, so that painting, timers and input get
     // their turn during a flood; what remains is taken by the next event.
-    constexpr qint64 kBudgetMs = 5;
-    QElapsedTimer budget;
-    budget.start();
-    while (m_view->ProcessNextReceivedBlock()) {
-        if (budget.elapsed() >= kBudgetMs) {
-            if (ReceivedBlockQueue::Instance().Size() != 0 && !m_channelEventPending.exchange(true))
-                QCoreApplication::postEvent(this, new ChannelDataEvent(kChannelDataBlockQueued));
-            break;
-        }
-    }
+    if (m_view->ProcessReceivedBlocks(std::chrono::milliseconds(5))
+        && !m_channelEventPending.exchange(true))
+        QCoreApplication::postEvent(this, new ChannelDataEvent(kChannelDataBlockQueued));
     return 1;
 }
 
@@ -253,6 +246,22 @@ void CMainFrame::CreateActions()
         else if (m_inputBar->InputLine()->hasFocus())
             m_inputBar->InputLine()->cut();
     });
+    // A paste into the display goes to the input of the current mode.
+    on(AddAction(ID_EDIT_PASTE, tr("&Paste"), QKeySequence(QKeySequence::Paste)), [this] {
+        CHexInputCtrl* hex = m_inputBar->HexInput();
+        CInputLineEdit* line = m_inputBar->InputLine();
+        const bool toHex = hex->hasFocus() || (!line->hasFocus() && m_input->HexMode());
+        QWidget* target = toHex ? static_cast<QWidget*>(hex) : line;
+        if (!target->isEnabled() || !target->isVisible())
+            return;
+        target->setFocus();
+        if (toHex)
+            hex->OnEditPaste();
+        else
+            line->paste();
+    });
+    // Empties the display as New does, keeping the document's name and the connection.
+    on(AddAction(ID_CLEAR_DISPLAY, tr("Clear &display"), ctrl(Qt::Key_L)), [this] { m_view->ClearDisplay(); });
     on(AddAction(ID_EDIT_CLEAR, tr("C&lear")), [this] {
         if (m_inputBar->HexInput()->hasFocus())
             m_inputBar->HexInput()->OnEditClear();
@@ -330,6 +339,8 @@ void CMainFrame::CreateActions()
         if (!icon.isNull())
             action->setIcon(icon);
     }
+    Action(ID_CLEAR_DISPLAY)->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear-all"),
+        style()->standardIcon(QStyle::SP_DialogResetButton)));
 }
 
 void CMainFrame::SetCommandTips()
@@ -348,6 +359,7 @@ void CMainFrame::SetCommandTips()
         { ID_STEP_BACK, QT_TR_NOOP("Step back in the input field") },
         { ID_STEP_FORWARD, QT_TR_NOOP("Step forwards in the input field") },
         { ID_EDIT_COPY, QT_TR_NOOP("Copy the selection") },
+        { ID_CLEAR_DISPLAY, QT_TR_NOOP("Empty the display, keeping the connection") },
         { ID_FILE_PRINT, QT_TR_NOOP("Print the display") },
         { ID_CLEAR_INPUT, QT_TR_NOOP("Clear the input after sending") },
         { ID_AUTO_SCROLL, QT_TR_NOOP("Follow the newest data") },
@@ -383,8 +395,10 @@ void CMainFrame::CreateMenus()
     UpdateRecentFiles();
 
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
-    for (int id : { ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL })
+    for (int id : { ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL })
         edit->addAction(Action(id));
+    edit->addSeparator();
+    edit->addAction(Action(ID_CLEAR_DISPLAY));
 
     QMenu* terminal = menuBar()->addMenu(tr("&Terminal"));
     for (int id : { ID_TERMINAL_START, ID_TERMINAL_STOP })
@@ -427,7 +441,7 @@ void CMainFrame::CreateToolBar()
         { ID_PORT_SETTINGS },
         { ID_TERMINAL_START, ID_TERMINAL_STOP },
         { ID_SEND_FILE, ID_SEND_INPUT_TEXT, ID_REPEAT_INPUT, ID_STEP_BACK, ID_STEP_FORWARD },
-        { ID_EDIT_COPY, ID_FILE_PRINT },
+        { ID_EDIT_COPY, ID_CLEAR_DISPLAY, ID_FILE_PRINT },
         { ID_CLEAR_INPUT, ID_AUTO_SCROLL, ID_LOCAL_ECHO, ID_HEX_MODE },
         { ID_PRINTER_SEND_FILE, ID_PRINTER_RECEIVE_FILE },
         { ID_APP_ABOUT },

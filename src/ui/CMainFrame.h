@@ -139,7 +139,7 @@ private:
     int Write(const std::string& bytes) override;
     bool HasActiveView() const override { return m_view != nullptr; }
     void DisplayText(const std::string& bytes, int colour, bool received) override;
-    void ClearDisplay() override;
+    void DisplayFormChanged(bool hexMode) override;
     bool IsTerminalRunning() const override { return m_running; }
     std::string GetInputText() const override;
     void SetInputText(const std::string& text, CaretPlace caret) override;

@@ -55,10 +55,10 @@ void CMainFrame::DisplayText(const std::string& bytes, int colour, bool received
         m_view->DisplayText(bytes, received, colour);
 }
 
-void CMainFrame::ClearDisplay()
+void CMainFrame::DisplayFormChanged(bool hexMode)
 {
     if (m_view)
-        m_view->ClearDisplay();
+        m_view->BeginNewForm(hexMode);
 }
 
 std::string CMainFrame::GetInputText() const

@@ -4,6 +4,18 @@
 <context>
     <name>ombrel::CMainFrame</name>
     <message>
+        <source>Empty the display, keeping the connection</source>
+        <translation>Die Anzeige leeren, die Verbindung bleibt</translation>
+    </message>
+    <message>
+        <source>Clear &amp;display</source>
+        <translation>Anzeige l&amp;eeren</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>&amp;Einfügen</translation>
+    </message>
+    <message>
         <source>&amp;?</source>
         <translation>&amp;?</translation>
     </message>

@@ -401,6 +401,34 @@ namespace {
         EXPECT_TRUE(channel.IsReaderRunning());
     }
 
+    TEST_F(ChannelsNetFixture, EmptyDatagramsBetweenRealOnesAreSkippedWithoutAPause)
+    {
+        const int port = FreePort(SOCK_DGRAM);
+        ASSERT_TRUE(channel.Open("127.0.0.1", port, 30, 2, false, "", ""));
+        ASSERT_TRUE(channel.StartThreads());
+        Socket peer = BindUdp("127.0.0.1", 0);
+        // Twenty rounds of ten empty datagrams and one real one, each round sent once the last
+        // real one has arrived. A reader that took an empty datagram for a close would rest
+        // 50 ms for each, 10 s in all; the bound below only ends such a run.
+        constexpr int kRounds = 20;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        std::vector<std::uint8_t> expected;
+        for (int round = 0; round < kRounds; ++round) {
+            for (int i = 0; i < 10; ++i)
+                ASSERT_TRUE(SendTo(peer.fd(), {}, Loopback(port)));
+            const auto real = Text("r" + std::to_string(round % 10));
+            ASSERT_TRUE(SendTo(peer.fd(), real, Loopback(port)));
+            expected.insert(expected.end(), real.begin(), real.end());
+            ASSERT_TRUE(WaitUntil([&] { return drain.Bytes().size() == expected.size(); },
+                std::chrono::duration_cast<std::chrono::milliseconds>(
+                    end - std::chrono::steady_clock::now())))
+                << "round " << round;
+        }
+        EXPECT_EQ(drain.Bytes(), expected);
+        EXPECT_EQ(drain.BlockSizes(), std::vector<std::int32_t>(kRounds, 2))
+            << "one block per real datagram";
+    }
+
     TEST_F(ChannelsNetFixture, UdpServerShowsTheFirstDatagramAtOnceAndAnswersAtTheConfiguredPort)
     {
         const int port = FreePort(SOCK_DGRAM);

@@ -216,6 +216,8 @@ bool Interpreter::LoadProgram(std::unique_ptr<Program> program, bool global)
             m_frames.pop_back();
         }
     }
+    if (!m_appendTargets.empty())
+        KeepAppendTargets();
     const Completion c = ExecBlock(raw->body);
     while (!savedFrames.empty()) {
         m_frames.push_back(std::move(savedFrames.back()));
@@ -308,6 +310,8 @@ bool Interpreter::CallProcedure(const ProcedureDecl& proc, ClassInstance* me, st
     }
     if (!CheckStack())
         return false;
+    if (!m_appendTargets.empty())
+        KeepAppendTargets();
     DepthGuard depth(m_depth);
     auto frame = std::make_unique<Frame>();
     frame->id = m_nextFrameId++;

@@ -161,6 +161,10 @@ private:
     Completion ExecBlock(const Block& block);
     Completion ExecStmt(const Stmt& stmt);
     Completion ExecAssign(const AssignStmt& s);
+    /// `t = t & x [& y ...]` appended in place; false (nothing evaluated) for other shapes.
+    bool AppendInPlace(const AssignStmt& s, Completion& done);
+    /// User code is about to run: pending in-place appends keep the left operand's value.
+    void KeepAppendTargets();
     Completion ExecDim(const DimStmt& s);
     Completion ExecReDim(const ReDimStmt& s);
     Completion ExecIf(const IfStmt& s);
@@ -213,6 +217,13 @@ private:
     RuntimeError m_error;
     std::shared_ptr<bool> m_alive;
     std::vector<bool> m_lastByRef;
+    /// An in-place append whose right operands are being evaluated.
+    struct AppendTarget {
+        Value* var = nullptr;
+        std::string kept; ///< the left operand, copied once user code started to run
+        bool taken = false;
+    };
+    std::vector<AppendTarget*> m_appendTargets;
     std::vector<std::weak_ptr<Object>> m_tracked;
     std::size_t m_trackedPruneAt = 1024; ///< ByRef mask of the procedure that returned last
     std::size_t m_maxString = 64u << 20;

@@ -215,8 +215,95 @@ bool Interpreter::AssignTo(const Expr& target, Value value, bool isSet)
     }
 }
 
+void Interpreter::KeepAppendTargets()
+{
+    for (AppendTarget* t : m_appendTargets)
+        if (!t->taken) {
+            t->kept = t->var->s;
+            t->taken = true;
+        }
+}
+
+bool Interpreter::AppendInPlace(const AssignStmt& s, Completion& done)
+{
+    // Building a text with `t = t & x` must not copy t each time. The right operands are
+    // evaluated first; should user code run meanwhile (it could change t), t's value from
+    // before is kept at that moment and the statement completes as a plain assignment.
+    const auto& target = static_cast<const IdentifierExpr&>(*s.target);
+    const Expr* leftmost = s.value.get();
+    const Expr* rights[8];
+    std::size_t count = 0;
+    while (leftmost->kind == Expr::Kind::Binary && count < std::size(rights)) {
+        const auto& b = static_cast<const BinaryExpr&>(*leftmost);
+        if (b.op != BinaryOp::Concat)
+            return false;
+        rights[count++] = b.right.get();
+        leftmost = b.left.get();
+    }
+    if (count == 0 || leftmost->kind != Expr::Kind::Identifier
+        || static_cast<const IdentifierExpr&>(*leftmost).name != target.name)
+        return false;
+    Value* var = Lookup(target);
+    if (!var || (var->type != VType::String && var->type != VType::Empty))
+        return false;
+    if ((!m_frames.back()->consts.empty() || !m_frames.front()->consts.empty()) && IsConst(target.name))
+        return false;
+
+    AppendTarget pending { var, {}, false };
+    m_appendTargets.push_back(&pending);
+    struct Pop {
+        std::vector<AppendTarget*>& list;
+        ~Pop() { list.pop_back(); }
+    } pop { m_appendTargets };
+    std::string tail;
+    for (std::size_t k = count; k-- > 0;) {
+        Value v;
+        if (!EvalPlain(*rights[k], v)) {
+            done = Completion::Error();
+            return true;
+        }
+        if (v.type == VType::Null)
+            continue;
+        if (v.type == VType::String) {
+            tail += v.s;
+            continue;
+        }
+        std::string piece;
+        if (!Fail(v.type == VType::Array ? 13 : ToStr(v, piece))) {
+            done = Completion::Error();
+            return true;
+        }
+        tail += piece;
+    }
+    if (pending.taken) {
+        std::string whole = std::move(pending.kept);
+        whole += tail;
+        const bool ok = whole.size() <= m_maxString ? AssignTo(*s.target, Value::Str(std::move(whole)), false)
+                                                    : Raise(14);
+        done = ok ? Completion::Normal() : Completion::Error();
+        return true;
+    }
+    if (var->s.size() + tail.size() > m_maxString) {
+        Raise(14);
+        done = Completion::Error();
+        return true;
+    }
+    if (var->type == VType::Empty) {
+        var->type = VType::String;
+        var->s.clear();
+    }
+    var->s += tail;
+    done = Completion::Normal();
+    return true;
+}
+
 Completion Interpreter::ExecAssign(const AssignStmt& s)
 {
+    if (!s.isSet && s.target->kind == Expr::Kind::Identifier && s.value->kind == Expr::Kind::Binary) {
+        Completion done;
+        if (AppendInPlace(s, done))
+            return done;
+    }
     Value v;
     if (s.isSet) {
         if (!Eval(*s.value, v))

@@ -16,6 +16,7 @@ struct Fixture {
     Fixture()
     {
         engine.SetStepLimit(1'000'000);
+        engine.SetTimeLimit(0); // finite work: a slow (sanitizer) build must not hit the clock
         engine.SetErrorSink(&errors);
         engine.AddNamedItem("OmbScript", host, true);
     }
