@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -90,12 +92,15 @@ bool CSerialChannel::Open(const std::string& port, int baudRate, int parity, int
     m_devicePath = ResolveSerialPortPath(port);
     if (m_devicePath.empty())
         return FailOpen("Open: Bad filehandle\n", "\"" + port + "\" is not a serial port name");
+    if (!LockDevice())
+        return false;
     m_fd = ::open(m_devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
         return FailOpen("Open: Bad filehandle\n", OpenReason(m_devicePath, errno));
     // The lock is taken before TIOCEXCL so that a port held by someone else keeps its state.
     if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
+        // Not ReleaseDevice: its TIOCNXCL would clear the holder's exclusive flag.
         ::close(m_fd);
         m_fd = -1;
         return FailOpen("Open: Bad filehandle\n", OpenReason(m_devicePath, err));
@@ -113,6 +118,22 @@ bool CSerialChannel::Open(const std::string& port, int baudRate, int parity, int
     return true;
 }
 
+bool CSerialChannel::LockDevice()
+{
+    // Other programs may know the port by its kernel name or by the name the user gave (a
+    // /dev/serial/by-id link): both are locked.
+    char real[PATH_MAX];
+    if (!::realpath(m_devicePath.c_str(), real))
+        return true; // the open that follows fails and names the reason
+    std::vector<std::string> names { real };
+    if (m_devicePath != real)
+        names.push_back(m_devicePath);
+    std::string owner;
+    if (m_lock.Acquire(names, owner))
+        return true;
+    return FailOpen("Open: Bad filehandle\n", m_devicePath + ": " + owner);
+}
+
 bool CSerialChannel::ApplyLineSettings(int baudRate, char parity, int dataBits, int stopBits,
     int protocol)
 {
@@ -125,11 +146,31 @@ bool CSerialChannel::ApplyLineSettings(int baudRate, char parity, int dataBits, 
                 + std::to_string(dataBits) + " data bits, " + std::to_string(stopBits)
                 + " stop bits)");
     m_dsrFlow = settings->dsrOutputFlow;
-    if (::tcsetattr(m_fd, TCSANOW, &settings->attributes) != 0)
-        return FailOpen("Open: SetCommState failed\n", OpenReason(m_devicePath, errno));
+    // Some drivers accept a setting without taking it, and the C library may call that EINVAL:
+    // either way only what the line holds counts, and the message names what is missing.
+    auto untaken = [this](const SerialLineSettings& wanted) -> std::string {
+        LineReadBack line;
+        return ReadLineBack(m_fd, line) ? UntakenLineSettings(wanted, line) : std::string();
+    };
+    auto failUntaken = [this](const std::string& what) {
+        return FailOpen("Open: SetCommState failed\n",
+            m_devicePath + ": the driver did not take the line settings: " + what);
+    };
+    if (::tcsetattr(m_fd, TCSANOW, &settings->attributes) != 0) {
+        const int err = errno;
+        SerialLineSettings placeholder = *settings;
+        if (placeholder.customBaud)
+            placeholder.baud = 38400; // the stand-in rate until termios2 sets the real one
+        if (const std::string what = err == EINVAL ? untaken(placeholder) : std::string();
+            !what.empty())
+            return failUntaken(what);
+        return FailOpen("Open: SetCommState failed\n", OpenReason(m_devicePath, err));
+    }
     if (settings->customBaud && !SetCustomBaudRate(m_fd, settings->baud))
         return FailOpen("Open: SetCommState failed\n",
             m_devicePath + ": the driver does not support " + std::to_string(baudRate) + " baud");
+    if (const std::string what = untaken(*settings); !what.empty())
+        return failUntaken(what);
 
     // DTR and RTS up for every protocol (with CRTSCTS the driver drives RTS from then on).
     int lines = TIOCM_DTR | TIOCM_RTS;
@@ -254,6 +295,7 @@ void CSerialChannel::AfterFailedPass()
 
 void CSerialChannel::ReleaseDevice()
 {
+    m_lock.Release();
     if (m_fd < 0)
         return;
     // On a pty the exclusive flag outlives the close and would lock out the next Open.
