@@ -395,6 +395,13 @@ Ein Terminal für serielle, Netzwerk- und USB-Verbindungen.</translation>
     </message>
 </context>
 <context>
+    <name>ombrel::COmbrelApp</name>
+    <message>
+        <source>The settings file %1 is not a regular file. It is neither read nor written; the defaults are used.</source>
+        <translation>Die Einstellungsdatei %1 ist keine gewöhnliche Datei. Sie wird weder gelesen noch geschrieben; die Standardwerte werden verwendet.</translation>
+    </message>
+</context>
+<context>
     <name>ombrel::COmbrelDoc</name>
     <message>
         <source>Untitled</source>
