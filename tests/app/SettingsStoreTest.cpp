@@ -1,6 +1,7 @@
 #include "app/SettingsStore.h"
 #include "app/StatusTexts.h"
 #include "platform/ProfileFile.h"
+#include "support/IniFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,34 +11,7 @@
 
 using namespace ombrel;
 
-namespace {
-
-class TempIni {
-public:
-    TempIni()
-    {
-        m_dir = std::filesystem::temp_directory_path()
-            / ("ombrel_settings_" + std::to_string(::getpid()) + "_" + std::to_string(s_counter++));
-        std::filesystem::create_directories(m_dir);
-    }
-    ~TempIni() { std::filesystem::remove_all(m_dir); }
-    std::string Path() const { return (m_dir / "Ombrel.INI").string(); }
-    void Write(const std::string& text) const
-    {
-        std::ofstream(Path(), std::ios::binary) << text;
-    }
-    std::string Read() const
-    {
-        std::ifstream in(Path(), std::ios::binary);
-        return { std::istreambuf_iterator<char>(in), {} };
-    }
-
-private:
-    static inline int s_counter = 0;
-    std::filesystem::path m_dir;
-};
-
-} // namespace
+using test::TempIni;
 
 TEST(SettingsStore, FreshStartGivesTheDefaults)
 {

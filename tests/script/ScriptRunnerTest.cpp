@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/TempDir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -22,14 +24,6 @@ struct Outcome {
 /// Runs the built ombrel-script with `args` in a temporary directory holding `files`.
 class ScriptRunnerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/ombrel-runner-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     void Write(const std::string& name, const std::string& bytes)
     {
         std::ofstream(m_dir / name, std::ios::binary) << bytes;
@@ -54,7 +48,8 @@ protected:
         return o;
     }
 
-    fs::path m_dir;
+    const ombrel::test::TempDir m_tmp;
+    const fs::path m_dir = m_tmp.Path();
 };
 
 TEST_F(ScriptRunnerTest, EchoResponderAnswersPings)

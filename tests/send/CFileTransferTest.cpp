@@ -6,11 +6,11 @@
 
 #include "SendHostRecorder.h"
 #include "TransferUiRecorder.h"
-#include "TempDir.h"
 #include "platform/UserPrompt.h"
 #include "send/CInputLine.h"
 #include "send/Crc32.h"
 #include "send/ITransferUi.h"
+#include "support/TempDir.h"
 
 using namespace ombrel;
 using ombrel::test::SendHostRecorder;
@@ -28,7 +28,7 @@ struct TransferFixture : ::testing::Test {
     std::string MakeFile(const std::string& name, const std::string& bytes)
     {
         const std::string path = dir.File(name);
-        test::WriteFile(path, bytes);
+        test::WriteBytes(path, bytes);
         return path;
     }
 };
@@ -86,7 +86,7 @@ TEST_F(TransferFixture, EmptyMissingOrCancelledFilesEndSilently)
     transfer.OnSendFile();
     ui.openAnswer = dir.File("missing");
     transfer.OnSendFile();
-    ui.openAnswer = dir.Path().string(); // a directory
+    ui.openAnswer = dir.Path(); // a directory
     transfer.OnSendFile();
     ui.openAnswer.reset();
     transfer.OnSendFile();
@@ -96,7 +96,7 @@ TEST_F(TransferFixture, EmptyMissingOrCancelledFilesEndSilently)
     EXPECT_TRUE(host.writes.empty());
     EXPECT_TRUE(host.echoes.empty());
     EXPECT_FALSE(ui.visible);
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.Messages().empty());
     EXPECT_EQ(ui.titles.size(), 4u);
 }
 
@@ -144,8 +144,9 @@ TEST_F(TransferFixture, PrinterReceiveRequestsAndReportsTheResult)
     EXPECT_EQ(ui.done, std::vector<bool> { true });
     transfer.OnPrinterFileDone(true);
     transfer.OnPrinterFileDone(false);
-    EXPECT_EQ(ui.messages,
-        (std::vector<std::string> { "File [" + dir.File("local.bin") + "] has been received successfully!",
+    EXPECT_EQ(ui.Messages(),
+        (std::vector<std::string> {
+            "File [" + dir.File("local.bin") + "] has been received successfully!",
             "Bad CRC checksum while transferring file [" + dir.File("local.bin") + "]!" }));
 
     // Cancel in either dialog arms nothing and sends nothing.

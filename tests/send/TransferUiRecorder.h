@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/UserPrompt.h"
 #include "send/ITransferUi.h"
+#include "support/RecordingPrompt.h"
 
 namespace ombrel::test {
 
 /// Answers the file commands' dialogs from its fields and records the progress and messages.
-struct TransferUiRecorder : ITransferUi, IUserPrompt {
+struct TransferUiRecorder : ITransferUi, RecordingPrompt {
     std::optional<std::string> AskOpenFileName(const QString& title, const QString& filter) override
     {
         titles.push_back(title.toStdString() + " | " + filter.toStdString());
@@ -47,18 +47,14 @@ struct TransferUiRecorder : ITransferUi, IUserPrompt {
     }
     bool IsChannelBusy() const override { return busy; }
     int GetChunksWritten() const override { return written; }
-    void Beep() override { ++beeps; }
+    // Both interfaces beep; one count.
+    void Beep() override { RecordingPrompt::Beep(); }
     void PostPrinterFileDone(bool ok) override { done.push_back(ok); }
-    MsgResult MessageBox(const QString& t, const QString&, MsgButtons, MsgIcon) override
-    {
-        messages.push_back(t.toStdString());
-        return MsgResult::Ok;
-    }
 
     std::optional<std::string> openAnswer, saveAnswer, nameAnswer;
-    std::vector<std::string> titles, proposals, nameDialogInputs, messages;
+    std::vector<std::string> titles, proposals, nameDialogInputs;
     std::vector<bool> done;
-    int range = -1, position = -1, written = 0, beeps = 0;
+    int range = -1, position = -1, written = 0;
     std::string text;
     bool visible = false, busy = true;
 };

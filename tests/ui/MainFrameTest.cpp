@@ -1,7 +1,7 @@
 #include "channels/ReceivedBlockQueue.h"
 #include "display/ui/COmbrelDoc.h"
 #include "display/ui/COmbrelView.h"
-#include "RecordingPrompt.h"
+#include "support/RecordingPrompt.h"
 #include "ui/CMainFrame.h"
 #include "ui/COmbrelApp.h"
 #include "ui/CommandIds.h"

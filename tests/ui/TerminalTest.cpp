@@ -1,11 +1,11 @@
 // The main frame running a real serial channel on a pty pair: what is typed, pressed and
 // scripted reaches the peer, and what the peer sends reaches the display and the listeners.
 #include "channels/ReceivedBlockQueue.h"
-#include "display/ui/COmbrelView.h"
 #include "display/hex/ui/CHexInputCtrl.h"
+#include "display/ui/COmbrelView.h"
 #include "send/CInputLine.h"
+#include "support/RecordingPrompt.h"
 #include "ui/CInputBar.h"
-#include "RecordingPrompt.h"
 #include "ui/CMainFrame.h"
 #include "ui/CommandIds.h"
 

@@ -1,5 +1,6 @@
-#include "display/core/DisplayDocument.h"
 #include "display/core/TextDisplay.h"
+#include "display/core/DisplayDocument.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -204,10 +205,8 @@ TEST(TextDisplay, ColoursFollowTheOrigin)
 
 TEST(TextDisplay, LogFileHoldsRawBytesWithoutTimestampsAndShownTextWithThem)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "ombrel_log_test";
-    std::filesystem::create_directories(dir);
-    const auto log = (dir / "display.log").string();
-    std::filesystem::remove(log);
+    const test::TempDir dir;
+    const auto log = dir.File("display.log");
 
     Fixture f;
     f.options.useLogging = true;
@@ -226,10 +225,9 @@ TEST(TextDisplay, LogFileHoldsRawBytesWithoutTimestampsAndShownTextWithThem)
     EXPECT_EQ(got, all + "\r\n" + "03.04.2026 05:06:07.089 - t\n");
 
     // A log that cannot be opened is skipped without affecting the display.
-    f.options.logFile = (dir / "no-such-dir" / "x.log").string();
+    f.options.logFile = dir.File("no-such-dir/x.log");
     f.Rx("still shown");
     EXPECT_NE(f.doc.Text().find("still shown"), std::string::npos);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(DisplayDocument, LineIndexAndSegments)

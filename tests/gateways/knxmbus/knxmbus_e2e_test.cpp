@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "KnxMbusSimulator.h"
+#include "support/TempDir.h"
 
 using namespace ombrel::knxmbus;
 using namespace ombrel::knxmbus::test;
@@ -126,8 +127,8 @@ std::string ReadText(const std::filesystem::path& p)
 
 TEST(KnxMbusEndToEnd, ExampleTransferAndReadBack)
 {
-    const auto store = std::filesystem::temp_directory_path() / ("knxmbus_store_" + std::to_string(getpid()));
-    std::filesystem::remove(store);
+    const ombrel::test::TempDir dir;
+    const std::filesystem::path store = dir.File("store");
     // Each acknowledge comes twice in one write: the second one must be ignored.
     Session s({ "--store", store.string(), "--double" });
     ASSERT_TRUE(s.sim.Ok());
@@ -148,7 +149,6 @@ TEST(KnxMbusEndToEnd, ExampleTransferAndReadBack)
     ASSERT_EQ(s.host.prompt.Last(), QStringLiteral("Operation successful!"));
     ExpectSameRows(s.gw.Config().rows, want);
     EXPECT_EQ(s.gw.Config().gateway, GatewayRecord {});
-    std::filesystem::remove(store);
 }
 
 TEST(KnxMbusEndToEnd, FullConfigurationBothWaysOverAnAwkwardLink)

@@ -9,6 +9,7 @@
 
 #include "KnxMbusTestSupport.h"
 #include "gateways/knxmbus/KmgFile.h"
+#include "support/TempDir.h"
 
 using namespace ombrel::knxmbus;
 using namespace ombrel::knxmbus::test;
@@ -36,14 +37,11 @@ class KmgFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = std::filesystem::temp_directory_path() / ("knxmbus_kmg_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir);
         view.header.physical = "1.1.254";
         view.header.autoAck = true;
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
 
-    std::filesystem::path Path(const char* name) const { return m_dir / name; }
+    std::filesystem::path Path(const char* name) const { return m_dir.File(name); }
 
     // Meter 1 with two values, meter 2 without, meter 3 with one value.
     void FillExample()
@@ -69,7 +67,7 @@ protected:
     RecordingHost host;
     FakeView view;
     CKnxMbusGateway gw { host, view };
-    std::filesystem::path m_dir;
+    ombrel::test::TempDir m_dir;
 };
 
 } // namespace
@@ -221,6 +219,6 @@ TEST_F(KmgFileTest, SaveRefusals)
         gw.Config().rows.push_back(ConfigRow::Meter(ExampleMeter()));
     EXPECT_FALSE(gw.PrepareSave());
     EXPECT_EQ(host.prompt.boxes.back().icon, ombrel::MsgIcon::Information);
-    EXPECT_FALSE(gw.SaveTo((m_dir / "no" / "such" / "dir.KMG").string()));
+    EXPECT_FALSE(gw.SaveTo(m_dir.File("no/such/dir.KMG")));
     EXPECT_EQ(host.prompt.boxes.back().icon, ombrel::MsgIcon::Error);
 }

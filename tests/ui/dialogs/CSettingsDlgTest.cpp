@@ -8,26 +8,18 @@
 #include <array>
 #include <memory>
 
-#include "../../platform/TempDir.h"
 #include "app/SettingsStore.h"
 #include "platform/ProfileFile.h"
 #include "platform/UserPrompt.h"
+#include "support/RecordingPrompt.h"
+#include "support/TempDir.h"
 #include "ui/dialogs/CSettingsDlg.h"
 
 using namespace ombrel;
 
 namespace {
 
-struct RecordingPrompt : IUserPrompt {
-    MsgResult answer = MsgResult::Yes;
-    QStringList texts;
-    MsgResult MessageBox(const QString& text, const QString&, MsgButtons, MsgIcon) override
-    {
-        texts << text;
-        return answer;
-    }
-    void Beep() override { }
-};
+using test::RecordingPrompt;
 
 } // namespace
 

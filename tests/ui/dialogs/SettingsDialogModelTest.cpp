@@ -4,30 +4,16 @@
 
 #include <QString>
 
-#include "../../platform/TempDir.h"
 #include "app/SettingsStore.h"
 #include "platform/ProfileFile.h"
 #include "platform/UserPrompt.h"
+#include "support/RecordingPrompt.h"
+#include "support/TempDir.h"
 
 namespace ombrel {
 namespace {
 
-struct RecordingPrompt : IUserPrompt {
-    struct Call {
-        QString text;
-        MsgButtons buttons;
-        MsgIcon icon;
-    };
-    MsgResult answer = MsgResult::Yes;
-    std::vector<Call> calls;
-    MsgResult MessageBox(
-        const QString& text, const QString&, MsgButtons buttons, MsgIcon icon) override
-    {
-        calls.push_back({ text, buttons, icon });
-        return answer;
-    }
-    void Beep() override { }
-};
+using test::RecordingPrompt;
 
 class SettingsDialogModelTest : public ::testing::Test {
 protected:
@@ -307,19 +293,19 @@ TEST_F(SettingsDialogModelTest, DeleteRefusesTheUnnamedSetAndAsksFirst)
     unnamed.setName = "";
     const std::string before = Ini();
     EXPECT_EQ(m_model.OnDeleteSet(unnamed, prompt), DeleteSetResult::RefusedUnnamed);
-    ASSERT_EQ(prompt.calls.size(), 1u);
-    EXPECT_EQ(prompt.calls[0].text,
+    ASSERT_EQ(prompt.boxes.size(), 1u);
+    EXPECT_EQ(prompt.boxes[0].text,
         QStringLiteral("The main configuration (without name) cannot be deleted."));
-    EXPECT_EQ(prompt.calls[0].icon, MsgIcon::Information);
+    EXPECT_EQ(prompt.boxes[0].icon, MsgIcon::Information);
     EXPECT_EQ(Ini(), before);
 
     prompt.answer = MsgResult::No;
     EXPECT_EQ(m_model.OnDeleteSet(v, prompt), DeleteSetResult::Declined);
-    ASSERT_EQ(prompt.calls.size(), 2u);
-    EXPECT_EQ(prompt.calls[1].text,
+    ASSERT_EQ(prompt.boxes.size(), 2u);
+    EXPECT_EQ(prompt.boxes[1].text,
         QStringLiteral("Do you really want to delete the configuration [Lab]?"));
-    EXPECT_EQ(prompt.calls[1].buttons, MsgButtons::YesNo);
-    EXPECT_EQ(prompt.calls[1].icon, MsgIcon::Question);
+    EXPECT_EQ(prompt.boxes[1].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(prompt.boxes[1].icon, MsgIcon::Question);
     EXPECT_EQ(Ini(), before);
 
     prompt.answer = MsgResult::Yes;
@@ -339,7 +325,7 @@ TEST_F(SettingsDialogModelTest, DeletingTheLastSetEmptiesTheName)
     SettingsDialogValues v = m_model.InitialValues(m_record, 12);
     ASSERT_EQ(v.setName, "%s%n");
     EXPECT_EQ(m_model.OnDeleteSet(v, prompt), DeleteSetResult::Deleted);
-    EXPECT_EQ(prompt.calls.at(0).text,
+    EXPECT_EQ(prompt.boxes.at(0).text,
         QStringLiteral("Do you really want to delete the configuration [%s%n]?"));
     EXPECT_TRUE(v.setNames.empty());
     EXPECT_EQ(v.setName, "");

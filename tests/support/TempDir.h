@@ -21,6 +21,8 @@ public:
     }
     ~TempDir()
     {
+        if (m_path.empty())
+            return;
         std::error_code ec;
         // Tests may have taken away rights; give them back so that everything can go.
         for (auto it = std::filesystem::recursive_directory_iterator(m_path, ec);
@@ -34,6 +36,10 @@ public:
 
     const std::string& Path() const { return m_path; }
     std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+    /// Writes a file in the directory and returns its path.
+    std::string Write(const std::string& name, const std::string& bytes) const;
+    std::string Read(const std::string& name) const;
 
 private:
     std::string m_path;
@@ -49,6 +55,18 @@ inline std::string ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::string TempDir::Write(const std::string& name, const std::string& bytes) const
+{
+    const std::string path = File(name);
+    WriteBytes(path, bytes);
+    return path;
+}
+
+inline std::string TempDir::Read(const std::string& name) const
+{
+    return ReadBytes(File(name));
 }
 
 } // namespace ombrel::test
