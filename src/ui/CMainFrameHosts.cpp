@@ -18,7 +18,7 @@ void CMainFrame::ShowWriteFailure(const std::string& text, std::function<void()>
 {
     // Called on the writer thread: the box is shown on the UI thread.
     QMetaObject::invokeMethod(this, [this, text, done = std::move(done)] {
-        m_prompt->MessageBox(FromBytes(text), QString(), MsgButtons::Ok, MsgIcon::Information);
+        m_prompt->MessageBox(SystemText(text), QString(), MsgButtons::Ok, MsgIcon::Information);
         done();
     }, Qt::QueuedConnection);
 }
@@ -26,14 +26,14 @@ void CMainFrame::ShowWriteFailure(const std::string& text, std::function<void()>
 void CMainFrame::AskContinue(const std::string& text, std::function<void(bool)> answer)
 {
     QMetaObject::invokeMethod(this, [this, text, answer = std::move(answer)] {
-        answer(m_prompt->MessageBox(FromBytes(text), QString(), MsgButtons::YesNo, MsgIcon::Information)
+        answer(m_prompt->MessageBox(SystemText(text), QString(), MsgButtons::YesNo, MsgIcon::Information)
             == MsgResult::Yes);
     }, Qt::QueuedConnection);
 }
 
 void CMainFrame::ShowMessage(const std::string& text)
 {
-    m_prompt->MessageBox(FromBytes(text), QString(), MsgButtons::Ok, MsgIcon::Information);
+    m_prompt->MessageBox(SystemText(text), QString(), MsgButtons::Ok, MsgIcon::Information);
 }
 
 void CMainFrame::BeginServerWait(int socketType)

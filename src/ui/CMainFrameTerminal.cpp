@@ -97,7 +97,7 @@ void CMainFrame::ReportStartFailure(const QString& message, const std::string& r
         std::fprintf(stderr, "ombrel: %s\n", reason.c_str());
     m_prompt->Beep();
     // The device and the system's reason follow the message, so the user knows what to fix.
-    const QString text = reason.empty() ? message : message + QStringLiteral("\n\n") + FromBytes(reason);
+    const QString text = reason.empty() ? message : message + QStringLiteral("\n\n") + SystemText(reason);
     m_prompt->MessageBox(text, QString(), MsgButtons::Ok, MsgIcon::Error);
 }
 
