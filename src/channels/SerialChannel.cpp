@@ -178,14 +178,6 @@ bool CSerialChannel::ApplyLineSettings(int baudRate, char parity, int dataBits, 
     return true;
 }
 
-bool CSerialChannel::StartThreads(ReceivedBlockQueue* deliveryTarget)
-{
-    if (WriterBusyOrRunning() || !IsOpen())
-        return false;
-    SetDeliveryTarget(deliveryTarget);
-    return StartThreadsCommon();
-}
-
 void CSerialChannel::ReaderLoop()
 {
     // A block is what one read of the read size would return: 64 bytes of the stream, or fewer when

@@ -258,14 +258,6 @@ Ein Terminal für serielle, Netzwerk- und USB-Verbindungen.</translation>
         <translation>Auswahl kopieren</translation>
     </message>
     <message>
-        <source>Failed to alloc the necessary resources!</source>
-        <translation>Die nötigen Ressourcen konnten nicht belegt werden!</translation>
-    </message>
-    <message>
-        <source>Failure starting the communication!</source>
-        <translation>Fehler beim Starten der Kommunikation!</translation>
-    </message>
-    <message>
         <source>Follow the newest data</source>
         <translation>Den neuesten Daten folgen</translation>
     </message>
