@@ -1,7 +1,7 @@
 #include "DisplayCharset.h"
 
 #include "DisplayDocument.h"
-#include "charmap/Windows1252.h"
+#include "platform/Windows1252.h"
 #include "platform/AsciiText.h"
 
 #include <array>
