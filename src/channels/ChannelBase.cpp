@@ -90,6 +90,14 @@ bool CChannelBase::WriterBusyOrRunning() const
     return m_writerRunning.load() || m_writer.joinable();
 }
 
+bool CChannelBase::StartThreads(ReceivedBlockQueue* deliveryTarget)
+{
+    if (WriterBusyOrRunning() || !IsOpen())
+        return false;
+    SetDeliveryTarget(deliveryTarget);
+    return StartThreadsCommon();
+}
+
 bool CChannelBase::StartThreadsCommon()
 {
     if (WriterBusyOrRunning())
@@ -199,18 +207,57 @@ void CChannelBase::ReaderThreadProc()
 
 void CChannelBase::StoreReceived(const std::uint8_t* data, std::size_t n)
 {
-    // A UI thread far behind holds the reader here rather than letting the queue grow.
-    constexpr std::size_t kMaxQueuedBytes = 32u << 20;
-    if (ReceivedBlockQueue* target = m_deliveryTarget.load())
+    if (n == 0)
+        return;
+    const auto size = static_cast<std::uint32_t>(n);
+    StoreReceivedBlocks(data, &size, 1);
+}
+
+void CChannelBase::StoreReceivedInPieces(
+    const std::uint8_t* data, std::size_t n, std::size_t blockSize)
+{
+    constexpr std::size_t kBatch = 256;
+    std::uint32_t sizes[kBatch];
+    while (n > 0) {
+        std::size_t blocks = 0;
+        std::size_t bytes = 0;
+        while (blocks < kBatch && bytes < n) {
+            const std::size_t piece = std::min(blockSize, n - bytes);
+            sizes[blocks++] = static_cast<std::uint32_t>(piece);
+            bytes += piece;
+        }
+        StoreReceivedBlocks(data, sizes, blocks);
+        data += bytes;
+        n -= bytes;
+    }
+}
+
+void CChannelBase::StoreReceivedBlocks(
+    const std::uint8_t* data, const std::uint32_t* sizes, std::size_t blocks)
+{
+    // A UI thread far behind holds the reader here rather than letting the queue grow. The hold
+    // is a fraction of a second of display work, and it bounds the memory of the hand-off.
+    constexpr std::size_t kMaxQueuedBytes = 4u << 20;
+    ReceivedBlockQueue* target = m_deliveryTarget.load();
+    if (target)
         target->WaitForRoom(kMaxQueuedBytes, [this] { return StopRequested(); });
     std::lock_guard lock(m_receiveMutex);
-    if (!m_receiveBuffer || n == 0)
+    if (!m_receiveBuffer)
         return;
-    const std::size_t room = m_receiveBufferSize - m_receiveCount;
-    const std::size_t take = std::min(n, room);
-    std::memcpy(m_receiveBuffer + m_receiveCount, data, take);
-    m_receiveCount += static_cast<std::uint32_t>(take);
-    FlushReceived();
+    std::size_t first = 0;
+    // Bytes held while nobody could take them go out joined with the next read, and only what
+    // fits the receive buffer is kept; with nothing held each read is handed on as it is.
+    while (first < blocks && (m_receiveCount > 0 || target == nullptr)) {
+        const std::size_t room = m_receiveBufferSize - m_receiveCount;
+        const std::size_t take = std::min<std::size_t>(sizes[first], room);
+        std::memcpy(m_receiveBuffer + m_receiveCount, data, take);
+        m_receiveCount += static_cast<std::uint32_t>(take);
+        data += sizes[first];
+        ++first;
+        FlushReceived();
+    }
+    if (first < blocks)
+        target->QueueReceivedBlocks(data, sizes + first, blocks - first);
 }
 
 void CChannelBase::FlushReceived()

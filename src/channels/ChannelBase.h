@@ -57,6 +57,11 @@ public:
 
     [[nodiscard]] virtual bool IsOpen() const = 0;
 
+    /// Starts the writer and reader threads of an open channel; received blocks go to
+    /// deliveryTarget while it is not null (the same for every kind of channel). False, changing
+    /// nothing, when the channel is not open or a writer still runs.
+    bool StartThreads(ReceivedBlockQueue* deliveryTarget);
+
     /// Whether the reader may hand data on, and to which queue: null keeps received bytes in the
     /// receive buffer (up to its size) until a target is set again. Any thread.
     void SetDeliveryTarget(ReceivedBlockQueue* target) { m_deliveryTarget.store(target); }
@@ -90,6 +95,13 @@ protected:
     /// Reader thread: appends n bytes to the receive buffer (dropping what does not fit) and
     /// flushes it to the delivery target when one is set.
     void StoreReceived(const std::uint8_t* data, std::size_t n);
+    /// Reader thread: StoreReceived for each of several reads at once, the n bytes at data cut at
+    /// the given sizes, with one lock of the receive buffer and one of the hand-off queue.
+    void StoreReceivedBlocks(
+        const std::uint8_t* data, const std::uint32_t* sizes, std::size_t blocks);
+    /// Reader thread: StoreReceivedBlocks for n bytes read from a stream, cut into reads of at
+    /// most blockSize bytes (the last one shorter).
+    void StoreReceivedInPieces(const std::uint8_t* data, std::size_t n, std::size_t blockSize);
 
     /// Writer thread: writes text to the debug output and shows it to the user through the host;
     /// returns after the user dismissed it or the channel stops.

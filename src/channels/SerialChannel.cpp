@@ -6,7 +6,10 @@
 #include "channels/Termios2.h"
 #include "platform/DebugOutput.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -89,12 +92,15 @@ bool CSerialChannel::Open(const std::string& port, int baudRate, int parity, int
     m_devicePath = ResolveSerialPortPath(port);
     if (m_devicePath.empty())
         return FailOpen("Open: Bad filehandle\n", "\"" + port + "\" is not a serial port name");
+    if (!LockDevice())
+        return false;
     m_fd = ::open(m_devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
         return FailOpen("Open: Bad filehandle\n", OpenReason(m_devicePath, errno));
     // The lock is taken before TIOCEXCL so that a port held by someone else keeps its state.
     if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
+        // Not ReleaseDevice: its TIOCNXCL would clear the holder's exclusive flag.
         ::close(m_fd);
         m_fd = -1;
         return FailOpen("Open: Bad filehandle\n", OpenReason(m_devicePath, err));
@@ -112,6 +118,22 @@ bool CSerialChannel::Open(const std::string& port, int baudRate, int parity, int
     return true;
 }
 
+bool CSerialChannel::LockDevice()
+{
+    // Other programs may know the port by its kernel name or by the name the user gave (a
+    // /dev/serial/by-id link): both are locked.
+    char real[PATH_MAX];
+    if (!::realpath(m_devicePath.c_str(), real))
+        return true; // the open that follows fails and names the reason
+    std::vector<std::string> names { real };
+    if (m_devicePath != real)
+        names.push_back(m_devicePath);
+    std::string owner;
+    if (m_lock.Acquire(names, owner))
+        return true;
+    return FailOpen("Open: Bad filehandle\n", m_devicePath + ": " + owner);
+}
+
 bool CSerialChannel::ApplyLineSettings(int baudRate, char parity, int dataBits, int stopBits,
     int protocol)
 {
@@ -124,11 +146,31 @@ bool CSerialChannel::ApplyLineSettings(int baudRate, char parity, int dataBits, 
                 + std::to_string(dataBits) + " data bits, " + std::to_string(stopBits)
                 + " stop bits)");
     m_dsrFlow = settings->dsrOutputFlow;
-    if (::tcsetattr(m_fd, TCSANOW, &settings->attributes) != 0)
-        return FailOpen("Open: SetCommState failed\n", OpenReason(m_devicePath, errno));
+    // Some drivers accept a setting without taking it, and the C library may call that EINVAL:
+    // either way only what the line holds counts, and the message names what is missing.
+    auto untaken = [this](const SerialLineSettings& wanted) -> std::string {
+        LineReadBack line;
+        return ReadLineBack(m_fd, line) ? UntakenLineSettings(wanted, line) : std::string();
+    };
+    auto failUntaken = [this](const std::string& what) {
+        return FailOpen("Open: SetCommState failed\n",
+            m_devicePath + ": the driver did not take the line settings: " + what);
+    };
+    if (::tcsetattr(m_fd, TCSANOW, &settings->attributes) != 0) {
+        const int err = errno;
+        SerialLineSettings placeholder = *settings;
+        if (placeholder.customBaud)
+            placeholder.baud = 38400; // the stand-in rate until termios2 sets the real one
+        if (const std::string what = err == EINVAL ? untaken(placeholder) : std::string();
+            !what.empty())
+            return failUntaken(what);
+        return FailOpen("Open: SetCommState failed\n", OpenReason(m_devicePath, err));
+    }
     if (settings->customBaud && !SetCustomBaudRate(m_fd, settings->baud))
         return FailOpen("Open: SetCommState failed\n",
             m_devicePath + ": the driver does not support " + std::to_string(baudRate) + " baud");
+    if (const std::string what = untaken(*settings); !what.empty())
+        return failUntaken(what);
 
     // DTR and RTS up for every protocol (with CRTSCTS the driver drives RTS from then on).
     int lines = TIOCM_DTR | TIOCM_RTS;
@@ -136,56 +178,60 @@ bool CSerialChannel::ApplyLineSettings(int baudRate, char parity, int dataBits, 
     return true;
 }
 
-bool CSerialChannel::StartThreads(ReceivedBlockQueue* deliveryTarget)
-{
-    if (WriterBusyOrRunning() || !IsOpen())
-        return false;
-    SetDeliveryTarget(deliveryTarget);
-    return StartThreadsCommon();
-}
-
 void CSerialChannel::ReaderLoop()
 {
-    std::uint8_t buffer[kReadSize];
+    // A block is what one read of the read size would return: 64 bytes of the stream, or fewer when
+    // the line falls quiet for 1 ms first. The reader takes whatever is waiting in one system call
+    // and cuts it into such blocks; a part block waits for the rest of its 64 bytes until the line
+    // has been quiet for 1 ms.
+    constexpr std::size_t kTake = 8192;
+    std::uint8_t buffer[kTake + kReadSize];
+    std::uint32_t fullBlocks[(kTake + kReadSize) / kReadSize];
+    std::fill(std::begin(fullBlocks), std::end(fullBlocks), kReadSize);
+    std::size_t held = 0; // bytes of a block that is not complete yet, at the buffer's start
     bool failing = false;
-    // After a full read more data is likely waiting: read again at once and wait in poll only
-    // when the line is empty, which halves the system calls per block during a flood.
-    bool readFirst = false;
+    bool readAgain = false; // the last read filled the buffer: more is likely waiting
+    auto flushHeld = [&] {
+        if (held > 0)
+            StoreReceived(buffer, held);
+        held = 0;
+    };
     for (;;) {
         short revents = 0;
-        if (readFirst) {
-            if (StopRequested())
-                break;
-        } else {
-            const WaitResult woke
-                = WaitFdOrStop(m_fd, POLLIN, StopFd(), std::chrono::milliseconds(250), &revents);
+        if (StopRequested())
+            break;
+        if (!readAgain) {
+            const auto limit
+                = held > 0 ? std::chrono::milliseconds(kQuietTime) : std::chrono::milliseconds(250);
+            const WaitResult woke = WaitFdOrStop(m_fd, POLLIN, StopFd(), limit, &revents);
             if (woke == WaitResult::Stop || woke == WaitResult::Failed)
                 break;
-            if (woke == WaitResult::Timeout)
+            if (woke == WaitResult::Timeout) {
+                flushHeld(); // the line was quiet for 1 ms: the part block is complete
                 continue;
+            }
         }
-        ssize_t n = ::read(m_fd, buffer, kReadSize);
+        const bool wasReadAgain = readAgain;
+        readAgain = false;
+        const ssize_t n = ::read(m_fd, buffer + held, kTake);
         if (n > 0) {
             failing = false;
-            // Keep reading until the read size is reached or the line is quiet for 1 ms.
-            std::size_t total = static_cast<std::size_t>(n);
-            while (total < kReadSize
-                && WaitFdOrStop(m_fd, POLLIN, StopFd(), kQuietTime) == WaitResult::Ready) {
-                n = ::read(m_fd, buffer + total, kReadSize - total);
-                if (n <= 0)
-                    break;
-                total += static_cast<std::size_t>(n);
+            readAgain = static_cast<std::size_t>(n) == kTake;
+            held += static_cast<std::size_t>(n);
+            const std::size_t blocks = held / kReadSize;
+            if (blocks > 0) {
+                StoreReceivedBlocks(buffer, fullBlocks, blocks);
+                const std::size_t used = blocks * kReadSize;
+                std::memmove(buffer, buffer + used, held - used);
+                held -= used;
             }
-            StoreReceived(buffer, total);
-            readFirst = total == kReadSize;
             continue;
         }
-        const bool wasReadFirst = readFirst;
-        readFirst = false;
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
-        if (wasReadFirst && n == 0)
+        if (wasReadAgain && n == 0)
             continue; // nothing waiting after all: poll tells whether the line hung up
+        flushHeld();
         // The device is gone or broken (hang-up, EIO): say so once, then retry slowly until Stop.
         // An empty read without a hang-up is no error, but it must not make the loop spin.
         const bool failed = n < 0 || (revents & (POLLHUP | POLLERR)) != 0;
@@ -195,6 +241,7 @@ void CSerialChannel::ReaderLoop()
         if (WaitForStop(StopFd(), std::chrono::milliseconds(50)))
             break;
     }
+    flushHeld();
 }
 
 bool CSerialChannel::WaitForDsr(std::chrono::steady_clock::time_point deadline, bool& stopped)
@@ -240,6 +287,7 @@ void CSerialChannel::AfterFailedPass()
 
 void CSerialChannel::ReleaseDevice()
 {
+    m_lock.Release();
     if (m_fd < 0)
         return;
     // On a pty the exclusive flag outlives the close and would lock out the next Open.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channels/ChannelBase.h"
+#include "channels/SerialPortLock.h"
 
 #include <cstdint>
 #include <string>
@@ -18,7 +19,8 @@ namespace ombrel {
 /// on false show string 131. At Stop, Close() when IsOpen(). Write failures arrive through
 /// IChannelHost::ShowWriteFailure on the writer thread (see IChannelHost.h).
 ///
-/// The port is opened exclusively (TIOCEXCL and an flock), so a second Open of the same device,
+/// The port is opened exclusively (the lock files other serial programs use, TIOCEXCL and an
+/// flock), so a second Open of the same device,
 /// from this or another program, fails while the first is open. Devices without modem lines (ptys,
 /// some USB adapters) work with every protocol: the DTR/RTS raise and the DSR wait are skipped.
 class CSerialChannel : public CChannelBase {
@@ -36,10 +38,11 @@ public:
     bool Open(int portNumber, int baudRate, int parity, int dataBits, int stopBits, int protocol,
         int writeTimeout);
 
-    /// Starts the threads; received data goes to deliveryTarget while it is not null.
-    bool StartThreads(ReceivedBlockQueue* deliveryTarget);
-
     [[nodiscard]] bool IsOpen() const override { return m_fd >= 0; }
+
+    /// Where the lock files go (default SerialPortLock::DefaultDirectory()).
+    void SetLockDirectory(std::string directory) { m_lock.SetDirectory(std::move(directory)); }
+    [[nodiscard]] const SerialPortLock& Lock() const { return m_lock; }
 
     /// The device path of the open port (empty when closed).
     [[nodiscard]] const std::string& DevicePath() const { return m_devicePath; }
@@ -58,11 +61,13 @@ protected:
 
 private:
     bool FailOpen(const char* diagnostic, const std::string& reason);
+    bool LockDevice();
     bool ApplyLineSettings(int baudRate, char parity, int dataBits, int stopBits, int protocol);
     bool WaitForDsr(std::chrono::steady_clock::time_point deadline, bool& stopped);
 
     int m_fd = -1;
     std::string m_devicePath;
+    SerialPortLock m_lock;
     bool m_hasModemLines = false;
     bool m_dsrFlow = false;
 };

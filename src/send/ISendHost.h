@@ -42,12 +42,12 @@ public:
     /// Channel contract Write on the channel of the current kind: number of 255-byte chunks queued.
     virtual int Write(const std::string& bytes) = 0;
 
-    /// True while a view exists that DisplayText and ClearDisplay reach.
+    /// True while a view exists that DisplayText and DisplayFormChanged reach.
     virtual bool HasActiveView() const = 0;
     /// The view's DisplayText (colour 0 = local echo, received false for everything sent).
     virtual void DisplayText(const std::string& bytes, int colour, bool received) = 0;
-    /// The view's ClearDisplay.
-    virtual void ClearDisplay() = 0;
+    /// The hex mode was switched: what is shown stays, new data starts on a new line.
+    virtual void DisplayFormChanged(bool hexMode) = 0;
 
     /// True while the terminal mode runs.
     virtual bool IsTerminalRunning() const = 0;

@@ -102,6 +102,12 @@ void COmbrelView::ClearDisplay()
     ScheduleUpdate();
 }
 
+void COmbrelView::BeginNewForm(bool hexForm)
+{
+    m_formatter.OnFormChanged(hexForm);
+    ScheduleUpdate();
+}
+
 void COmbrelView::AutoScroll()
 {
     // Keep the newest line in view: when the insertion line has moved below the visible lines,

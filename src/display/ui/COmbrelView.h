@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QFont>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,12 +28,18 @@ public:
     void DisplayText(std::string_view bytes, bool received, int colourIndex);
     /// Appends already formatted text (the hex display uses this).
     void AppendFormatted(std::string_view text, int colourIndex);
-    /// Empties the display (New, hex-mode switch, the script's ClearDisplay).
+    /// Empties the display (New, Clear display, the script's ClearDisplay).
     void ClearDisplay();
+    /// The hex mode was switched: the shown text stays and new data starts on a new line.
+    void BeginNewForm(bool hexForm);
 
-    /// Takes the oldest received blocks off the queue (joined up to 64 KB) and shows them as
-    /// received data; false when the queue was empty.
+    /// Takes the oldest received block off the queue and shows it as received data (its own
+    /// DisplayText call); false when the queue was empty.
     bool ProcessNextReceivedBlock();
+    /// One pass of the receive hand-off: shows queued blocks one by one, oldest first, until the
+    /// queue is empty or the budget is spent, with the log file written once for the pass. True
+    /// when blocks are left for another pass.
+    bool ProcessReceivedBlocks(std::chrono::nanoseconds budget);
     void ClearReceivedBlocks();
 
     DisplayDocument& Document() { return m_document; }
