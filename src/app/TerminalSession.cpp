@@ -55,6 +55,7 @@ TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& pr
     m_serial.SetHost(this);
     m_net.SetHost(this);
     m_usb.SetHost(this);
+    m_remote.SetHost(this);
     // The notifier runs on the reader threads: it only posts. One event stands for every block
     // queued until the session takes them, so a flood cannot pile up events faster than the UI
     // thread handles them (restart requests always post).
@@ -129,6 +130,11 @@ bool TerminalSession::OpenChannel()
         opened = m_usb.Open(s.DeviceName, kWriteTimeout);
         break;
     default:
+        if (IsRemoteSerial(s.UseSerial, s.RemoteSerial)) {
+            opened = m_remote.Open(s.IPAdr, s.PortNum,
+                { s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, true, true }, kWriteTimeout);
+            break;
+        }
         opened = m_net.Open(
             s.IPAdr, s.PortNum, kWriteTimeout, s.SocketType, s.MCSupport != 0, s.MCAdr, s.MCIF);
         break;
@@ -212,6 +218,8 @@ const CChannelBase& TerminalSession::CurrentChannel() const
     case kChannelUsb:
         return m_usb;
     default:
+        if (IsRemoteSerial(m_settings.UseSerial, m_settings.RemoteSerial))
+            return m_remote;
         return m_net;
     }
 }
@@ -225,6 +233,9 @@ int TerminalSession::Write(const std::string& bytes)
 int TerminalSession::WriteSerial(const std::string& bytes)
 {
     std::int32_t accepted = 0;
+    // A serial port behind a device server carries the gateway lines as a local one does.
+    if (IsRemoteSerial(m_settings.UseSerial, m_settings.RemoteSerial))
+        return m_remote.Write(bytes, accepted);
     return m_serial.Write(bytes, accepted);
 }
 
