@@ -3,7 +3,7 @@
 #include "ITerminalUi.h"
 #include "app/StatusTexts.h"
 #include "channels/ReceivedBlockQueue.h"
-#include "charmap/Windows1252Text.h"
+#include "platform/SystemText.h"
 #include "platform/UserPrompt.h"
 #include "script/COmbScript.h"
 #include "script/ScriptLoader.h"
@@ -36,11 +36,6 @@ public:
 private:
     int m_lParam;
 };
-
-QString FromBytes(const std::string& bytes)
-{
-    return Windows1252ToQString(bytes);
-}
 } // namespace
 
 TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& profile,
@@ -165,7 +160,7 @@ void TerminalSession::ReportStartFailure(const QString& message, const std::stri
     m_prompt.Beep();
     // The device and the system's reason follow the message, so the user knows what to fix.
     const QString text
-        = reason.empty() ? message : message + QStringLiteral("\n\n") + FromBytes(reason);
+        = reason.empty() ? message : message + QStringLiteral("\n\n") + SystemText(reason);
     m_prompt.MessageBox(text, QString(), MsgButtons::Ok, MsgIcon::Error);
 }
 
@@ -363,7 +358,7 @@ void TerminalSession::ShowWriteFailure(const std::string& text, std::function<vo
     QMetaObject::invokeMethod(
         this,
         [this, text, done = std::move(done)] {
-            m_prompt.MessageBox(FromBytes(text), QString(), MsgButtons::Ok, MsgIcon::Information);
+            m_prompt.MessageBox(SystemText(text), QString(), MsgButtons::Ok, MsgIcon::Information);
             done();
         },
         Qt::QueuedConnection);
@@ -375,7 +370,7 @@ void TerminalSession::AskContinue(const std::string& text, std::function<void(bo
         this,
         [this, text, answer = std::move(answer)] {
             answer(m_prompt.MessageBox(
-                       FromBytes(text), QString(), MsgButtons::YesNo, MsgIcon::Information)
+                       SystemText(text), QString(), MsgButtons::YesNo, MsgIcon::Information)
                 == MsgResult::Yes);
         },
         Qt::QueuedConnection);
@@ -383,7 +378,7 @@ void TerminalSession::AskContinue(const std::string& text, std::function<void(bo
 
 void TerminalSession::ShowMessage(const std::string& text)
 {
-    m_prompt.MessageBox(FromBytes(text), QString(), MsgButtons::Ok, MsgIcon::Information);
+    m_prompt.MessageBox(SystemText(text), QString(), MsgButtons::Ok, MsgIcon::Information);
 }
 
 void TerminalSession::BeginServerWait(int socketType)

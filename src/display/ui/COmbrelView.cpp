@@ -1,6 +1,6 @@
 #include "COmbrelView.h"
 
-#include "charmap/Windows1252.h"
+#include "platform/Windows1252.h"
 
 #include <QApplication>
 #include <QClipboard>

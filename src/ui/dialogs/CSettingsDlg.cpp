@@ -15,7 +15,7 @@
 
 #include "ToolbarIcons.h"
 #include "app/SettingsRecord.h"
-#include "charmap/Windows1252.h"
+#include "platform/Windows1252.h"
 
 namespace ombrel {
 

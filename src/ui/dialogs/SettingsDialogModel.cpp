@@ -9,8 +9,8 @@
 
 #include "app/SettingsStore.h"
 #include "channels/SerialPorts.h"
-#include "charmap/Windows1252.h"
 #include "platform/UserPrompt.h"
+#include "platform/Windows1252.h"
 
 namespace ombrel {
 
