@@ -16,6 +16,7 @@ bool SettingsStore::LoadSettings(SettingsRecord& r, std::array<std::string, 12>&
     r.StopBits = f.GetInt("Com", "StopBits", 1);
     r.Parity = f.GetInt("Com", "Parity", 0);
     r.Protocol = f.GetInt("Com", "Protocol", 2);
+    r.RemoteSerial = f.GetInt("Com", "RemoteSerial", 0);
 
     LoadCharTexts(f, r.charTable);
 
@@ -88,6 +89,7 @@ void SettingsStore::WriteActiveSettings(const std::string& setName, const Active
     bothInt("Com", "StopBits", s.StopBits);
     bothInt("Com", "Parity", s.Parity);
     bothInt("Com", "Protocol", s.Protocol);
+    bothInt("Com", "RemoteSerial", s.RemoteSerial);
     f.WriteInt("Display", "UseLimit", v.UseLimit ? 1 : 0);
     f.WriteInt("Display", "Limit", v.LimitKB);
     f.WriteInt("Display", "UseLogging", v.UseLogging ? 1 : 0);
@@ -110,6 +112,7 @@ void SettingsStore::WriteActiveSettings(const std::string& setName, const Active
     r.StopBits = s.StopBits;
     r.Parity = s.Parity;
     r.Protocol = s.Protocol;
+    r.RemoteSerial = s.RemoteSerial;
     r.UseLimit = v.UseLimit;
     r.displayLimit = static_cast<std::int32_t>(static_cast<std::uint32_t>(v.LimitKB) * 1024u);
     r.UseLogging = v.UseLogging;
@@ -129,6 +132,7 @@ ConnectionSet SettingsStore::ReadConnectionSet(const std::string& setName) const
     s.StopBits = f.GetInt(sec, "Com_StopBits", 1);
     s.Parity = f.GetInt(sec, "Com_Parity", 0);
     s.Protocol = f.GetInt(sec, "Com_Protocol", 2);
+    s.RemoteSerial = f.GetInt(sec, "Com_RemoteSerial", 0);
     s.ScriptLanguage = f.GetString(sec, "Com_ScriptLanguage", "");
     s.IPAdr = f.GetString(sec, "Net_IPAdr", "");
     s.PortNum = f.GetInt(sec, "Net_PortNum", 9100);

@@ -5,6 +5,7 @@
 #include "platform/FileBytes.h"
 #include "platform/ProfileFile.h"
 #include "platform/SettingsPath.h"
+#include "platform/SystemText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -62,7 +63,7 @@ COmbrelApp::COmbrelApp(int& argc, char** argv)
     setApplicationName(QStringLiteral("Ombrel"));
     setOrganizationName(QStringLiteral("Haldor GmbH"));
     setApplicationVersion(QStringLiteral(OMBREL_VERSION));
-    setDesktopFileName(QStringLiteral("ombrel"));
+    setDesktopFileName(QStringLiteral("de.haldor.Ombrel"));
 }
 
 COmbrelApp::~COmbrelApp()
@@ -160,7 +161,7 @@ void COmbrelApp::ReportRefusedSettingsFile(const std::string& path)
     auto* box = new QMessageBox(QMessageBox::Warning, applicationName(),
         tr("The settings file %1 is not a regular file. It is neither read nor written; the "
            "defaults are used.")
-            .arg(QString::fromUtf8(path)),
+            .arg(SystemText(path)),
         QMessageBox::Ok, m_frame.get());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

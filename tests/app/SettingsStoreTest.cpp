@@ -122,13 +122,14 @@ TEST(SettingsStore, WriteOrderOfTheActiveSettings)
     store.WriteActiveSettings("A", ActiveSettings {}, r);
     EXPECT_EQ(file.KeyNames("Com"),
         (std::vector<std::string> { "Sets", "ScriptLanguage", "UseSerial", "Port", "PortName", "Baud",
-            "DataBits", "StopBits", "Parity", "Protocol" }));
+            "DataBits", "StopBits", "Parity", "Protocol", "RemoteSerial" }));
     EXPECT_EQ(file.KeyNames("Display"),
         (std::vector<std::string> { "LineBreakCnt", "CRLFMode", "FontSize", "UseLimit", "Limit",
             "UseLogging", "Logfile" }));
     EXPECT_EQ(file.SectionNames(), (std::vector<std::string> { "Com", "SETS_A", "Display", "Usb", "Net" }));
     EXPECT_EQ(file.KeyNames("SETS_A").front(), "Com_ScriptLanguage");
-    EXPECT_EQ(file.KeyNames("SETS_A").size(), 16u);
+    EXPECT_EQ(file.KeyNames("SETS_A").size(), 17u);
+    EXPECT_EQ(file.KeyNames("SETS_A").back(), "Com_RemoteSerial");
 
     store.WriteWindowState(false, true);
     EXPECT_EQ(file.GetString("Display", "UseKeyBar", ""), "0");

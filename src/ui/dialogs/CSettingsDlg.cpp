@@ -15,7 +15,7 @@
 
 #include "ToolbarIcons.h"
 #include "app/SettingsRecord.h"
-#include "charmap/Windows1252.h"
+#include "platform/Windows1252.h"
 
 namespace ombrel {
 
@@ -95,10 +95,13 @@ void CSettingsDlg::CreateControls()
     m_network->setObjectName(QStringLiteral("network"));
     m_usb = new QRadioButton(tr("USB"), this);
     m_usb->setObjectName(QStringLiteral("usb"));
+    m_remoteSerial = new QRadioButton(tr("Remote serial (RFC 2217)"), this);
+    m_remoteSerial->setObjectName(QStringLiteral("remoteSerial"));
     m_kind = new QButtonGroup(this);
     m_kind->addButton(m_serial);
     m_kind->addButton(m_network);
     m_kind->addButton(m_usb);
+    m_kind->addButton(m_remoteSerial);
 
     // The three connection groups share one place; only the chosen kind's group shows.
     m_serialGroup = new QWidget(this);
@@ -127,7 +130,7 @@ void CSettingsDlg::CreateControls()
         ++r;
         return l;
     };
-    addRow(serialForm, row, tr("Com port:"), m_comPort);
+    m_comPortLabel = addRow(serialForm, row, tr("Com port:"), m_comPort);
     addRow(serialForm, row, tr("Baud rate:"), m_baud);
     addRow(serialForm, row, tr("Data bits:"), m_dataBits);
     addRow(serialForm, row, tr("Stop bits:"), m_stopBits);
@@ -148,7 +151,8 @@ void CSettingsDlg::CreateControls()
     netForm->setContentsMargins(0, 0, 0, 0);
     row = 0;
     addRow(netForm, row, tr("IP address:"), m_ipAddress);
-    netForm->addWidget(new QLabel(tr("(empty=server)"), m_networkGroup), row++, 1);
+    m_serverHint = new QLabel(tr("(empty=server)"), m_networkGroup);
+    netForm->addWidget(m_serverHint, row++, 1);
     addRow(netForm, row, tr("Port number:"), m_portNum);
     netForm->addWidget(m_udp, row++, 1);
     netForm->addWidget(m_multicast, row++, 1);
@@ -187,12 +191,16 @@ void CSettingsDlg::CreateControls()
     kinds->addWidget(m_serial);
     kinds->addWidget(m_network);
     kinds->addWidget(m_usb);
+    kinds->addWidget(m_remoteSerial);
     kinds->addStretch(1);
     top->addWidget(new QLabel(tr("Connection:"), this), row, 0);
     top->addLayout(kinds, row++, 1);
-    top->addWidget(m_serialGroup, row, 0, 1, 2);
-    top->addWidget(m_networkGroup, row, 0, 1, 2);
-    top->addWidget(m_usbGroup, row++, 0, 1, 2);
+    // A remote serial port shows the server's address above the line settings.
+    auto* groups = new QVBoxLayout;
+    groups->addWidget(m_networkGroup);
+    groups->addWidget(m_serialGroup);
+    groups->addWidget(m_usbGroup);
+    top->addLayout(groups, row++, 0, 1, 2);
 
     auto* general = new QGridLayout;
     row = 0;
@@ -222,7 +230,8 @@ void CSettingsDlg::CreateControls()
 
     connect(m_setName, &QComboBox::activated, this, &CSettingsDlg::OnSetSelected);
     connect(m_deleteSet, &QPushButton::clicked, this, &CSettingsDlg::OnDeleteSet);
-    const QList<QAbstractButton*> toggles { m_serial, m_network, m_usb, m_udp, m_multicast };
+    const QList<QAbstractButton*> toggles { m_serial, m_network, m_usb, m_remoteSerial, m_udp,
+        m_multicast };
     for (QAbstractButton* b : toggles)
         connect(b, &QAbstractButton::clicked, this, &CSettingsDlg::UpdateControlVisibility);
 }
@@ -251,6 +260,7 @@ void CSettingsDlg::FillConnectionControls(const ConnectionControls& c)
     m_serial->setChecked(c.radio == ConnectionRadio::Serial);
     m_network->setChecked(c.radio == ConnectionRadio::Network);
     m_usb->setChecked(c.radio == ConnectionRadio::Usb);
+    m_remoteSerial->setChecked(c.radio == ConnectionRadio::RemoteSerial);
 
     SetItems(m_usbDevice, c.usbNames);
     m_usbDevice->setCurrentIndex(c.usbIndex);
@@ -284,9 +294,7 @@ SettingsDialogValues CSettingsDlg::ReadControls() const
     v.setName = ToBytes(m_setName->currentText());
 
     ConnectionControls& c = v.connection;
-    c.radio = m_serial->isChecked() ? ConnectionRadio::Serial
-        : m_usb->isChecked()        ? ConnectionRadio::Usb
-                                    : ConnectionRadio::Network;
+    c.radio = SelectedRadio();
     c.script = m_script->currentIndex();
     for (int i = 0; i < m_comPort->count(); ++i)
         c.comPorts.push_back(ToBytes(m_comPort->itemText(i)));
@@ -317,15 +325,24 @@ SettingsDialogValues CSettingsDlg::ReadControls() const
     return v;
 }
 
+ConnectionRadio CSettingsDlg::SelectedRadio() const
+{
+    return m_serial->isChecked() ? ConnectionRadio::Serial
+        : m_usb->isChecked()     ? ConnectionRadio::Usb
+        : m_remoteSerial->isChecked() ? ConnectionRadio::RemoteSerial
+                                      : ConnectionRadio::Network;
+}
+
 void CSettingsDlg::UpdateControlVisibility()
 {
-    const ConnectionRadio radio = m_serial->isChecked() ? ConnectionRadio::Serial
-        : m_network->isChecked()                        ? ConnectionRadio::Network
-                                                        : ConnectionRadio::Usb;
     const ControlVisibility vis
-        = SettingsDialogModel::Visibility(radio, m_udp->isChecked(), m_multicast->isChecked());
+        = SettingsDialogModel::Visibility(SelectedRadio(), m_udp->isChecked(), m_multicast->isChecked());
     m_serialGroup->setVisible(vis.serial);
+    m_comPort->setVisible(vis.serialPort);
+    m_comPortLabel->setVisible(vis.serialPort);
     m_networkGroup->setVisible(vis.network);
+    m_serverHint->setVisible(vis.socketType);
+    m_udp->setVisible(vis.socketType);
     m_multicast->setVisible(vis.multicastOption);
     m_ownAddress->setVisible(vis.multicastAddresses);
     m_ownAddressLabel->setVisible(vis.multicastAddresses);

@@ -51,6 +51,7 @@ private slots:
     void OnSetSelected(int index);
     void OnDeleteSet();
     void UpdateControlVisibility();
+    ConnectionRadio SelectedRadio() const;
 
 private:
     void CreateControls();
@@ -69,6 +70,9 @@ private:
     QRadioButton* m_serial = nullptr; // 1038
     QRadioButton* m_network = nullptr; // 1039
     QRadioButton* m_usb = nullptr; // 1040
+    QRadioButton* m_remoteSerial = nullptr;
+    QLabel* m_comPortLabel = nullptr;
+    QLabel* m_serverHint = nullptr;
     QButtonGroup* m_kind = nullptr;
 
     QWidget* m_serialGroup = nullptr;
