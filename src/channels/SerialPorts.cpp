@@ -1,7 +1,7 @@
 #include "SerialPorts.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -16,13 +16,7 @@ namespace {
 
     bool StartsWithNoCase(std::string_view s, std::string_view prefix)
     {
-        if (s.size() < prefix.size())
-            return false;
-        for (std::size_t i = 0; i < prefix.size(); ++i) {
-            if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-                return false;
-        }
-        return true;
+        return s.size() >= prefix.size() && AsciiEqualNoCase(s.substr(0, prefix.size()), prefix);
     }
 
     // "ttyUSB10" after "ttyUSB2": compare the text before the trailing number, then the number.

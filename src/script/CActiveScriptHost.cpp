@@ -1,6 +1,5 @@
 #include "CActiveScriptHost.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -12,6 +11,7 @@
 
 #ifdef OMBREL_HAVE_VBSCRIPT
 #include "script/vbscript/VbsEngine.h"
+#include "platform/AsciiText.h"
 #endif
 
 namespace ombrel {
@@ -20,15 +20,7 @@ namespace {
 
 bool SameProgId(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (std::tolower(x) != std::tolower(y))
-            return false;
-    }
-    return true;
+    return AsciiEqualNoCase(a, b);
 }
 
 // Fixed English texts in both languages; the German catalogue repeats them unchanged.

@@ -1,7 +1,6 @@
 #include "SettingsDialogModel.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 
 #include <QCoreApplication>
@@ -11,6 +10,7 @@
 #include "channels/SerialPorts.h"
 #include "platform/UserPrompt.h"
 #include "platform/Windows1252.h"
+#include "platform/AsciiText.h"
 
 namespace ombrel {
 
@@ -18,7 +18,7 @@ namespace {
 
 char Lower(char c)
 {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return AsciiLowerChar(c);
 }
 
 bool IsBlank(char c)
