@@ -1,5 +1,6 @@
 #include "SerialPorts.h"
 #include "platform/AsciiText.h"
+#include "platform/DecimalText.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -66,13 +67,14 @@ std::string ResolveSerialPortPath(std::string_view portName, int portNumber)
         name = "COM" + std::to_string(portNumber);
     }
     if (StartsWithNoCase(name, "COM") && IsAllDigits(std::string_view(name).substr(3))) {
-        const std::string digits = name.substr(3);
+        const std::string_view digits = std::string_view(name).substr(3);
         if (digits.size() > 6)
             return {};
-        const int n = std::stoi(digits);
-        if (n < 1)
+        const std::optional<std::int32_t> n
+            = ReadLeadingDecimal(digits, { LeadingSpace::None, false }).Int32();
+        if (!n || *n < 1)
             return {};
-        return "/dev/ttyS" + std::to_string(n - 1);
+        return "/dev/ttyS" + std::to_string(*n - 1);
     }
     if (name.front() == '/')
         return name;

@@ -7,11 +7,11 @@
 #include "BuiltinObjects.h"
 #include "Cp1252.h"
 #include "JsEngine.h"
+#include "platform/AsciiText.h"
 #include "platform/UserPrompt.h"
 
 #ifdef OMBREL_HAVE_VBSCRIPT
 #include "script/vbscript/VbsEngine.h"
-#include "platform/AsciiText.h"
 #endif
 
 namespace ombrel {

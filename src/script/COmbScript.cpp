@@ -6,8 +6,8 @@
 #include "IScriptHost.h"
 #include "ScriptCoercion.h"
 #include "WebLoader.h"
-#include "platform/DebugOutput.h"
 #include "platform/AsciiText.h"
+#include "platform/DebugOutput.h"
 
 namespace ombrel {
 

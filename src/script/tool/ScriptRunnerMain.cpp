@@ -21,9 +21,9 @@
 #include <QTimer>
 
 #include "ConsoleScriptHost.h"
+#include "platform/AsciiText.h"
 #include "script/COmbScript.h"
 #include "script/ScriptLoader.h"
-#include "platform/AsciiText.h"
 
 namespace {
 
