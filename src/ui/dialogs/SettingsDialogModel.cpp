@@ -1,5 +1,7 @@
 #include "SettingsDialogModel.h"
 
+#include "display/core/DisplayCharset.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -83,6 +85,8 @@ SettingsDialogValues SettingsDialogModel::InitialValues(
     active.DataBits = record.DataBits;
     active.StopBits = record.StopBits;
     active.ScriptLanguage = m_store.ActiveScriptLanguage();
+    active.Charset = record.Charset;
+    active.Ansi = record.Ansi;
     v.connection = FillConnectionControls(active);
 
     v.fontSize = Number(fontSize);
@@ -137,6 +141,8 @@ ConnectionControls SettingsDialogModel::FillConnectionControls(const ConnectionS
     c.stopBits = Number(s.StopBits);
 
     c.script = ScriptIndex(s.ScriptLanguage);
+    c.charset = ParseDisplayCharset(s.Charset) == DisplayCharset::Windows1252 ? 1 : 0;
+    c.ansi = s.Ansi;
     return c;
 }
 
@@ -178,6 +184,8 @@ ActiveSettings SettingsDialogModel::Collect(const SettingsDialogValues& v) const
     ActiveSettings a;
     ConnectionSet& s = a.set;
     s.ScriptLanguage = ScriptLanguage(c.script);
+    s.Charset = DisplayCharsetName(c.charset == 1 ? DisplayCharset::Windows1252 : DisplayCharset::Utf8);
+    s.Ansi = c.ansi;
     a.LineBreakCnt = std::max<std::int32_t>(ReadNumber(v.lineBreakCnt), 2);
     a.CRLFMode = v.crlfMode;
     a.FontSize = std::max<std::int32_t>(ReadNumber(v.fontSize), 1);
