@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channels/IChannelHost.h"
+#include "channels/IModemLines.h"
 #include "channels/PosixWait.h"
 #include "channels/ReceivedBlockQueue.h"
 
@@ -57,6 +58,9 @@ public:
 
     [[nodiscard]] virtual bool IsOpen() const = 0;
 
+    /// The modem lines and BREAK of the channel; null when it has none (network, USB printer).
+    virtual IModemLines* ModemLines() { return nullptr; }
+
     /// Whether the reader may hand data on, and to which queue: null keeps received bytes in the
     /// receive buffer (up to its size) until a target is set again. Any thread.
     void SetDeliveryTarget(ReceivedBlockQueue* target) { m_deliveryTarget.store(target); }
@@ -86,6 +90,9 @@ protected:
     virtual void ReleaseDevice() = 0;
     /// Class extras of Close, after the heap is gone.
     virtual void ResetAfterClose() { }
+    /// Reader thread: the receive queue is full and the reader waits for room (true), or has room
+    /// again (false). The serial channel's DTR handshake answers it.
+    virtual void ReceiveHeld(bool /*held*/) { }
 
     /// Reader thread: appends n bytes to the receive buffer (dropping what does not fit) and
     /// flushes it to the delivery target when one is set.
