@@ -28,6 +28,9 @@ struct SettingsRecord {
     std::int32_t StopBits = 1;
     std::int32_t Parity = 0;
     std::int32_t Protocol = 3; ///< 3 until the first load
+    bool DtrOnOpen = true; ///< "Com"/"DtrOnOpen": DTR raised right after the port opens
+    bool RtsOnOpen = true; ///< "Com"/"RtsOnOpen"
+    bool Reconnect = false; ///< "Com"/"Reconnect": a lost connection is opened again when it returns
     std::string DeviceName;
     std::string IPAdr;
     std::string peerAddress = kUnknownPeer;
@@ -57,6 +60,9 @@ struct ConnectionSet {
     std::int32_t StopBits = 1;
     std::int32_t Parity = 0;
     std::int32_t Protocol = 2;
+    bool DtrOnOpen = true;
+    bool RtsOnOpen = true;
+    bool Reconnect = false;
     std::string ScriptLanguage;
     std::string IPAdr;
     std::int32_t PortNum = 9100;
