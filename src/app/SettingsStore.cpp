@@ -58,7 +58,8 @@ bool SettingsStore::LoadSettings(SettingsRecord& r, std::array<std::string, 12>&
 void SettingsStore::WriteActiveSettings(const std::string& setName, const ActiveSettings& v,
     SettingsRecord& r)
 {
-    ProfileFile& f = m_file;
+    // One save step: the file is read once and replaced once, with the writes in this order.
+    ProfileFile::Batch f(m_file);
     const std::string section = SetSection(setName);
     const ConnectionSet& s = v.set;
     auto both = [&](const char* sec, const char* key, const std::string& value) {
@@ -156,8 +157,10 @@ bool SettingsStore::DeleteConnectionSet(const std::string& setName)
 {
     if (setName.empty())
         return false;
-    m_file.WriteString("Com", "Sets", "");
-    return m_file.DeleteSection(SetSection(setName));
+    ProfileFile::Batch batch(m_file);
+    (void)batch.WriteString("Com", "Sets", "");
+    const bool ok = batch.DeleteSection(SetSection(setName));
+    return batch.Commit() && ok;
 }
 
 std::vector<std::string> SettingsStore::ListConnectionSets() const
@@ -172,8 +175,9 @@ std::vector<std::string> SettingsStore::ListConnectionSets() const
 
 void SettingsStore::WriteWindowState(bool hotkeyBarVisible, bool minimizeInTray)
 {
-    m_file.WriteString("Display", "UseKeyBar", hotkeyBarVisible ? "1" : "0");
-    m_file.WriteString("Display", "MinimizeInTray", minimizeInTray ? "1" : "0");
+    ProfileFile::Batch batch(m_file);
+    (void)batch.WriteString("Display", "UseKeyBar", hotkeyBarVisible ? "1" : "0");
+    (void)batch.WriteString("Display", "MinimizeInTray", minimizeInTray ? "1" : "0");
 }
 
 std::string SettingsStore::ActiveSetName() const { return m_file.GetString("Com", "Sets", ""); }

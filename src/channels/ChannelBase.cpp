@@ -90,6 +90,14 @@ bool CChannelBase::WriterBusyOrRunning() const
     return m_writerRunning.load() || m_writer.joinable();
 }
 
+bool CChannelBase::StartThreads(ReceivedBlockQueue* deliveryTarget)
+{
+    if (WriterBusyOrRunning() || !IsOpen())
+        return false;
+    SetDeliveryTarget(deliveryTarget);
+    return StartThreadsCommon();
+}
+
 bool CChannelBase::StartThreadsCommon()
 {
     if (WriterBusyOrRunning())

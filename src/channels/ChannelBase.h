@@ -61,6 +61,11 @@ public:
     /// The modem lines and BREAK of the channel; null when it has none (network, USB printer).
     virtual IModemLines* ModemLines() { return nullptr; }
 
+    /// Starts the writer and reader threads of an open channel; received blocks go to
+    /// deliveryTarget while it is not null (the same for every kind of channel). False, changing
+    /// nothing, when the channel is not open or a writer still runs.
+    bool StartThreads(ReceivedBlockQueue* deliveryTarget);
+
     /// Whether the reader may hand data on, and to which queue: null keeps received bytes in the
     /// receive buffer (up to its size) until a target is set again. Any thread.
     void SetDeliveryTarget(ReceivedBlockQueue* target) { m_deliveryTarget.store(target); }

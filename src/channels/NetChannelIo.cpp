@@ -27,6 +27,8 @@ void CNetChannel::ReaderLoop()
     const bool datagrams = m_udp;
     std::vector<std::uint8_t> buffer(datagrams ? kMaxDatagram : std::max(readSize, kStreamTake));
     bool readAgain = false; // the last read filled the buffer: more is likely waiting
+    StoreReceivedInPieces(m_firstDatagram.data(), m_firstDatagram.size(), readSize);
+    m_firstDatagram.clear();
     for (;;) {
         if (readAgain) {
             if (StopRequested())

@@ -237,14 +237,6 @@ void CSerialChannel::ReceiveHeld(bool held)
         m_driver->SetModemBits(m_fd, TIOCM_DTR, !held);
 }
 
-bool CSerialChannel::StartThreads(ReceivedBlockQueue* deliveryTarget)
-{
-    if (WriterBusyOrRunning() || !IsOpen())
-        return false;
-    SetDeliveryTarget(deliveryTarget);
-    return StartThreadsCommon();
-}
-
 void CSerialChannel::ReaderLoop()
 {
     // A block is what one read of the read size would return: 64 bytes of the stream, or fewer when

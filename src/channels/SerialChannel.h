@@ -46,9 +46,6 @@ public:
     bool Open(int portNumber, int baudRate, int parity, int dataBits, int stopBits, int protocol,
         int writeTimeout);
 
-    /// Starts the threads; received data goes to deliveryTarget while it is not null.
-    bool StartThreads(ReceivedBlockQueue* deliveryTarget);
-
     [[nodiscard]] bool IsOpen() const override { return m_fd >= 0; }
 
     /// Where the lock files go (default SerialPortLock::DefaultDirectory()).

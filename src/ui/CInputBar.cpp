@@ -1,5 +1,6 @@
 #include "CInputBar.h"
 
+#include "CommandIds.h"
 #include "display/hex/ui/CHexInputCtrl.h"
 #include "ui/dialogs/ToolbarIcons.h"
 
@@ -112,6 +113,58 @@ void CInputBar::EnableInputControls(bool enable)
     m_inputLine->clear();
     const std::uint8_t empty = 0;
     m_hexInput->SetData(&empty, 1);
+}
+
+bool CInputBar::EditFocusedInput(int command)
+{
+    // The hex input edits its buffer; the input line is a text edit.
+    if (m_hexInput->hasFocus()) {
+        switch (command) {
+        case ID_EDIT_COPY:
+            m_hexInput->OnEditCopy();
+            break;
+        case ID_EDIT_CUT:
+            m_hexInput->OnEditCut();
+            break;
+        case ID_EDIT_CLEAR:
+            m_hexInput->OnEditClear();
+            break;
+        case ID_EDIT_SELECT_ALL:
+            m_hexInput->OnEditSelectAll();
+            break;
+        }
+        return true;
+    }
+    if (!m_inputLine->hasFocus())
+        return false;
+    switch (command) {
+    case ID_EDIT_COPY:
+        m_inputLine->copy();
+        break;
+    case ID_EDIT_CUT:
+        m_inputLine->cut();
+        break;
+    case ID_EDIT_CLEAR:
+        m_inputLine->textCursor().removeSelectedText();
+        break;
+    case ID_EDIT_SELECT_ALL:
+        m_inputLine->selectAll();
+        break;
+    }
+    return true;
+}
+
+void CInputBar::Paste(bool hexMode)
+{
+    const bool toHex = m_hexInput->hasFocus() || (!m_inputLine->hasFocus() && hexMode);
+    QWidget* target = toHex ? static_cast<QWidget*>(m_hexInput) : m_inputLine;
+    if (!target->isEnabled() || !target->isVisible())
+        return;
+    target->setFocus();
+    if (toHex)
+        m_hexInput->OnEditPaste();
+    else
+        m_inputLine->paste();
 }
 
 void CInputBar::resizeEvent(QResizeEvent*)

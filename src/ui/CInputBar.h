@@ -43,6 +43,11 @@ public:
     void ShowInputControls(bool hexMode);
     /// Enables or disables the inputs and empties both.
     void EnableInputControls(bool enable);
+    /// Copy, cut, clear or select all (their command numbers) on the input that has the focus;
+    /// false when neither has it.
+    bool EditFocusedInput(int command);
+    /// Paste into the input that has the focus, else into the input of the current mode.
+    void Paste(bool hexMode);
 
     QSize sizeHint() const override;
 

@@ -1,6 +1,7 @@
 // Document files, printing, text export and the settings file export and import.
 #include "CMainFrame.h"
 
+#include "RecentFilesMenu.h"
 #include "UiText.h"
 #include "display/ui/COmbrelDoc.h"
 #include "display/ui/COmbrelView.h"
@@ -18,15 +19,8 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSettings>
 
 namespace ombrel {
-
-namespace {
-    QSettings UserProfile() { return QSettings(QStringLiteral("Haldor GmbH"), QStringLiteral("Ombrel")); }
-
-    constexpr int kRecentFiles = 4;
-} // namespace
 
 // --- documents -------------------------------------------------------------------------------
 
@@ -36,7 +30,7 @@ bool CMainFrame::OpenDocumentFile(const QString& path, QString* error)
 {
     if (!m_doc->OnOpenDocument(path, error))
         return false;
-    AddRecentFile(m_doc->PathName());
+    m_recent->Add(m_doc->PathName());
     return true;
 }
 
@@ -44,12 +38,16 @@ void CMainFrame::OnFileOpen()
 {
     const QString path = QFileDialog::getOpenFileName(this, tr("Open"), QString(),
         tr("Filetype Ombrel (*.omb)") + QStringLiteral(";;") + tr("All Files (*)"));
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        OpenReportingFailure(path);
+}
+
+void CMainFrame::OpenReportingFailure(const QString& path)
+{
     QString error;
     if (!OpenDocumentFile(path, &error))
-        m_prompt->MessageBox(tr("Cannot open %1: %2").arg(path, error), QString(), MsgButtons::Ok,
-            MsgIcon::Error);
+        m_prompt.MessageBox(
+            tr("Cannot open %1: %2").arg(path, error), QString(), MsgButtons::Ok, MsgIcon::Error);
 }
 
 bool CMainFrame::OnFileSave()
@@ -58,7 +56,7 @@ bool CMainFrame::OnFileSave()
         return OnFileSaveAs();
     QString error;
     if (!m_doc->OnSaveDocument(m_doc->PathName(), &error)) {
-        m_prompt->MessageBox(tr("Cannot save %1: %2").arg(m_doc->PathName(), error), QString(),
+        m_prompt.MessageBox(tr("Cannot save %1: %2").arg(m_doc->PathName(), error), QString(),
             MsgButtons::Ok, MsgIcon::Error);
         return false;
     }
@@ -76,11 +74,11 @@ bool CMainFrame::OnFileSaveAs()
     const QString path = dialog.selectedFiles().constFirst();
     QString error;
     if (!m_doc->OnSaveDocument(path, &error)) {
-        m_prompt->MessageBox(tr("Cannot save %1: %2").arg(path, error), QString(), MsgButtons::Ok,
-            MsgIcon::Error);
+        m_prompt.MessageBox(
+            tr("Cannot save %1: %2").arg(path, error), QString(), MsgButtons::Ok, MsgIcon::Error);
         return false;
     }
-    AddRecentFile(m_doc->PathName());
+    m_recent->Add(m_doc->PathName());
     return true;
 }
 
@@ -142,7 +140,7 @@ void CMainFrame::OnLoadSettings()
     // A failed copy leaves the old file, which is read again; the message follows either way.
     (void)CopySettingsFile(dialog.selectedFiles().constFirst().toStdString(), m_settingsPath);
     LoadSettings();
-    m_prompt->MessageBox(tr("Terminal settings have been loaded and activated."),
+    m_prompt.MessageBox(tr("Terminal settings have been loaded and activated."),
         tr("Load terminal settings"), MsgButtons::Ok, MsgIcon::Information);
 }
 
@@ -161,37 +159,6 @@ void CMainFrame::OnAbout()
 {
     CAboutDlg dialog(this);
     dialog.exec();
-}
-
-void CMainFrame::UpdateRecentFiles()
-{
-    if (!m_recentMenu)
-        return;
-    m_recentMenu->clear();
-    const QStringList files = UserProfile().value(QStringLiteral("Recent File List/Files")).toStringList();
-    for (int i = 0; i < files.size() && i < kRecentFiles; ++i) {
-        const QString path = files.at(i);
-        QAction* a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(path));
-        connect(a, &QAction::triggered, this, [this, path] {
-            QString error;
-            if (!OpenDocumentFile(path, &error))
-                m_prompt->MessageBox(tr("Cannot open %1: %2").arg(path, error), QString(),
-                    MsgButtons::Ok, MsgIcon::Error);
-        });
-    }
-    m_recentMenu->setEnabled(!files.isEmpty());
-}
-
-void CMainFrame::AddRecentFile(const QString& path)
-{
-    QSettings profile = UserProfile();
-    QStringList files = profile.value(QStringLiteral("Recent File List/Files")).toStringList();
-    files.removeAll(path);
-    files.prepend(path);
-    while (files.size() > kRecentFiles)
-        files.removeLast();
-    profile.setValue(QStringLiteral("Recent File List/Files"), files);
-    UpdateRecentFiles();
 }
 
 } // namespace ombrel

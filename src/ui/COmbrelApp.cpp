@@ -2,12 +2,14 @@
 
 #include "CMainFrame.h"
 #include "CommandIds.h"
+#include "platform/FileBytes.h"
 #include "platform/ProfileFile.h"
 #include "platform/SettingsPath.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QMessageBox>
 #include <QTimer>
 #include <QTranslator>
 
@@ -91,7 +93,13 @@ bool COmbrelApp::InitInstance()
     SelectUiLanguage();
 
     const std::string settingsPath = SettingsFilePath();
-    m_fontSize = ProfileFile(settingsPath).GetInt("Display", "FontSize", 12);
+    const ProfileFile settings(settingsPath);
+    settings.RemoveStaleTemporaryFiles();
+    m_fontSize = settings.GetInt("Display", "FontSize", 12);
+    if (m_fontSize < 1)
+        m_fontSize = 12; // no font has a size of zero or less
+    // A FIFO, a device or a directory is never read or written (reads give the defaults).
+    const bool settingsRefused = KindOfPath(settingsPath) == PathKind::NotRegular;
 
     const CommandLine cl = ParseCommandLine(arguments());
     if (cl.help) {
@@ -135,11 +143,27 @@ bool COmbrelApp::InitInstance()
     m_frame->show();
     if (m_verbose)
         std::fprintf(stderr, "ombrel: main window shown\n");
+    if (settingsRefused)
+        ReportRefusedSettingsFile(settingsPath);
     if (cl.automation) {
         m_frame->showMinimized();
         QTimer::singleShot(0, m_frame.get(), [frame = m_frame.get()] { frame->RunCommand(ID_TERMINAL_START); });
     }
     return true;
+}
+
+void COmbrelApp::ReportRefusedSettingsFile(const std::string& path)
+{
+    std::fprintf(stderr, "ombrel: settings file %s is not a regular file; the defaults are used\n",
+        path.c_str());
+    // Not modal: the program runs on with the defaults while the note is shown.
+    auto* box = new QMessageBox(QMessageBox::Warning, applicationName(),
+        tr("The settings file %1 is not a regular file. It is neither read nor written; the "
+           "defaults are used.")
+            .arg(QString::fromUtf8(path)),
+        QMessageBox::Ok, m_frame.get());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void COmbrelApp::WatchTerminationSignals()

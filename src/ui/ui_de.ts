@@ -258,14 +258,6 @@ Ein Terminal für serielle, Netzwerk- und USB-Verbindungen.</translation>
         <translation>Auswahl kopieren</translation>
     </message>
     <message>
-        <source>Failed to alloc the necessary resources!</source>
-        <translation>Die nötigen Ressourcen konnten nicht belegt werden!</translation>
-    </message>
-    <message>
-        <source>Failure starting the communication!</source>
-        <translation>Fehler beim Starten der Kommunikation!</translation>
-    </message>
-    <message>
         <source>Follow the newest data</source>
         <translation>Den neuesten Daten folgen</translation>
     </message>
@@ -392,6 +384,13 @@ Ein Terminal für serielle, Netzwerk- und USB-Verbindungen.</translation>
     <message>
         <source>Select &amp;all</source>
         <translation>&amp;Alles markieren</translation>
+    </message>
+</context>
+<context>
+    <name>ombrel::COmbrelApp</name>
+    <message>
+        <source>The settings file %1 is not a regular file. It is neither read nor written; the defaults are used.</source>
+        <translation>Die Einstellungsdatei %1 ist keine gewöhnliche Datei. Sie wird weder gelesen noch geschrieben; die Standardwerte werden verwendet.</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 """The real program starts offscreen, shows its window and ends cleanly."""
 import os
+import stat
 import subprocess
 import sys
 import unittest
@@ -35,6 +36,16 @@ class SmokeTest(unittest.TestCase):
             self.assertTrue(ini.startswith(garbage), "the unreadable bytes are kept as they were")
             self.assertEqual(ini[len(garbage):].count(b"UseKeyBar=1"), 1)
             self.assertIn(b"[Display]", ini[len(garbage):])
+        finally:
+            app.close()
+
+    def test_fifo_as_settings_file_is_refused_without_blocking(self):
+        app = Ombrel(settings_fifo=True)
+        try:
+            self.assertTrue(app.wait_for("main window shown", timeout=20), app.stderr())
+            self.assertIn("settings file %s is not a regular file" % app.ini, app.stderr())
+            self.assertEqual(app.terminate(), 0, app.stderr())
+            self.assertTrue(stat.S_ISFIFO(os.stat(app.ini).st_mode), "the FIFO is left alone")
         finally:
             app.close()
 
