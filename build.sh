@@ -14,7 +14,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  socat python3 fonts-dejavu-core xvfb
+  socat python3 fonts-dejavu-core xvfb ser2net
 )
 
 install_deps() {

@@ -443,6 +443,8 @@ int main(int argc, char** argv)
     app.exec();
     pulse.stop();
     watch.stop();
+    // The gap after the last tick is a stall as well (a flood's end can hold the loop).
+    lateMs.push_back(std::max(0.0, static_cast<double>(pulseClock.nsecsElapsed() - lastPulse) / 1e6 - 10.0));
     if (!done) {
         // The writer may be blocked on a full pty for good: report and leave.
         std::printf("flood_bench: did not finish: log holds %zu of %zu bytes\n", FileSize(logFile),

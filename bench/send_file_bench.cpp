@@ -144,6 +144,8 @@ int main(int argc, char** argv)
     reader.join();
     pulse.stop();
     watch.stop();
+    // The gap after the last tick counts too: a send that holds the loop to its end has no tick.
+    lateMs.push_back(std::max(0.0, static_cast<double>(clock.nsecsElapsed() - lastPulse) / 1e6 - 10.0));
 
     const double seconds = static_cast<double>(lastByteNs) / 1e9;
     const double maxLate = lateMs.empty() ? 0.0 : *std::max_element(lateMs.begin(), lateMs.end());

@@ -11,6 +11,13 @@ namespace ombrel {
 /// Connection kinds of "UseSerial": 1 serial, 2 USB, any other value network.
 enum ChannelKind : std::int32_t { kChannelSerial = 1, kChannelUsb = 2, kChannelNetwork = 0 };
 
+/// The set's network kind reaches a serial port behind a device server ("Com"/"RemoteSerial"),
+/// using the serial keys for the remote line and "Net"/"IPAdr", "Net"/"PortNum" for the server.
+inline bool IsRemoteSerial(std::int32_t useSerial, std::int32_t remoteSerial)
+{
+    return useSerial != kChannelSerial && useSerial != kChannelUsb && remoteSerial == 1;
+}
+
 inline constexpr const char* kUnknownPeer = "???.???.???.???";
 inline constexpr const char* kDefaultUsbDevice = "\\\\?\\usb";
 
@@ -31,6 +38,7 @@ struct SettingsRecord {
     bool DtrOnOpen = true; ///< "Com"/"DtrOnOpen": DTR raised right after the port opens
     bool RtsOnOpen = true; ///< "Com"/"RtsOnOpen"
     bool Reconnect = false; ///< "Com"/"Reconnect": a lost connection is opened again when it returns
+    std::int32_t RemoteSerial = 0; ///< 1 with a network kind: a serial port behind a device server
     std::string DeviceName;
     std::string IPAdr;
     std::string peerAddress = kUnknownPeer;
@@ -63,6 +71,7 @@ struct ConnectionSet {
     bool DtrOnOpen = true;
     bool RtsOnOpen = true;
     bool Reconnect = false;
+    std::int32_t RemoteSerial = 0;
     std::string ScriptLanguage;
     std::string IPAdr;
     std::int32_t PortNum = 9100;

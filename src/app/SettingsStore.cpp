@@ -19,6 +19,7 @@ bool SettingsStore::LoadSettings(SettingsRecord& r, std::array<std::string, 12>&
     r.DtrOnOpen = f.GetInt("Com", "DtrOnOpen", 1) != 0;
     r.RtsOnOpen = f.GetInt("Com", "RtsOnOpen", 1) != 0;
     r.Reconnect = f.GetInt("Com", "Reconnect", 0) != 0;
+    r.RemoteSerial = f.GetInt("Com", "RemoteSerial", 0);
 
     LoadCharTexts(f, r.charTable);
 
@@ -91,6 +92,7 @@ void SettingsStore::WriteActiveSettings(const std::string& setName, const Active
     bothInt("Com", "StopBits", s.StopBits);
     bothInt("Com", "Parity", s.Parity);
     bothInt("Com", "Protocol", s.Protocol);
+    bothInt("Com", "RemoteSerial", s.RemoteSerial);
     f.WriteInt("Display", "UseLimit", v.UseLimit ? 1 : 0);
     f.WriteInt("Display", "Limit", v.LimitKB);
     f.WriteInt("Display", "UseLogging", v.UseLogging ? 1 : 0);
@@ -120,6 +122,7 @@ void SettingsStore::WriteActiveSettings(const std::string& setName, const Active
     r.DtrOnOpen = s.DtrOnOpen;
     r.RtsOnOpen = s.RtsOnOpen;
     r.Reconnect = s.Reconnect;
+    r.RemoteSerial = s.RemoteSerial;
     r.UseLimit = v.UseLimit;
     r.displayLimit = static_cast<std::int32_t>(static_cast<std::uint32_t>(v.LimitKB) * 1024u);
     r.UseLogging = v.UseLogging;
@@ -142,6 +145,7 @@ ConnectionSet SettingsStore::ReadConnectionSet(const std::string& setName) const
     s.DtrOnOpen = f.GetInt(sec, "Com_DtrOnOpen", 1) != 0;
     s.RtsOnOpen = f.GetInt(sec, "Com_RtsOnOpen", 1) != 0;
     s.Reconnect = f.GetInt(sec, "Com_Reconnect", 0) != 0;
+    s.RemoteSerial = f.GetInt(sec, "Com_RemoteSerial", 0);
     s.ScriptLanguage = f.GetString(sec, "Com_ScriptLanguage", "");
     s.IPAdr = f.GetString(sec, "Net_IPAdr", "");
     s.PortNum = f.GetInt(sec, "Net_PortNum", 9100);

@@ -59,7 +59,7 @@ public:
     [[nodiscard]] virtual bool IsOpen() const = 0;
 
     /// The modem lines and BREAK of the channel; null when it has none (network, USB printer).
-    virtual IModemLines* ModemLines() { return nullptr; }
+    virtual IModemLines* ModemLineControl() { return nullptr; }
 
     /// Starts the writer and reader threads of an open channel; received blocks go to
     /// deliveryTarget while it is not null (the same for every kind of channel). False, changing

@@ -67,7 +67,7 @@ public:
         m_driver = driver ? driver : &ISerialLineDriver::System();
     }
 
-    IModemLines* ModemLines() override { return this; }
+    IModemLines* ModemLineControl() override { return this; }
     [[nodiscard]] ModemLineState ReadModemLines() override;
     bool SetDtr(bool on) override;
     bool SetRts(bool on) override;

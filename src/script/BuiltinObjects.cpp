@@ -103,6 +103,13 @@ public:
         return true;
     }
 
+    bool Enumerate(std::vector<ScriptValue>& items) override
+    {
+        for (const auto& e : m_entries) // a Dictionary enumerates its keys
+            items.push_back(e.key);
+        return true;
+    }
+
 private:
     struct Entry {
         std::string id;

@@ -93,6 +93,8 @@ public:
     /// The method names, for engines that must create global functions for a named item added
     /// with global members ahead of time (JavaScript). Empty when not known.
     virtual std::vector<std::string> MethodNames() const { return {}; }
+    /// The elements a For Each over the object visits; false when it is no collection.
+    virtual bool Enumerate(std::vector<ScriptValue>& /*items*/) { return false; }
 };
 
 /// Receives every error an engine raises: while parsing, while running global code, and later

@@ -222,6 +222,10 @@ void CMainFrame::CreateActions()
     // A paste into the display goes to the input of the current mode.
     on(AddAction(ID_EDIT_PASTE, tr("&Paste"), QKeySequence(QKeySequence::Paste)),
         [this] { m_inputBar->Paste(m_input->HexMode()); });
+    on(AddAction(ID_EDIT_FIND, tr("&Find..."), QKeySequence(QKeySequence::Find)), [this] { m_view->OpenFindBar(); });
+    on(AddAction(ID_FIND_NEXT, tr("Find &next"), ctrl(Qt::Key_G)), [this] { m_view->FindNext(false); });
+    on(AddAction(ID_FIND_PREVIOUS, tr("Find pre&vious"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G)),
+        [this] { m_view->FindNext(true); });
     // Empties the display as New does, keeping the document's name and the connection.
     on(AddAction(ID_CLEAR_DISPLAY, tr("Clear &display"), ctrl(Qt::Key_L)), [this] { m_view->ClearDisplay(); });
 

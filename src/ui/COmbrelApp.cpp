@@ -5,6 +5,7 @@
 #include "platform/FileBytes.h"
 #include "platform/ProfileFile.h"
 #include "platform/SettingsPath.h"
+#include "platform/SystemText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -164,7 +165,7 @@ void COmbrelApp::ReportRefusedSettingsFile(const std::string& path)
     auto* box = new QMessageBox(QMessageBox::Warning, applicationName(),
         tr("The settings file %1 is not a regular file. It is neither read nor written; the "
            "defaults are used.")
-            .arg(QString::fromUtf8(path)),
+            .arg(SystemText(path)),
         QMessageBox::Ok, m_frame.get());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

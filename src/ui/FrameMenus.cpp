@@ -77,6 +77,9 @@ QMenu* BuildMenus(QMenuBar& bar, const ActionLookup& Action)
     for (int id : { ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL })
         edit->addAction(Action(id));
     edit->addSeparator();
+    for (int id : { ID_EDIT_FIND, ID_FIND_NEXT, ID_FIND_PREVIOUS })
+        edit->addAction(Action(id));
+    edit->addSeparator();
     edit->addAction(Action(ID_CLEAR_DISPLAY));
 
     QMenu* terminal = bar.addMenu(Tr("&Terminal"));

@@ -4,6 +4,18 @@
 <context>
     <name>ombrel::CMainFrame</name>
     <message>
+        <source>Find pre&amp;vious</source>
+        <translation>&amp;Rückwärts suchen</translation>
+    </message>
+    <message>
+        <source>Find &amp;next</source>
+        <translation>&amp;Weitersuchen</translation>
+    </message>
+    <message>
+        <source>&amp;Find...</source>
+        <translation>&amp;Suchen...</translation>
+    </message>
+    <message>
         <source>Empty the display, keeping the connection</source>
         <translation>Die Anzeige leeren, die Verbindung bleibt</translation>
     </message>

@@ -139,13 +139,14 @@ TEST(SettingsStore, WriteOrderOfTheActiveSettings)
     store.WriteActiveSettings("A", ActiveSettings {}, r);
     EXPECT_EQ(file.KeyNames("Com"),
         (std::vector<std::string> { "Sets", "ScriptLanguage", "UseSerial", "Port", "PortName", "Baud",
-            "DataBits", "StopBits", "Parity", "Protocol", "DtrOnOpen", "RtsOnOpen", "Reconnect" }));
+            "DataBits", "StopBits", "Parity", "Protocol", "RemoteSerial", "DtrOnOpen", "RtsOnOpen",
+            "Reconnect" }));
     EXPECT_EQ(file.KeyNames("Display"),
         (std::vector<std::string> { "LineBreakCnt", "CRLFMode", "FontSize", "UseLimit", "Limit",
             "UseLogging", "Logfile" }));
     EXPECT_EQ(file.SectionNames(), (std::vector<std::string> { "Com", "SETS_A", "Display", "Usb", "Net" }));
     EXPECT_EQ(file.KeyNames("SETS_A").front(), "Com_ScriptLanguage");
-    EXPECT_EQ(file.KeyNames("SETS_A").size(), 19u);
+    EXPECT_EQ(file.KeyNames("SETS_A").size(), 20u);
     EXPECT_EQ(file.KeyNames("SETS_A").back(), "Com_Reconnect");
 
     store.WriteWindowState(false, true);

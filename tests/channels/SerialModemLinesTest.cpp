@@ -134,7 +134,7 @@ namespace {
         EXPECT_EQ(channel.ReadModemLines().ScriptMask(), -1);
         EXPECT_FALSE(channel.SetDtr(false));
         EXPECT_TRUE(channel.SendBreak(1)) << "BREAK needs no modem lines";
-        ASSERT_NE(channel.ModemLines(), nullptr);
+        ASSERT_NE(channel.ModemLineControl(), nullptr);
     }
 
     // Nobody takes the received blocks: once the queue is at its bound the reader waits, and DTR

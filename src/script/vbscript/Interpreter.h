@@ -176,6 +176,10 @@ private:
     Completion ExecErase(const EraseStmt& s);
     Completion ExecWith(const WithStmt& s);
     bool Condition(const Expr& e, bool& out);
+    /// On Error Resume Next after a failed header or test: true when the body runs next.
+    bool ResumeIntoBody();
+    /// The body of a loop whose header failed, run once.
+    Completion BodyOnce(const Block& body, ExitKind loop);
     bool AssignVariable(const std::string& name, Value value, bool isSet, const Expr& at);
     bool AssignTo(const Expr& target, Value value, bool isSet);
 

@@ -256,6 +256,9 @@ bool Interpreter::EvalArgs(const std::vector<ExprPtr>& exprs, std::vector<Value>
         Value v;
         if (!Eval(*e, v))
             return false;
+        // A parenthesised array is passed by value like a parenthesised scalar.
+        if (e->kind == Expr::Kind::Paren && v.type == VType::Array)
+            v = CopyValue(v);
         values.push_back(std::move(v));
     }
     return true;

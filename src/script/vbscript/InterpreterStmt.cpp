@@ -394,18 +394,25 @@ Completion Interpreter::ExecReDim(const ReDimStmt& s)
     return Completion::Normal();
 }
 
+bool Interpreter::ResumeIntoBody()
+{
+    // Under On Error Resume Next the statement after a failed loop header, condition or Case
+    // test is the first one of its body, which therefore runs: scripts written for the
+    // original engine rely on that.
+    Frame& f = CurrentFrame();
+    if (!f.resumeNext || m_error.fatal)
+        return false;
+    m_err->Set(m_error);
+    return true;
+}
+
 Completion Interpreter::ExecIf(const IfStmt& s)
 {
     for (std::size_t k = 0; k < s.conditions.size(); ++k) {
         bool t = false;
         if (!Condition(*s.conditions[k], t)) {
-            // Under On Error Resume Next the statement after the failed test is the first one
-            // of its branch, which therefore runs: scripts written for the original engine
-            // rely on that.
-            Frame& f = CurrentFrame();
-            if (!f.resumeNext || m_error.fatal)
+            if (!ResumeIntoBody())
                 return Completion::Error();
-            m_err->Set(m_error);
             t = true;
         }
         if (t)
@@ -417,8 +424,11 @@ Completion Interpreter::ExecIf(const IfStmt& s)
 Completion Interpreter::ExecSelect(const SelectStmt& s)
 {
     Value subject;
-    if (!EvalPlain(*s.subject, subject))
-        return Completion::Error();
+    if (!EvalPlain(*s.subject, subject)) {
+        if (!ResumeIntoBody())
+            return Completion::Error();
+        subject = Value(); // the Case tests that follow compare with Empty
+    }
     const bool subjectLiteral = s.subject->kind == Expr::Kind::Literal;
     auto compare = [&](const Expr& e, int& r) {
         Value v;
@@ -430,8 +440,11 @@ Completion Interpreter::ExecSelect(const SelectStmt& s)
         for (const CaseTest& test : s.tests[k]) {
             int r = 0;
             bool match = false;
-            if (!compare(*test.first, r))
-                return Completion::Error();
+            if (!compare(*test.first, r)) {
+                if (!ResumeIntoBody())
+                    return Completion::Error();
+                return ExecBlock(s.blocks[k]);
+            }
             if (r == 2)
                 continue;
             switch (test.kind) {
@@ -440,8 +453,11 @@ Completion Interpreter::ExecSelect(const SelectStmt& s)
                 if (r < 0)
                     break;
                 int r2 = 0;
-                if (!compare(*test.second, r2))
-                    return Completion::Error();
+                if (!compare(*test.second, r2)) {
+                    if (!ResumeIntoBody())
+                        return Completion::Error();
+                    return ExecBlock(s.blocks[k]);
+                }
                 match = r2 != 2 && r2 <= 0;
                 break;
             }
@@ -466,11 +482,10 @@ Completion Interpreter::ExecSelect(const SelectStmt& s)
 Completion Interpreter::ExecFor(const ForStmt& s)
 {
     Value from, to, step = Value::Int(1);
-    if (!EvalPlain(*s.from, from) || !EvalPlain(*s.to, to) || (s.step && !EvalPlain(*s.step, step)))
-        return Completion::Error();
     double start = 0, end = 0, inc = 0;
-    if (!Fail(ToDouble(from, start)) || !Fail(ToDouble(to, end)) || !Fail(ToDouble(step, inc)))
-        return Completion::Error();
+    if (!EvalPlain(*s.from, from) || !EvalPlain(*s.to, to) || (s.step && !EvalPlain(*s.step, step))
+        || !Fail(ToDouble(from, start)) || !Fail(ToDouble(to, end)) || !Fail(ToDouble(step, inc)))
+        return ResumeIntoBody() ? BodyOnce(s.body, ExitKind::For) : Completion::Error();
     const bool integral = IsIntegral(from) && IsIntegral(to) && IsIntegral(step);
     const bool useLong = from.type == VType::Long || to.type == VType::Long || step.type == VType::Long;
     auto make = [&](double x) {
@@ -508,20 +523,28 @@ Completion Interpreter::ExecFor(const ForStmt& s)
     return Completion::Normal();
 }
 
+Completion Interpreter::BodyOnce(const Block& body, ExitKind loop)
+{
+    const Completion c = ExecBlock(body);
+    if (c.type == Completion::Type::Exit && c.exit == loop)
+        return Completion::Normal();
+    return c;
+}
+
 Completion Interpreter::ExecForEach(const ForEachStmt& s)
 {
     Value coll;
     if (!Eval(*s.collection, coll))
-        return Completion::Error();
+        return ResumeIntoBody() ? BodyOnce(s.body, ExitKind::For) : Completion::Error();
     std::vector<Value> items;
     if (coll.type == VType::Array && coll.arr) {
         items = coll.arr->items;
     } else if (coll.type == VType::Object && coll.obj) {
         if (!coll.obj->Enumerate(*this, items))
-            return Completion::Error();
+            return ResumeIntoBody() ? BodyOnce(s.body, ExitKind::For) : Completion::Error();
     } else {
         Raise(coll.type == VType::Object ? 91 : 451);
-        return Completion::Error();
+        return ResumeIntoBody() ? BodyOnce(s.body, ExitKind::For) : Completion::Error();
     }
     for (Value& item : items) {
         const bool isObj = item.type == VType::Object;
@@ -542,8 +565,8 @@ Completion Interpreter::ExecDo(const DoStmt& s)
 {
     while (true) {
         if (s.condition && s.testFirst) {
-            bool t = false;
-            if (!Condition(*s.condition, t))
+            bool t = !s.isUntil;
+            if (!Condition(*s.condition, t) && !ResumeIntoBody())
                 return Completion::Error();
             if (t == s.isUntil)
                 break;
@@ -555,8 +578,11 @@ Completion Interpreter::ExecDo(const DoStmt& s)
             return c;
         if (s.condition && !s.testFirst) {
             bool t = false;
-            if (!Condition(*s.condition, t))
-                return Completion::Error();
+            if (!Condition(*s.condition, t)) {
+                if (!ResumeIntoBody())
+                    return Completion::Error();
+                break; // the statement after the failed test is the one after the loop
+            }
             if (t == s.isUntil)
                 break;
         }
@@ -569,8 +595,8 @@ Completion Interpreter::ExecDo(const DoStmt& s)
 Completion Interpreter::ExecWhile(const WhileStmt& s)
 {
     while (true) {
-        bool t = false;
-        if (!Condition(*s.condition, t))
+        bool t = true;
+        if (!Condition(*s.condition, t) && !ResumeIntoBody())
             return Completion::Error();
         if (!t)
             break;

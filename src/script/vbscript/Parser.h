@@ -31,6 +31,7 @@ private:
     bool IsName(const Token& t) const;
     bool ExpectName(std::string& lower, std::string* original = nullptr);
     bool EndOfStatement();
+    bool ClosesOnSameLine() const;
 
     // Statements
     bool ParseBlock(Block& block);

@@ -118,6 +118,30 @@ bool Parser::ParseNot(ExprPtr& out)
 
 bool Parser::ParseNegate(ExprPtr& out)
 {
+    // Unary minus binds tighter than "^": -3^2 is 9, 2^-1 is 0.5.
+    return ParsePower(out);
+}
+
+bool Parser::ParsePower(ExprPtr& out)
+{
+    if (!ParsePowerOperand(out))
+        return false;
+    while (Check(TokenKind::Caret)) {
+        if (!CountNode())
+            return false;
+        auto node = NodeAt<BinaryExpr>(Cur());
+        ++m_pos;
+        node->op = BinaryOp::Pow;
+        node->left = std::move(out);
+        if (!ParsePowerOperand(node->right))
+            return false;
+        out = std::move(node);
+    }
+    return true;
+}
+
+bool Parser::ParsePowerOperand(ExprPtr& out)
+{
     if (Check(TokenKind::Minus) || Check(TokenKind::Plus)) {
         DepthGuard guard(m_depth);
         if (m_depth > kMaxDepth)
@@ -125,7 +149,7 @@ bool Parser::ParseNegate(ExprPtr& out)
         const bool minus = Check(TokenKind::Minus);
         auto node = NodeAt<UnaryExpr>(Cur());
         ++m_pos;
-        if (!ParseNegate(node->operand))
+        if (!ParsePowerOperand(node->operand))
             return false;
         if (!minus) {
             out = std::move(node->operand);
@@ -141,38 +165,6 @@ bool Parser::ParseNegate(ExprPtr& out)
                 return true;
             }
         }
-        out = std::move(node);
-        return true;
-    }
-    return ParsePower(out);
-}
-
-bool Parser::ParsePower(ExprPtr& out)
-{
-    if (!ParsePostfix(out, false, nullptr))
-        return false;
-    while (Check(TokenKind::Caret)) {
-        auto node = NodeAt<BinaryExpr>(Cur());
-        ++m_pos;
-        node->op = BinaryOp::Pow;
-        node->left = std::move(out);
-        if (!ParsePowerOperand(node->right))
-            return false;
-        out = std::move(node);
-    }
-    return true;
-}
-
-bool Parser::ParsePowerOperand(ExprPtr& out)
-{
-    if (Check(TokenKind::Minus)) {
-        DepthGuard guard(m_depth);
-        if (m_depth > kMaxDepth)
-            return Fail(1002);
-        auto node = NodeAt<UnaryExpr>(Cur());
-        ++m_pos;
-        if (!ParsePowerOperand(node->operand))
-            return false;
         out = std::move(node);
         return true;
     }
@@ -208,9 +200,15 @@ bool Parser::ParsePostfix(ExprPtr& out, bool stopAtSeparatedParen, bool* stopped
         if ((Check(TokenKind::LeftParen) || Check(TokenKind::Dot)) && !CountNode())
             return false;
         if (Check(TokenKind::LeftParen)) {
-            if (out->kind != Expr::Kind::Identifier && out->kind != Expr::Kind::Member
-                && out->kind != Expr::Kind::Call)
+            // Parentheses around a callee are only grouping: (f)(x), ((a))(0).
+            const Expr* inner = out.get();
+            while (inner->kind == Expr::Kind::Paren)
+                inner = static_cast<const ParenExpr*>(inner)->inner.get();
+            if (inner->kind != Expr::Kind::Identifier && inner->kind != Expr::Kind::Member
+                && inner->kind != Expr::Kind::Call)
                 return true;
+            while (out->kind == Expr::Kind::Paren)
+                out = std::move(static_cast<ParenExpr&>(*out).inner);
             if (stopAtSeparatedParen && Cur().separatedBefore) {
                 if (stoppedAtParen)
                     *stoppedAtParen = true;

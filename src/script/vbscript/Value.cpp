@@ -255,8 +255,8 @@ int ToBool(const Value& v, bool& out)
         for (char c : v.s)
             if (!std::isspace(static_cast<unsigned char>(c)))
                 low += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (low == "true") { out = true; return 0; }
-        if (low == "false") { out = false; return 0; }
+        if (low == "true" || low == "#true#") { out = true; return 0; }
+        if (low == "false" || low == "#false#") { out = false; return 0; }
         double d = 0;
         if (!ParseNumber(v.s, d))
             return 13;

@@ -16,8 +16,8 @@
 
 #include "ToolbarIcons.h"
 #include "app/SettingsRecord.h"
-#include "charmap/Windows1252.h"
 #include "platform/UserPrompt.h"
+#include "platform/Windows1252.h"
 
 namespace ombrel {
 
@@ -97,10 +97,13 @@ void CSettingsDlg::CreateControls()
     m_network->setObjectName(QStringLiteral("network"));
     m_usb = new QRadioButton(tr("USB"), this);
     m_usb->setObjectName(QStringLiteral("usb"));
+    m_remoteSerial = new QRadioButton(tr("Remote serial (RFC 2217)"), this);
+    m_remoteSerial->setObjectName(QStringLiteral("remoteSerial"));
     m_kind = new QButtonGroup(this);
     m_kind->addButton(m_serial);
     m_kind->addButton(m_network);
     m_kind->addButton(m_usb);
+    m_kind->addButton(m_remoteSerial);
 
     // The three connection groups share one place; only the chosen kind's group shows.
     m_serialGroup = new QWidget(this);
@@ -144,7 +147,7 @@ void CSettingsDlg::CreateControls()
         ++r;
         return l;
     };
-    addRow(serialForm, row, tr("Com port:"), m_comPort);
+    m_comPortLabel = addRow(serialForm, row, tr("Com port:"), m_comPort);
     serialForm->addWidget(m_portNote, row++, 1);
     addRow(serialForm, row, tr("Baud rate:"), m_baud);
     addRow(serialForm, row, tr("Data bits:"), m_dataBits);
@@ -171,7 +174,8 @@ void CSettingsDlg::CreateControls()
     netForm->setContentsMargins(0, 0, 0, 0);
     row = 0;
     addRow(netForm, row, tr("IP address:"), m_ipAddress);
-    netForm->addWidget(new QLabel(tr("(empty=server)"), m_networkGroup), row++, 1);
+    m_serverHint = new QLabel(tr("(empty=server)"), m_networkGroup);
+    netForm->addWidget(m_serverHint, row++, 1);
     addRow(netForm, row, tr("Port number:"), m_portNum);
     netForm->addWidget(m_udp, row++, 1);
     netForm->addWidget(m_multicast, row++, 1);
@@ -210,12 +214,16 @@ void CSettingsDlg::CreateControls()
     kinds->addWidget(m_serial);
     kinds->addWidget(m_network);
     kinds->addWidget(m_usb);
+    kinds->addWidget(m_remoteSerial);
     kinds->addStretch(1);
     top->addWidget(new QLabel(tr("Connection:"), this), row, 0);
     top->addLayout(kinds, row++, 1);
-    top->addWidget(m_serialGroup, row, 0, 1, 2);
-    top->addWidget(m_networkGroup, row, 0, 1, 2);
-    top->addWidget(m_usbGroup, row++, 0, 1, 2);
+    // A remote serial port shows the server's address above the line settings.
+    auto* groups = new QVBoxLayout;
+    groups->addWidget(m_networkGroup);
+    groups->addWidget(m_serialGroup);
+    groups->addWidget(m_usbGroup);
+    top->addLayout(groups, row++, 0, 1, 2);
     m_reconnect = new QCheckBox(tr("Reconnect when the connection returns"), this);
     m_reconnect->setObjectName(QStringLiteral("reconnect"));
     top->addWidget(m_reconnect, row++, 1);
@@ -248,7 +256,8 @@ void CSettingsDlg::CreateControls()
 
     connect(m_setName, &QComboBox::activated, this, &CSettingsDlg::OnSetSelected);
     connect(m_deleteSet, &QPushButton::clicked, this, &CSettingsDlg::OnDeleteSet);
-    const QList<QAbstractButton*> toggles { m_serial, m_network, m_usb, m_udp, m_multicast };
+    const QList<QAbstractButton*> toggles { m_serial, m_network, m_usb, m_remoteSerial, m_udp,
+        m_multicast };
     for (QAbstractButton* b : toggles)
         connect(b, &QAbstractButton::clicked, this, &CSettingsDlg::UpdateControlVisibility);
     connect(m_comPort, &QComboBox::currentTextChanged, this, &CSettingsDlg::UpdatePortNote);
@@ -301,7 +310,7 @@ void CSettingsDlg::UpdatePortNote()
             note = FromBytes(e.note);
     }
     m_portNote->setText(note);
-    m_portNote->setVisible(!note.isEmpty());
+    m_portNote->setVisible(!note.isEmpty() && m_comPort->isVisibleTo(this));
 }
 
 void CSettingsDlg::ShowValues(const SettingsDialogValues& v)
@@ -328,6 +337,7 @@ void CSettingsDlg::FillConnectionControls(const ConnectionControls& c)
     m_serial->setChecked(c.radio == ConnectionRadio::Serial);
     m_network->setChecked(c.radio == ConnectionRadio::Network);
     m_usb->setChecked(c.radio == ConnectionRadio::Usb);
+    m_remoteSerial->setChecked(c.radio == ConnectionRadio::RemoteSerial);
 
     SetItems(m_usbDevice, c.usbNames);
     m_usbDevice->setCurrentIndex(c.usbIndex);
@@ -364,9 +374,7 @@ SettingsDialogValues CSettingsDlg::ReadControls() const
     v.setName = ToBytes(m_setName->currentText());
 
     ConnectionControls& c = v.connection;
-    c.radio = m_serial->isChecked() ? ConnectionRadio::Serial
-        : m_usb->isChecked()        ? ConnectionRadio::Usb
-                                    : ConnectionRadio::Network;
+    c.radio = SelectedRadio();
     c.script = m_script->currentIndex();
     for (const SerialPortEntry& e : m_ports) {
         c.comPorts.push_back(e.name);
@@ -402,15 +410,25 @@ SettingsDialogValues CSettingsDlg::ReadControls() const
     return v;
 }
 
+ConnectionRadio CSettingsDlg::SelectedRadio() const
+{
+    return m_serial->isChecked() ? ConnectionRadio::Serial
+        : m_usb->isChecked()     ? ConnectionRadio::Usb
+        : m_remoteSerial->isChecked() ? ConnectionRadio::RemoteSerial
+                                      : ConnectionRadio::Network;
+}
+
 void CSettingsDlg::UpdateControlVisibility()
 {
-    const ConnectionRadio radio = m_serial->isChecked() ? ConnectionRadio::Serial
-        : m_network->isChecked()                        ? ConnectionRadio::Network
-                                                        : ConnectionRadio::Usb;
     const ControlVisibility vis
-        = SettingsDialogModel::Visibility(radio, m_udp->isChecked(), m_multicast->isChecked());
+        = SettingsDialogModel::Visibility(SelectedRadio(), m_udp->isChecked(), m_multicast->isChecked());
     m_serialGroup->setVisible(vis.serial);
+    m_comPort->setVisible(vis.serialPort);
+    m_comPortLabel->setVisible(vis.serialPort);
+    m_portNote->setVisible(vis.serialPort && !m_portNote->text().isEmpty());
     m_networkGroup->setVisible(vis.network);
+    m_serverHint->setVisible(vis.socketType);
+    m_udp->setVisible(vis.socketType);
     m_multicast->setVisible(vis.multicastOption);
     m_ownAddress->setVisible(vis.multicastAddresses);
     m_ownAddressLabel->setVisible(vis.multicastAddresses);

@@ -53,6 +53,7 @@ private slots:
     void UpdateControlVisibility();
     void RescanPorts();
     void UpdatePortNote();
+    ConnectionRadio SelectedRadio() const;
 
 private:
     void CreateControls();
@@ -72,6 +73,9 @@ private:
     QRadioButton* m_serial = nullptr; // 1038
     QRadioButton* m_network = nullptr; // 1039
     QRadioButton* m_usb = nullptr; // 1040
+    QRadioButton* m_remoteSerial = nullptr;
+    QLabel* m_comPortLabel = nullptr;
+    QLabel* m_serverHint = nullptr;
     QButtonGroup* m_kind = nullptr;
 
     QWidget* m_serialGroup = nullptr;

@@ -9,8 +9,8 @@
 
 #include "app/SettingsStore.h"
 #include "channels/SerialPorts.h"
-#include "charmap/Windows1252.h"
 #include "platform/UserPrompt.h"
+#include "platform/Windows1252.h"
 
 namespace ombrel {
 
@@ -89,6 +89,7 @@ SettingsDialogValues SettingsDialogModel::InitialValues(
     active.PortName = record.PortName;
     active.Parity = record.Parity;
     active.Protocol = record.Protocol;
+    active.RemoteSerial = record.RemoteSerial;
     active.Baud = record.Baud;
     active.DataBits = record.DataBits;
     active.StopBits = record.StopBits;
@@ -111,9 +112,10 @@ SettingsDialogValues SettingsDialogModel::InitialValues(
 ConnectionControls SettingsDialogModel::FillConnectionControls(const ConnectionSet& s) const
 {
     ConnectionControls c;
-    c.radio = s.UseSerial == kChannelSerial ? ConnectionRadio::Serial
-        : s.UseSerial == kChannelUsb        ? ConnectionRadio::Usb
-                                            : ConnectionRadio::Network;
+    c.radio = s.UseSerial == kChannelSerial       ? ConnectionRadio::Serial
+        : s.UseSerial == kChannelUsb                  ? ConnectionRadio::Usb
+        : IsRemoteSerial(s.UseSerial, s.RemoteSerial) ? ConnectionRadio::RemoteSerial
+                                                      : ConnectionRadio::Network;
 
     const std::vector<UsbDeviceEntry> devices
         = m_usbDevices ? m_usbDevices() : std::vector<UsbDeviceEntry> {};
@@ -208,7 +210,8 @@ ActiveSettings SettingsDialogModel::Collect(const SettingsDialogValues& v) const
         : std::string();
     s.IPAdr = c.ipAddress;
     s.PortNum = ReadNumber(c.portNum);
-    s.SocketType = c.udp ? 2 : 1;
+    s.SocketType = c.udp && c.radio == ConnectionRadio::Network ? 2 : 1;
+    s.RemoteSerial = c.radio == ConnectionRadio::RemoteSerial ? 1 : 0;
     s.MCSupport = c.multicast ? 1 : 0;
     s.MCAdr = c.mcAddress;
     s.MCIF = c.ownAddress;
@@ -294,9 +297,15 @@ ControlVisibility SettingsDialogModel::Visibility(ConnectionRadio radio, bool ud
     switch (radio) {
     case ConnectionRadio::Serial:
         vis.serial = true;
+        vis.serialPort = true;
+        break;
+    case ConnectionRadio::RemoteSerial:
+        vis.serial = true;
+        vis.network = true;
         break;
     case ConnectionRadio::Network:
         vis.network = true;
+        vis.socketType = true;
         vis.multicastOption = udp;
         vis.multicastAddresses = udp && multicast;
         break;

@@ -35,7 +35,7 @@ struct SerialPortEntry {
 using SerialPortLister = std::function<std::vector<SerialPortEntry>()>;
 
 /// Which radio button of "Connection:" is checked.
-enum class ConnectionRadio { Serial, Network, Usb };
+enum class ConnectionRadio { Serial, Network, Usb, RemoteSerial };
 
 /// The values of the connection controls, as text where the control is an edit. Texts are
 /// Windows-1252 bytes, as everything stored in the settings file.
@@ -84,6 +84,8 @@ struct ControlVisibility {
     bool multicastOption = false; ///< "Multicast Support"
     bool multicastAddresses = false; ///< own address and multicast group with their labels
     bool usb = false;
+    bool serialPort = false; ///< the port list of the serial group (a remote port has none)
+    bool socketType = false; ///< the UDP choice of the network group (a remote port is TCP)
     bool operator==(const ControlVisibility&) const = default;
 };
 

@@ -225,6 +225,23 @@ TEST(VbsEngine, CreateObjectAsksTheHost)
     EXPECT_EQ(f.host->lines, (std::vector<std::string> { "box q 4 t", "True" }));
 }
 
+TEST(VbsEngine, ForEachWalksHostCollections)
+{
+    // A host object that is a collection (here the shared Dictionary: its keys), and one that is not.
+    struct Listing : RecorderObject {
+        bool Enumerate(std::vector<ScriptValue>& items) override
+        {
+            items = { ScriptValue::FromString("a"), ScriptValue::FromInt(2) };
+            return true;
+        }
+    };
+    Fixture f;
+    f.engine.AddNamedItem("Listing", std::make_shared<Listing>(), false);
+    ASSERT_TRUE(f.engine.ParseScriptText("For Each x In Listing : Print TypeName(x) & \" \" & x : Next\n"
+                                         "On Error Resume Next\nFor Each x In OmbScript : Next\nPrint Err.Number\n"));
+    EXPECT_EQ(f.host->lines, (std::vector<std::string> { "String a", "Integer 2", "451" }));
+}
+
 // Scripts of the kind users keep beside their connection sets.
 TEST(VbsEngine, TerminalScriptAnswersAPoll)
 {

@@ -51,14 +51,19 @@ TEST(SettingsDialogVisibility, OneGroupForEachKind)
         ControlVisibility expected;
     };
     const Case cases[] = {
-        { "serial", ConnectionRadio::Serial, true, true, { true, false, false, false, false } },
-        { "usb", ConnectionRadio::Usb, true, true, { false, false, false, false, true } },
-        { "tcp", ConnectionRadio::Network, false, false, { false, true, false, false, false } },
+        // serial, network, multicast option, multicast addresses, usb, port list, UDP choice
+        { "serial", ConnectionRadio::Serial, true, true,
+            { true, false, false, false, false, true, false } },
+        { "usb", ConnectionRadio::Usb, true, true, { false, false, false, false, true, false, false } },
+        { "tcp", ConnectionRadio::Network, false, false,
+            { false, true, false, false, false, false, true } },
         { "tcp-multicast-checked", ConnectionRadio::Network, false, true,
-            { false, true, false, false, false } },
-        { "udp", ConnectionRadio::Network, true, false, { false, true, true, false, false } },
+            { false, true, false, false, false, false, true } },
+        { "udp", ConnectionRadio::Network, true, false, { false, true, true, false, false, false, true } },
         { "udp-multicast", ConnectionRadio::Network, true, true,
-            { false, true, true, true, false } },
+            { false, true, true, true, false, false, true } },
+        { "remote-serial-is-line-settings-and-a-server", ConnectionRadio::RemoteSerial, true, true,
+            { true, true, false, false, false, false, false } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(SettingsDialogModel::Visibility(c.radio, c.udp, c.multicast), c.expected)
@@ -147,6 +152,34 @@ TEST_F(SettingsDialogModelTest, NewNameCreatesTheSetAndMakesItActive)
     EXPECT_EQ(s.ScriptLanguage, "VBScript");
     EXPECT_EQ(m_record.UseSerial, 0);
     EXPECT_EQ(m_record.PortNum, 4001);
+}
+
+TEST_F(SettingsDialogModelTest, ARemoteSerialSetKeepsItsServerAndLineAndComesBackAsSuch)
+{
+    SettingsDialogValues v = m_model.InitialValues(m_record, 12);
+    v.setName = "Rack";
+    v.connection.radio = ConnectionRadio::RemoteSerial;
+    v.connection.ipAddress = "127.0.0.1";
+    v.connection.portNum = "2217";
+    v.connection.udp = true; // hidden for a remote port: it stays a TCP connection
+    v.connection.baud = "57600";
+    v.connection.parity = 1;
+    (void)m_model.Apply(v, m_record);
+
+    EXPECT_EQ(m_file.GetInt("Com", "UseSerial", -1), 0);
+    EXPECT_EQ(m_file.GetInt("Com", "RemoteSerial", -1), 1);
+    EXPECT_EQ(m_file.GetInt("SETS_Rack", "Com_RemoteSerial", -1), 1);
+    EXPECT_TRUE(IsRemoteSerial(m_record.UseSerial, m_record.RemoteSerial));
+    const ConnectionSet s = m_store.ReadConnectionSet("Rack");
+    EXPECT_EQ(s.SocketType, 1);
+    EXPECT_EQ(s.Baud, 57600);
+    EXPECT_EQ(m_model.FillConnectionControls(s).radio, ConnectionRadio::RemoteSerial);
+
+    // The same set as plain network clears the flag again.
+    v.connection.radio = ConnectionRadio::Network;
+    (void)m_model.Apply(v, m_record);
+    EXPECT_EQ(m_file.GetInt("SETS_Rack", "Com_RemoteSerial", -1), 0);
+    EXPECT_FALSE(IsRemoteSerial(m_record.UseSerial, m_record.RemoteSerial));
 }
 
 TEST_F(SettingsDialogModelTest, ComPortChoiceOrTypedPath)
