@@ -21,7 +21,8 @@ struct ModemLineState {
 
 /// The modem lines and BREAK of a channel, whatever carries them (a local serial port, a remote
 /// one behind a network protocol). Channels that have such lines implement it; the others return
-/// no object from CChannelBase::ModemLineControl(). Called on the UI thread while the channel is open.
+/// no object from CChannelBase::ModemLineControl(). Called on the UI thread while the channel is
+/// open.
 class IModemLines {
 public:
     virtual ~IModemLines() = default;

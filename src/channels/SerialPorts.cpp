@@ -66,7 +66,8 @@ namespace {
 
     int KindRank(const std::string& kernelName)
     {
-        for (const auto& [prefix, rank] : { std::pair { "ttyS", 0 }, { "ttyUSB", 1 }, { "ttyACM", 2 } }) {
+        for (const auto& [prefix, rank] :
+            { std::pair { "ttyS", 0 }, { "ttyUSB", 1 }, { "ttyACM", 2 } }) {
             const std::string_view p(prefix);
             if (kernelName.size() > p.size() && kernelName.compare(0, p.size(), p) == 0
                 && IsAllDigits(std::string_view(kernelName).substr(p.size())))
@@ -99,7 +100,8 @@ namespace {
     {
         std::error_code ec;
         std::filesystem::path dir = std::filesystem::canonical(deviceLink, ec);
-        for (int depth = 0; !ec && depth < 6 && dir.has_relative_path(); ++depth, dir = dir.parent_path()) {
+        for (int depth = 0; !ec && depth < 6 && dir.has_relative_path();
+             ++depth, dir = dir.parent_path()) {
             if (std::filesystem::exists(dir / "idVendor", ec)) {
                 info.product = ReadLine(dir / "product");
                 info.serialNumber = ReadLine(dir / "serial");
@@ -143,7 +145,8 @@ std::vector<SerialPortInfo> ListSerialPorts(const DeviceTreeRoots& roots)
     std::map<std::string, std::string> byId;
     std::error_code ec;
     std::vector<fs::path> links;
-    for (fs::directory_iterator it(devRoot / "serial" / "by-id", ec), end; !ec && it != end; it.increment(ec))
+    for (fs::directory_iterator it(devRoot / "serial" / "by-id", ec), end; !ec && it != end;
+         it.increment(ec))
         links.push_back(it->path());
     std::sort(links.begin(), links.end());
     for (const auto& link : links) {

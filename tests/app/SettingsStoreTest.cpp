@@ -138,9 +138,9 @@ TEST(SettingsStore, WriteOrderOfTheActiveSettings)
     SettingsRecord r;
     store.WriteActiveSettings("A", ActiveSettings {}, r);
     EXPECT_EQ(file.KeyNames("Com"),
-        (std::vector<std::string> { "Sets", "ScriptLanguage", "UseSerial", "Port", "PortName", "Baud",
-            "DataBits", "StopBits", "Parity", "Protocol", "RemoteSerial", "DtrOnOpen", "RtsOnOpen",
-            "Reconnect" }));
+        (std::vector<std::string> { "Sets", "ScriptLanguage", "UseSerial", "Port", "PortName",
+            "Baud", "DataBits", "StopBits", "Parity", "Protocol", "RemoteSerial", "DtrOnOpen",
+            "RtsOnOpen", "Reconnect" }));
     EXPECT_EQ(file.KeyNames("Display"),
         (std::vector<std::string> { "LineBreakCnt", "CRLFMode", "FontSize", "UseLimit", "Limit",
             "UseLogging", "Logfile" }));

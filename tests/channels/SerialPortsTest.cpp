@@ -40,10 +40,12 @@ namespace {
         void Uart(const std::string& name, const char* type)
         {
             tree.Dir("sys/devices/platform/serial8250/tty/" + name);
-            tree.Link("sys/class/tty/" + name + "/device", tree.root() / "sys/devices/platform/serial8250");
+            tree.Link("sys/class/tty/" + name + "/device",
+                tree.root() / "sys/devices/platform/serial8250");
             tree.File("sys/class/tty/" + name + "/type", type);
         }
-        void Usb(const std::string& name, const std::string& usbDir, const char* product, const char* serial)
+        void Usb(const std::string& name, const std::string& usbDir, const char* product,
+            const char* serial)
         {
             const std::string iface = "sys/devices/pci0000:00/usb1/" + usbDir;
             tree.File(iface + "/idVendor", "0403\n");
@@ -51,7 +53,8 @@ namespace {
             if (serial)
                 tree.File(iface + "/serial", std::string(serial) + "\n");
             tree.Dir(iface + "/" + usbDir + ":1.0/" + name);
-            tree.Link("sys/class/tty/" + name + "/device", tree.root() / (iface + "/" + usbDir + ":1.0"));
+            tree.Link(
+                "sys/class/tty/" + name + "/device", tree.root() / (iface + "/" + usbDir + ":1.0"));
         }
         std::string Dev(const std::string& name) const { return roots.dev + "/" + name; }
     };
@@ -68,7 +71,8 @@ namespace {
         sys.Usb("ttyACM0", "1-4", "Board", "0042");
         sys.tree.Dir("sys/class/tty/tty0");
         sys.tree.Dir("sys/class/tty/ptmx");
-        sys.tree.Link("dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A600XYZ-if00-port0", "../../ttyUSB2");
+        sys.tree.Link(
+            "dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A600XYZ-if00-port0", "../../ttyUSB2");
         sys.tree.Link("dev/serial/by-id/usb-Board_0042-if00", "../../ttyACM0");
 
         const auto ports = ListSerialPorts(sys.roots);
@@ -78,13 +82,14 @@ namespace {
         const std::string byId = sys.roots.dev + "/serial/by-id/";
         EXPECT_EQ(lines,
             (std::vector<std::string> { sys.Dev("ttyS0"), sys.Dev("ttyS2"), sys.Dev("ttyS10"),
-                sys.Dev("ttyUSB2") + "\t" + byId + "usb-FTDI_FT232R_USB_UART_A600XYZ-if00-port0\tFT232R USB UART [A600XYZ]",
+                sys.Dev("ttyUSB2") + "\t" + byId
+                    + "usb-FTDI_FT232R_USB_UART_A600XYZ-if00-port0\tFT232R USB UART [A600XYZ]",
                 sys.Dev("ttyUSB10") + "\tUSB-Serial Controller",
                 sys.Dev("ttyACM0") + "\t" + byId + "usb-Board_0042-if00\tBoard [0042]" }));
         // The UARTs keep the names stored sets know them by.
         EXPECT_EQ(EnumerateSerialPorts(sys.roots),
-            (std::vector<std::string> { "COM1", "COM3", "COM11", sys.Dev("ttyUSB2"), sys.Dev("ttyUSB10"),
-                sys.Dev("ttyACM0") }));
+            (std::vector<std::string> { "COM1", "COM3", "COM11", sys.Dev("ttyUSB2"),
+                sys.Dev("ttyUSB10"), sys.Dev("ttyACM0") }));
 
         FakeSystem empty;
         EXPECT_TRUE(ListSerialPorts(empty.roots).empty());

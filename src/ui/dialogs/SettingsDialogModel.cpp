@@ -55,8 +55,9 @@ SettingsDialogModel::SettingsDialogModel(
             std::vector<SerialPortEntry> entries;
             for (const SerialPortInfo& port : ListSerialPorts()) {
                 SerialPortEntry e { port.EntryName(), {} };
-                for (const std::string& part : { port.EntryName() == port.path ? std::string() : port.path,
-                         port.byIdPath, port.Description() }) {
+                for (const std::string& part :
+                    { port.EntryName() == port.path ? std::string() : port.path, port.byIdPath,
+                        port.Description() }) {
                     if (!part.empty())
                         e.note += (e.note.empty() ? "" : " \x97 ") + part; // an em dash in 1252
                 }

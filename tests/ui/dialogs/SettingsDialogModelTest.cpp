@@ -25,9 +25,8 @@ protected:
         , m_model(
               m_store, [this] { return m_usb; },
               [] {
-                  return std::vector<SerialPortEntry> {
-                      { "COM1", "/dev/ttyS0" }, { "COM2", "/dev/ttyS1" }, { "/dev/ttyUSB0", "" }
-                  };
+                  return std::vector<SerialPortEntry> { { "COM1", "/dev/ttyS0" },
+                      { "COM2", "/dev/ttyS1" }, { "/dev/ttyUSB0", "" } };
               })
     { }
 
@@ -237,7 +236,8 @@ TEST_F(SettingsDialogModelTest, LineOptionsAndReconnectGoWithTheSet)
 {
     SettingsDialogValues v = m_model.InitialValues(m_record, 12);
     EXPECT_TRUE(v.connection.dtrOnOpen && v.connection.rtsOnOpen && !v.connection.reconnect);
-    EXPECT_EQ(v.connection.comPortNotes, (std::vector<std::string> { "/dev/ttyS0", "/dev/ttyS1", "" }));
+    EXPECT_EQ(
+        v.connection.comPortNotes, (std::vector<std::string> { "/dev/ttyS0", "/dev/ttyS1", "" }));
     v.setName = "Board";
     v.connection.dtrOnOpen = false;
     v.connection.reconnect = true;
