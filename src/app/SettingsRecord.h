@@ -53,6 +53,8 @@ struct SettingsRecord {
     std::int32_t displayLimit = 0; ///< bytes ("Limit" x 1024)
     bool UseLogging = false;
     std::string Logfile;
+    std::string Charset = "UTF-8"; ///< "Display"/"Charset": "UTF-8" or "Windows-1252"
+    bool Ansi = false; ///< "Display"/"Ansi": colour sequences in received text
     bool Timestamps = false;
     bool MinimizeInTray = false;
     std::string settingsPath;
@@ -81,6 +83,8 @@ struct ConnectionSet {
     std::string MCAdr;
     std::string MCIF;
     std::string DeviceName = kDefaultUsbDevice;
+    std::string Charset = "UTF-8";
+    bool Ansi = false;
 };
 
 /// Everything the settings dialog's OK writes.

@@ -30,6 +30,8 @@ bool SettingsStore::LoadSettings(SettingsRecord& r, std::array<std::string, 12>&
     r.MinimizeInTray = f.GetInt("Display", "MinimizeInTray", 0) != 0;
     r.UseLogging = f.GetInt("Display", "UseLogging", 0) != 0;
     r.Logfile = f.GetString("Display", "Logfile", "");
+    r.Charset = f.GetString("Display", "Charset", "UTF-8");
+    r.Ansi = f.GetInt("Display", "Ansi", 0) != 0;
 
     r.IPAdr = f.GetString("Net", "IPAdr", "192.168.0.1");
     r.peerAddress = kUnknownPeer;
@@ -93,6 +95,8 @@ void SettingsStore::WriteActiveSettings(const std::string& setName, const Active
     bothInt("Com", "Parity", s.Parity);
     bothInt("Com", "Protocol", s.Protocol);
     bothInt("Com", "RemoteSerial", s.RemoteSerial);
+    both("Display", "Charset", s.Charset);
+    bothInt("Display", "Ansi", s.Ansi ? 1 : 0);
     f.WriteInt("Display", "UseLimit", v.UseLimit ? 1 : 0);
     f.WriteInt("Display", "Limit", v.LimitKB);
     f.WriteInt("Display", "UseLogging", v.UseLogging ? 1 : 0);
@@ -104,6 +108,8 @@ void SettingsStore::WriteActiveSettings(const std::string& setName, const Active
 
     r.LineBreakCnt = v.LineBreakCnt;
     r.CRLFMode = v.CRLFMode;
+    r.Charset = s.Charset;
+    r.Ansi = s.Ansi;
     r.UseSerial = s.UseSerial;
     r.DeviceName = s.DeviceName;
     r.IPAdr = s.IPAdr;
@@ -154,6 +160,8 @@ ConnectionSet SettingsStore::ReadConnectionSet(const std::string& setName) const
     s.MCAdr = f.GetString(sec, "Net_MCAdr", "");
     s.MCIF = f.GetString(sec, "Net_MCIF", "");
     s.DeviceName = f.GetString(sec, "Usb_DeviceName", kDefaultUsbDevice);
+    s.Charset = f.GetString(sec, "Display_Charset", "UTF-8");
+    s.Ansi = f.GetInt(sec, "Display_Ansi", 0) != 0;
     return s;
 }
 
@@ -182,6 +190,19 @@ void SettingsStore::WriteWindowState(bool hotkeyBarVisible, bool minimizeInTray)
     ProfileFile::Batch batch(m_file);
     (void)batch.WriteString("Display", "UseKeyBar", hotkeyBarVisible ? "1" : "0");
     (void)batch.WriteString("Display", "MinimizeInTray", minimizeInTray ? "1" : "0");
+}
+
+void SettingsStore::WriteDisplayDecoding(const std::string& charset, bool ansi, SettingsRecord& record)
+{
+    // The active values and those of the active set, as the settings dialog's OK writes them.
+    ProfileFile::Batch batch(m_file);
+    const std::string section = SetSection(ActiveSetName());
+    (void)batch.WriteString("Display", "Charset", charset);
+    (void)batch.WriteString(section, "Display_Charset", charset);
+    (void)batch.WriteString("Display", "Ansi", ansi ? "1" : "0");
+    (void)batch.WriteString(section, "Display_Ansi", ansi ? "1" : "0");
+    record.Charset = charset;
+    record.Ansi = ansi;
 }
 
 std::string SettingsStore::ActiveSetName() const { return m_file.GetString("Com", "Sets", ""); }

@@ -52,6 +52,12 @@ public:
     /// Chunks the writer took off the queue since the last chunk was queued (written or dropped).
     [[nodiscard]] std::int32_t GetChunksWritten() const;
 
+    /// Chunks queued, and chunks taken off the queue (written or dropped), over the object's
+    /// life; both only grow, so a sender can follow its own chunks through the queue. Close counts
+    /// the chunks it discards as taken.
+    [[nodiscard]] std::uint64_t ChunksQueuedTotal() const { return m_chunksQueuedTotal.load(); }
+    [[nodiscard]] std::uint64_t ChunksTakenTotal() const { return m_chunksTakenTotal.load(); }
+
     /// Stops both threads, releases the device, the events, the queue and the private heap.
     /// Always true; safe on a closed object.
     bool Close();
@@ -150,6 +156,8 @@ private:
     WriteChunkNode* m_queueHead = nullptr;
     WriteChunkNode* m_queueTail = nullptr;
     std::atomic<std::int32_t> m_chunksWritten { 0 };
+    std::atomic<std::uint64_t> m_chunksQueuedTotal { 0 };
+    std::atomic<std::uint64_t> m_chunksTakenTotal { 0 };
 
     std::thread m_writer;
     std::thread m_reader;

@@ -10,9 +10,7 @@
 #include "JsEngine.h"
 #include "platform/UserPrompt.h"
 
-#ifdef OMBREL_HAVE_VBSCRIPT
 #include "script/vbscript/VbsEngine.h"
-#endif
 
 namespace ombrel {
 
@@ -43,10 +41,8 @@ std::unique_ptr<ScriptEngine> CreateEngineForProgId(std::string_view progId)
 {
     if (SameProgId(progId, "JavaScript") || SameProgId(progId, "JScript"))
         return CreateJsEngine();
-#ifdef OMBREL_HAVE_VBSCRIPT
     if (SameProgId(progId, "VBScript"))
         return CreateVbsEngine();
-#endif
     return nullptr;
 }
 
@@ -67,7 +63,6 @@ bool CActiveScriptHost::CreateScriptEngine(std::string_view progId)
         return false;
     engine->SetErrorSink(this);
     engine->SetTimeLimit(m_timeLimitMs);
-#ifdef OMBREL_HAVE_VBSCRIPT
     if (auto* vbs = dynamic_cast<vbs::VbsEngine*>(engine.get())) {
         // CreateObject reaches the same built-in objects as CreateActiveX; MsgBox the user.
         vbs::InterpreterHooks hooks;
@@ -101,7 +96,6 @@ bool CActiveScriptHost::CreateScriptEngine(std::string_view progId)
         };
         vbs->SetHooks(std::move(hooks));
     }
-#endif
     // The item is this object itself; the engine never outlives it (ReleaseScriptEngine runs in
     // the destructor), so the pointer it gets does not own.
     std::shared_ptr<IScriptObject> self(std::shared_ptr<IScriptObject>(), this);

@@ -65,7 +65,7 @@ COmbrelApp::COmbrelApp(int& argc, char** argv)
     setApplicationName(QStringLiteral("Ombrel"));
     setOrganizationName(QStringLiteral("Haldor GmbH"));
     setApplicationVersion(QStringLiteral(OMBREL_VERSION));
-    setDesktopFileName(QStringLiteral("ombrel"));
+    setDesktopFileName(QStringLiteral("de.haldor.Ombrel"));
 }
 
 COmbrelApp::~COmbrelApp()

@@ -4,6 +4,18 @@
 <context>
     <name>ombrel::CMainFrame</name>
     <message>
+        <source>Character set &amp;Windows-1252</source>
+        <translation>Zeichensatz &amp;Windows-1252</translation>
+    </message>
+    <message>
+        <source>Character set &amp;UTF-8</source>
+        <translation>Zeichensatz &amp;UTF-8</translation>
+    </message>
+    <message>
+        <source>&amp;ANSI colours</source>
+        <translation>&amp;ANSI-Farben</translation>
+    </message>
+    <message>
         <source>Find pre&amp;vious</source>
         <translation>&amp;Rückwärts suchen</translation>
     </message>

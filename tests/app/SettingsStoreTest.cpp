@@ -142,12 +142,21 @@ TEST(SettingsStore, WriteOrderOfTheActiveSettings)
             "Baud", "DataBits", "StopBits", "Parity", "Protocol", "RemoteSerial", "DtrOnOpen",
             "RtsOnOpen", "Reconnect" }));
     EXPECT_EQ(file.KeyNames("Display"),
-        (std::vector<std::string> { "LineBreakCnt", "CRLFMode", "FontSize", "UseLimit", "Limit",
-            "UseLogging", "Logfile" }));
+        (std::vector<std::string> { "LineBreakCnt", "CRLFMode", "FontSize", "Charset", "Ansi",
+            "UseLimit", "Limit", "UseLogging", "Logfile" }));
     EXPECT_EQ(file.SectionNames(), (std::vector<std::string> { "Com", "SETS_A", "Display", "Usb", "Net" }));
     EXPECT_EQ(file.KeyNames("SETS_A").front(), "Com_ScriptLanguage");
-    EXPECT_EQ(file.KeyNames("SETS_A").size(), 20u);
+    EXPECT_EQ(file.KeyNames("SETS_A").size(), 22u);
     EXPECT_EQ(file.KeyNames("SETS_A").back(), "Com_Reconnect");
+    EXPECT_EQ(store.ReadConnectionSet("A").Charset, "UTF-8");
+
+    // The View menu's decoding goes to the active values and the active set.
+    store.WriteDisplayDecoding("Windows-1252", true, r);
+    EXPECT_EQ(store.ReadConnectionSet("A").Charset, "Windows-1252");
+    EXPECT_TRUE(store.ReadConnectionSet("A").Ansi);
+    EXPECT_EQ(file.GetString("Display", "Charset", ""), "Windows-1252");
+    EXPECT_EQ(r.Charset, "Windows-1252");
+    EXPECT_FALSE(store.ReadConnectionSet("B").Ansi); // a set without the keys
 
     store.WriteWindowState(false, true);
     EXPECT_EQ(file.GetString("Display", "UseKeyBar", ""), "0");

@@ -190,7 +190,18 @@ void CSettingsDlg::CreateControls()
     usbForm->setContentsMargins(0, 0, 0, 0);
     row = 0;
     addRow(usbForm, row, tr("Device:"), m_usbDevice);
-    usbForm->setRowStretch(1, 1);
+    m_usbHint = new QLabel(tr("No USB printer device (/dev/usb/lp*) is present. Check that the "
+                              "device is plugged in, that the usblp driver is loaded "
+                              "(modprobe usblp) and that your user is in the group lp."),
+        m_usbGroup);
+    m_usbHint->setObjectName(QStringLiteral("usbHint"));
+    m_usbHint->setWordWrap(true);
+    usbForm->addWidget(m_usbHint, row++, 0, 1, 2);
+
+    // How received bytes are shown; part of the set, like the connection itself.
+    m_charset = DropList(this, "charset", { tr("UTF-8"), tr("Windows-1252") });
+    m_ansi = new QCheckBox(tr("ANSI colours (escape sequences hidden)"), this);
+    m_ansi->setObjectName(QStringLiteral("ansi"));
 
     m_useLimit = new QCheckBox(tr("Limit display buffer to:"), this);
     m_useLimit->setObjectName(QStringLiteral("useLimit"));
@@ -210,6 +221,14 @@ void CSettingsDlg::CreateControls()
     top->addWidget(new QLabel(tr("Connection name:"), this), row, 0);
     top->addLayout(nameRow, row++, 1);
     addRow(top, row, tr("Script support:"), m_script);
+    auto* decoding = new QHBoxLayout;
+    decoding->addWidget(m_charset);
+    decoding->addWidget(m_ansi);
+    decoding->addStretch(1);
+    auto* charsetLabel = new QLabel(tr("Character set:"), this);
+    charsetLabel->setBuddy(m_charset);
+    top->addWidget(charsetLabel, row, 0);
+    top->addLayout(decoding, row++, 1);
     auto* kinds = new QHBoxLayout;
     kinds->addWidget(m_serial);
     kinds->addWidget(m_network);
@@ -249,9 +268,10 @@ void CSettingsDlg::CreateControls()
     connect(buttons, &QDialogButtonBox::rejected, this, &CSettingsDlg::reject);
 
     auto* layout = new QVBoxLayout(this);
+    // The dialog takes the size of what it shows: no empty space where a hidden group was.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addLayout(top);
     layout->addLayout(general);
-    layout->addStretch(1);
     layout->addWidget(buttons);
 
     connect(m_setName, &QComboBox::activated, this, &CSettingsDlg::OnSetSelected);
@@ -341,6 +361,9 @@ void CSettingsDlg::FillConnectionControls(const ConnectionControls& c)
 
     SetItems(m_usbDevice, c.usbNames);
     m_usbDevice->setCurrentIndex(c.usbIndex);
+    m_usbHint->setVisible(c.usbNames.empty());
+    m_charset->setCurrentIndex(c.charset);
+    m_ansi->setChecked(c.ansi);
 
     m_ipAddress->setText(FromBytes(c.ipAddress));
     m_portNum->setText(FromBytes(c.portNum));
@@ -399,6 +422,8 @@ SettingsDialogValues CSettingsDlg::ReadControls() const
     for (int i = 0; i < m_usbDevice->count(); ++i)
         c.usbNames.push_back(ToBytes(m_usbDevice->itemText(i)));
     c.usbIndex = m_usbDevice->currentIndex();
+    c.charset = m_charset->currentIndex();
+    c.ansi = m_ansi->isChecked();
 
     v.fontSize = ToBytes(m_fontSizeEdit->text());
     v.lineBreakCnt = ToBytes(m_lineBreakCnt->text());

@@ -103,6 +103,10 @@ private:
 
     QWidget* m_usbGroup = nullptr;
     QComboBox* m_usbDevice = nullptr; // 1012
+    QLabel* m_usbHint = nullptr; ///< what to check when no device is present
+
+    QComboBox* m_charset = nullptr;
+    QCheckBox* m_ansi = nullptr;
 
     QCheckBox* m_useLimit = nullptr; // 1034
     QLineEdit* m_limit = nullptr; // 1035

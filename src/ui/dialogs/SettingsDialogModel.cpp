@@ -1,5 +1,7 @@
 #include "SettingsDialogModel.h"
 
+#include "display/core/DisplayCharset.h"
+
 #include <algorithm>
 #include <cctype>
 #include <limits>
@@ -98,6 +100,8 @@ SettingsDialogValues SettingsDialogModel::InitialValues(
     active.RtsOnOpen = record.RtsOnOpen;
     active.Reconnect = record.Reconnect;
     active.ScriptLanguage = m_store.ActiveScriptLanguage();
+    active.Charset = record.Charset;
+    active.Ansi = record.Ansi;
     v.connection = FillConnectionControls(active);
 
     v.fontSize = Number(fontSize);
@@ -158,6 +162,8 @@ ConnectionControls SettingsDialogModel::FillConnectionControls(const ConnectionS
     c.reconnect = s.Reconnect;
 
     c.script = ScriptIndex(s.ScriptLanguage);
+    c.charset = ParseDisplayCharset(s.Charset) == DisplayCharset::Windows1252 ? 1 : 0;
+    c.ansi = s.Ansi;
     return c;
 }
 
@@ -199,6 +205,8 @@ ActiveSettings SettingsDialogModel::Collect(const SettingsDialogValues& v) const
     ActiveSettings a;
     ConnectionSet& s = a.set;
     s.ScriptLanguage = ScriptLanguage(c.script);
+    s.Charset = DisplayCharsetName(c.charset == 1 ? DisplayCharset::Windows1252 : DisplayCharset::Utf8);
+    s.Ansi = c.ansi;
     a.LineBreakCnt = std::max<std::int32_t>(ReadNumber(v.lineBreakCnt), 2);
     a.CRLFMode = v.crlfMode;
     a.FontSize = std::max<std::int32_t>(ReadNumber(v.fontSize), 1);

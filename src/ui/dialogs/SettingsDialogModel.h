@@ -61,6 +61,9 @@ struct ConnectionControls {
 
     std::vector<std::string> usbNames;
     int usbIndex = -1; ///< -1 = nothing selected (no device listed)
+
+    int charset = 0; ///< 0 "UTF-8", 1 "Windows-1252"
+    bool ansi = false;
 };
 
 /// Everything the dialog shows.

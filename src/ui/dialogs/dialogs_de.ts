@@ -4,6 +4,26 @@
 <context>
     <name>ombrel::CSettingsDlg</name>
     <message>
+        <source>Character set:</source>
+        <translation>Zeichensatz:</translation>
+    </message>
+    <message>
+        <source>ANSI colours (escape sequences hidden)</source>
+        <translation>ANSI-Farben (Steuersequenzen ausgeblendet)</translation>
+    </message>
+    <message>
+        <source>Windows-1252</source>
+        <translation>Windows-1252</translation>
+    </message>
+    <message>
+        <source>UTF-8</source>
+        <translation>UTF-8</translation>
+    </message>
+    <message>
+        <source>No USB printer device (/dev/usb/lp*) is present. Check that the device is plugged in, that the usblp driver is loaded (modprobe usblp) and that your user is in the group lp.</source>
+        <translation>Kein USB-Druckergerät (/dev/usb/lp*) vorhanden. Prüfen Sie, ob das Gerät eingesteckt ist, ob der Treiber usblp geladen ist (modprobe usblp) und ob Ihr Benutzer in der Gruppe lp ist.</translation>
+    </message>
+    <message>
         <source>Port settings...</source>
         <translation>Schnittstelleneinstellungen...</translation>
     </message>
