@@ -1,7 +1,8 @@
 #include "SerialPorts.h"
+#include "platform/AsciiText.h"
+#include "platform/DecimalText.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -22,13 +23,7 @@ namespace {
 
     bool StartsWithNoCase(std::string_view s, std::string_view prefix)
     {
-        if (s.size() < prefix.size())
-            return false;
-        for (std::size_t i = 0; i < prefix.size(); ++i) {
-            if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-                return false;
-        }
-        return true;
+        return s.size() >= prefix.size() && AsciiEqualNoCase(s.substr(0, prefix.size()), prefix);
     }
 
     // "ttyUSB10" after "ttyUSB2": compare the text before the trailing number, then the number.
@@ -196,13 +191,14 @@ std::string ResolveSerialPortPath(std::string_view portName, int portNumber)
         name = "COM" + std::to_string(portNumber);
     }
     if (StartsWithNoCase(name, "COM") && IsAllDigits(std::string_view(name).substr(3))) {
-        const std::string digits = name.substr(3);
+        const std::string_view digits = std::string_view(name).substr(3);
         if (digits.size() > 6)
             return {};
-        const int n = std::stoi(digits);
-        if (n < 1)
+        const std::optional<std::int32_t> n
+            = ReadLeadingDecimal(digits, { LeadingSpace::None, false }).Int32();
+        if (!n || *n < 1)
             return {};
-        return "/dev/ttyS" + std::to_string(n - 1);
+        return "/dev/ttyS" + std::to_string(*n - 1);
     }
     if (name.front() == '/')
         return name;

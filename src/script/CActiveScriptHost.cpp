@@ -1,6 +1,5 @@
 #include "CActiveScriptHost.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -8,6 +7,7 @@
 #include "BuiltinObjects.h"
 #include "Cp1252.h"
 #include "JsEngine.h"
+#include "platform/AsciiText.h"
 #include "platform/UserPrompt.h"
 
 #include "script/vbscript/VbsEngine.h"
@@ -18,15 +18,7 @@ namespace {
 
 bool SameProgId(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (std::tolower(x) != std::tolower(y))
-            return false;
-    }
-    return true;
+    return AsciiEqualNoCase(a, b);
 }
 
 // Fixed English texts in both languages; the German catalogue repeats them unchanged.

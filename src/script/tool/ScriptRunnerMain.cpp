@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include "ConsoleScriptHost.h"
+#include "platform/AsciiText.h"
 #include "script/COmbScript.h"
 #include "script/ScriptLoader.h"
 
@@ -52,7 +53,7 @@ bool EndsWith(const std::string& s, const char* suffix)
     if (s.size() < n)
         return false;
     for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i])
+        if (ombrel::AsciiLowerChar(s[s.size() - n + i]) != suffix[i])
             return false;
     return true;
 }

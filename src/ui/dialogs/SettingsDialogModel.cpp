@@ -3,7 +3,6 @@
 #include "display/core/DisplayCharset.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 
 #include <QCoreApplication>
@@ -11,6 +10,8 @@
 
 #include "app/SettingsStore.h"
 #include "channels/SerialPorts.h"
+#include "platform/AsciiText.h"
+#include "platform/DecimalText.h"
 #include "platform/UserPrompt.h"
 #include "platform/Windows1252.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 char Lower(char c)
 {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return AsciiLowerChar(c);
 }
 
 bool IsBlank(char c)
@@ -327,32 +328,8 @@ ControlVisibility SettingsDialogModel::Visibility(ConnectionRadio radio, bool ud
 
 std::int32_t SettingsDialogModel::ReadNumber(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const std::size_t digitsStart = i;
-    std::int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > std::int64_t { std::numeric_limits<std::int32_t>::max() } + 1)
-            return 0;
-    }
-    if (i == digitsStart)
-        return 0;
-    while (i < text.size() && IsBlank(text[i]))
-        ++i;
-    if (i != text.size())
-        return 0;
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max())
-        return 0;
-    return static_cast<std::int32_t>(value);
+    const std::optional<LeadingDecimal> number = ReadWholeDecimal(text, { LeadingSpace::Blanks });
+    return number ? number->Int32().value_or(0) : 0;
 }
 
 int SettingsDialogModel::ScriptIndex(std::string_view language)
@@ -377,17 +354,12 @@ std::optional<std::int32_t> SettingsDialogModel::ComPortNumber(std::string_view 
 {
     if (text.size() < 4 || Lower(text[0]) != 'c' || Lower(text[1]) != 'o' || Lower(text[2]) != 'm')
         return std::nullopt;
-    std::int64_t value = 0;
-    for (std::size_t i = 3; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return std::nullopt;
-        value = value * 10 + (text[i] - '0');
-        if (value > std::numeric_limits<std::int32_t>::max())
-            return std::nullopt;
-    }
-    if (value < 1)
+    const std::optional<LeadingDecimal> number
+        = ReadWholeDecimal(text.substr(3), { LeadingSpace::None, false });
+    const std::optional<std::int32_t> value = number ? number->Int32() : std::nullopt;
+    if (!value || *value < 1)
         return std::nullopt;
-    return static_cast<std::int32_t>(value);
+    return value;
 }
 
 int SettingsDialogModel::FindSetByPrefix(
