@@ -34,6 +34,10 @@ struct SettingsRecord {
     std::int32_t StopBits = 1;
     std::int32_t Parity = 0;
     std::int32_t Protocol = 3; ///< 3 until the first load
+    bool DtrOnOpen = true; ///< "Com"/"DtrOnOpen": DTR raised right after the port opens
+    bool RtsOnOpen = true; ///< "Com"/"RtsOnOpen"
+    bool Reconnect
+        = false; ///< "Com"/"Reconnect": a lost connection is opened again when it returns
     std::int32_t RemoteSerial = 0; ///< 1 with a network kind: a serial port behind a device server
     std::string DeviceName;
     std::string IPAdr;
@@ -66,6 +70,9 @@ struct ConnectionSet {
     std::int32_t StopBits = 1;
     std::int32_t Parity = 0;
     std::int32_t Protocol = 2;
+    bool DtrOnOpen = true;
+    bool RtsOnOpen = true;
+    bool Reconnect = false;
     std::int32_t RemoteSerial = 0;
     std::string ScriptLanguage;
     std::string IPAdr;

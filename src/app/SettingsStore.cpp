@@ -16,6 +16,9 @@ bool SettingsStore::LoadSettings(SettingsRecord& r, std::array<std::string, 12>&
     r.StopBits = f.GetInt("Com", "StopBits", 1);
     r.Parity = f.GetInt("Com", "Parity", 0);
     r.Protocol = f.GetInt("Com", "Protocol", 2);
+    r.DtrOnOpen = f.GetInt("Com", "DtrOnOpen", 1) != 0;
+    r.RtsOnOpen = f.GetInt("Com", "RtsOnOpen", 1) != 0;
+    r.Reconnect = f.GetInt("Com", "Reconnect", 0) != 0;
     r.RemoteSerial = f.GetInt("Com", "RemoteSerial", 0);
 
     LoadCharTexts(f, r.charTable);
@@ -98,6 +101,10 @@ void SettingsStore::WriteActiveSettings(const std::string& setName, const Active
     f.WriteInt("Display", "Limit", v.LimitKB);
     f.WriteInt("Display", "UseLogging", v.UseLogging ? 1 : 0);
     f.WriteString("Display", "Logfile", v.Logfile);
+    // Keys that came later are written after the old ones, so older files keep their order.
+    bothInt("Com", "DtrOnOpen", s.DtrOnOpen ? 1 : 0);
+    bothInt("Com", "RtsOnOpen", s.RtsOnOpen ? 1 : 0);
+    bothInt("Com", "Reconnect", s.Reconnect ? 1 : 0);
 
     r.LineBreakCnt = v.LineBreakCnt;
     r.CRLFMode = v.CRLFMode;
@@ -118,6 +125,9 @@ void SettingsStore::WriteActiveSettings(const std::string& setName, const Active
     r.StopBits = s.StopBits;
     r.Parity = s.Parity;
     r.Protocol = s.Protocol;
+    r.DtrOnOpen = s.DtrOnOpen;
+    r.RtsOnOpen = s.RtsOnOpen;
+    r.Reconnect = s.Reconnect;
     r.RemoteSerial = s.RemoteSerial;
     r.UseLimit = v.UseLimit;
     r.displayLimit = static_cast<std::int32_t>(static_cast<std::uint32_t>(v.LimitKB) * 1024u);
@@ -138,6 +148,9 @@ ConnectionSet SettingsStore::ReadConnectionSet(const std::string& setName) const
     s.StopBits = f.GetInt(sec, "Com_StopBits", 1);
     s.Parity = f.GetInt(sec, "Com_Parity", 0);
     s.Protocol = f.GetInt(sec, "Com_Protocol", 2);
+    s.DtrOnOpen = f.GetInt(sec, "Com_DtrOnOpen", 1) != 0;
+    s.RtsOnOpen = f.GetInt(sec, "Com_RtsOnOpen", 1) != 0;
+    s.Reconnect = f.GetInt(sec, "Com_Reconnect", 0) != 0;
     s.RemoteSerial = f.GetInt(sec, "Com_RemoteSerial", 0);
     s.ScriptLanguage = f.GetString(sec, "Com_ScriptLanguage", "");
     s.IPAdr = f.GetString(sec, "Net_IPAdr", "");

@@ -145,6 +145,7 @@ std::string CActiveScriptHost::FormatErrorReport(const ScriptError& error)
 
 void CActiveScriptHost::OnScriptError(const ScriptError& error)
 {
+    ++m_errorsReported;
     m_prompt.MessageBox(
         DecodeCp1252(FormatErrorReport(error)), QString(), MsgButtons::Ok, MsgIcon::None);
 }

@@ -59,6 +59,9 @@ public:
     bool Invoke(std::string_view name, const std::vector<ScriptValue>& args, ScriptValue& result,
         ScriptError& error) override;
 
+    /// Error reports shown so far (compile and run-time errors, interruptions).
+    int ErrorsReported() const { return m_errorsReported; }
+
 protected:
     IUserPrompt& Prompt() const { return m_prompt; }
 
@@ -68,6 +71,7 @@ private:
     IUserPrompt& m_prompt;
     std::unique_ptr<ScriptEngine> m_engine;
     int m_timeLimitMs = 10000;
+    int m_errorsReported = 0;
 };
 
 /// Makes the engine a ProgID names; null when the ProgID is not registered.

@@ -46,6 +46,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             cl.help = true;
         } else if (lower == QLatin1String("--verbose") || lower == QLatin1String("-v")) {
             cl.verbose = true;
+        } else if (lower == QLatin1String("--list-ports")) {
+            // answered by main() before the application starts
         } else if (lower == QLatin1String("--version")) {
             cl.version = true;
         } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
@@ -107,6 +109,8 @@ bool COmbrelApp::InitInstance()
         std::printf("Usage: ombrel [-Automation] [--verbose] [document.omb]\n"
                     "  -Automation  start minimised and start the terminal mode\n"
                     "  --verbose    report start-up and shutdown on stderr\n"
+                    "  --list-ports print the serial ports present, one a line: device, by-id\n"
+                    "               name and description, separated by tabs\n"
                     "Settings file: %s (OMBREL_INI names another)\n",
             settingsPath.c_str());
         m_exitCode = 0;

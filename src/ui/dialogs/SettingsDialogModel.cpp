@@ -54,7 +54,20 @@ SettingsDialogModel::SettingsDialogModel(
     , m_serialPorts(std::move(serialPorts))
 {
     if (!m_serialPorts)
-        m_serialPorts = [] { return EnumerateSerialPorts(); };
+        m_serialPorts = [] {
+            std::vector<SerialPortEntry> entries;
+            for (const SerialPortInfo& port : ListSerialPorts()) {
+                SerialPortEntry e { port.EntryName(), {} };
+                for (const std::string& part :
+                    { port.EntryName() == port.path ? std::string() : port.path, port.byIdPath,
+                        port.Description() }) {
+                    if (!part.empty())
+                        e.note += (e.note.empty() ? "" : " \x97 ") + part; // an em dash in 1252
+                }
+                entries.push_back(std::move(e));
+            }
+            return entries;
+        };
 }
 
 SettingsDialogValues SettingsDialogModel::InitialValues(
@@ -84,6 +97,9 @@ SettingsDialogValues SettingsDialogModel::InitialValues(
     active.Baud = record.Baud;
     active.DataBits = record.DataBits;
     active.StopBits = record.StopBits;
+    active.DtrOnOpen = record.DtrOnOpen;
+    active.RtsOnOpen = record.RtsOnOpen;
+    active.Reconnect = record.Reconnect;
     active.ScriptLanguage = m_store.ActiveScriptLanguage();
     active.Charset = record.Charset;
     active.Ansi = record.Ansi;
@@ -128,7 +144,10 @@ ConnectionControls SettingsDialogModel::FillConnectionControls(const ConnectionS
     c.ownAddress = s.MCIF;
     c.mcAddress = s.MCAdr;
 
-    c.comPorts = m_serialPorts();
+    for (SerialPortEntry& e : m_serialPorts()) {
+        c.comPorts.push_back(std::move(e.name));
+        c.comPortNotes.push_back(std::move(e.note));
+    }
     c.portNumber = s.Port;
     if (!s.PortName.empty())
         c.comPort = s.PortName;
@@ -139,6 +158,9 @@ ConnectionControls SettingsDialogModel::FillConnectionControls(const ConnectionS
     c.baud = Number(s.Baud);
     c.dataBits = Number(s.DataBits);
     c.stopBits = Number(s.StopBits);
+    c.dtrOnOpen = s.DtrOnOpen;
+    c.rtsOnOpen = s.RtsOnOpen;
+    c.reconnect = s.Reconnect;
 
     c.script = ScriptIndex(s.ScriptLanguage);
     c.charset = ParseDisplayCharset(s.Charset) == DisplayCharset::Windows1252 ? 1 : 0;
@@ -224,6 +246,9 @@ ActiveSettings SettingsDialogModel::Collect(const SettingsDialogValues& v) const
     s.StopBits = ReadNumber(c.stopBits);
     s.Parity = c.parity;
     s.Protocol = c.protocol;
+    s.DtrOnOpen = c.dtrOnOpen;
+    s.RtsOnOpen = c.rtsOnOpen;
+    s.Reconnect = c.reconnect;
 
     a.UseLimit = v.useLimit;
     // The record holds the limit in bytes as a signed 32-bit number; larger limits would turn
@@ -232,6 +257,41 @@ ActiveSettings SettingsDialogModel::Collect(const SettingsDialogValues& v) const
     a.UseLogging = v.useLogging;
     a.Logfile = v.logfile;
     return a;
+}
+
+QString SettingsDialogModel::Refusal(const SettingsDialogValues& v) const
+{
+    // The rate goes to the port as it stands: 0 or a typing error would only fail at Start.
+    if (!ReadBaudRate(v.connection.baud))
+        return QCoreApplication::translate("ombrel::CSettingsDlg",
+            "The baud rate must be a positive number, such as 9600 or 115200.");
+    return {};
+}
+
+const std::vector<std::string>& SettingsDialogModel::StandardBaudRates()
+{
+    static const std::vector<std::string> rates { "300", "600", "1200", "2400", "4800", "9600",
+        "14400", "19200", "38400", "57600", "115200", "230400", "460800", "921600" };
+    return rates;
+}
+
+std::optional<std::int32_t> SettingsDialogModel::ReadBaudRate(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    if (text.empty() || text.size() > 10)
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9')
+            return std::nullopt;
+        value = value * 10 + (ch - '0');
+    }
+    if (value < 1 || value > INT32_MAX)
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
 }
 
 std::int32_t SettingsDialogModel::Apply(const SettingsDialogValues& v, SettingsRecord& record) const

@@ -207,6 +207,26 @@
         <source>Do you really want to delete the configuration [%1]?</source>
         <translation>Wollen Sie die Konfiguration [%1] wirklich löschen?</translation>
     </message>
+    <message>
+        <source>DTR on after open</source>
+        <translation>DTR nach dem Öffnen an</translation>
+    </message>
+    <message>
+        <source>RTS on after open</source>
+        <translation>RTS nach dem Öffnen an</translation>
+    </message>
+    <message>
+        <source>Off keeps boards that reset on DTR from resetting when the port opens. A line the protocol uses is always on.</source>
+        <translation>Aus verhindert, dass Platinen, die über DTR zurückgesetzt werden, beim Öffnen des Ports neu starten. Eine Leitung, die das Protokoll benutzt, ist immer an.</translation>
+    </message>
+    <message>
+        <source>Reconnect when the connection returns</source>
+        <translation>Neu verbinden, wenn die Verbindung zurückkehrt</translation>
+    </message>
+    <message>
+        <source>The baud rate must be a positive number, such as 9600 or 115200.</source>
+        <translation>Die Baudrate muss eine positive Zahl sein, zum Beispiel 9600 oder 115200.</translation>
+    </message>
 </context>
 <context>
     <name>ombrel::CAboutDlg</name>
