@@ -22,7 +22,7 @@ std::string PortPaneText(const SettingsRecord& s)
             parity, s.DataBits, s.StopBits, flow);
         return buf;
     }
-    if (s.UseSerial == kChannelSerial) {
+    if (KindOfUseSerial(s.UseSerial) == ConnectionKind::Serial) {
         std::string port;
         if (s.PortName.empty()) {
             port = "COM" + std::to_string(s.Port);
@@ -34,7 +34,7 @@ std::string PortPaneText(const SettingsRecord& s)
             s.DataBits, s.StopBits, flow);
         return buf;
     }
-    if (s.UseSerial == kChannelUsb)
+    if (KindOfUseSerial(s.UseSerial) == ConnectionKind::Usb)
         return "USB";
     const std::string& host = s.IPAdr.empty() ? s.peerAddress : s.IPAdr;
     std::snprintf(buf, sizeof buf, "IP:%s, %d", host.c_str(), s.PortNum);
