@@ -36,6 +36,10 @@ public:
     /// Names of all sets in file order (sections starting with "SETS_", case-sensitive).
     std::vector<std::string> ListConnectionSets() const;
 
+    /// "Display"/"Charset" and "Display"/"Ansi", changed from the View menu: written as the
+    /// active values and under the active set.
+    void WriteDisplayDecoding(const std::string& charset, bool ansi, SettingsRecord& record);
+
     /// The two values written when the main window closes.
     void WriteWindowState(bool hotkeyBarVisible, bool minimizeInTray);
 

@@ -48,26 +48,36 @@ std::int32_t CChannelBase::Write(const std::uint8_t* data, std::int32_t length, 
         length = 0;
     std::int32_t chunks = 0;
     std::int32_t offset = 0;
-    while (offset < length) {
-        const std::int32_t part = std::min(kMaxChunk, length - offset);
-        std::lock_guard lock(m_queueMutex);
-        void* memory = nullptr;
-        try {
-            memory = m_heap->allocate(sizeof(WriteChunkNode), alignof(WriteChunkNode));
-        } catch (const std::bad_alloc&) {
-            break; // what was queued so far stays queued; accepted tells the caller how much
+    bool failed = false;
+    // The lock is taken once per batch of chunks. The writer is woken only after the last one, so
+    // that the chunks-written count of this write counts all of its chunks.
+    constexpr int kChunksPerLock = 1024;
+    while (offset < length && !failed) {
+        {
+            std::lock_guard lock(m_queueMutex);
+            for (int i = 0; i < kChunksPerLock && offset < length; ++i) {
+                const std::int32_t part = std::min(kMaxChunk, length - offset);
+                void* memory = nullptr;
+                try {
+                    memory = m_heap->allocate(sizeof(WriteChunkNode), alignof(WriteChunkNode));
+                } catch (const std::bad_alloc&) {
+                    failed = true; // what was queued so far stays queued; accepted says how much
+                    break;
+                }
+                auto* node = new (memory) WriteChunkNode;
+                node->length = part;
+                std::memcpy(node->data, data + offset, static_cast<std::size_t>(part));
+                if (m_queueTail)
+                    m_queueTail->next = node;
+                else
+                    m_queueHead = node;
+                m_queueTail = node;
+                m_chunksWritten.store(0);
+                m_chunksQueuedTotal.fetch_add(1);
+                offset += part;
+                ++chunks;
+            }
         }
-        auto* node = new (memory) WriteChunkNode;
-        node->length = part;
-        std::memcpy(node->data, data + offset, static_cast<std::size_t>(part));
-        if (m_queueTail)
-            m_queueTail->next = node;
-        else
-            m_queueHead = node;
-        m_queueTail = node;
-        m_chunksWritten.store(0);
-        offset += part;
-        ++chunks;
     }
     m_writeEvent.Signal();
     accepted = offset;
@@ -167,6 +177,7 @@ void CChannelBase::WriterThreadProc()
             node->~WriteChunkNode();
             m_heap->deallocate(node, sizeof(WriteChunkNode), alignof(WriteChunkNode));
             m_chunksWritten.fetch_add(1);
+            m_chunksTakenTotal.fetch_add(1);
             if (!success) {
                 // The rest of the queue at this moment is dropped unwritten, but still counted.
                 while (m_queueHead) {
@@ -175,6 +186,7 @@ void CChannelBase::WriterThreadProc()
                     dropped->~WriteChunkNode();
                     m_heap->deallocate(dropped, sizeof(WriteChunkNode), alignof(WriteChunkNode));
                     m_chunksWritten.fetch_add(1);
+                    m_chunksTakenTotal.fetch_add(1);
                 }
                 m_queueTail = nullptr;
                 break;
@@ -239,8 +251,11 @@ void CChannelBase::StoreReceivedBlocks(
     // is a fraction of a second of display work, and it bounds the memory of the hand-off.
     constexpr std::size_t kMaxQueuedBytes = 4u << 20;
     ReceivedBlockQueue* target = m_deliveryTarget.load();
-    if (target)
+    if (target && target->QueuedBytes() > kMaxQueuedBytes) {
+        ReceiveHeld(true);
         target->WaitForRoom(kMaxQueuedBytes, [this] { return StopRequested(); });
+        ReceiveHeld(false);
+    }
     std::lock_guard lock(m_receiveMutex);
     if (!m_receiveBuffer)
         return;
@@ -347,6 +362,8 @@ bool CChannelBase::Close()
         std::lock_guard lock(m_queueMutex);
         m_queueHead = nullptr;
         m_queueTail = nullptr;
+        // The chunks discarded here will never be taken; the totals agree again for the next Open.
+        m_chunksTakenTotal.store(m_chunksQueuedTotal.load());
     }
     {
         std::lock_guard lock(m_receiveMutex);

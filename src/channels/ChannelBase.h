@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channels/IChannelHost.h"
+#include "channels/IModemLines.h"
 #include "channels/PosixWait.h"
 #include "channels/ReceivedBlockQueue.h"
 
@@ -51,11 +52,20 @@ public:
     /// Chunks the writer took off the queue since the last chunk was queued (written or dropped).
     [[nodiscard]] std::int32_t GetChunksWritten() const;
 
+    /// Chunks queued, and chunks taken off the queue (written or dropped), over the object's
+    /// life; both only grow, so a sender can follow its own chunks through the queue. Close counts
+    /// the chunks it discards as taken.
+    [[nodiscard]] std::uint64_t ChunksQueuedTotal() const { return m_chunksQueuedTotal.load(); }
+    [[nodiscard]] std::uint64_t ChunksTakenTotal() const { return m_chunksTakenTotal.load(); }
+
     /// Stops both threads, releases the device, the events, the queue and the private heap.
     /// Always true; safe on a closed object.
     bool Close();
 
     [[nodiscard]] virtual bool IsOpen() const = 0;
+
+    /// The modem lines and BREAK of the channel; null when it has none (network, USB printer).
+    virtual IModemLines* ModemLineControl() { return nullptr; }
 
     /// Starts the writer and reader threads of an open channel; received blocks go to
     /// deliveryTarget while it is not null (the same for every kind of channel). False, changing
@@ -91,6 +101,9 @@ protected:
     virtual void ReleaseDevice() = 0;
     /// Class extras of Close, after the heap is gone.
     virtual void ResetAfterClose() { }
+    /// Reader thread: the receive queue is full and the reader waits for room (true), or has room
+    /// again (false). The serial channel's DTR handshake answers it.
+    virtual void ReceiveHeld(bool /*held*/) { }
 
     /// Reader thread: appends n bytes to the receive buffer (dropping what does not fit) and
     /// flushes it to the delivery target when one is set.
@@ -143,6 +156,8 @@ private:
     WriteChunkNode* m_queueHead = nullptr;
     WriteChunkNode* m_queueTail = nullptr;
     std::atomic<std::int32_t> m_chunksWritten { 0 };
+    std::atomic<std::uint64_t> m_chunksQueuedTotal { 0 };
+    std::atomic<std::uint64_t> m_chunksTakenTotal { 0 };
 
     std::thread m_writer;
     std::thread m_reader;

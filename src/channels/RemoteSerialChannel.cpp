@@ -290,14 +290,6 @@ bool CRemoteSerialChannel::ApplyLine(const RemoteLineSettings& line, Clock::time
     return true;
 }
 
-bool CRemoteSerialChannel::StartThreads(ReceivedBlockQueue* deliveryTarget)
-{
-    if (WriterBusyOrRunning() || !IsOpen())
-        return false;
-    SetDeliveryTarget(deliveryTarget);
-    return StartThreadsCommon();
-}
-
 void CRemoteSerialChannel::OnData(const std::uint8_t* data, std::size_t n)
 {
     if (m_running)

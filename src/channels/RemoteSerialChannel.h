@@ -42,8 +42,6 @@ public:
     ~CRemoteSerialChannel() override;
 
     bool Open(const std::string& host, int port, const RemoteLineSettings& line, int writeTimeout);
-    /// Starts the threads; received data goes to deliveryTarget while it is not null.
-    bool StartThreads(ReceivedBlockQueue* deliveryTarget);
 
     [[nodiscard]] bool IsOpen() const override { return m_socket >= 0; }
 

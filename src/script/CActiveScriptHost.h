@@ -60,6 +60,9 @@ public:
     bool Invoke(std::string_view name, const std::vector<ScriptValue>& args, ScriptValue& result,
         ScriptError& error) override;
 
+    /// Error reports shown so far (compile and run-time errors, interruptions).
+    int ErrorsReported() const { return m_errorsReported; }
+
 protected:
     IUserPrompt& Prompt() const { return m_prompt; }
 
@@ -70,6 +73,7 @@ private:
     std::unique_ptr<ScriptEngine> m_engine;
     int m_timeLimitMs = 10000;
     std::size_t m_memoryLimit = std::size_t { 512 } << 20;
+    int m_errorsReported = 0;
 };
 
 /// Makes the engine a ProgID names; null when the ProgID is not registered.

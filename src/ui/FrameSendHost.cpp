@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTextCursor>
+#include <QTimer>
 
 namespace ombrel {
 
@@ -171,6 +172,21 @@ bool FrameSendHost::IsChannelBusy() const
 int FrameSendHost::GetChunksWritten() const
 {
     return m_frame.Session().GetChunksWritten();
+}
+
+std::uint64_t FrameSendHost::ChunksQueuedTotal() const
+{
+    return m_frame.Session().CurrentChannel().ChunksQueuedTotal();
+}
+
+std::uint64_t FrameSendHost::ChunksTakenTotal() const
+{
+    return m_frame.Session().CurrentChannel().ChunksTakenTotal();
+}
+
+void FrameSendHost::ScheduleEchoStep(int ms)
+{
+    QTimer::singleShot(ms, &m_frame, [this] { m_frame.Files().ShowSentPart(); });
 }
 
 void FrameSendHost::Beep()

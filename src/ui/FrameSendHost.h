@@ -45,6 +45,9 @@ public:
     void HideSendProgress() override;
     bool IsChannelBusy() const override;
     int GetChunksWritten() const override;
+    std::uint64_t ChunksQueuedTotal() const override;
+    std::uint64_t ChunksTakenTotal() const override;
+    void ScheduleEchoStep(int ms) override;
     void Beep() override;
     void PostPrinterFileDone(bool crcOk) override;
 

@@ -4,6 +4,30 @@
 <context>
     <name>ombrel::CMainFrame</name>
     <message>
+        <source>Character set &amp;Windows-1252</source>
+        <translation>Zeichensatz &amp;Windows-1252</translation>
+    </message>
+    <message>
+        <source>Character set &amp;UTF-8</source>
+        <translation>Zeichensatz &amp;UTF-8</translation>
+    </message>
+    <message>
+        <source>&amp;ANSI colours</source>
+        <translation>&amp;ANSI-Farben</translation>
+    </message>
+    <message>
+        <source>Find pre&amp;vious</source>
+        <translation>&amp;Rückwärts suchen</translation>
+    </message>
+    <message>
+        <source>Find &amp;next</source>
+        <translation>&amp;Weitersuchen</translation>
+    </message>
+    <message>
+        <source>&amp;Find...</source>
+        <translation>&amp;Suchen...</translation>
+    </message>
+    <message>
         <source>Empty the display, keeping the connection</source>
         <translation>Die Anzeige leeren, die Verbindung bleibt</translation>
     </message>

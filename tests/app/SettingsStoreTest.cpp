@@ -32,6 +32,9 @@ TEST(SettingsStore, FreshStartGivesTheDefaults)
     EXPECT_EQ(r.Parity, 0);
     EXPECT_EQ(r.StopBits, 1);
     EXPECT_EQ(r.Protocol, 2);
+    EXPECT_TRUE(r.DtrOnOpen);
+    EXPECT_TRUE(r.RtsOnOpen);
+    EXPECT_FALSE(r.Reconnect);
     EXPECT_EQ(r.LineBreakCnt, 16);
     EXPECT_EQ(r.CRLFMode, 0);
     EXPECT_EQ(r.DeviceName, "\\\\?\\usb");
@@ -104,6 +107,20 @@ TEST(SettingsStore, ConnectionSets)
     EXPECT_EQ(missing.IPAdr, "");
     EXPECT_EQ(missing.PortNum, 9100);
     EXPECT_EQ(missing.Protocol, 2);
+    EXPECT_TRUE(missing.DtrOnOpen && missing.RtsOnOpen && !missing.Reconnect);
+
+    // The later per-set keys go both ways.
+    v.set.DtrOnOpen = false;
+    v.set.Reconnect = true;
+    store.WriteActiveSettings("Board", v, r);
+    EXPECT_FALSE(r.DtrOnOpen);
+    EXPECT_TRUE(r.Reconnect);
+    const ConnectionSet board = store.ReadConnectionSet("Board");
+    EXPECT_FALSE(board.DtrOnOpen);
+    EXPECT_TRUE(board.RtsOnOpen);
+    EXPECT_TRUE(board.Reconnect);
+    EXPECT_EQ(file.GetString("Com", "Reconnect", ""), "1");
+    EXPECT_TRUE(store.DeleteConnectionSet("Board"));
 
     EXPECT_FALSE(store.DeleteConnectionSet("")) << "the unnamed set cannot be deleted";
     file.WriteString("Com", "Sets", "Lab");
@@ -121,15 +138,25 @@ TEST(SettingsStore, WriteOrderOfTheActiveSettings)
     SettingsRecord r;
     store.WriteActiveSettings("A", ActiveSettings {}, r);
     EXPECT_EQ(file.KeyNames("Com"),
-        (std::vector<std::string> { "Sets", "ScriptLanguage", "UseSerial", "Port", "PortName", "Baud",
-            "DataBits", "StopBits", "Parity", "Protocol", "RemoteSerial" }));
+        (std::vector<std::string> { "Sets", "ScriptLanguage", "UseSerial", "Port", "PortName",
+            "Baud", "DataBits", "StopBits", "Parity", "Protocol", "RemoteSerial", "DtrOnOpen",
+            "RtsOnOpen", "Reconnect" }));
     EXPECT_EQ(file.KeyNames("Display"),
-        (std::vector<std::string> { "LineBreakCnt", "CRLFMode", "FontSize", "UseLimit", "Limit",
-            "UseLogging", "Logfile" }));
+        (std::vector<std::string> { "LineBreakCnt", "CRLFMode", "FontSize", "Charset", "Ansi",
+            "UseLimit", "Limit", "UseLogging", "Logfile" }));
     EXPECT_EQ(file.SectionNames(), (std::vector<std::string> { "Com", "SETS_A", "Display", "Usb", "Net" }));
     EXPECT_EQ(file.KeyNames("SETS_A").front(), "Com_ScriptLanguage");
-    EXPECT_EQ(file.KeyNames("SETS_A").size(), 17u);
-    EXPECT_EQ(file.KeyNames("SETS_A").back(), "Com_RemoteSerial");
+    EXPECT_EQ(file.KeyNames("SETS_A").size(), 22u);
+    EXPECT_EQ(file.KeyNames("SETS_A").back(), "Com_Reconnect");
+    EXPECT_EQ(store.ReadConnectionSet("A").Charset, "UTF-8");
+
+    // The View menu's decoding goes to the active values and the active set.
+    store.WriteDisplayDecoding("Windows-1252", true, r);
+    EXPECT_EQ(store.ReadConnectionSet("A").Charset, "Windows-1252");
+    EXPECT_TRUE(store.ReadConnectionSet("A").Ansi);
+    EXPECT_EQ(file.GetString("Display", "Charset", ""), "Windows-1252");
+    EXPECT_EQ(r.Charset, "Windows-1252");
+    EXPECT_FALSE(store.ReadConnectionSet("B").Ansi); // a set without the keys
 
     store.WriteWindowState(false, true);
     EXPECT_EQ(file.GetString("Display", "UseKeyBar", ""), "0");

@@ -1,5 +1,6 @@
 #include "RtfStream.h"
 #include "platform/AsciiText.h"
+#include "platform/Windows1252.h"
 
 #include <algorithm>
 #include <array>
@@ -28,18 +29,10 @@ bool IsDigit(char c)
 /// second half of a surrogate pair (the first half already gave its '?').
 std::optional<char> Cp1252FromUnicode(std::uint32_t u)
 {
-    if (u < 0x100)
-        return static_cast<char>(u);
     if (u >= 0xDC00 && u <= 0xDFFF)
         return std::nullopt;
-    static constexpr std::array<std::uint16_t, 32> kHigh
-        = { 0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-              0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
-              0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178 };
-    for (std::size_t i = 0; i < kHigh.size(); ++i)
-        if (kHigh[i] == u)
-            return static_cast<char>(0x80 + i);
-    return '?';
+    const int byte = u <= 0xFFFF ? UnicodeToWindows1252(static_cast<char16_t>(u)) : -1;
+    return byte < 0 ? '?' : static_cast<char>(byte);
 }
 
 enum class Destination { Text, ColourTable, Skip };
