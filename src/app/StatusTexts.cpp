@@ -41,6 +41,30 @@ std::string PortPaneText(const SettingsRecord& s)
     return buf;
 }
 
+std::string ConnectionSummary(const SettingsRecord& s)
+{
+    char buf[600];
+    const char parity = s.Parity == 1 ? 'E' : s.Parity == 2 ? 'O' : 'N';
+    if (IsRemoteSerial(s.UseSerial, s.RemoteSerial)) {
+        std::snprintf(buf, sizeof buf, "%s:%d %d %d%c%d", s.IPAdr.c_str(), s.PortNum, s.Baud,
+            s.DataBits, parity, s.StopBits);
+        return buf;
+    }
+    if (s.UseSerial == kChannelSerial) {
+        std::snprintf(buf, sizeof buf, "%s %d %d%c%d", SerialDevicePath(s).c_str(), s.Baud,
+            s.DataBits, parity, s.StopBits);
+        return buf;
+    }
+    if (s.UseSerial == kChannelUsb)
+        return s.DeviceName.empty() || s.DeviceName == kDefaultUsbDevice ? "USB" : s.DeviceName;
+    const char* kind = s.SocketType == 1 ? "TCP" : "UDP";
+    if (s.IPAdr.empty())
+        std::snprintf(buf, sizeof buf, "%s server, port %d", kind, s.PortNum);
+    else
+        std::snprintf(buf, sizeof buf, "%s %s:%d", kind, s.IPAdr.c_str(), s.PortNum);
+    return buf;
+}
+
 namespace {
     std::tm Now()
     {
