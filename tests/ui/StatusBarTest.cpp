@@ -5,7 +5,11 @@
 #include "ui/CommandIds.h"
 #include "ui/LockKeyPanes.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPageSetupDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QFile>
 #include <QLabel>
 #include <QScrollBar>
@@ -77,6 +81,32 @@ private slots:
 
         line->clear();
         QTRY_COMPARE(line->height(), oneLine);
+    }
+
+    void printerSetupIsWhatPreviewUses()
+    {
+        QTemporaryDir dir;
+        CMainFrame frame(dir.filePath(QStringLiteral("Ombrel.INI")).toStdString(), 12);
+        QPrinter* seen = nullptr;
+        // Each dialog is closed as soon as it shows: both work on the one printer of the frame.
+        QTimer::singleShot(0, this, [&] {
+            auto* setup = qobject_cast<QPageSetupDialog*>(QApplication::activeModalWidget());
+            QVERIFY(setup);
+            seen = setup->printer();
+            setup->accept();
+        });
+        frame.RunCommand(ID_FILE_PRINT_SETUP);
+        QVERIFY(seen);
+        QCOMPARE(seen, &frame.Printer());
+        QPrinter* previewed = nullptr;
+        QTimer::singleShot(0, this, [&] {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            QVERIFY(preview);
+            previewed = preview->printer();
+            preview->reject();
+        });
+        frame.RunCommand(ID_FILE_PRINT_PREVIEW);
+        QCOMPARE(previewed, seen);
     }
 
     void lockPanesFollowTheLeds()
