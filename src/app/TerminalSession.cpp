@@ -114,14 +114,14 @@ bool TerminalSession::OpenChannel()
     const auto& s = m_settings;
     constexpr int kWriteTimeout = 30;
     bool opened = false;
-    switch (s.UseSerial) {
-    case kChannelSerial:
+    switch (KindOfUseSerial(s.UseSerial)) {
+    case ConnectionKind::Serial:
         opened = s.PortName.empty() ? m_serial.Open(
                      s.Port, s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, kWriteTimeout)
                                     : m_serial.Open(s.PortName, s.Baud, s.Parity, s.DataBits,
                                         s.StopBits, s.Protocol, kWriteTimeout);
         break;
-    case kChannelUsb:
+    case ConnectionKind::Usb:
         opened = m_usb.Open(s.DeviceName, kWriteTimeout);
         break;
     default:
@@ -207,10 +207,10 @@ CChannelBase& TerminalSession::CurrentChannel()
 
 const CChannelBase& TerminalSession::CurrentChannel() const
 {
-    switch (m_settings.UseSerial) {
-    case kChannelSerial:
+    switch (KindOfUseSerial(m_settings.UseSerial)) {
+    case ConnectionKind::Serial:
         return m_serial;
-    case kChannelUsb:
+    case ConnectionKind::Usb:
         return m_usb;
     default:
         if (IsRemoteSerial(m_settings.UseSerial, m_settings.RemoteSerial))

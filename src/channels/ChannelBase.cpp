@@ -325,8 +325,11 @@ void CChannelBase::StoreReceivedBlocks(
     // is a fraction of a second of display work, and it bounds the memory of the hand-off.
     constexpr std::size_t kMaxQueuedBytes = 4u << 20;
     ReceivedBlockQueue* target = m_deliveryTarget.load();
-    if (target)
+    if (target && target->QueuedBytes() > kMaxQueuedBytes) {
+        ReceiveHeld(true);
         target->WaitForRoom(kMaxQueuedBytes, [this] { return StopRequested(); });
+        ReceiveHeld(false);
+    }
     std::lock_guard lock(m_receiveMutex);
     if (!m_receiveBuffer)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channels/IChannelHost.h"
+#include "channels/IModemLines.h"
 #include "channels/PosixWait.h"
 #include "channels/ReceivedBlockQueue.h"
 
@@ -66,6 +67,9 @@ public:
 
     [[nodiscard]] virtual bool IsOpen() const = 0;
 
+    /// The modem lines and BREAK of the channel; null when it has none (network, USB printer).
+    virtual IModemLines* ModemLineControl() { return nullptr; }
+
     /// Starts the writer and reader threads of an open channel; received blocks go to
     /// deliveryTarget while it is not null (the same for every kind of channel). False, changing
     /// nothing, when the channel is not open or a writer still runs.
@@ -100,6 +104,9 @@ protected:
     virtual void ReleaseDevice() = 0;
     /// Class extras of Close, after the heap is gone.
     virtual void ResetAfterClose() { }
+    /// Reader thread: the receive queue is full and the reader waits for room (true), or has room
+    /// again (false). The serial channel's DTR handshake answers it.
+    virtual void ReceiveHeld(bool /*held*/) { }
 
     /// Reader thread: appends n bytes to the receive buffer (dropping what does not fit) and
     /// flushes it to the delivery target when one is set.

@@ -2,6 +2,7 @@
 
 #include "CMainFrame.h"
 #include "CommandIds.h"
+#include "app/SettingsStore.h"
 #include "platform/FileBytes.h"
 #include "platform/ProfileFile.h"
 #include "platform/SettingsPath.h"
@@ -46,6 +47,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             cl.help = true;
         } else if (lower == QLatin1String("--verbose") || lower == QLatin1String("-v")) {
             cl.verbose = true;
+        } else if (lower == QLatin1String("--list-ports")) {
+            // answered by main() before the application starts
         } else if (lower == QLatin1String("--version")) {
             cl.version = true;
         } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
@@ -94,11 +97,9 @@ bool COmbrelApp::InitInstance()
     SelectUiLanguage();
 
     const std::string settingsPath = SettingsFilePath();
-    const ProfileFile settings(settingsPath);
+    ProfileFile settings(settingsPath);
     settings.RemoveStaleTemporaryFiles();
-    m_fontSize = settings.GetInt("Display", "FontSize", 12);
-    if (m_fontSize < 1)
-        m_fontSize = 12; // no font has a size of zero or less
+    m_fontSize = SettingsStore(settings).StartupFontSize();
     // A FIFO, a device or a directory is never read or written (reads give the defaults).
     const bool settingsRefused = KindOfPath(settingsPath) == PathKind::NotRegular;
 
@@ -107,6 +108,8 @@ bool COmbrelApp::InitInstance()
         std::printf("Usage: ombrel [-Automation] [--verbose] [document.omb]\n"
                     "  -Automation  start minimised and start the terminal mode\n"
                     "  --verbose    report start-up and shutdown on stderr\n"
+                    "  --list-ports print the serial ports present, one a line: device, by-id\n"
+                    "               name and description, separated by tabs\n"
                     "Settings file: %s (OMBREL_INI names another)\n",
             settingsPath.c_str());
         m_exitCode = 0;

@@ -107,6 +107,9 @@ QMenu* BuildMenus(QMenuBar& bar, const ActionLookup& Action)
     QMenu* view = bar.addMenu(Tr("&View"));
     for (int id : { ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_HOTKEY_BAR })
         view->addAction(Action(id));
+    view->addSeparator();
+    for (int id : { ID_VIEW_CHARSET_UTF8, ID_VIEW_CHARSET_1252, ID_VIEW_ANSI })
+        view->addAction(Action(id));
 
     QMenu* help = bar.addMenu(Tr("&?"));
     help->addAction(Action(ID_APP_ABOUT));

@@ -8,6 +8,8 @@
 #include "ui/CommandIds.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QMimeData>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -164,7 +166,62 @@ private slots:
         QVERIFY(view->FirstVisibleLine() > 0); // scrolled to the last match
     }
 
+    void charsetDecodesAndTheBytesStay_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("shown");
+        const QByteArray bytes = "\xC3\xA4\xC3\xB6\xC3\xBC \xE2\x82\xAC \xE4!";
+        QTest::newRow("utf8-by-default") << QByteArray() << QStringLiteral("äöü € ä!");
+        QTest::newRow("windows-1252") << QByteArray("[Display]\r\nCharset=Windows-1252\r\n")
+                                      << QStringLiteral("Ã¤Ã¶Ã¼ â‚¬ ä!");
+    }
+
+    void charsetDecodesAndTheBytesStay()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, shown);
+        WriteIni(ini);
+        CMainFrame frame(m_ini.toStdString(), 12);
+        const std::string bytes = "\xC3\xA4\xC3\xB6\xC3\xBC \xE2\x82\xAC \xE4!";
+        frame.View()->DisplayText(bytes, true, 1);
+        frame.View()->SelectAll();
+        frame.View()->Copy();
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(mime);
+        QCOMPARE(mime->text(), shown);
+        QCOMPARE(mime->data(QStringLiteral("application/x-ombrel-binarydata")), QByteArray::fromStdString(bytes));
+        QCOMPARE(frame.View()->PlainText(), bytes);
+        // A character is one column whatever its bytes.
+        QCOMPARE(frame.View()->ColumnOf(bytes.size()), static_cast<int>(shown.size()));
+    }
+
+    void viewMenuStoresDecodingWithTheSet()
+    {
+        WriteIni("[Com]\r\nSets=Lab\r\n[SETS_Lab]\r\nCom_Port=1\r\n");
+        CMainFrame frame(m_ini.toStdString(), 12);
+        QVERIFY(frame.Action(ID_VIEW_CHARSET_UTF8)->isChecked());
+        QVERIFY(!frame.Action(ID_VIEW_ANSI)->isChecked());
+        frame.Action(ID_VIEW_CHARSET_1252)->trigger();
+        frame.Action(ID_VIEW_ANSI)->trigger();
+        QCOMPARE(frame.View()->Charset(), DisplayCharset::Windows1252);
+        QVERIFY(frame.Options().ansi);
+        QFile file(m_ini);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        for (const char* line : { "Charset=Windows-1252", "Display_Charset=Windows-1252", "Ansi=1", "Display_Ansi=1" })
+            QVERIFY2(text.contains(line), text.constData());
+        frame.View()->DisplayText("\x1b[31mred", true, 1);
+        QCOMPARE(frame.View()->PlainText(), std::string("red"));
+    }
+
 private:
+    void WriteIni(const QByteArray& content)
+    {
+        QFile file(m_ini);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+
     QTemporaryDir m_dir;
     QString m_ini;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QString>
 
 #include "app/SettingsStore.h"
@@ -23,7 +25,8 @@ protected:
         , m_model(
               m_store, [this] { return m_usb; },
               [] {
-                  return std::vector<std::string> { "COM1", "COM2", "/dev/ttyUSB0" };
+                  return std::vector<SerialPortEntry> { { "COM1", "/dev/ttyS0" },
+                      { "COM2", "/dev/ttyS1" }, { "/dev/ttyUSB0", "" } };
               })
     { }
 
@@ -211,6 +214,41 @@ TEST_F(SettingsDialogModelTest, ComPortChoiceOrTypedPath)
     EXPECT_EQ(m_file.GetString("Com", "PortName", "?"), "");
     EXPECT_EQ(m_file.GetInt("Com", "Port", 0), 2);
     EXPECT_EQ(m_record.PortName, "");
+}
+
+TEST_F(SettingsDialogModelTest, TheBaudRateMustBeAPositiveNumber)
+{
+    SettingsDialogValues v = m_model.InitialValues(m_record, 12);
+    for (const char* bad : { "", "0", "-9600", "12345x", "fast", "96 00", "4294967296" }) {
+        v.connection.baud = bad;
+        EXPECT_FALSE(m_model.Refusal(v).isEmpty()) << bad;
+    }
+    for (const char* good : { "9600", " 250000 ", "2147483647" }) {
+        v.connection.baud = good;
+        EXPECT_TRUE(m_model.Refusal(v).isEmpty()) << good;
+    }
+    EXPECT_EQ(SettingsDialogModel::ReadBaudRate(" 250000 "), 250000);
+    const auto& rates = SettingsDialogModel::StandardBaudRates();
+    EXPECT_NE(std::find(rates.begin(), rates.end(), "115200"), rates.end());
+}
+
+TEST_F(SettingsDialogModelTest, LineOptionsAndReconnectGoWithTheSet)
+{
+    SettingsDialogValues v = m_model.InitialValues(m_record, 12);
+    EXPECT_TRUE(v.connection.dtrOnOpen && v.connection.rtsOnOpen && !v.connection.reconnect);
+    EXPECT_EQ(
+        v.connection.comPortNotes, (std::vector<std::string> { "/dev/ttyS0", "/dev/ttyS1", "" }));
+    v.setName = "Board";
+    v.connection.dtrOnOpen = false;
+    v.connection.reconnect = true;
+    m_model.Apply(v, m_record);
+    EXPECT_FALSE(m_record.DtrOnOpen);
+    EXPECT_TRUE(m_record.Reconnect);
+    SettingsDialogValues other = m_model.InitialValues(m_record, 12);
+    m_model.OnSetSelected("Board", other);
+    EXPECT_FALSE(other.connection.dtrOnOpen);
+    EXPECT_TRUE(other.connection.rtsOnOpen);
+    EXPECT_TRUE(other.connection.reconnect);
 }
 
 TEST_F(SettingsDialogModelTest, OpensWithTheActiveValues)
