@@ -31,7 +31,8 @@ enum class CaretPlace { Start, End };
 ///   the terminal mode runs.
 /// - F1..F12 (32781..32792) and hotkey bar buttons 1060..1071 -> CHotkeys::SendHotkey(i);
 ///   see CHotkeys.h for the configuration command and the auto-reply hooks.
-/// - File commands 1001, 32797, 32801 -> CFileTransfer (see CFileTransfer.h).
+/// - File commands 1001 (Send file), 32797 (Send file to printer), 32801 (Receive file from
+///   printer) -> CFileTransfer (see CFileTransfer.h).
 /// - DisplayText of the view, for received data (received = true): first, when
 ///   CPrinterReceiver::IsActive(), ReceivePrinterData(bytes); after displaying and after the
 ///   script's data event, when CHotkeys::AutoReplyMask() != 0, MatchAutoReply(bytes).

@@ -63,6 +63,28 @@ TEST(SettingsStore, ValuesFromTheFile)
     EXPECT_EQ(r.charTable.Text(13), "<CR>");
 }
 
+TEST(SettingsStore, FontSizeBelowOneFallsBackToTheDefault)
+{
+    const struct {
+        const char* file;
+        int expected;
+    } cases[] = {
+        { "", 12 },
+        { "[Display]\r\nFontSize=20\r\n", 20 },
+        { "[Display]\r\nFontSize=1\r\n", 1 },
+        { "[Display]\r\nFontSize=0\r\n", 12 },
+        { "[Display]\r\nFontSize=-16\r\n", 12 },
+        { "[Display]\r\nFontSize=big\r\n", 12 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempIni ini;
+        ini.Write(c.file);
+        ProfileFile file(ini.Path());
+        EXPECT_EQ(SettingsStore(file).StartupFontSize(), c.expected);
+    }
+}
+
 TEST(SettingsStore, GarbageFileStartsWithDefaults)
 {
     TempIni ini;

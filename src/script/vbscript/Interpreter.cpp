@@ -14,6 +14,12 @@ namespace ombrel::vbs {
 
 namespace {
 
+constexpr std::size_t kTreeBytesPerToken = 160;
+
+} // namespace
+
+namespace {
+
 struct DepthGuard {
     explicit DepthGuard(int& d) : depth(d) { ++depth; }
     ~DepthGuard() { --depth; }
@@ -59,6 +65,36 @@ void Interpreter::Track(const std::shared_ptr<Object>& object)
         m_trackedPruneAt = std::max<std::size_t>(1024, m_tracked.size() * 2);
     }
     m_tracked.push_back(object);
+}
+
+std::size_t Interpreter::TokenLimit() const
+{
+    // A token with the tree built from it takes about this much: a text that would not fit
+    // under the ceiling is refused while it is read.
+    return m_memory.Limit() == 0 ? SIZE_MAX : m_memory.Limit() / (sizeof(Token) + kTreeBytesPerToken);
+}
+
+bool Interpreter::CheckMemory(std::size_t coming)
+{
+    MemoryWalk walk;
+    walk.AddBytes(m_programBytes + m_tracked.capacity() * sizeof(m_tracked[0]));
+    for (const auto& frame : m_frames) {
+        for (const auto& [name, value] : frame->vars) {
+            walk.AddBytes(sizeof(Value) + name.capacity() + 64);
+            walk.AddValue(value);
+        }
+        for (const Value& v : frame->withStack)
+            walk.AddValue(v);
+    }
+    // Every object that can hold values is tracked, also those only a ring keeps alive.
+    for (const auto& weak : m_tracked)
+        if (auto object = weak.lock())
+            object->Footprint(walk);
+    if (m_memory.Measured(walk.Total(), coming))
+        return true;
+    Raise(err::OutOfMemory);
+    m_error.fatal = true; // the memory stays taken: catching the error would only repeat it
+    return false;
 }
 
 void Interpreter::Shutdown()
@@ -180,9 +216,10 @@ bool Interpreter::Compile(std::string_view text, std::unique_ptr<Program>& progr
 {
     std::vector<Token> tokens;
     CompileError error;
-    Lexer lexer(text);
+    Lexer lexer(text, 1, TokenLimit());
     if (!lexer.Run(tokens, error))
         return RaiseCompile(error);
+    m_programBytes += tokens.size() * kTreeBytesPerToken;
     Parser parser(std::move(tokens));
     program = std::make_unique<Program>();
     if (!parser.Parse(*program, error))
@@ -260,7 +297,7 @@ bool Interpreter::EvalText(std::string_view text, Value& result)
         return false;
     std::vector<Token> tokens;
     CompileError error;
-    Lexer lexer(text);
+    Lexer lexer(text, 1, TokenLimit());
     if (!lexer.Run(tokens, error))
         return RaiseCompile(error);
     Parser parser(std::move(tokens));
@@ -360,6 +397,8 @@ bool Interpreter::NewInstance(const std::string& className, Value& out)
     auto it = m_classes.find(className);
     if (it == m_classes.end())
         return Raise(506, std::string(ErrorDescription(506)) + ": '" + className + "'");
+    if (!ChargeMemory(sizeof(ClassInstance) + it->second->fields.size() * 200))
+        return false;
     auto instance = std::make_shared<ClassInstance>(*this, *it->second);
     Track(instance);
     out = Value::Obj(instance);

@@ -1,20 +1,12 @@
 // Statement half of the parser.
 #include "Parser.h"
+#include "ParserSupport.h"
 
 namespace ombrel::vbs {
 
+using parse::NodeAt;
+
 namespace {
-
-constexpr int kMaxBlockDepth = 60;
-
-template <typename T>
-std::unique_ptr<T> NodeAt(const Token& t)
-{
-    auto n = std::make_unique<T>();
-    n->line = t.line;
-    n->column = t.column;
-    return n;
-}
 
 /// Subs, Functions and Classes anywhere in the global code - also inside blocks that never
 /// run - exist before the code runs.
@@ -188,11 +180,9 @@ bool Parser::IsBlockEnd() const
 
 bool Parser::ParseBlock(Block& block)
 {
-    ++m_depth;
-    if (m_depth > kMaxBlockDepth) {
-        --m_depth;
-        return Fail(1002);
-    }
+    parse::DepthGuard depth(m_blockDepth);
+    if (!depth.Within(parse::kMaxBlockDepth))
+        return Fail(err::NestingTooDeep);
     bool ok = true;
     while (ok) {
         while (Accept(TokenKind::NewLine)) {
@@ -201,7 +191,6 @@ bool Parser::ParseBlock(Block& block)
             break;
         ok = ParseStatement(block);
     }
-    --m_depth;
     return ok;
 }
 

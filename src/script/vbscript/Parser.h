@@ -58,9 +58,7 @@ private:
 
     // Expressions
     bool ParseExpr(ExprPtr& out);
-    bool ParseBinaryLevel(int level, ExprPtr& out);
-    bool ParseNot(ExprPtr& out);
-    bool ParseNegate(ExprPtr& out);
+    bool ParseBinary(int minLevel, ExprPtr& out);
     bool ParsePower(ExprPtr& out);
     bool ParsePowerOperand(ExprPtr& out);
     bool ParsePostfix(ExprPtr& out, bool stopAtSeparatedParen, bool* stoppedAtParen);
@@ -72,7 +70,8 @@ private:
     std::size_t m_pos = 0;
     CompileError m_error;
     Program* m_program = nullptr;
-    int m_depth = 0;
+    int m_blockDepth = 0;
+    int m_exprDepth = 0;
     int m_exprNodes = 0; ///< nodes of the statement being read: bounds the tree's depth
     int m_procDepth = 0; ///< inside a Sub, Function or Property
     int m_loopDo = 0, m_loopFor = 0;
