@@ -50,12 +50,12 @@ std::string ConnectionSummary(const SettingsRecord& s)
             s.DataBits, parity, s.StopBits);
         return buf;
     }
-    if (s.UseSerial == kChannelSerial) {
+    if (KindOfUseSerial(s.UseSerial) == ConnectionKind::Serial) {
         std::snprintf(buf, sizeof buf, "%s %d %d%c%d", SerialDevicePath(s).c_str(), s.Baud,
             s.DataBits, parity, s.StopBits);
         return buf;
     }
-    if (s.UseSerial == kChannelUsb)
+    if (KindOfUseSerial(s.UseSerial) == ConnectionKind::Usb)
         return s.DeviceName.empty() || s.DeviceName == kDefaultUsbDevice ? "USB" : s.DeviceName;
     const char* kind = s.SocketType == 1 ? "TCP" : "UDP";
     if (s.IPAdr.empty())
