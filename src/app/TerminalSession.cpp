@@ -127,7 +127,8 @@ bool TerminalSession::OpenChannel()
     default:
         if (IsRemoteSerial(s.UseSerial, s.RemoteSerial)) {
             opened = m_remote.Open(s.IPAdr, s.PortNum,
-                { s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, true, true }, kWriteTimeout);
+                { s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, s.DtrOnOpen, s.RtsOnOpen },
+                kWriteTimeout);
             break;
         }
         opened = m_net.Open(
