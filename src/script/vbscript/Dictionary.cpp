@@ -3,6 +3,7 @@
 #include "Interpreter.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace ombrel::vbs {
 
@@ -62,7 +63,11 @@ bool KeyText(const Value& key, bool textCompare, std::string& out)
         double d = 0;
         if (ToDouble(key, d) != 0)
             return false;
-        out = "n" + FormatDouble(d, 17);
+        // Whole numbers (the usual keys) without the cost of formatting a double.
+        if (d == std::trunc(d) && std::fabs(d) < 1e15)
+            out = "n" + std::to_string(static_cast<long long>(d));
+        else
+            out = "n" + FormatDouble(d, 17);
         return true;
     }
     }

@@ -219,11 +219,17 @@ bool Interpreter::Compile(std::string_view text, std::unique_ptr<Program>& progr
     Lexer lexer(text, 1, TokenLimit());
     if (!lexer.Run(tokens, error))
         return RaiseCompile(error);
-    m_programBytes += tokens.size() * kTreeBytesPerToken;
-    Parser parser(std::move(tokens));
+    const std::size_t bytes = tokens.size() * kTreeBytesPerToken;
+    const auto first = static_cast<std::uint32_t>(m_lookups.size());
+    Parser parser(std::move(tokens), first);
     program = std::make_unique<Program>();
     if (!parser.Parse(*program, error))
         return RaiseCompile(error);
+    program->firstLookup = first;
+    program->endLookup = parser.EndLookup();
+    program->sizeEstimate = bytes;
+    m_lookups.resize(program->endLookup);
+    m_programBytes += bytes;
     return true;
 }
 
@@ -260,8 +266,13 @@ bool Interpreter::LoadProgram(std::unique_ptr<Program> program, bool global)
         m_frames.push_back(std::move(savedFrames.back()));
         savedFrames.pop_back();
     }
-    if (!keep && m_programs.back().get() == raw && m_entry > 1)
-        m_programs.pop_back(); // Execute in a loop must not pile up trees nobody refers to
+    if (!keep && m_programs.back().get() == raw && m_entry > 1) {
+        // Execute in a loop must not pile up trees (or cache entries) nobody refers to.
+        if (m_lookups.size() == raw->endLookup)
+            m_lookups.resize(raw->firstLookup);
+        m_programBytes -= raw->sizeEstimate;
+        m_programs.pop_back();
+    }
     return c.type != Completion::Type::Error;
 }
 
@@ -300,11 +311,17 @@ bool Interpreter::EvalText(std::string_view text, Value& result)
     Lexer lexer(text, 1, TokenLimit());
     if (!lexer.Run(tokens, error))
         return RaiseCompile(error);
-    Parser parser(std::move(tokens));
+    const auto first = static_cast<std::uint32_t>(m_lookups.size());
+    Parser parser(std::move(tokens), first);
     ExprPtr expr;
     if (!parser.ParseExpression(expr, error))
         return RaiseCompile(error);
-    return Eval(*expr, result);
+    const std::uint32_t end = parser.EndLookup();
+    m_lookups.resize(end);
+    const bool ok = Eval(*expr, result);
+    if (m_lookups.size() == end) // nothing kept was compiled meanwhile
+        m_lookups.resize(first);
+    return ok;
 }
 
 bool Interpreter::HasProcedure(const std::string& lowerName) const
@@ -455,15 +472,12 @@ Value* Interpreter::Lookup(const IdentifierExpr& id)
 {
     const Frame& f = *m_frames.back();
     const Frame& g = *m_frames.front();
-    if (id.cacheSlot && id.cacheFrame == f.id && id.cacheEpoch == f.epoch && id.cacheGlobalEpoch == g.epoch)
-        return id.cacheSlot;
+    LookupCache& c = m_lookups[id.lookup];
+    if (c.slot && c.frame == f.id && c.epoch == f.epoch && c.globalEpoch == g.epoch)
+        return c.slot;
     Value* v = FindVariable(id.name);
-    if (v) {
-        id.cacheSlot = v;
-        id.cacheFrame = f.id;
-        id.cacheEpoch = f.epoch;
-        id.cacheGlobalEpoch = g.epoch;
-    }
+    if (v)
+        c = { v, f.id, f.epoch, g.epoch };
     return v;
 }
 

@@ -232,6 +232,15 @@ private:
     RuntimeError m_error;
     std::shared_ptr<bool> m_alive;
     std::vector<bool> m_lastByRef;
+    /// Where a use of a name found its variable last; valid while the same frame runs and
+    /// neither it nor the global frame gained variables since (see Lookup).
+    struct LookupCache {
+        Value* slot = nullptr;
+        std::uint64_t frame = 0;
+        std::uint64_t epoch = 0;
+        std::uint64_t globalEpoch = 0;
+    };
+    std::vector<LookupCache> m_lookups;
     /// An in-place append whose right operands are being evaluated.
     struct AppendTarget {
         Value* var = nullptr;

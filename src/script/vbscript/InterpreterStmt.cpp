@@ -129,12 +129,12 @@ bool Interpreter::AssignVariable(const std::string& name, Value value, bool isSe
         return Raise(501, std::string(ErrorDescription(501)) + ": '" + name + "'");
     Frame& f = CurrentFrame();
     if (f.me) {
-        bool found = false;
+        bool isMember = false;
         std::vector<Value> args { std::move(value) };
         Value ignored;
         const bool ok = f.me->InvokeMember(*this, name, args, isSet ? InvokeKind::Set : InvokeKind::Let,
-            ignored, true, found);
-        if (found)
+            ignored, true, isMember);
+        if (isMember)
             return ok;
         value = std::move(args.back());
     }

@@ -48,8 +48,9 @@ void CollectDeclarations(const Block& block, Program& program)
 
 } // namespace
 
-Parser::Parser(std::vector<Token> tokens)
+Parser::Parser(std::vector<Token> tokens, std::uint32_t firstLookup)
     : m_tokens(std::move(tokens))
+    , m_nextLookup(firstLookup)
 {
     if (m_tokens.empty() || m_tokens.back().kind != TokenKind::EndOfInput) {
         Token end;

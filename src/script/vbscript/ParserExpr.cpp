@@ -280,6 +280,7 @@ bool Parser::ParsePrimary(ExprPtr& out)
     }
     if (IsName(t)) {
         auto id = NodeAt<IdentifierExpr>(t);
+        id->lookup = m_nextLookup++;
         id->name = t.kind == TokenKind::Identifier ? t.text : TokenKindName(t.kind);
         id->original = t.original.empty() ? id->name : t.original;
         ++m_pos;
