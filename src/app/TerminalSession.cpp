@@ -3,6 +3,7 @@
 #include "ITerminalUi.h"
 #include "app/StatusTexts.h"
 #include "channels/ReceivedBlockQueue.h"
+#include "FailureTexts.h"
 #include "platform/SystemText.h"
 #include "platform/UserPrompt.h"
 #include "script/COmbScript.h"
@@ -114,6 +115,9 @@ bool TerminalSession::OpenChannel()
     const auto& s = m_settings;
     constexpr int kWriteTimeout = 30;
     bool opened = false;
+    // The channel's messages while it opens go into the one report of a failure.
+    m_collectingOpenMessages = true;
+    m_openMessages.clear();
     switch (KindOfUseSerial(s.UseSerial)) {
     case ConnectionKind::Serial:
         opened = s.PortName.empty() ? m_serial.Open(
@@ -137,32 +141,41 @@ bool TerminalSession::OpenChannel()
     }
     CChannelBase& channel = CurrentChannel();
     const std::string reason = channel.LastErrorText();
+    std::vector<std::string> messages = std::move(m_openMessages);
+    m_openMessages.clear();
+    m_collectingOpenMessages = false;
     if (!opened && &channel == &m_net && s.IPAdr.empty()) {
-        // A server that found no peer has shown its own message, or the user cancelled.
+        // A server that found no peer reports only its own message (none when the user
+        // cancelled), with the advice under it.
         if (!reason.empty())
             std::fprintf(stderr, "ombrel: %s\n", reason.c_str());
+        if (!messages.empty()) {
+            m_prompt.Beep();
+            m_prompt.MessageBox(StartFailureReport({}, s, reason, messages), QString(), MsgButtons::Ok,
+                MsgIcon::Information);
+        }
         return false;
     }
     if (!opened) {
-        ReportStartFailure(tr("Failure starting the communication!"), reason);
+        ReportStartFailure(tr("Failure starting the communication!"), reason, messages);
         return false;
     }
     if (!channel.StartThreads(&m_queue)) {
-        ReportStartFailure(tr("Failed to alloc the necessary resources!"), {});
+        ReportStartFailure(tr("Failed to alloc the necessary resources!"), {}, {});
         return false;
     }
     return true;
 }
 
-void TerminalSession::ReportStartFailure(const QString& message, const std::string& reason)
+void TerminalSession::ReportStartFailure(
+    const QString& message, const std::string& reason, const std::vector<std::string>& messages)
 {
     if (!reason.empty())
         std::fprintf(stderr, "ombrel: %s\n", reason.c_str());
     m_prompt.Beep();
-    // The device and the system's reason follow the message, so the user knows what to fix.
-    const QString text
-        = reason.empty() ? message : message + QStringLiteral("\n\n") + SystemText(reason);
-    m_prompt.MessageBox(text, QString(), MsgButtons::Ok, MsgIcon::Error);
+    // One box: the message, then the device's or peer's reason, then what to try.
+    m_prompt.MessageBox(StartFailureReport(message, m_settings, reason, messages), QString(),
+        MsgButtons::Ok, MsgIcon::Error);
 }
 
 void TerminalSession::Stop()
@@ -359,7 +372,7 @@ void TerminalSession::ShowWriteFailure(const std::string& text, std::function<vo
     QMetaObject::invokeMethod(
         this,
         [this, text, done = std::move(done)] {
-            m_prompt.MessageBox(SystemText(text), QString(), MsgButtons::Ok, MsgIcon::Information);
+            m_prompt.MessageBox(ChannelMessageText(text), QString(), MsgButtons::Ok, MsgIcon::Information);
             done();
         },
         Qt::QueuedConnection);
@@ -371,7 +384,7 @@ void TerminalSession::AskContinue(const std::string& text, std::function<void(bo
         this,
         [this, text, answer = std::move(answer)] {
             answer(m_prompt.MessageBox(
-                       SystemText(text), QString(), MsgButtons::YesNo, MsgIcon::Information)
+                       ChannelMessageText(text), QString(), MsgButtons::YesNo, MsgIcon::Information)
                 == MsgResult::Yes);
         },
         Qt::QueuedConnection);
@@ -379,7 +392,11 @@ void TerminalSession::AskContinue(const std::string& text, std::function<void(bo
 
 void TerminalSession::ShowMessage(const std::string& text)
 {
-    m_prompt.MessageBox(SystemText(text), QString(), MsgButtons::Ok, MsgIcon::Information);
+    if (m_collectingOpenMessages) {
+        m_openMessages.push_back(text);
+        return;
+    }
+    m_prompt.MessageBox(ChannelMessageText(text), QString(), MsgButtons::Ok, MsgIcon::Information);
 }
 
 void TerminalSession::BeginServerWait(int socketType)
