@@ -66,6 +66,7 @@ std::int32_t CChannelBase::Write(const std::uint8_t* data, std::int32_t length, 
             m_queueHead = node;
         m_queueTail = node;
         m_chunksWritten.store(0);
+        m_chunksQueued.fetch_add(1);
         offset += part;
         ++chunks;
     }
@@ -83,6 +84,14 @@ bool CChannelBase::IsBusy() const
 std::int32_t CChannelBase::GetChunksWritten() const
 {
     return m_chunksWritten.load();
+}
+
+std::optional<std::chrono::steady_clock::time_point> CChannelBase::HandedOffAt(std::uint64_t ticket) const
+{
+    if (m_chunksHandedOff.load() < ticket)
+        return std::nullopt;
+    using Clock = std::chrono::steady_clock;
+    return Clock::time_point(Clock::duration(m_lastHandOff.load()));
 }
 
 bool CChannelBase::WriterBusyOrRunning() const
@@ -167,6 +176,7 @@ void CChannelBase::WriterThreadProc()
             node->~WriteChunkNode();
             m_heap->deallocate(node, sizeof(WriteChunkNode), alignof(WriteChunkNode));
             m_chunksWritten.fetch_add(1);
+            std::uint64_t handedOff = 1;
             if (!success) {
                 // The rest of the queue at this moment is dropped unwritten, but still counted.
                 while (m_queueHead) {
@@ -175,10 +185,15 @@ void CChannelBase::WriterThreadProc()
                     dropped->~WriteChunkNode();
                     m_heap->deallocate(dropped, sizeof(WriteChunkNode), alignof(WriteChunkNode));
                     m_chunksWritten.fetch_add(1);
+                    ++handedOff;
                 }
                 m_queueTail = nullptr;
-                break;
             }
+            // The time first, so that a reader who sees the count also sees a time at least as late.
+            m_lastHandOff.store(std::chrono::steady_clock::now().time_since_epoch().count());
+            m_chunksHandedOff.fetch_add(handedOff);
+            if (!success)
+                break;
             if (StopRequested())
                 break;
         }
@@ -347,6 +362,9 @@ bool CChannelBase::Close()
         std::lock_guard lock(m_queueMutex);
         m_queueHead = nullptr;
         m_queueTail = nullptr;
+        // What was still queued is gone: nobody waits for its hand-off any more.
+        m_lastHandOff.store(std::chrono::steady_clock::now().time_since_epoch().count());
+        m_chunksHandedOff.store(m_chunksQueued.load());
     }
     {
         std::lock_guard lock(m_receiveMutex);

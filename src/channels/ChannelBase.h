@@ -11,6 +11,7 @@
 #include <memory>
 #include <memory_resource>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -50,6 +51,12 @@ public:
 
     /// Chunks the writer took off the queue since the last chunk was queued (written or dropped).
     [[nodiscard]] std::int32_t GetChunksWritten() const;
+
+    /// Chunks queued since the channel was created; a ticket for HandedOffAt.
+    [[nodiscard]] std::uint64_t ChunksQueued() const { return m_chunksQueued.load(); }
+    /// When the writer had handed every chunk up to `ticket` to the device (or dropped it after a
+    /// failure); empty while some are still waiting or being written. Any thread.
+    [[nodiscard]] std::optional<std::chrono::steady_clock::time_point> HandedOffAt(std::uint64_t ticket) const;
 
     /// Stops both threads, releases the device, the events, the queue and the private heap.
     /// Always true; safe on a closed object.
@@ -143,6 +150,9 @@ private:
     WriteChunkNode* m_queueHead = nullptr;
     WriteChunkNode* m_queueTail = nullptr;
     std::atomic<std::int32_t> m_chunksWritten { 0 };
+    std::atomic<std::uint64_t> m_chunksQueued { 0 };
+    std::atomic<std::uint64_t> m_chunksHandedOff { 0 };
+    std::atomic<std::chrono::steady_clock::rep> m_lastHandOff { 0 }; ///< steady clock ticks
 
     std::thread m_writer;
     std::thread m_reader;

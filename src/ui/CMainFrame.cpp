@@ -361,8 +361,35 @@ void CMainFrame::UpdateTitle()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    if (m_session->IsBusy()) {
+        // A wait, a script handler or a message box is on the stack: it ends at once, and the
+        // window closes after it has returned.
+        event->ignore();
+        if (!m_session->IsClosing()) {
+            m_session->BeginClosing();
+            m_session->RunWhenIdle([this] { close(); });
+        }
+        CloseModalWindows();
+        return;
+    }
     OnDestroy();
     event->accept();
+}
+
+void CMainFrame::RequestExit()
+{
+    m_session->BeginClosing();
+    CloseModalWindows();
+    close();
+    QCoreApplication::quit();
+}
+
+void CMainFrame::CloseModalWindows()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isModal() && window->isVisible())
+            window->close();
+    }
 }
 
 void CMainFrame::OnDestroy()
