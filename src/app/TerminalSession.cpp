@@ -265,10 +265,15 @@ void TerminalSession::LeaveBusy()
 void TerminalSession::RunDeferred()
 {
     m_deferredPosted = false;
-    while (!m_deferred.empty() && !IsBusy()) {
+    // What came while these ran follows in the next round, so the event loop gets its turn.
+    for (std::size_t n = m_deferred.size(); n != 0 && !m_deferred.empty() && !IsBusy(); --n) {
         auto action = std::move(m_deferred.front());
         m_deferred.pop_front();
         action();
+    }
+    if (!m_deferred.empty() && !IsBusy() && !m_deferredPosted) {
+        m_deferredPosted = true;
+        QMetaObject::invokeMethod(this, [this] { RunDeferred(); }, Qt::QueuedConnection);
     }
 }
 

@@ -381,7 +381,9 @@ void CMainFrame::RequestExit()
     m_session->BeginClosing();
     CloseModalWindows();
     close();
-    QCoreApplication::quit();
+    // exit, not quit: quit would ask the windows first, and a busy frame keeps its window until
+    // the step on the stack has returned.
+    QCoreApplication::exit(0);
 }
 
 void CMainFrame::CloseModalWindows()

@@ -55,13 +55,16 @@ struct RecordingUi : ITerminalUi {
     void StatusChanged() override { }
     bool HasDisplay() const override { return true; }
     IDisplayHooks* hooks = nullptr; ///< the session: received text goes on to the script as in the view
-    bool ShowReceivedBlocks(std::chrono::nanoseconds) override
+    bool ShowReceivedBlocks(std::chrono::nanoseconds budget) override
     {
+        const auto end = std::chrono::steady_clock::now() + budget;
         while (auto block = ReceivedBlockQueue::Instance().TakeOldest()) {
             const std::string text(block->bytes.begin(), block->bytes.end());
             shown += text;
             if (hooks && hooks->HasScriptObject())
                 hooks->FireOnStringData(text);
+            if (std::chrono::steady_clock::now() >= end)
+                return ReceivedBlockQueue::Instance().Size() != 0;
         }
         return false;
     }
