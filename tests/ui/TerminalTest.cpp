@@ -283,7 +283,7 @@ private slots:
                      .arg(pty.path));
         QFile script(m_dir.filePath(QStringLiteral("Lab.ombs")));
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("Sub OmbScript_OnStart()\r\n    Beep 440, 20000\r\n    SendData \"after\"\r\nEnd Sub\r\n"
+        script.write("Sub OmbScript_OnStart()\r\n    Beep 440, 20000\r\n    Display \"after\"\r\nEnd Sub\r\n"
                      "Sub OmbScript_OnStop()\r\n    Display \"stop\"\r\nEnd Sub\r\n");
         script.close();
         CMainFrame frame(m_ini.toStdString(), 12);
@@ -298,9 +298,9 @@ private slots:
         QVERIFY2(frame.isVisible(), "the window waits for the handler to return");
         QTRY_VERIFY(!frame.isVisible());
         QVERIFY(!frame.IsRunning());
-        QCOMPARE(pty.Read(5), QByteArray("after"));
         const std::string shown = frame.View()->PlainText();
-        QVERIFY2(shown.find("stop") != std::string::npos && shown.find("stop") == shown.rfind("stop"),
+        QVERIFY2(shown.find("after") != std::string::npos, shown.c_str());
+        QVERIFY2(shown.find("stop") > shown.find("after") && shown.find("stop") == shown.rfind("stop"),
             "OnStop ran once, after the handler");
     }
 
