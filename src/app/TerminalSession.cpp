@@ -3,7 +3,7 @@
 #include "ITerminalUi.h"
 #include "app/StatusTexts.h"
 #include "channels/ReceivedBlockQueue.h"
-#include "charmap/Windows1252Text.h"
+#include "platform/SystemText.h"
 #include "platform/UserPrompt.h"
 #include "script/COmbScript.h"
 #include "script/ScriptLoader.h"
@@ -37,11 +37,6 @@ public:
 private:
     int m_lParam;
 };
-
-QString FromBytes(const std::string& bytes)
-{
-    return Windows1252ToQString(bytes);
-}
 } // namespace
 
 /// A busy step on the stack: what comes meanwhile waits until the outermost one has returned.
@@ -72,6 +67,7 @@ TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& pr
     m_serial.SetHost(this);
     m_net.SetHost(this);
     m_usb.SetHost(this);
+    m_remote.SetHost(this);
     // The notifier runs on the reader threads: it only posts. One event stands for every block
     // queued until the session takes them, so a flood cannot pile up events faster than the UI
     // thread handles them (restart requests always post).
@@ -147,17 +143,23 @@ bool TerminalSession::OpenChannel()
     const auto& s = m_settings;
     constexpr int kWriteTimeout = 30;
     bool opened = false;
-    switch (s.UseSerial) {
-    case kChannelSerial:
+    switch (KindOfUseSerial(s.UseSerial)) {
+    case ConnectionKind::Serial:
         opened = s.PortName.empty() ? m_serial.Open(
                      s.Port, s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, kWriteTimeout)
                                     : m_serial.Open(s.PortName, s.Baud, s.Parity, s.DataBits,
                                         s.StopBits, s.Protocol, kWriteTimeout);
         break;
-    case kChannelUsb:
+    case ConnectionKind::Usb:
         opened = m_usb.Open(s.DeviceName, kWriteTimeout);
         break;
     default:
+        if (IsRemoteSerial(s.UseSerial, s.RemoteSerial)) {
+            opened = m_remote.Open(s.IPAdr, s.PortNum,
+                { s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, s.DtrOnOpen, s.RtsOnOpen },
+                kWriteTimeout);
+            break;
+        }
         opened = m_net.Open(
             s.IPAdr, s.PortNum, kWriteTimeout, s.SocketType, s.MCSupport != 0, s.MCAdr, s.MCIF);
         break;
@@ -188,7 +190,7 @@ void TerminalSession::ReportStartFailure(const QString& message, const std::stri
     m_busyPrompt.Beep();
     // The device and the system's reason follow the message, so the user knows what to fix.
     const QString text
-        = reason.empty() ? message : message + QStringLiteral("\n\n") + FromBytes(reason);
+        = reason.empty() ? message : message + QStringLiteral("\n\n") + SystemText(reason);
     m_busyPrompt.MessageBox(text, QString(), MsgButtons::Ok, MsgIcon::Error);
 }
 
@@ -319,12 +321,14 @@ CChannelBase& TerminalSession::CurrentChannel()
 
 const CChannelBase& TerminalSession::CurrentChannel() const
 {
-    switch (m_settings.UseSerial) {
-    case kChannelSerial:
+    switch (KindOfUseSerial(m_settings.UseSerial)) {
+    case ConnectionKind::Serial:
         return m_serial;
-    case kChannelUsb:
+    case ConnectionKind::Usb:
         return m_usb;
     default:
+        if (IsRemoteSerial(m_settings.UseSerial, m_settings.RemoteSerial))
+            return m_remote;
         return m_net;
     }
 }
@@ -338,6 +342,9 @@ int TerminalSession::Write(const std::string& bytes)
 int TerminalSession::WriteSerial(const std::string& bytes)
 {
     std::int32_t accepted = 0;
+    // A serial port behind a device server carries the gateway lines as a local one does.
+    if (IsRemoteSerial(m_settings.UseSerial, m_settings.RemoteSerial))
+        return m_remote.Write(bytes, accepted);
     return m_serial.Write(bytes, accepted);
 }
 
@@ -488,7 +495,7 @@ void TerminalSession::ShowWriteFailure(const std::string& text, std::function<vo
         [this, text, done = std::move(done)] {
             RunWhenIdle([this, text, done] {
                 m_busyPrompt.MessageBox(
-                    FromBytes(text), QString(), MsgButtons::Ok, MsgIcon::Information);
+                    SystemText(text), QString(), MsgButtons::Ok, MsgIcon::Information);
                 done();
             });
         },
@@ -502,7 +509,7 @@ void TerminalSession::AskContinue(const std::string& text, std::function<void(bo
         [this, text, answer = std::move(answer)] {
             RunWhenIdle([this, text, answer] {
                 answer(m_busyPrompt.MessageBox(
-                           FromBytes(text), QString(), MsgButtons::YesNo, MsgIcon::Information)
+                           SystemText(text), QString(), MsgButtons::YesNo, MsgIcon::Information)
                     == MsgResult::Yes);
             });
         },
@@ -511,7 +518,7 @@ void TerminalSession::AskContinue(const std::string& text, std::function<void(bo
 
 void TerminalSession::ShowMessage(const std::string& text)
 {
-    m_busyPrompt.MessageBox(FromBytes(text), QString(), MsgButtons::Ok, MsgIcon::Information);
+    m_busyPrompt.MessageBox(SystemText(text), QString(), MsgButtons::Ok, MsgIcon::Information);
 }
 
 void TerminalSession::BeginServerWait(int socketType)
@@ -655,7 +662,7 @@ void TerminalSession::PauseAfterWrite(int milliseconds)
 {
     using Clock = std::chrono::steady_clock;
     CChannelBase& channel = CurrentChannel();
-    const std::uint64_t ticket = channel.ChunksQueued();
+    const std::uint64_t ticket = channel.ChunksQueuedTotal();
     std::optional<Clock::time_point> handedOff;
     while (!m_closing && channel.IsOpen() && !(handedOff = channel.HandedOffAt(ticket)))
         Wait(2);

@@ -3,6 +3,7 @@
 #include "app/SettingsRecord.h"
 #include "channels/IChannelHost.h"
 #include "channels/NetChannel.h"
+#include "channels/RemoteSerialChannel.h"
 #include "channels/SerialChannel.h"
 #include "channels/UsbChannel.h"
 #include "charmap/CharMapper.h"
@@ -191,6 +192,7 @@ private:
     CSerialChannel m_serial;
     CNetChannel m_net;
     CUsbChannel m_usb;
+    CRemoteSerialChannel m_remote;
     std::unique_ptr<COmbScript> m_script;
     int m_scriptTimer = 0; ///< Qt's id of the script timer (5556), 0 = none
     std::uint32_t m_scriptTimerId = 0;

@@ -16,6 +16,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace ombrel {
@@ -172,10 +173,68 @@ bool CSerialChannel::ApplyLineSettings(int baudRate, char parity, int dataBits, 
     if (const std::string what = untaken(*settings); !what.empty())
         return failUntaken(what);
 
-    // DTR and RTS up for every protocol (with CRTSCTS the driver drives RTS from then on).
-    int lines = TIOCM_DTR | TIOCM_RTS;
-    m_hasModemLines = ::ioctl(m_fd, TIOCMBIS, &lines) == 0 || !NoModemLines(errno);
+    SetUpOutputLines(protocol);
     return true;
+}
+
+void CSerialChannel::SetUpOutputLines(int protocol)
+{
+    m_dtrHandshake = protocol == 2 || protocol == 4;
+    m_rtsHandshake = protocol == 2 || protocol == 3;
+    // A line a handshake uses starts raised (with CRTSCTS the driver drives RTS from then on);
+    // the others as the connection set says.
+    const bool dtr = m_dtrHandshake || m_dtrOnOpen;
+    const bool rts = m_rtsHandshake || m_rtsOnOpen;
+    int raise = (dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0);
+    int drop = (dtr ? 0 : TIOCM_DTR) | (rts ? 0 : TIOCM_RTS);
+    int err = raise ? m_driver->SetModemBits(m_fd, raise, true) : 0;
+    if (err == 0 && drop)
+        err = m_driver->SetModemBits(m_fd, drop, false);
+    m_hasModemLines = err == 0 || !NoModemLines(err);
+}
+
+ModemLineState CSerialChannel::ReadModemLines()
+{
+    ModemLineState state;
+    int bits = 0;
+    if (m_fd < 0 || !m_hasModemLines || m_driver->GetModemBits(m_fd, bits) != 0)
+        return state;
+    state.available = true;
+    state.inputs = ((bits & TIOCM_CTS) ? kModemCts : 0) | ((bits & TIOCM_DSR) ? kModemDsr : 0)
+        | ((bits & TIOCM_CAR) ? kModemDcd : 0) | ((bits & TIOCM_RNG) ? kModemRi : 0);
+    state.dtr = (bits & TIOCM_DTR) != 0;
+    state.rts = (bits & TIOCM_RTS) != 0;
+    return state;
+}
+
+bool CSerialChannel::SetDtr(bool on)
+{
+    if (m_fd < 0 || !m_hasModemLines || m_dtrHandshake)
+        return false;
+    return m_driver->SetModemBits(m_fd, TIOCM_DTR, on) == 0;
+}
+
+bool CSerialChannel::SetRts(bool on)
+{
+    if (m_fd < 0 || !m_hasModemLines || m_rtsHandshake)
+        return false;
+    return m_driver->SetModemBits(m_fd, TIOCM_RTS, on) == 0;
+}
+
+bool CSerialChannel::SendBreak(int milliseconds)
+{
+    if (m_fd < 0 || m_driver->SetBreak(m_fd, true) != 0)
+        return false;
+    // tcsendbreak has no duration on Linux: hold the break ourselves.
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::max(milliseconds, 1)));
+    return m_driver->SetBreak(m_fd, false) == 0;
+}
+
+void CSerialChannel::ReceiveHeld(bool held)
+{
+    // Reader thread: the peer must pause while nobody takes what arrives.
+    if (m_dtrHandshake && m_hasModemLines && m_fd >= 0)
+        m_driver->SetModemBits(m_fd, TIOCM_DTR, !held);
 }
 
 void CSerialChannel::ReaderLoop()
@@ -249,7 +308,7 @@ bool CSerialChannel::WaitForDsr(std::chrono::steady_clock::time_point deadline, 
     stopped = false;
     for (;;) {
         int status = 0;
-        if (::ioctl(m_fd, TIOCMGET, &status) != 0 || (status & TIOCM_DSR))
+        if (m_driver->GetModemBits(m_fd, status) != 0 || (status & TIOCM_DSR))
             return true; // no readable lines: nothing to wait for
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
@@ -301,6 +360,8 @@ void CSerialChannel::ResetAfterClose()
     m_devicePath.clear();
     m_hasModemLines = false;
     m_dsrFlow = false;
+    m_dtrHandshake = false;
+    m_rtsHandshake = false;
     SetDeliveryTarget(nullptr);
 }
 

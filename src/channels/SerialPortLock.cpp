@@ -1,6 +1,7 @@
 #include "SerialPortLock.h"
 
 #include "platform/DebugOutput.h"
+#include "platform/DecimalText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,11 +35,9 @@ pid_t ReadOwner(const std::string& file)
     ::close(fd);
     if (n <= 0)
         return 0;
-    const char* p = text;
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    if (*p >= '0' && *p <= '9') {
-        const long value = std::strtol(p, nullptr, 10);
+    const LeadingDecimal number = ReadLeadingDecimal(text, { LeadingSpace::Blanks, false });
+    if (number.digits > 0) {
+        const std::int64_t value = number.Saturated(0x7fffffffL);
         return value > 0 && value < 0x7fffffffL ? static_cast<pid_t>(value) : 0;
     }
     if (n == 4) {

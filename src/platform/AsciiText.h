@@ -64,6 +64,12 @@ constexpr int AsciiCompareNoCase(std::string_view a, std::string_view b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+/// Space, tab, line feed, vertical tab, form feed or carriage return (isspace in the C locale).
+constexpr bool AsciiIsSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 /// The value of a hexadecimal digit in either case, -1 for any other character.
 inline int HexDigitValue(char c)
 {

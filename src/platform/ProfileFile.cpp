@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <sys/stat.h>
 
+#include "platform/DecimalText.h"
 #include "platform/FileBytes.h"
 #include "platform/ProfileEdit.h"
 #include "platform/ProfileText.h"
@@ -53,18 +54,7 @@ std::string CutToBuffer(std::string_view value, std::size_t bufferSize)
 /// wraps at 32 bits like the Windows conversion does.
 int LeadingInteger(std::string_view s)
 {
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
-    std::uint32_t value = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
-        value = value * 10u + static_cast<std::uint32_t>(s[i] - '0');
-    if (negative)
-        value = 0u - value;
-    return static_cast<int>(value);
+    return ReadLeadingDecimal(s, { LeadingSpace::Blanks }).Wrapped32();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "CInputBar.h"
 #include "FrameAdapters.h"
 #include "FrameMenus.h"
+#include "LockKeyPanes.h"
 #include "FrameSendHost.h"
 #include "FrameTray.h"
 #include "RecentFilesMenu.h"
@@ -28,6 +29,7 @@
 #include "ui/dialogs/ToolbarIcons.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -165,6 +167,7 @@ void CMainFrame::OnRunningChanged(bool running)
     if (m_inputBar->InputLine()->isEnabled() != running)
         EnableInputControls(running);
     UpdateCommandStates();
+    UpdateTitle();
     if (running)
         m_sendHost->FocusInput(m_input->HexMode());
 }
@@ -222,6 +225,10 @@ void CMainFrame::CreateActions()
     // A paste into the display goes to the input of the current mode.
     on(AddAction(ID_EDIT_PASTE, tr("&Paste"), QKeySequence(QKeySequence::Paste)),
         [this] { m_inputBar->Paste(m_input->HexMode()); });
+    on(AddAction(ID_EDIT_FIND, tr("&Find..."), QKeySequence(QKeySequence::Find)), [this] { m_view->OpenFindBar(); });
+    on(AddAction(ID_FIND_NEXT, tr("Find &next"), ctrl(Qt::Key_G)), [this] { m_view->FindNext(false); });
+    on(AddAction(ID_FIND_PREVIOUS, tr("Find pre&vious"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G)),
+        [this] { m_view->FindNext(true); });
     // Empties the display as New does, keeping the document's name and the connection.
     on(AddAction(ID_CLEAR_DISPLAY, tr("Clear &display"), ctrl(Qt::Key_L)), [this] { m_view->ClearDisplay(); });
 
@@ -276,6 +283,22 @@ void CMainFrame::CreateActions()
     QAction* keybar = AddAction(ID_VIEW_HOTKEY_BAR, tr("&Hotkey bar"), {}, true);
     connect(keybar, &QAction::toggled, this, [this](bool v) { m_hotkeyBar->setVisible(v); });
 
+    // How received bytes are shown, stored with the active set.
+    auto* charsets = new QActionGroup(this);
+    QAction* ansi = AddAction(ID_VIEW_ANSI, tr("&ANSI colours"), {}, true);
+    for (const auto& [id, text] : { std::pair { ID_VIEW_CHARSET_UTF8, tr("Character set &UTF-8") },
+             { ID_VIEW_CHARSET_1252, tr("Character set &Windows-1252") } })
+        charsets->addAction(AddAction(id, text, {}, true));
+    auto storeDecoding = [this] {
+        const bool cp1252 = Action(ID_VIEW_CHARSET_1252)->isChecked();
+        m_store.WriteDisplayDecoding(
+            DisplayCharsetName(cp1252 ? DisplayCharset::Windows1252 : DisplayCharset::Utf8),
+            Action(ID_VIEW_ANSI)->isChecked(), m_settings);
+        FollowSettings();
+    };
+    for (QAction* a : { ansi, Action(ID_VIEW_CHARSET_UTF8), Action(ID_VIEW_CHARSET_1252) })
+        connect(a, &QAction::triggered, this, storeDecoding);
+
     on(AddAction(ID_APP_ABOUT, tr("&About Ombrel...")), &CMainFrame::OnAbout);
     on(AddAction(ID_SHOW_FROM_TRAY, tr("Show Ombrel")), &CMainFrame::OnShowFromTray);
     on(AddAction(ID_CLOSE_FROM_TRAY, tr("Close Ombrel")), &CMainFrame::OnCloseFromTray);
@@ -301,6 +324,7 @@ void CMainFrame::CreateStatusBar()
     m_datePane->setObjectName(QStringLiteral("pane102"));
     m_timePane->setObjectName(QStringLiteral("pane103"));
     m_portPane->setObjectName(QStringLiteral("pane104"));
+    m_lockPanes = new LockKeyPanes(statusBar());
     for (QLabel* pane : { m_datePane, m_timePane, m_portPane })
         statusBar()->addPermanentWidget(pane);
     statusBar()->showMessage(tr("Ready"));
@@ -325,8 +349,15 @@ void CMainFrame::FollowSettings()
     m_displayOptions.useLogging = m_settings.UseLogging;
     m_displayOptions.logFile = m_settings.Logfile;
     m_displayOptions.valuesPerRow = m_settings.LineBreakCnt;
+    m_displayOptions.ansi = m_settings.Ansi;
+    const DisplayCharset charset = ParseDisplayCharset(m_settings.Charset);
+    m_view->SetCharset(charset);
+    Action(ID_VIEW_ANSI)->setChecked(m_settings.Ansi);
+    Action(charset == DisplayCharset::Windows1252 ? ID_VIEW_CHARSET_1252 : ID_VIEW_CHARSET_UTF8)
+        ->setChecked(true);
     m_input->SetCRLFMode(m_settings.CRLFMode);
     UpdateStatusPanes();
+    UpdateTitle();
 }
 
 void CMainFrame::UpdateCommandStates()
@@ -354,7 +385,15 @@ void CMainFrame::UpdateStatusPanes()
 
 void CMainFrame::UpdateTitle()
 {
-    setWindowTitle(m_doc->Title() + QStringLiteral(" - Ombrel"));
+    // "Lab — /dev/ttyUSB0 115200 8N1 — running — capture.omb - Ombrel": the set, what it
+    // connects to and whether it runs, then the document.
+    QStringList parts;
+    const std::string set = m_store.ActiveSetName();
+    if (!set.empty())
+        parts << FromBytes(set);
+    parts << FromBytes(ConnectionSummary(m_settings)) << (IsRunning() ? tr("running") : tr("stopped"))
+          << m_doc->Title();
+    setWindowTitle(parts.join(QStringLiteral(" \u2014 ")) + QStringLiteral(" - Ombrel"));
 }
 
 // --- window events ---------------------------------------------------------------------------
@@ -500,6 +539,7 @@ void CMainFrame::OnVarionTool()
 
 void CMainFrame::OnMainTimer()
 {
+    m_lockPanes->Refresh();
     // A received block lights the receive indicator for up to one tick.
     QProgressBar* rx = m_inputBar->ReceiveIndicator();
     if (rx->value() != 0)

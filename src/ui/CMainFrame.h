@@ -41,6 +41,7 @@ class CInputLine;
 class COmbrelDoc;
 class COmbrelView;
 class CHotkeyBar;
+class LockKeyPanes;
 
 /// The main window: menus, toolbar, status bar, hotkey bar and the terminal view around the
 /// settings record and the terminal session (which runs the terminal mode).
@@ -169,6 +170,7 @@ private:
     QLabel* m_datePane = nullptr;
     QLabel* m_timePane = nullptr;
     QLabel* m_portPane = nullptr;
+    LockKeyPanes* m_lockPanes = nullptr;
     std::map<int, QAction*> m_actions;
     std::array<std::string, 12> m_hotkeyCaptions;
 

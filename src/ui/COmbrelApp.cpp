@@ -2,9 +2,11 @@
 
 #include "CMainFrame.h"
 #include "CommandIds.h"
+#include "app/SettingsStore.h"
 #include "platform/FileBytes.h"
 #include "platform/ProfileFile.h"
 #include "platform/SettingsPath.h"
+#include "platform/SystemText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,6 +47,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             cl.help = true;
         } else if (lower == QLatin1String("--verbose") || lower == QLatin1String("-v")) {
             cl.verbose = true;
+        } else if (lower == QLatin1String("--list-ports")) {
+            // answered by main() before the application starts
         } else if (lower == QLatin1String("--version")) {
             cl.version = true;
         } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
@@ -62,7 +66,7 @@ COmbrelApp::COmbrelApp(int& argc, char** argv)
     setApplicationName(QStringLiteral("Ombrel"));
     setOrganizationName(QStringLiteral("Haldor GmbH"));
     setApplicationVersion(QStringLiteral(OMBREL_VERSION));
-    setDesktopFileName(QStringLiteral("ombrel"));
+    setDesktopFileName(QStringLiteral("de.haldor.Ombrel"));
 }
 
 COmbrelApp::~COmbrelApp()
@@ -93,11 +97,9 @@ bool COmbrelApp::InitInstance()
     SelectUiLanguage();
 
     const std::string settingsPath = SettingsFilePath();
-    const ProfileFile settings(settingsPath);
+    ProfileFile settings(settingsPath);
     settings.RemoveStaleTemporaryFiles();
-    m_fontSize = settings.GetInt("Display", "FontSize", 12);
-    if (m_fontSize < 1)
-        m_fontSize = 12; // no font has a size of zero or less
+    m_fontSize = SettingsStore(settings).StartupFontSize();
     // A FIFO, a device or a directory is never read or written (reads give the defaults).
     const bool settingsRefused = KindOfPath(settingsPath) == PathKind::NotRegular;
 
@@ -106,6 +108,8 @@ bool COmbrelApp::InitInstance()
         std::printf("Usage: ombrel [-Automation] [--verbose] [document.omb]\n"
                     "  -Automation  start minimised and start the terminal mode\n"
                     "  --verbose    report start-up and shutdown on stderr\n"
+                    "  --list-ports print the serial ports present, one a line: device, by-id\n"
+                    "               name and description, separated by tabs\n"
                     "Settings file: %s (OMBREL_INI names another)\n",
             settingsPath.c_str());
         m_exitCode = 0;
@@ -160,7 +164,7 @@ void COmbrelApp::ReportRefusedSettingsFile(const std::string& path)
     auto* box = new QMessageBox(QMessageBox::Warning, applicationName(),
         tr("The settings file %1 is not a regular file. It is neither read nor written; the "
            "defaults are used.")
-            .arg(QString::fromUtf8(path)),
+            .arg(SystemText(path)),
         QMessageBox::Ok, m_frame.get());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

@@ -108,7 +108,13 @@ void FrameTerminalUi::ClearDisplay()
 
 // --- gateway host ----------------------------------------------------------------------------
 
-int FrameVarionHost::ConnectionKind() const { return m_frame.Settings().UseSerial; }
+ConnectionKind FrameVarionHost::ChannelKind() const
+{
+    // The gateway lines of a remote serial port go the serial way.
+    const auto& s = m_frame.Settings();
+    return IsRemoteSerial(s.UseSerial, s.RemoteSerial) ? ConnectionKind::Serial
+                                                       : KindOfUseSerial(s.UseSerial);
+}
 bool FrameVarionHost::IsTerminalRunning() const { return m_frame.IsRunning(); }
 int FrameVarionHost::Write(const std::string& bytes)
 {
@@ -130,7 +136,12 @@ void FrameVarionHost::WaitKeepingUiPainted(int milliseconds)
 
 std::string FrameVarionHost::SettingsFilePath() const { return m_frame.Settings().settingsPath; }
 
-int FrameKnxHost::ChannelKind() const { return m_frame.Settings().UseSerial; }
+ConnectionKind FrameKnxHost::ChannelKind() const
+{
+    const auto& s = m_frame.Settings();
+    return IsRemoteSerial(s.UseSerial, s.RemoteSerial) ? ConnectionKind::Serial
+                                                       : KindOfUseSerial(s.UseSerial);
+}
 bool FrameKnxHost::IsTerminalRunning() const { return m_frame.IsRunning(); }
 
 int FrameKnxHost::WriteSerial(const std::string& bytes)

@@ -77,6 +77,9 @@ QMenu* BuildMenus(QMenuBar& bar, const ActionLookup& Action)
     for (int id : { ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL })
         edit->addAction(Action(id));
     edit->addSeparator();
+    for (int id : { ID_EDIT_FIND, ID_FIND_NEXT, ID_FIND_PREVIOUS })
+        edit->addAction(Action(id));
+    edit->addSeparator();
     edit->addAction(Action(ID_CLEAR_DISPLAY));
 
     QMenu* terminal = bar.addMenu(Tr("&Terminal"));
@@ -103,6 +106,9 @@ QMenu* BuildMenus(QMenuBar& bar, const ActionLookup& Action)
 
     QMenu* view = bar.addMenu(Tr("&View"));
     for (int id : { ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_HOTKEY_BAR })
+        view->addAction(Action(id));
+    view->addSeparator();
+    for (int id : { ID_VIEW_CHARSET_UTF8, ID_VIEW_CHARSET_1252, ID_VIEW_ANSI })
         view->addAction(Action(id));
 
     QMenu* help = bar.addMenu(Tr("&?"));

@@ -14,12 +14,19 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTextCursor>
+#include <QTimer>
 
 namespace ombrel {
 
 int FrameSendHost::Write(const std::string& bytes)
 {
     return m_frame.Session().Write(bytes);
+}
+
+int FrameSendHost::WriteShared(std::shared_ptr<const std::string> bytes)
+{
+    std::int32_t accepted = 0;
+    return m_frame.Session().CurrentChannel().WriteShared(std::move(bytes), accepted);
 }
 
 bool FrameSendHost::HasActiveView() const
@@ -171,6 +178,21 @@ bool FrameSendHost::IsChannelBusy() const
 int FrameSendHost::GetChunksWritten() const
 {
     return m_frame.Session().GetChunksWritten();
+}
+
+std::uint64_t FrameSendHost::ChunksQueuedTotal() const
+{
+    return m_frame.Session().CurrentChannel().ChunksQueuedTotal();
+}
+
+std::uint64_t FrameSendHost::ChunksTakenTotal() const
+{
+    return m_frame.Session().CurrentChannel().ChunksTakenTotal();
+}
+
+void FrameSendHost::ScheduleEchoStep(int ms)
+{
+    QTimer::singleShot(ms, &m_frame, [this] { m_frame.Files().ShowSentPart(); });
 }
 
 void FrameSendHost::Beep()

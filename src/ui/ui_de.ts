@@ -4,6 +4,38 @@
 <context>
     <name>ombrel::CMainFrame</name>
     <message>
+        <source>stopped</source>
+        <translation>gestoppt</translation>
+    </message>
+    <message>
+        <source>running</source>
+        <translation>läuft</translation>
+    </message>
+    <message>
+        <source>Character set &amp;Windows-1252</source>
+        <translation>Zeichensatz &amp;Windows-1252</translation>
+    </message>
+    <message>
+        <source>Character set &amp;UTF-8</source>
+        <translation>Zeichensatz &amp;UTF-8</translation>
+    </message>
+    <message>
+        <source>&amp;ANSI colours</source>
+        <translation>&amp;ANSI-Farben</translation>
+    </message>
+    <message>
+        <source>Find pre&amp;vious</source>
+        <translation>&amp;Rückwärts suchen</translation>
+    </message>
+    <message>
+        <source>Find &amp;next</source>
+        <translation>&amp;Weitersuchen</translation>
+    </message>
+    <message>
+        <source>&amp;Find...</source>
+        <translation>&amp;Suchen...</translation>
+    </message>
+    <message>
         <source>Empty the display, keeping the connection</source>
         <translation>Die Anzeige leeren, die Verbindung bleibt</translation>
     </message>
@@ -409,6 +441,21 @@ Ein Terminal für serielle, Netzwerk- und USB-Verbindungen.</translation>
     <message>
         <source>Receive</source>
         <translation>Empfangen</translation>
+    </message>
+</context>
+<context>
+    <name>ombrel::LockKeyPanes</name>
+    <message>
+        <source>SC</source>
+        <translation>RF</translation>
+    </message>
+    <message>
+        <source>NUM</source>
+        <translation>NUM</translation>
+    </message>
+    <message>
+        <source>SH</source>
+        <translation>UF</translation>
     </message>
 </context>
 </TS>

@@ -57,7 +57,7 @@ protected:
         ASSERT_FALSE(m_pty.path.empty());
         m_previous = QDir::currentPath();
         QDir::setCurrent(m_dir.path()); // the script file is looked for there
-        m_settings.UseSerial = kChannelSerial;
+        m_settings.UseSerial = UseSerialValue(ConnectionKind::Serial);
         m_settings.Protocol = 0;
         m_settings.PortName = m_pty.path;
     }

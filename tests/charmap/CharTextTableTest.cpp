@@ -1,7 +1,7 @@
 #include "charmap/CharTextTable.h"
 #include "charmap/ParseHexCode.h"
-#include "charmap/Windows1252.h"
 #include "platform/ProfileFile.h"
+#include "platform/Windows1252.h"
 #include "support/IniFixture.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +94,8 @@ TEST(Windows1252, EveryByteRoundTrips)
         EXPECT_EQ(UnicodeToWindows1252(Windows1252ToUnicode(static_cast<std::uint8_t>(b))), b);
     EXPECT_EQ(Windows1252ToUnicode(0x80), u'\u20AC');
     EXPECT_EQ(Utf16ToWindows1252(u"\u20AC\u4E00"), "\x80?");
+    // C1 controls other than the five free bytes stand for nothing in the code page.
+    EXPECT_EQ(Utf16ToWindows1252(u"\u0081\u0080\u0085\u009F"), "\x81???");
 }
 
 // The character texts in a real settings file.

@@ -104,6 +104,16 @@ class SmokeTest(unittest.TestCase):
         self.assertEqual(out.returncode, 0)
         self.assertIn("-Automation", out.stdout)
 
+    def test_list_ports_needs_no_window_system(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env["QT_QPA_PLATFORM"] = "xcb"  # would fail at once if a window were opened
+        out = subprocess.run([binary(), "--list-ports"], capture_output=True, text=True, timeout=30,
+                             env=env)
+        self.assertEqual(out.returncode, 0, out.stderr)
+        for line in out.stdout.splitlines():
+            self.assertTrue(line.startswith("/dev/"), line)
+            self.assertLessEqual(len(line.split("\t")), 3, line)
+
 
 if __name__ == "__main__":
     unittest.main()

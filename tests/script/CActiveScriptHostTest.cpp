@@ -46,16 +46,10 @@ TEST(CActiveScriptHostTest, ProgIdsSelectEngines)
         EXPECT_FALSE(script.RunScriptText("Display('never');"));
     }
     EXPECT_EQ(host.display, "okokok");
-#ifdef OMBREL_HAVE_VBSCRIPT
     EXPECT_NE(CreateEngineForProgId("VBScript"), nullptr);
-#else
-    // Until the interpreter is built in, "VBScript" is not registered.
-    EXPECT_EQ(CreateEngineForProgId("VBScript"), nullptr);
-#endif
     EXPECT_TRUE(prompt.Messages().empty()); // not registered: no message from the host itself
 }
 
-#ifdef OMBREL_HAVE_VBSCRIPT
 TEST(CActiveScriptHostTest, VBScriptReachesTheBuiltInObjectsAndTheUser)
 {
     RecordingHost host;
@@ -73,7 +67,6 @@ TEST(CActiveScriptHostTest, VBScriptReachesTheBuiltInObjectsAndTheUser)
     EXPECT_EQ(prompt.Messages()[0], "Go on?");
     EXPECT_EQ(prompt.boxes[0].caption, QStringLiteral("Question"));
 }
-#endif
 
 TEST(CActiveScriptHostTest, EngineErrorsAreShownInAMessageBoxWithTheAppTitle)
 {

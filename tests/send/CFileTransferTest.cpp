@@ -165,3 +165,48 @@ TEST_F(TransferFixture, ZeroChunksShowNoProgress)
     transfer.TickSendProgress();
     EXPECT_EQ(ui.position, -1);
 }
+
+TEST_F(TransferFixture, TheEchoOfAFileFollowsItsChunksOutAndEndsWithTheTerminal)
+{
+    // The file's three chunks get the serial numbers 100..102 in the channel's queue.
+    ui.queuedTotal = 100;
+    ui.takenTotal = 100;
+    std::string data(600, 'x');
+    data[300] = '\0';
+    std::string shown = data;
+    shown[300] = '.';
+    const std::string path = MakeFile("f.bin", data);
+    transfer.SendFile(path);
+    EXPECT_TRUE(host.echoes.empty()) << "nothing has gone out yet";
+    ASSERT_EQ(ui.echoSteps.size(), 1u);
+
+    ui.takenTotal = 101;
+    transfer.ShowSentPart();
+    ui.takenTotal = 103;
+    transfer.ShowSentPart();
+    ASSERT_EQ(host.echoes.size(), 2u);
+    EXPECT_EQ(host.echoes[0].bytes, "-> [" + shown.substr(0, 255));
+    EXPECT_EQ(host.echoes[1].bytes, shown.substr(255) + "]\n");
+    EXPECT_EQ(ui.echoSteps.size(), 2u) << "no step after the last part";
+
+    // Hex mode shows the bytes as they are; a Stop ends the echo with what went out.
+    host.echoes.clear();
+    line.SetHexMode(true);
+    ui.queuedTotal = 200;
+    ui.takenTotal = 201;
+    transfer.SendFile(path);
+    transfer.StopSendProgress();
+    transfer.ShowSentPart();
+    ASSERT_EQ(host.echoes.size(), 1u);
+    EXPECT_EQ(host.echoes[0].bytes, data.substr(0, 255));
+
+    // In text form a stopped echo still closes its bracket.
+    host.echoes.clear();
+    line.SetHexMode(false);
+    ui.queuedTotal = 300;
+    ui.takenTotal = 300;
+    transfer.SendFile(path);
+    transfer.StopSendProgress();
+    ASSERT_EQ(host.echoes.size(), 1u);
+    EXPECT_EQ(host.echoes[0].bytes, "-> []\n");
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ struct TransferUiRecorder : ITransferUi, RecordingPrompt {
     }
     bool IsChannelBusy() const override { return busy; }
     int GetChunksWritten() const override { return written; }
+    std::uint64_t ChunksQueuedTotal() const override { return queuedTotal; }
+    std::uint64_t ChunksTakenTotal() const override { return takenTotal; }
+    void ScheduleEchoStep(int ms) override { echoSteps.push_back(ms); }
     // Both interfaces beep; one count.
     void Beep() override { RecordingPrompt::Beep(); }
     void PostPrinterFileDone(bool ok) override { done.push_back(ok); }
@@ -57,6 +61,9 @@ struct TransferUiRecorder : ITransferUi, RecordingPrompt {
     int range = -1, position = -1, written = 0;
     std::string text;
     bool visible = false, busy = true;
+    // Unless a test says otherwise, every chunk has gone out at once.
+    std::uint64_t queuedTotal = 0, takenTotal = UINT64_MAX / 2;
+    std::vector<int> echoSteps;
 };
 
 } // namespace ombrel::test

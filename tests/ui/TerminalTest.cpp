@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -302,6 +303,25 @@ private slots:
         QVERIFY2(shown.find("after") != std::string::npos, shown.c_str());
         QVERIFY2(shown.find("stop") > shown.find("after") && shown.find("stop") == shown.rfind("stop"),
             "OnStop ran once, after the handler");
+    }
+
+    void systemReasonsAreShownAsUtf8()
+    {
+        // A port another program holds: the reason carries strerror and an em dash, both UTF-8.
+        Pty pty;
+        QVERIFY(!pty.path.isEmpty());
+        QCOMPARE(::flock(pty.slave, LOCK_EX | LOCK_NB), 0);
+        WriteIni(QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\n").arg(pty.path));
+        CMainFrame frame(m_ini.toStdString(), 12);
+        RecordingPrompt prompt;
+        frame.SetPrompt(&prompt);
+        frame.RunCommand(ID_TERMINAL_START);
+        QVERIFY(!frame.IsRunning());
+        QCOMPARE(prompt.texts.size(), 1);
+        QVERIFY2(prompt.texts[0].contains(
+                     QStringLiteral(" \u2014 the port is in use by another program")),
+            qPrintable(prompt.texts[0]));
+        QVERIFY2(!prompt.texts[0].contains(QStringLiteral("\u00E2")), qPrintable(prompt.texts[0]));
     }
 
 private:

@@ -97,13 +97,26 @@ void TextDisplay::DisplayText(std::string_view bytes, bool received, int colourI
     if (m_options.timestamps)
         timestamp = FormatTimestamp(m_clock());
     else if (m_options.useLogging)
-        AppendToLogFile(bytes);
+        AppendToLogFile(bytes); // the exact bytes, escape sequences included
 
+    ApplyLimit();
+    if (m_options.ansi && received) {
+        for (const AnsiFilter::Run& run : m_ansi.Filter(bytes))
+            ShowText(run.text, run.rgb.value_or(rgb), timestamp);
+    } else {
+        ShowText(bytes, rgb, timestamp);
+    }
+
+    if (m_options.autoScroll && m_autoScroll)
+        m_autoScroll();
+    Notify(bytes, received, false);
+}
+
+void TextDisplay::ShowText(std::string_view bytes, std::uint32_t rgb, const std::string& timestamp)
+{
     const bool savedPendingCr = m_pendingCr;
     m_pendingCr = false;
     std::string text = BuildDisplayText(bytes, savedPendingCr);
-
-    ApplyLimit();
 
     const bool mapping = m_hooks.MappingActive();
     if (mapping || m_options.timestamps) {
@@ -114,10 +127,6 @@ void TextDisplay::DisplayText(std::string_view bytes, bool received, int colourI
             AppendToLogFile(text);
     }
     m_document.Append(text, rgb);
-
-    if (m_options.autoScroll && m_autoScroll)
-        m_autoScroll();
-    Notify(bytes, received, false);
 }
 
 void TextDisplay::DisplayHex(std::string_view bytes, bool received, int colourIndex)

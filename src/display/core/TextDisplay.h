@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnsiFilter.h"
 #include "DisplayDocument.h"
 #include "DisplayHooks.h"
 #include "LogFile.h"
@@ -22,6 +23,7 @@ struct DisplayOptions {
     bool useLimit = false;
     std::int32_t limit = 0; ///< characters ("Limit" x 1024)
     std::int32_t valuesPerRow = 16; ///< hex form: "LineBreakCnt"
+    bool ansi = false; ///< received text: colour sequences coloured, other escapes hidden
 };
 
 using LocalTime = DisplayTime;
@@ -65,6 +67,8 @@ public:
 
 private:
     std::string BuildDisplayText(std::string_view bytes, bool savedPendingCr);
+    /// Steps 5 to 8 of the text form for one run of one colour.
+    void ShowText(std::string_view bytes, std::uint32_t rgb, const std::string& timestamp);
     void DisplayHex(std::string_view bytes, bool received, int colourIndex);
     void ApplyLimit();
     void Notify(std::string_view bytes, bool received, bool hexForm);
@@ -79,6 +83,7 @@ private:
     bool m_pendingCr = false;
     HexDisplayFormatter m_hex;
     LogFile m_log;
+    AnsiFilter m_ansi;
 };
 
 } // namespace ombrel

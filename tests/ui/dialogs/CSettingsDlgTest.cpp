@@ -1,11 +1,13 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
 
 #include <array>
+#include <filesystem>
 #include <memory>
 
 #include "app/SettingsStore.h"
@@ -32,6 +34,7 @@ private:
     SettingsRecord m_record;
     RecordingPrompt m_prompt;
     std::vector<UsbDeviceEntry> m_usb;
+    std::vector<SerialPortEntry> m_ports;
 
     std::unique_ptr<CSettingsDlg> Open()
     {
@@ -39,9 +42,7 @@ private:
         (void)m_store->LoadSettings(m_record, captions);
         return std::make_unique<CSettingsDlg>(
             *m_store, m_record, 12, m_prompt, [this] { return m_usb; }, nullptr,
-            [] {
-                return std::vector<std::string> { "COM1", "COM2", "/dev/ttyUSB0" };
-            });
+            [this] { return m_ports; });
     }
     template <typename T> static T* Child(QWidget& dlg, const char* name)
     {
@@ -61,6 +62,8 @@ private slots:
         m_record = SettingsRecord();
         m_prompt = RecordingPrompt();
         m_usb = { { "1-1 [S1]", "/dev/usb/lp0" }, { "1-2", "/dev/usb/lp1" } };
+        m_ports = { { "COM1", "/dev/ttyS0" }, { "COM2", "/dev/ttyS1" },
+            { "/dev/ttyUSB0", "FT232R USB UART [A6]" } };
     }
 
     void opensWithDefaults()
@@ -70,7 +73,7 @@ private slots:
         QVERIFY(Child<QRadioButton>(*dlg, "serial")->isChecked());
         QCOMPARE(Child<QComboBox>(*dlg, "comPort")->currentText(), QStringLiteral("COM1"));
         QCOMPARE(Child<QComboBox>(*dlg, "comPort")->count(), 3);
-        QCOMPARE(Child<QLineEdit>(*dlg, "baud")->text(), QStringLiteral("19200"));
+        QCOMPARE(Child<QComboBox>(*dlg, "baud")->currentText(), QStringLiteral("19200"));
         QCOMPARE(Child<QComboBox>(*dlg, "protocol")->currentIndex(), 2);
         QCOMPARE(Child<QLineEdit>(*dlg, "ipAddress")->text(), QStringLiteral("192.168.0.1"));
         QCOMPARE(Child<QLineEdit>(*dlg, "fontSize")->text(), QStringLiteral("12"));
@@ -140,6 +143,43 @@ private slots:
         QCOMPARE(m_record.IPAdr, std::string());
     }
 
+    void thePortListFollowsTheDevicesWhileOpen()
+    {
+        auto dlg = Open();
+        auto* port = Child<QComboBox>(*dlg, "comPort");
+        port->setEditText(QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(Child<QLabel>(*dlg, "portNote")->text(), QStringLiteral("FT232R USB UART [A6]"));
+        port->setEditText(QStringLiteral("/dev/pts/4")); // a typed pty is no listed device
+        m_ports.push_back({ "/dev/ttyACM0", "Board [42]" });
+        QTRY_COMPARE(port->count(), 4);
+        QCOMPARE(port->itemText(3), QStringLiteral("/dev/ttyACM0"));
+        QCOMPARE(port->currentText(), QStringLiteral("/dev/pts/4")); // a rescan keeps the text
+        Child<QPushButton>(*dlg, "ok")->click();
+        QCOMPARE(m_file->GetString("Com", "PortName", "?"), std::string("/dev/pts/4"));
+    }
+
+    void aBaudRateThatIsNoNumberIsRefused()
+    {
+        auto dlg = Open();
+        auto* baud = Child<QComboBox>(*dlg, "baud");
+        QVERIFY(baud->isEditable());
+        QVERIFY(baud->findText(QStringLiteral("115200")) >= 0);
+        baud->setEditText(QStringLiteral("12345x"));
+        Child<QPushButton>(*dlg, "ok")->click();
+        QCOMPARE(dlg->result(), int(QDialog::Rejected));
+        QCOMPARE(m_prompt.texts.size(), qsizetype(1));
+        QVERIFY(m_prompt.Last().contains(QStringLiteral("baud rate")));
+        QVERIFY(!std::filesystem::exists(m_file->Path())); // nothing stored
+        baud->setEditText(QStringLiteral("250000"));
+        Child<QCheckBox>(*dlg, "dtrOnOpen")->setChecked(false);
+        Child<QCheckBox>(*dlg, "reconnect")->setChecked(true);
+        Child<QPushButton>(*dlg, "ok")->click();
+        QCOMPARE(dlg->result(), int(QDialog::Accepted));
+        QCOMPARE(m_file->GetInt("Com", "Baud", -1), 250000);
+        QCOMPARE(m_file->GetInt("SETS_", "Com_DtrOnOpen", -1), 0);
+        QCOMPARE(m_file->GetInt("SETS_", "Com_Reconnect", -1), 1);
+    }
+
     void typedNamesAndPathsStayAsTyped()
     {
         m_file->WriteString("SETS_Lab2", "Com_Port", "5");
@@ -185,7 +225,7 @@ private slots:
         emit sets->activated(1);
         QVERIFY(Child<QRadioButton>(*dlg, "serial")->isChecked());
         QCOMPARE(Child<QComboBox>(*dlg, "comPort")->currentText(), QStringLiteral("COM2"));
-        QCOMPARE(Child<QLineEdit>(*dlg, "baud")->text(), QStringLiteral("9600"));
+        QCOMPARE(Child<QComboBox>(*dlg, "baud")->currentText(), QStringLiteral("9600"));
         QCOMPARE(Child<QLineEdit>(*dlg, "fontSize")->text(), QStringLiteral("20"));
 
         Child<QPushButton>(*dlg, "cancel")->click();

@@ -11,8 +11,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
-#include "charmap/Windows1252.h"
 #include "display/hex/HexBytesText.h"
+#include "platform/Windows1252.h"
 
 namespace ombrel {
 

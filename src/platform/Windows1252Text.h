@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charmap/Windows1252.h"
+#include "platform/Windows1252.h"
 
 #include <QString>
 
@@ -19,8 +19,8 @@ inline QString Windows1252ToQString(std::string_view bytes)
 
 inline std::string QStringToWindows1252(const QString& text)
 {
-    return Utf16ToWindows1252(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-        static_cast<std::size_t>(text.size())));
+    return Utf16ToWindows1252(std::u16string_view(
+        reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
 }
 
 } // namespace ombrel

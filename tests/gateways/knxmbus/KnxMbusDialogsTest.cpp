@@ -409,4 +409,4 @@ private slots:
 };
 
 QTEST_MAIN(KnxMbusDialogsTest)
-#include "knxmbus_dialogs_test.moc"
+#include "KnxMbusDialogsTest.moc"

@@ -432,6 +432,12 @@ TEST(KnxMbusChecks, Uniqueness)
     EXPECT_EQ(MessageText(vdup),
         QStringLiteral("Index 3: You can not add this metered values because it already exists!"));
     EXPECT_FALSE(CheckValueUnique(cfg, 0, ExampleValue(), 1));
+
+    // A file's name and the system's reason are UTF-8, not bytes of the configuration (9001:
+    // the file error, which has no text of its own).
+    EXPECT_TRUE(
+        MessageText(Refusal(9001, KnxIcon::Error, "/tmp/Z\xC3\xA4hler.KMG: Zugriff verweigert"))
+            .startsWith(QStringLiteral("/tmp/Z\u00E4hler.KMG: Zugriff verweigert")));
 }
 
 TEST(KnxMbusTexts, RowColumns)
