@@ -79,7 +79,7 @@ void CFileTransfer::OnSendFile()
     if (!m_host.HasActiveView())
         return;
     const auto path = m_ui.AskOpenFileName(
-        Tr("Send file..."), Tr("All Files (*.*)") + QStringLiteral(";;") + Tr("TXT Files (*.TXT)"));
+        Tr("Send file..."), Tr("All Files (*)") + QStringLiteral(";;") + Tr("TXT Files (*.TXT)"));
     if (!path)
         return;
     SendFile(*path);
@@ -184,7 +184,7 @@ void CFileTransfer::OnPrinterReceiveFile()
         return;
     const std::size_t backslash = name->find_last_of('\\');
     const std::string proposal = backslash == std::string::npos ? *name : name->substr(backslash + 1);
-    const auto target = m_ui.AskSaveFileName(Tr("Receive file..."), Tr("All Files (*.*)"), proposal);
+    const auto target = m_ui.AskSaveFileName(Tr("Receive file..."), Tr("All Files (*)"), proposal);
     if (!target)
         return;
     m_receiver.Arm(*target);
@@ -195,7 +195,7 @@ void CFileTransfer::OnPrinterFileDone(bool crcOk)
 {
     QString text = crcOk ? Tr("File [%s] has been received successfully!")
                          : Tr("Bad CRC checksum while transferring file [%s]!");
-    text.replace(QStringLiteral("%s"), QString::fromLocal8Bit(m_receiver.TargetPath()));
+    text.replace(QStringLiteral("%s"), QString::fromStdString(m_receiver.TargetPath()));
     m_prompt.MessageBox(text, QString(), MsgButtons::Ok, MsgIcon::None);
 }
 
