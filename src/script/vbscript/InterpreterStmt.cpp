@@ -120,12 +120,12 @@ bool Interpreter::AssignVariable(const std::string& name, Value value, bool isSe
         : nullptr;
     Value* found = target ? Lookup(*target) : FindVariable(name);
     if (Value* v = found) {
-        if ((!m_frames.back()->consts.empty() || !m_frames.front()->consts.empty()) && IsConst(name))
+        if ((!m_stack.Current().consts.empty() || !m_stack.Global().consts.empty()) && IsConst(name))
             return Raise(501, std::string(ErrorDescription(501)) + ": '" + name + "'");
         AssignSlot(*v, isSet ? std::move(value) : CopyValue(std::move(value)));
         return true;
     }
-    if (m_constants.count(name))
+    if (m_library.Constant(name))
         return Raise(501, std::string(ErrorDescription(501)) + ": '" + name + "'");
     Frame& f = CurrentFrame();
     if (f.me) {
@@ -138,7 +138,7 @@ bool Interpreter::AssignVariable(const std::string& name, Value value, bool isSe
             return ok;
         value = std::move(args.back());
     }
-    if (m_optionExplicit) {
+    if (m_realm.OptionExplicit()) {
         const std::string& shown = target ? target->original : name;
         return Raise(500, std::string(ErrorDescription(500)) + ": '" + shown + "'");
     }
@@ -194,7 +194,7 @@ bool Interpreter::AssignTo(const Expr& target, Value value, bool isSet)
                 if (found)
                     return ok;
             }
-            if (!v && m_optionExplicit)
+            if (!v && m_realm.OptionExplicit())
                 return Raise(500, std::string(ErrorDescription(500)) + ": '" + id.original + "'");
             return Raise(13, std::string(ErrorDescription(13)) + ": '" + id.original + "'");
         }
@@ -248,7 +248,7 @@ bool Interpreter::AppendInPlace(const AssignStmt& s, Completion& done)
     Value* var = Lookup(target);
     if (!var || (var->type != VType::String && var->type != VType::Empty))
         return false;
-    if ((!m_frames.back()->consts.empty() || !m_frames.front()->consts.empty()) && IsConst(target.name))
+    if ((!m_stack.Current().consts.empty() || !m_stack.Global().consts.empty()) && IsConst(target.name))
         return false;
 
     AppendTarget pending { var, {}, false };
