@@ -225,7 +225,7 @@ bool Interpreter::LoadProgram(std::unique_ptr<Program> program, bool global)
             savedFrames.push_back(m_stack.Pop());
     if (!m_appendTargets.empty())
         KeepAppendTargets();
-    const Completion c = ExecBlock(raw->body);
+    Completion c = ExecBlock(raw->body);
     while (!savedFrames.empty()) {
         m_stack.Push(std::move(savedFrames.back()));
         savedFrames.pop_back();
@@ -237,7 +237,15 @@ bool Interpreter::LoadProgram(std::unique_ptr<Program> program, bool global)
         m_programBytes -= raw->sizeEstimate;
         m_realm.DropLast();
     }
-    return c.type != Completion::Type::Error;
+    return Finish(c);
+}
+
+bool Interpreter::Finish(Completion& c)
+{
+    if (c.type != Completion::Type::Error)
+        return true;
+    m_error = std::move(*c.error);
+    return false;
 }
 
 bool Interpreter::RunText(std::string_view text)
@@ -346,7 +354,7 @@ bool Interpreter::CallProcedure(const ProcedureDecl& proc, ClassInstance* me, st
         frame->vars.try_emplace(proc.name, Value());
     m_stack.Push(std::move(frame));
     const int savedLine = m_line;
-    const Completion c = ExecBlock(proc.body);
+    Completion c = ExecBlock(proc.body);
     std::unique_ptr<Frame> done = m_stack.Pop();
     m_line = savedLine;
     m_lastByRef.assign(proc.params.size(), false);
@@ -356,7 +364,7 @@ bool Interpreter::CallProcedure(const ProcedureDecl& proc, ClassInstance* me, st
             args[k] = std::move(done->vars[proc.params[k].name]);
         }
     }
-    if (c.type == Completion::Type::Error)
+    if (!Finish(c))
         return false;
     if (returnsValue)
         result = std::move(done->vars[proc.name]);

@@ -37,14 +37,27 @@ struct InterpreterHooks {
         inputBox;
 };
 
-/// How a statement list ended.
+/// How a statement or a statement list ended; a failed one carries its error out.
 struct Completion {
     enum class Type { Normal, Exit, Error } type = Type::Normal;
     ExitKind exit = ExitKind::Sub;
+    std::unique_ptr<RuntimeError> error; ///< set with Type::Error
 
     static Completion Normal() { return {}; }
-    static Completion Error() { return { Type::Error, ExitKind::Sub }; }
-    static Completion Exit(ExitKind k) { return { Type::Exit, k }; }
+    static Completion Error(RuntimeError e)
+    {
+        Completion c;
+        c.type = Type::Error;
+        c.error = std::make_unique<RuntimeError>(std::move(e));
+        return c;
+    }
+    static Completion Exit(ExitKind k)
+    {
+        Completion c;
+        c.type = Type::Exit;
+        c.exit = k;
+        return c;
+    }
     bool IsNormal() const { return type == Type::Normal; }
 };
 
@@ -144,7 +157,11 @@ private:
     std::size_t TokenLimit() const;
     bool Compile(std::string_view text, std::unique_ptr<Program>& program);
 
-    // Statements (InterpreterStmt.cpp)
+    // Statements (InterpreterStmt.cpp). Expressions raise into m_error; the statement that
+    // failed moves it into its Completion, which carries it out of the blocks.
+    Completion Failed() { return Completion::Error(std::move(m_error)); }
+    /// A Completion that leaves the statements: its error becomes the one reported.
+    bool Finish(Completion& c);
     Completion ExecBlock(const Block& block);
     Completion ExecStmt(const Stmt& stmt);
     Completion ExecAssign(const AssignStmt& s);
