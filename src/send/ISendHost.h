@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace ombrel {
@@ -42,6 +43,8 @@ public:
 
     /// Channel contract Write on the channel of the current kind: number of 255-byte chunks queued.
     virtual int Write(const std::string& bytes) = 0;
+    /// Write for a large buffer (a file) that the channel may keep instead of copying.
+    virtual int WriteShared(std::shared_ptr<const std::string> bytes) { return Write(*bytes); }
 
     /// True while a view exists that DisplayText and DisplayFormChanged reach.
     virtual bool HasActiveView() const = 0;
