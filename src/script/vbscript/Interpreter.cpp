@@ -31,8 +31,7 @@ struct DepthGuard {
 Interpreter::Interpreter()
     : m_err(std::make_shared<ErrObject>())
     , m_alive(std::make_shared<bool>(true))
-{
-}
+{ }
 
 Interpreter::~Interpreter()
 {
@@ -468,7 +467,8 @@ Value* Interpreter::FindVariable(const std::string& name)
 
 bool Interpreter::IsConst(const std::string& name) const
 {
-    if (m_library.Constant(name) && !m_stack.Current().vars.count(name) && !m_stack.Global().vars.count(name))
+    if (m_library.Constant(name) && !m_stack.Current().vars.count(name)
+        && !m_stack.Global().vars.count(name))
         return true;
     const Frame& f = m_stack.Current();
     if (f.vars.count(name))

@@ -120,7 +120,8 @@ bool Interpreter::AssignVariable(const std::string& name, Value value, bool isSe
         : nullptr;
     Value* found = target ? Lookup(*target) : FindVariable(name);
     if (Value* v = found) {
-        if ((!m_stack.Current().consts.empty() || !m_stack.Global().consts.empty()) && IsConst(name))
+        if ((!m_stack.Current().consts.empty() || !m_stack.Global().consts.empty())
+            && IsConst(name))
             return Raise(501, std::string(ErrorDescription(501)) + ": '" + name + "'");
         AssignSlot(*v, isSet ? std::move(value) : CopyValue(std::move(value)));
         return true;
@@ -248,7 +249,8 @@ bool Interpreter::AppendInPlace(const AssignStmt& s, Completion& done)
     Value* var = Lookup(target);
     if (!var || (var->type != VType::String && var->type != VType::Empty))
         return false;
-    if ((!m_stack.Current().consts.empty() || !m_stack.Global().consts.empty()) && IsConst(target.name))
+    if ((!m_stack.Current().consts.empty() || !m_stack.Global().consts.empty())
+        && IsConst(target.name))
         return false;
 
     AppendTarget pending { var, {}, false };
