@@ -372,7 +372,7 @@ bool Interpreter::CallProcedure(const ProcedureDecl& proc, ClassInstance* me, st
     return true;
 }
 
-bool Interpreter::NewInstance(const std::string& className, Value& out)
+bool Interpreter::NewInstance(const std::string& className, Value& out, const std::string& shown)
 {
     if (className == "regexp") {
         std::vector<Value> none;
@@ -381,7 +381,8 @@ bool Interpreter::NewInstance(const std::string& className, Value& out)
     }
     const ClassDecl* decl = m_realm.FindClass(className);
     if (!decl)
-        return Raise(506, std::string(ErrorDescription(506)) + ": '" + className + "'");
+        return Raise(err::ClassNotDefined, std::string(ErrorDescription(err::ClassNotDefined)) + ": '"
+                + (shown.empty() ? className : shown) + "'");
     if (!ChargeMemory(sizeof(ClassInstance) + decl->fields.size() * 200))
         return false;
     auto instance = std::make_shared<ClassInstance>(*this, *decl);
