@@ -17,7 +17,20 @@ CInputLineEdit::CInputLineEdit(QWidget* parent)
     setObjectName(QStringLiteral("inputLine1000"));
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::NoWrap);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A one-line field; a scroll bar only beyond the lines it grows to.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(document(), &QTextDocument::blockCountChanged, this, [this] { emit heightWanted(); });
+}
+
+int CInputLineEdit::WantedHeight() const
+{
+    const int lines = std::clamp(document()->blockCount(), 1, kMaxShownLines);
+    const QMargins m = contentsMargins();
+    // The text's lines, the document's margin around them and the frame, with a pixel or two
+    // to spare so that the lines shown never need the scroll bar.
+    return lines * fontMetrics().lineSpacing() + static_cast<int>(2 * document()->documentMargin())
+        + 2 * frameWidth() + m.top() + m.bottom() + 4;
 }
 
 void CInputLineEdit::keyPressEvent(QKeyEvent* event)
@@ -73,7 +86,10 @@ CInputBar::CInputBar(const QFont& font, int fontSize, QWidget* parent)
     setObjectName(QStringLiteral("inputBar"));
     m_inputLine->setFont(font);
     const QFontMetrics fm(font);
-    m_inputHeight = fm.height() * 2 + 12;
+    // Room for two rows of the hex input and the three indicators; the input line may grow.
+    m_baseHeight = fm.height() * 2 + 12;
+    m_inputHeight = m_baseHeight;
+    connect(m_inputLine, &CInputLineEdit::heightWanted, this, &CInputBar::FollowInputLineHeight);
 
     m_hexInput->setObjectName(QStringLiteral("hexInput1003"));
     m_hexInput->SetFontPixelSize(fontSize);
@@ -100,6 +116,17 @@ CInputBar::CInputBar(const QFont& font, int fontSize, QWidget* parent)
 
 QSize CInputBar::sizeHint() const { return { 400, m_inputHeight + 8 }; }
 
+void CInputBar::FollowInputLineHeight()
+{
+    const int height = std::max(m_baseHeight, m_inputLine->WantedHeight());
+    if (height != m_inputHeight) {
+        m_inputHeight = height;
+        setMinimumHeight(m_inputHeight + 8);
+        updateGeometry();
+    }
+    LayOut();
+}
+
 void CInputBar::ShowInputControls(bool hexMode)
 {
     m_inputLine->setVisible(!hexMode);
@@ -111,8 +138,8 @@ void CInputBar::EnableInputControls(bool enable)
     m_inputLine->setEnabled(enable);
     m_hexInput->setEnabled(enable);
     m_inputLine->clear();
-    const std::uint8_t empty = 0;
-    m_hexInput->SetData(&empty, 1);
+    // The hex input keeps its bytes: what the user typed and did not send survives a Stop and
+    // Start or a server's restart.
 }
 
 bool CInputBar::EditFocusedInput(int command)
@@ -167,14 +194,18 @@ void CInputBar::Paste(bool hexMode)
         m_inputLine->paste();
 }
 
-void CInputBar::resizeEvent(QResizeEvent*)
+void CInputBar::resizeEvent(QResizeEvent*) { LayOut(); }
+
+void CInputBar::LayOut()
 {
-    // The inputs take the width but the 60 pixels on the right, where the indicators sit.
+    // The inputs take the width but the 60 pixels on the right, where the indicators sit. The
+    // input line is as high as its lines (one at least, a few at most), centred in the bar.
     const int w = width();
     const int h = m_inputHeight;
-    m_inputLine->setGeometry(4, 4, std::max(10, w - 60), h);
-    m_hexInput->setGeometry(4, 4, std::max(10, w - 60), h);
-    const int third = h / 3;
+    const int lineHeight = std::min(h, m_inputLine->WantedHeight());
+    m_inputLine->setGeometry(4, 4 + (h - lineHeight) / 2, std::max(10, w - 60), lineHeight);
+    m_hexInput->setGeometry(4, 4, std::max(10, w - 60), m_baseHeight);
+    const int third = m_baseHeight / 3;
     m_sendImage->setGeometry(w - 52, 4, 22, third);
     m_receiveImage->setGeometry(w - 52, 4 + third, 22, third);
     m_sendIndicator->setGeometry(w - 27, 4, 23, third - 2);

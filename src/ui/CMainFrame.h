@@ -19,6 +19,7 @@ class QDialog;
 class QSystemTrayIcon;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QToolBar;
 
 namespace ombrel {
@@ -27,6 +28,7 @@ class CFileTransfer;
 class COmbScript;
 class FrameSendHost;
 class FrameTerminalUi;
+class FrameDocuments;
 class FrameTray;
 class RecentFilesMenu;
 class FrameVarionHost;
@@ -78,6 +80,9 @@ public:
     void SetPrompt(IUserPrompt* prompt) { m_prompt.Replace(prompt); }
     IUserPrompt& Prompt() { return m_prompt; }
 
+    /// The printer that Print, Preview and Print setup share (made when first used).
+    QPrinter& Printer();
+
     /// Opens a document and records it in the recently-used list.
     bool OpenDocumentFile(const QString& path, QString* error = nullptr);
 
@@ -87,6 +92,10 @@ public:
     bool LoadSettings();
     void OnTerminalStart();
     void OnTerminalStop();
+
+    /// SIGTERM and its kin: the program ends as by the close box, also from inside a wait, a
+    /// server wait or a message box, with the closing writes of the settings file.
+    void RequestExit();
 
     /// The terminal mode started or stopped (or a Start failed): commands and inputs follow.
     void OnRunningChanged(bool running);
@@ -101,6 +110,7 @@ protected:
 
 private:
     void EnableInputControls(bool enable);
+    void CloseModalWindows();
     void OnMainTimer();
     void OnHotkeyConfig();
     void OnCharMapping();
@@ -120,25 +130,7 @@ private:
     /// What reads the settings record follows its values (display options, line end, panes).
     void FollowSettings();
     void UpdateTitle();
-    /// Opens a document; a failure is shown in a message box.
-    void OpenReportingFailure(const QString& path);
-
-    void OnFileNew();
-    void OnFileOpen();
-    bool OnFileSave();
-    bool OnFileSaveAs();
-    void OnFilePrint();
-    void OnFilePrintPreview();
-    void OnFilePrintSetup();
-    void OnSaveAsText();
-    void OnLoadSettings();
-    void OnSaveSettings();
-    void OnAbout();
     void OnDestroy();
-
-    /// Initial directory and file name for the export dialogs: the settings file's directory
-    /// and its name with the given extension.
-    QString SettingsSiblingPath(const QString& extension) const;
 
     std::string m_settingsPath;
     ProfileFile m_profile;
@@ -161,7 +153,7 @@ private:
     std::unique_ptr<FrameVarionHost> m_varionHost;
     QToolBar* m_toolBar = nullptr;
     std::unique_ptr<FrameTray> m_tray;
-    RecentFilesMenu* m_recent = nullptr;
+    std::unique_ptr<FrameDocuments> m_documents;
     QLabel* m_datePane = nullptr;
     QLabel* m_timePane = nullptr;
     QLabel* m_portPane = nullptr;

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -109,8 +110,46 @@ private slots:
 
         Child<QRadioButton>(*dlg, "usb")->click();
         QVERIFY(usb->isVisible() && !network->isVisible() && !serial->isVisible());
+        QVERIFY(!Child<QLabel>(*dlg, "usbHint")->isVisible()); // devices are present
+        QApplication::processEvents();
+        const int usbHeight = dlg->height();
         Child<QRadioButton>(*dlg, "serial")->click();
         QVERIFY(serial->isVisible() && !usb->isVisible());
+        // The dialog takes the size of the group it shows: no empty space where one was.
+        QApplication::processEvents();
+        QCOMPARE(dlg->height(), dlg->sizeHint().height());
+        QVERIFY(dlg->height() > usbHeight);
+        Child<QRadioButton>(*dlg, "usb")->click();
+        QApplication::processEvents();
+        QCOMPARE(dlg->height(), usbHeight);
+    }
+
+    void usbPageSaysWhatToCheckWithoutDevices()
+    {
+        m_usb.clear();
+        auto dlg = Open();
+        dlg->show();
+        Child<QRadioButton>(*dlg, "usb")->click();
+        const auto* hint = Child<QLabel>(*dlg, "usbHint");
+        QVERIFY(hint->isVisible());
+        for (const char* word : { "/dev/usb/lp", "usblp", "lp" })
+            QVERIFY2(hint->text().contains(QLatin1String(word)), word);
+    }
+
+    void charsetAndAnsiAreStoredWithTheSet()
+    {
+        auto dlg = Open();
+        auto* charset = Child<QComboBox>(*dlg, "charset");
+        QCOMPARE(charset->currentText(), QStringLiteral("UTF-8"));
+        charset->setCurrentIndex(1);
+        Child<QCheckBox>(*dlg, "ansi")->setChecked(true);
+        Child<QComboBox>(*dlg, "setName")->setEditText(QStringLiteral("Lab"));
+        dlg->accept();
+        QCOMPARE(m_file->GetString("Display", "Charset", "?"), std::string("Windows-1252"));
+        QCOMPARE(m_file->GetString("SETS_Lab", "Display_Charset", "?"), std::string("Windows-1252"));
+        QCOMPARE(m_file->GetString("SETS_Lab", "Display_Ansi", "?"), std::string("1"));
+        QCOMPARE(m_record.Charset, std::string("Windows-1252"));
+        QVERIFY(m_record.Ansi);
     }
 
     void okWritesTheShownValues()
@@ -200,6 +239,30 @@ private slots:
         QCOMPARE(m_file->GetString("SETS_Lab", "Com_PortName", "?"), std::string("/dev/ttyUSB"));
         QCOMPARE(m_file->GetInt("SETS_Lab2", "Com_Port", 0), 5);
         QVERIFY(!m_file->FindString("SETS_Lab2", "Com_PortName"));
+    }
+
+    void pathsAndDeviceNamesAreUtf8()
+    {
+        // File and device names are the system's (UTF-8), unlike the settings' other texts.
+        m_file->WriteString("Display", "Logfile", "/tmp/J\xC3\xB6rg/log.txt");
+        m_file->WriteString("Com", "PortName", "/dev/serial/by-id/Z\xC3\xA4hler");
+        m_usb = { { "1-1 [N\xC2\xB0"
+                    "1]",
+            "/dev/usb/lp0" } };
+        auto dlg = Open();
+        QCOMPARE(
+            Child<QLineEdit>(*dlg, "logfile")->text(), QStringLiteral("/tmp/J\u00F6rg/log.txt"));
+        QCOMPARE(Child<QComboBox>(*dlg, "comPort")->currentText(),
+            QStringLiteral("/dev/serial/by-id/Z\u00E4hler"));
+        QCOMPARE(
+            Child<QComboBox>(*dlg, "usbDevice")->itemText(0), QStringLiteral("1-1 [N\u00B01]"));
+        Child<QLineEdit>(*dlg, "logfile")->setText(QStringLiteral("/tmp/\u00DFeite.log"));
+        Child<QPushButton>(*dlg, "ok")->click();
+        QCOMPARE(m_file->GetString("Display", "Logfile", "?"),
+            std::string("/tmp/\xC3\x9F"
+                        "eite.log"));
+        QCOMPARE(m_file->GetString("Com", "PortName", "?"),
+            std::string("/dev/serial/by-id/Z\xC3\xA4hler"));
     }
 
     void pickingASetFillsTheControlsAndCancelKeepsTheFile()
