@@ -27,6 +27,7 @@ PACKAGES=(
   socat python3 fonts-dejavu-core xvfb ser2net
   clang-format
   dpkg-dev desktop-file-utils appstream
+  tmux # the baseline of bench/run_flood.sh (not needed by the tests)
 )
 
 install_deps() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charmap/CharTextTable.h"
+#include "platform/ConnectionKind.h"
 
 #include <array>
 #include <cstdint>
@@ -8,14 +9,12 @@
 
 namespace ombrel {
 
-/// Connection kinds of "UseSerial": 1 serial, 2 USB, any other value network.
-enum ChannelKind : std::int32_t { kChannelSerial = 1, kChannelUsb = 2, kChannelNetwork = 0 };
-
 /// The set's network kind reaches a serial port behind a device server ("Com"/"RemoteSerial"),
 /// using the serial keys for the remote line and "Net"/"IPAdr", "Net"/"PortNum" for the server.
 inline bool IsRemoteSerial(std::int32_t useSerial, std::int32_t remoteSerial)
 {
-    return useSerial != kChannelSerial && useSerial != kChannelUsb && remoteSerial == 1;
+    const ConnectionKind kind = KindOfUseSerial(useSerial);
+    return kind != ConnectionKind::Serial && kind != ConnectionKind::Usb && remoteSerial == 1;
 }
 
 inline constexpr const char* kUnknownPeer = "???.???.???.???";

@@ -205,6 +205,13 @@ void SettingsStore::WriteDisplayDecoding(const std::string& charset, bool ansi, 
     record.Ansi = ansi;
 }
 
+int SettingsStore::StartupFontSize() const
+{
+    constexpr int kDefault = 12;
+    const int size = m_file.GetInt("Display", "FontSize", kDefault);
+    return size < 1 ? kDefault : size;
+}
+
 std::string SettingsStore::ActiveSetName() const { return m_file.GetString("Com", "Sets", ""); }
 
 std::string SettingsStore::ActiveScriptLanguage() const

@@ -43,6 +43,10 @@ public:
     /// The two values written when the main window closes.
     void WriteWindowState(bool hotkeyBarVisible, bool minimizeInTray);
 
+    /// "Display"/"FontSize" as the start-up reads it: 12 when missing, and also for a size below
+    /// 1, which no font can take.
+    int StartupFontSize() const;
+
     /// "Com"/"Sets" and "Com"/"ScriptLanguage" as Start reads them.
     std::string ActiveSetName() const;
     std::string ActiveScriptLanguage() const;

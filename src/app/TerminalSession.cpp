@@ -125,21 +125,22 @@ bool TerminalSession::OpenChannel()
     const auto& s = m_settings;
     constexpr int kWriteTimeout = 30;
     bool opened = false;
-    switch (s.UseSerial) {
-    case kChannelSerial:
+    switch (KindOfUseSerial(s.UseSerial)) {
+    case ConnectionKind::Serial:
         m_serial.SetOutputLinesOnOpen(s.DtrOnOpen, s.RtsOnOpen);
         opened = s.PortName.empty() ? m_serial.Open(
                      s.Port, s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, kWriteTimeout)
                                     : m_serial.Open(s.PortName, s.Baud, s.Parity, s.DataBits,
                                         s.StopBits, s.Protocol, kWriteTimeout);
         break;
-    case kChannelUsb:
+    case ConnectionKind::Usb:
         opened = m_usb.Open(s.DeviceName, kWriteTimeout);
         break;
     default:
         if (IsRemoteSerial(s.UseSerial, s.RemoteSerial)) {
             opened = m_remote.Open(s.IPAdr, s.PortNum,
-                { s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, s.DtrOnOpen, s.RtsOnOpen }, kWriteTimeout);
+                { s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, s.DtrOnOpen, s.RtsOnOpen },
+                kWriteTimeout);
             break;
         }
         opened = m_net.Open(
@@ -221,10 +222,10 @@ CChannelBase& TerminalSession::CurrentChannel()
 
 const CChannelBase& TerminalSession::CurrentChannel() const
 {
-    switch (m_settings.UseSerial) {
-    case kChannelSerial:
+    switch (KindOfUseSerial(m_settings.UseSerial)) {
+    case ConnectionKind::Serial:
         return m_serial;
-    case kChannelUsb:
+    case ConnectionKind::Usb:
         return m_usb;
     default:
         if (IsRemoteSerial(m_settings.UseSerial, m_settings.RemoteSerial))
@@ -264,7 +265,7 @@ int TerminalSession::WriteSerial(const std::string& bytes)
             return 0;
         return m_remote.Write(bytes, accepted);
     }
-    if (m_settings.UseSerial == kChannelSerial && RefuseWriteWhileLost())
+    if (KindOfUseSerial(m_settings.UseSerial) == ConnectionKind::Serial && RefuseWriteWhileLost())
         return 0;
     return m_serial.Write(bytes, accepted);
 }

@@ -16,6 +16,17 @@ struct CChannelBase::WriteChunkNode {
     WriteChunkNode* next = nullptr;
     std::int32_t length = 0;
     std::uint8_t data[kMaxChunk];
+    /// A large write keeps its bytes here instead and goes out kMaxChunk bytes at a time from
+    /// `offset`; the node leaves the queue with its last chunk.
+    std::shared_ptr<const std::string> large;
+    std::size_t offset = 0;
+
+    [[nodiscard]] std::int32_t ChunksLeft() const
+    {
+        if (!large)
+            return 1;
+        return static_cast<std::int32_t>((large->size() - offset + kMaxChunk - 1) / kMaxChunk);
+    }
 };
 
 CChannelBase::CChannelBase(ReceivedBlockQueue& handOffQueue, ReceivedBlockQueue* deliveryTarget)
@@ -82,6 +93,51 @@ std::int32_t CChannelBase::Write(const std::uint8_t* data, std::int32_t length, 
     m_writeEvent.Signal();
     accepted = offset;
     return chunks;
+}
+
+std::int32_t CChannelBase::WriteShared(
+    std::shared_ptr<const std::string> bytes, std::int32_t& accepted)
+{
+    if (!m_heap) {
+        accepted = -1;
+        return 0;
+    }
+    accepted = 0;
+    if (!bytes || bytes->empty() || bytes->size() > static_cast<std::size_t>(INT32_MAX)) {
+        m_writeEvent.Signal();
+        return 0;
+    }
+    const auto length = static_cast<std::int32_t>(bytes->size());
+    std::int32_t chunks = 0;
+    {
+        std::lock_guard lock(m_queueMutex);
+        void* memory = nullptr;
+        try {
+            memory = m_heap->allocate(sizeof(WriteChunkNode), alignof(WriteChunkNode));
+        } catch (const std::bad_alloc&) {
+            m_writeEvent.Signal();
+            return 0;
+        }
+        auto* node = new (memory) WriteChunkNode;
+        node->large = std::move(bytes);
+        chunks = node->ChunksLeft();
+        if (m_queueTail)
+            m_queueTail->next = node;
+        else
+            m_queueHead = node;
+        m_queueTail = node;
+        m_chunksWritten.store(0);
+        m_chunksQueuedTotal.fetch_add(static_cast<std::uint64_t>(chunks));
+    }
+    m_writeEvent.Signal();
+    accepted = length;
+    return chunks;
+}
+
+void CChannelBase::FreeNode(WriteChunkNode* node)
+{
+    node->~WriteChunkNode();
+    m_heap->deallocate(node, sizeof(WriteChunkNode), alignof(WriteChunkNode));
 }
 
 bool CChannelBase::IsBusy() const
@@ -160,23 +216,41 @@ void CChannelBase::WriterThreadProc()
         m_writeEvent.Reset();
         bool success = true;
         for (;;) {
-            WriteChunkNode* node = nullptr;
+            const std::uint8_t* piece = nullptr;
+            std::int32_t length = 0;
+            WriteChunkNode* finished = nullptr; // leaves the queue with this chunk
             {
                 std::lock_guard lock(m_queueMutex);
-                node = m_queueHead;
+                WriteChunkNode* node = m_queueHead;
                 if (!node)
                     break;
-                m_queueHead = node->next;
-                if (!m_queueHead)
-                    m_queueTail = nullptr;
+                if (node->large) {
+                    piece
+                        = reinterpret_cast<const std::uint8_t*>(node->large->data()) + node->offset;
+                    length = static_cast<std::int32_t>(
+                        std::min<std::size_t>(kMaxChunk, node->large->size() - node->offset));
+                    node->offset += static_cast<std::size_t>(length);
+                    if (node->offset == node->large->size())
+                        finished = node;
+                } else {
+                    piece = node->data;
+                    length = node->length;
+                    finished = node;
+                }
+                if (finished) {
+                    m_queueHead = finished->next;
+                    if (!m_queueHead)
+                        m_queueTail = nullptr;
+                }
             }
             // The device write runs without the queue lock, so Write and Close on the UI thread
-            // never wait for a slow port or an open message box.
+            // never wait for a slow port or an open message box. An unfinished large node stays
+            // at the head, and only this thread or a Close after it has ended releases it.
             if (success)
-                success = WriteChunk(node->data, node->length);
+                success = WriteChunk(piece, length);
             std::lock_guard lock(m_queueMutex);
-            node->~WriteChunkNode();
-            m_heap->deallocate(node, sizeof(WriteChunkNode), alignof(WriteChunkNode));
+            if (finished)
+                FreeNode(finished);
             m_chunksWritten.fetch_add(1);
             m_chunksTakenTotal.fetch_add(1);
             if (!success) {
@@ -184,10 +258,10 @@ void CChannelBase::WriterThreadProc()
                 while (m_queueHead) {
                     WriteChunkNode* dropped = m_queueHead;
                     m_queueHead = dropped->next;
-                    dropped->~WriteChunkNode();
-                    m_heap->deallocate(dropped, sizeof(WriteChunkNode), alignof(WriteChunkNode));
-                    m_chunksWritten.fetch_add(1);
-                    m_chunksTakenTotal.fetch_add(1);
+                    const std::int32_t left = dropped->ChunksLeft();
+                    FreeNode(dropped);
+                    m_chunksWritten.fetch_add(left);
+                    m_chunksTakenTotal.fetch_add(static_cast<std::uint64_t>(left));
                 }
                 m_queueTail = nullptr;
                 break;
@@ -369,6 +443,9 @@ bool CChannelBase::Close()
     m_stopEvent.Close();
     {
         std::lock_guard lock(m_queueMutex);
+        // The heap goes as a whole below; only the references of large writes need releasing.
+        for (WriteChunkNode* node = m_queueHead; node; node = node->next)
+            node->large.reset();
         m_queueHead = nullptr;
         m_queueTail = nullptr;
         // The chunks discarded here will never be taken; the totals agree again for the next Open.

@@ -45,6 +45,9 @@ public:
     /// while the threads have not been started.
     std::int32_t Write(const std::uint8_t* data, std::int32_t length, std::int32_t& accepted);
     std::int32_t Write(std::string_view bytes, std::int32_t& accepted);
+    /// Write for a large buffer (a file): the same chunks and counts, but the queue keeps the
+    /// buffer instead of a copy per chunk, so queueing costs the same for any size.
+    std::int32_t WriteShared(std::shared_ptr<const std::string> bytes, std::int32_t& accepted);
 
     /// Chunks are waiting in the write queue.
     [[nodiscard]] bool IsBusy() const;
@@ -144,6 +147,7 @@ private:
     struct WriteChunkNode;
 
     void StopThreads();
+    void FreeNode(WriteChunkNode* node);
     void WriterThreadProc();
     void ReaderThreadProc();
     void FlushReceived();

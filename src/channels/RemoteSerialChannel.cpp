@@ -101,6 +101,9 @@ bool CRemoteSerialChannel::Open(const std::string& host, int port, const RemoteL
     m_comPortAccepted = m_comPortRefused = false;
     m_running = false;
     m_early.clear();
+    m_protocol = line.protocol;
+    m_dtr = line.dtrOnOpen;
+    m_rts = line.rtsOnOpen || comport::FlowControlFromProtocol(line.protocol) == comport::Control::Hardware;
     m_modemLines.store(-1);
     m_lineState.store(0);
     m_suspended.store(false);
@@ -416,20 +419,37 @@ bool CRemoteSerialChannel::SendComPort(const std::string& payload)
         == SendResult::Sent;
 }
 
+ModemLineState CRemoteSerialChannel::ReadModemLines()
+{
+    ModemLineState state;
+    const int inputs = m_modemLines.load();
+    state.available = IsOpen() && inputs >= 0;
+    state.inputs = inputs < 0 ? 0 : inputs;
+    state.dtr = m_dtr;
+    state.rts = m_rts;
+    return state;
+}
+
 bool CRemoteSerialChannel::SetDtr(bool on)
 {
-    if (!IsOpen())
+    if (!IsOpen() || DtrUsedByFlowControl())
         return false;
-    return SendComPort(comport::Message(comport::Command::SetControl,
-        Byte(on ? comport::Control::DtrOn : comport::Control::DtrOff)));
+    if (!SendComPort(comport::Message(comport::Command::SetControl,
+            Byte(on ? comport::Control::DtrOn : comport::Control::DtrOff))))
+        return false;
+    m_dtr = on;
+    return true;
 }
 
 bool CRemoteSerialChannel::SetRts(bool on)
 {
-    if (!IsOpen())
+    if (!IsOpen() || RtsUsedByFlowControl())
         return false;
-    return SendComPort(comport::Message(comport::Command::SetControl,
-        Byte(on ? comport::Control::RtsOn : comport::Control::RtsOff)));
+    if (!SendComPort(comport::Message(comport::Command::SetControl,
+            Byte(on ? comport::Control::RtsOn : comport::Control::RtsOff))))
+        return false;
+    m_rts = on;
+    return true;
 }
 
 bool CRemoteSerialChannel::SendBreak(int ms)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channels/ChannelBase.h"
+#include "channels/IModemLines.h"
 #include "channels/NetAddress.h"
 #include "channels/TelnetCodec.h"
 
@@ -35,7 +36,7 @@ struct RemoteLineSettings {
 /// What the main frame does (UI thread): Open(IPAdr, PortNum, the serial keys, 30); on false it
 /// reports the failure with LastErrorText() as the reason. Then StartThreads(target); at Stop,
 /// Close() when IsOpen().
-class CRemoteSerialChannel : public CChannelBase {
+class CRemoteSerialChannel : public CChannelBase, public IModemLines {
 public:
     CRemoteSerialChannel();
     explicit CRemoteSerialChannel(ReceivedBlockQueue& handOffQueue);
@@ -46,7 +47,7 @@ public:
     [[nodiscard]] bool IsOpen() const override { return m_socket >= 0; }
 
     /// CTS 1, DSR 2, DCD 4, RI 8 as the server last reported them; -1 before its first report.
-    [[nodiscard]] int ModemLines() const { return m_modemLines.load(); }
+    [[nodiscard]] int ReportedModemLines() const { return m_modemLines.load(); }
     /// The last NOTIFY-LINESTATE value (break, framing, parity, overrun bits), 0 before any.
     [[nodiscard]] int LineState() const { return m_lineState.load(); }
     /// The server asked us to hold our data (FLOWCONTROL-SUSPEND).
@@ -54,12 +55,16 @@ public:
     /// The server closed the connection or it failed for good.
     [[nodiscard]] bool ConnectionLost() const { return m_lost.load(); }
 
-    /// Switch DTR or RTS through SET-CONTROL; false when the channel is closed or the command
-    /// could not be sent.
-    bool SetDtr(bool on);
-    bool SetRts(bool on);
-    /// Holds BREAK for ms milliseconds (the reader thread ends it).
-    bool SendBreak(int ms);
+    // IModemLines, through the server: the inputs are what it last reported (unavailable before
+    // its first report), DTR and RTS what we last asked for; SET-CONTROL switches them, and the
+    // reader thread ends a BREAK. False when the channel is closed or the command did not go out.
+    IModemLines* ModemLineControl() override { return this; }
+    [[nodiscard]] ModemLineState ReadModemLines() override;
+    bool SetDtr(bool on) override;
+    bool SetRts(bool on) override;
+    bool SendBreak(int ms) override;
+    [[nodiscard]] bool DtrUsedByFlowControl() const override { return m_protocol == 4; }
+    [[nodiscard]] bool RtsUsedByFlowControl() const override { return m_protocol == 2 || m_protocol == 3; }
     /// Asks the server to drop what its buffers hold.
     bool Purge();
 
@@ -112,6 +117,9 @@ private:
     bool m_running = false;          // threads started: data goes to StoreReceived
     std::string m_early;             // data that came during Open, handed on when the reader starts
     std::mutex m_sendMutex;          // one message or chunk at a time on the socket
+    int m_protocol = 0;
+    bool m_dtr = false;
+    bool m_rts = false;
     std::atomic<int> m_modemLines { -1 };
     std::atomic<int> m_lineState { 0 };
     std::atomic<bool> m_suspended { false };

@@ -55,6 +55,7 @@ bool CActiveScriptHost::CreateScriptEngine(std::string_view progId)
         return false;
     engine->SetErrorSink(this);
     engine->SetTimeLimit(m_timeLimitMs);
+    engine->SetMemoryLimit(m_memoryLimit);
     if (auto* vbs = dynamic_cast<vbs::VbsEngine*>(engine.get())) {
         // CreateObject reaches the same built-in objects as CreateActiveX; MsgBox the user.
         vbs::InterpreterHooks hooks;

@@ -139,6 +139,9 @@ public:
     /// engine interrupts it and reports an error; 0 = no limit. Time spent in calls to host
     /// objects does not count. Engines that cannot interrupt ignore it.
     virtual void SetTimeLimit(int /*milliseconds*/) { }
+    /// Most memory the script's values may hold, in bytes; 0 = no limit. Beyond it the
+    /// script ends with an "Out of memory" error. Engines that cannot count ignore it.
+    virtual void SetMemoryLimit(std::size_t /*bytes*/) { }
 };
 
 } // namespace ombrel

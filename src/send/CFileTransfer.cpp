@@ -1,5 +1,6 @@
 #include "CFileTransfer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -105,8 +106,10 @@ void CFileTransfer::SendFile(const std::string& path)
         SendHeaderLine(FormatTransferHeader(*name, static_cast<std::uint32_t>(bytes.size()), crc));
     }
 
+    // The write queue keeps the file itself, and so does the echo: no copy per chunk.
+    const auto file = std::make_shared<const std::string>(std::move(bytes));
     const std::uint64_t firstChunk = m_ui.ChunksQueuedTotal();
-    const int chunks = m_host.Write(bytes);
+    const int chunks = m_host.WriteShared(file);
     m_host.SetSendIndicator(CInputLine::SendIndicatorPosition);
     StartSendProgress(chunks);
 
@@ -119,15 +122,9 @@ void CFileTransfer::SendFile(const std::string& path)
     // The echo is shown as the file goes out, not all at once: a large file would hold the
     // window for as long as its text takes to lay out.
     SentEcho echo;
-    echo.bytes = std::move(bytes);
+    echo.bytes = file;
     echo.firstChunk = firstChunk;
     echo.textForm = !m_input.HexMode();
-    if (echo.textForm) {
-        for (char& c : echo.bytes) {
-            if (c == '\0')
-                c = '.';
-        }
-    }
     m_echoes.push_back(std::move(echo));
     if (m_echoes.size() == 1)
         ShowSentPart();
@@ -145,19 +142,22 @@ void CFileTransfer::ShowSentPart()
         if (running) {
             const std::uint64_t taken = m_ui.ChunksTakenTotal();
             const std::uint64_t gone = taken > echo.firstChunk ? taken - echo.firstChunk : 0;
-            const std::uint64_t chunks = (echo.bytes.size() + kChunk - 1) / kChunk;
-            upto = gone >= chunks ? echo.bytes.size() : static_cast<std::size_t>(gone) * kChunk;
+            const std::uint64_t chunks = (echo.bytes->size() + kChunk - 1) / kChunk;
+            upto = gone >= chunks ? echo.bytes->size() : static_cast<std::size_t>(gone) * kChunk;
         }
         const bool capped = upto > echo.shown + kMaxStep;
         upto = std::min(upto, echo.shown + kMaxStep);
         // A stopped terminal sends nothing more: the echo ends with what went out.
-        const bool done = !running || upto == echo.bytes.size();
+        const bool done = !running || upto == echo.bytes->size();
         std::string part;
         if (echo.textForm && !echo.opened && (upto > echo.shown || done)) {
             part = "-> [";
             echo.opened = true;
         }
-        part.append(echo.bytes, echo.shown, upto - echo.shown);
+        const std::size_t from = part.size();
+        part.append(*echo.bytes, echo.shown, upto - echo.shown);
+        if (echo.textForm)
+            std::replace(part.begin() + static_cast<std::ptrdiff_t>(from), part.end(), '\0', '.');
         echo.shown = upto;
         if (done && echo.textForm)
             part += "]\n";

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -61,10 +62,10 @@ private:
 
     /// A file whose echo is being shown as it goes out.
     struct SentEcho {
-        std::string bytes; ///< what the echo shows, one byte per byte of the file
+        std::shared_ptr<const std::string> bytes; ///< the file, shared with the write queue
         std::uint64_t firstChunk = 0; ///< the channel's serial number of the file's first chunk
         std::size_t shown = 0; ///< bytes of it echoed so far
-        bool textForm = false; ///< shown as "-> [" ... "]\n"
+        bool textForm = false; ///< shown as "-> [" ... "]\n", NUL bytes as "."
         bool opened = false; ///< "-> [" has been shown
     };
 

@@ -5,6 +5,7 @@
 #include "FrameAdapters.h"
 #include "CModemLinePane.h"
 #include "FrameMenus.h"
+#include "LockKeyPanes.h"
 #include "FrameSendHost.h"
 #include "FrameTray.h"
 #include "RecentFilesMenu.h"
@@ -167,6 +168,7 @@ void CMainFrame::OnRunningChanged(bool running)
     if (m_inputBar->InputLine()->isEnabled() != running)
         EnableInputControls(running);
     UpdateCommandStates();
+    UpdateTitle();
     if (running)
         m_sendHost->FocusInput(m_input->HexMode());
 }
@@ -330,6 +332,7 @@ void CMainFrame::CreateStatusBar()
     m_timePane->setObjectName(QStringLiteral("pane103"));
     m_portPane->setObjectName(QStringLiteral("pane104"));
     statusBar()->addPermanentWidget(m_modemPane);
+    m_lockPanes = new LockKeyPanes(statusBar());
     for (QLabel* pane : { m_datePane, m_timePane, m_portPane })
         statusBar()->addPermanentWidget(pane);
     statusBar()->showMessage(tr("Ready"));
@@ -362,6 +365,7 @@ void CMainFrame::FollowSettings()
         ->setChecked(true);
     m_input->SetCRLFMode(m_settings.CRLFMode);
     UpdateStatusPanes();
+    UpdateTitle();
 }
 
 void CMainFrame::UpdateCommandStates()
@@ -389,7 +393,15 @@ void CMainFrame::UpdateStatusPanes()
 
 void CMainFrame::UpdateTitle()
 {
-    setWindowTitle(m_doc->Title() + QStringLiteral(" - Ombrel"));
+    // "Lab — /dev/ttyUSB0 115200 8N1 — running — capture.omb - Ombrel": the set, what it
+    // connects to and whether it runs, then the document.
+    QStringList parts;
+    const std::string set = m_store.ActiveSetName();
+    if (!set.empty())
+        parts << FromBytes(set);
+    parts << FromBytes(ConnectionSummary(m_settings)) << (IsRunning() ? tr("running") : tr("stopped"))
+          << m_doc->Title();
+    setWindowTitle(parts.join(QStringLiteral(" \u2014 ")) + QStringLiteral(" - Ombrel"));
 }
 
 // --- window events ---------------------------------------------------------------------------
@@ -506,6 +518,7 @@ void CMainFrame::OnVarionTool()
 
 void CMainFrame::OnMainTimer()
 {
+    m_lockPanes->Refresh();
     // A received block lights the receive indicator for up to one tick.
     QProgressBar* rx = m_inputBar->ReceiveIndicator();
     if (rx->value() != 0)

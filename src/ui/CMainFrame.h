@@ -43,6 +43,7 @@ class CInputLine;
 class COmbrelDoc;
 class COmbrelView;
 class CHotkeyBar;
+class LockKeyPanes;
 
 /// The main window: menus, toolbar, status bar, hotkey bar and the terminal view around the
 /// settings record and the terminal session (which runs the terminal mode).
@@ -168,6 +169,7 @@ private:
     QLabel* m_timePane = nullptr;
     QLabel* m_portPane = nullptr;
     CModemLinePane* m_modemPane = nullptr; ///< connection state, modem lines, DTR/RTS, BREAK
+    LockKeyPanes* m_lockPanes = nullptr;
     std::map<int, QAction*> m_actions;
     std::array<std::string, 12> m_hotkeyCaptions;
 

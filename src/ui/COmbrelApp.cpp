@@ -2,6 +2,7 @@
 
 #include "CMainFrame.h"
 #include "CommandIds.h"
+#include "app/SettingsStore.h"
 #include "platform/FileBytes.h"
 #include "platform/ProfileFile.h"
 #include "platform/SettingsPath.h"
@@ -96,11 +97,9 @@ bool COmbrelApp::InitInstance()
     SelectUiLanguage();
 
     const std::string settingsPath = SettingsFilePath();
-    const ProfileFile settings(settingsPath);
+    ProfileFile settings(settingsPath);
     settings.RemoveStaleTemporaryFiles();
-    m_fontSize = settings.GetInt("Display", "FontSize", 12);
-    if (m_fontSize < 1)
-        m_fontSize = 12; // no font has a size of zero or less
+    m_fontSize = SettingsStore(settings).StartupFontSize();
     // A FIFO, a device or a directory is never read or written (reads give the defaults).
     const bool settingsRefused = KindOfPath(settingsPath) == PathKind::NotRegular;
 

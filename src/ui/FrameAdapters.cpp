@@ -124,11 +124,12 @@ void FrameTerminalUi::ShowConnectionNote(const std::string& text)
 
 // --- gateway host ----------------------------------------------------------------------------
 
-int FrameVarionHost::ConnectionKind() const
+ConnectionKind FrameVarionHost::ChannelKind() const
 {
     // The gateway lines of a remote serial port go the serial way.
     const auto& s = m_frame.Settings();
-    return IsRemoteSerial(s.UseSerial, s.RemoteSerial) ? kChannelSerial : s.UseSerial;
+    return IsRemoteSerial(s.UseSerial, s.RemoteSerial) ? ConnectionKind::Serial
+                                                       : KindOfUseSerial(s.UseSerial);
 }
 bool FrameVarionHost::IsTerminalRunning() const { return m_frame.IsRunning(); }
 int FrameVarionHost::Write(const std::string& bytes)
@@ -151,10 +152,11 @@ void FrameVarionHost::WaitKeepingUiPainted(int milliseconds)
 
 std::string FrameVarionHost::SettingsFilePath() const { return m_frame.Settings().settingsPath; }
 
-int FrameKnxHost::ChannelKind() const
+ConnectionKind FrameKnxHost::ChannelKind() const
 {
     const auto& s = m_frame.Settings();
-    return IsRemoteSerial(s.UseSerial, s.RemoteSerial) ? kChannelSerial : s.UseSerial;
+    return IsRemoteSerial(s.UseSerial, s.RemoteSerial) ? ConnectionKind::Serial
+                                                       : KindOfUseSerial(s.UseSerial);
 }
 bool FrameKnxHost::IsTerminalRunning() const { return m_frame.IsRunning(); }
 

@@ -46,7 +46,7 @@ public:
         : m_frame(frame)
     {
     }
-    int ConnectionKind() const override;
+    ConnectionKind ChannelKind() const override;
     bool IsTerminalRunning() const override;
     int Write(const std::string& bytes) override;
     void EchoSent(const std::string& bytes) override;
@@ -65,7 +65,7 @@ public:
         : m_frame(frame)
     {
     }
-    int ChannelKind() const override;
+    ConnectionKind ChannelKind() const override;
     bool IsTerminalRunning() const override;
     int WriteSerial(const std::string& bytes) override;
     void DisplayText(const std::string& bytes, int colour, bool received) override;

@@ -23,6 +23,12 @@ int FrameSendHost::Write(const std::string& bytes)
     return m_frame.Session().Write(bytes);
 }
 
+int FrameSendHost::WriteShared(std::shared_ptr<const std::string> bytes)
+{
+    std::int32_t accepted = 0;
+    return m_frame.Session().CurrentChannel().WriteShared(std::move(bytes), accepted);
+}
+
 bool FrameSendHost::HasActiveView() const
 {
     return m_frame.View() != nullptr;

@@ -21,6 +21,7 @@ public:
 
     // ISendHost
     int Write(const std::string& bytes) override;
+    int WriteShared(std::shared_ptr<const std::string> bytes) override;
     bool HasActiveView() const override;
     void DisplayText(const std::string& bytes, int colour, bool received) override;
     void DisplayFormChanged(bool hexMode) override;

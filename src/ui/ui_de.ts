@@ -4,6 +4,14 @@
 <context>
     <name>ombrel::CMainFrame</name>
     <message>
+        <source>stopped</source>
+        <translation>gestoppt</translation>
+    </message>
+    <message>
+        <source>running</source>
+        <translation>läuft</translation>
+    </message>
+    <message>
         <source>Character set &amp;Windows-1252</source>
         <translation>Zeichensatz &amp;Windows-1252</translation>
     </message>
@@ -464,6 +472,21 @@ Ein Terminal für serielle, Netzwerk- und USB-Verbindungen.</translation>
     <message>
         <source>Request To Send</source>
         <translation>Request To Send</translation>
+    </message>
+</context>
+<context>
+    <name>ombrel::LockKeyPanes</name>
+    <message>
+        <source>SC</source>
+        <translation>RF</translation>
+    </message>
+    <message>
+        <source>NUM</source>
+        <translation>NUM</translation>
+    </message>
+    <message>
+        <source>SH</source>
+        <translation>UF</translation>
     </message>
 </context>
 </TS>

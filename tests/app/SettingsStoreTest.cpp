@@ -63,6 +63,28 @@ TEST(SettingsStore, ValuesFromTheFile)
     EXPECT_EQ(r.charTable.Text(13), "<CR>");
 }
 
+TEST(SettingsStore, FontSizeBelowOneFallsBackToTheDefault)
+{
+    const struct {
+        const char* file;
+        int expected;
+    } cases[] = {
+        { "", 12 },
+        { "[Display]\r\nFontSize=20\r\n", 20 },
+        { "[Display]\r\nFontSize=1\r\n", 1 },
+        { "[Display]\r\nFontSize=0\r\n", 12 },
+        { "[Display]\r\nFontSize=-16\r\n", 12 },
+        { "[Display]\r\nFontSize=big\r\n", 12 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempIni ini;
+        ini.Write(c.file);
+        ProfileFile file(ini.Path());
+        EXPECT_EQ(SettingsStore(file).StartupFontSize(), c.expected);
+    }
+}
+
 TEST(SettingsStore, GarbageFileStartsWithDefaults)
 {
     TempIni ini;
@@ -202,4 +224,24 @@ TEST(StatusTexts, PortPane)
     for (const auto& c : cases)
         EXPECT_EQ(PortPaneText(c.r), c.expected) << c.name;
     EXPECT_EQ(SerialDevicePath(serial(1, 0, 0, 0, 0, 0)), "/dev/ttyS0");
+
+    // The window title's form of the same connections.
+    SettingsRecord udpServer = server;
+    udpServer.SocketType = 2;
+    server.SocketType = 1;
+    client.SocketType = 1;
+    SettingsRecord usbDevice = usb;
+    usbDevice.DeviceName = "/dev/usb/lp0";
+    const Case titles[] = {
+        { "com1-is-ttyS0", serial(1, 19200, 0, 8, 1, 2), "/dev/ttyS0 19200 8N1" },
+        { "device-path", byPath, "/dev/ttyUSB0 115200 8N1" },
+        { "even-7-2", serial(3, 9600, 1, 7, 2, 1), "/dev/ttyS2 9600 7E2" },
+        { "tcp-server", server, "TCP server, port 9100" },
+        { "udp-server", udpServer, "UDP server, port 9100" },
+        { "tcp-client", client, "TCP %s%n:9100" },
+        { "usb-placeholder", usb, "USB" },
+        { "usb-device", usbDevice, "/dev/usb/lp0" },
+    };
+    for (const auto& c : titles)
+        EXPECT_EQ(ConnectionSummary(c.r), c.expected) << c.name;
 }

@@ -184,7 +184,7 @@ protected:
     {
         App();
         ASSERT_TRUE(m_dir.isValid());
-        m_settings.UseSerial = kChannelSerial;
+        m_settings.UseSerial = UseSerialValue(ConnectionKind::Serial);
         m_settings.Protocol = 0;
     }
 
@@ -255,7 +255,7 @@ TEST_F(TerminalSessionTest, ATransferTakesTheBlocksInsteadOfTheDisplay)
 
 TEST_F(TerminalSessionTest, TcpServerRestartsWhenItsClientLeavesAndCancelEndsTheWait)
 {
-    m_settings.UseSerial = kChannelNetwork;
+    m_settings.UseSerial = UseSerialValue(ConnectionKind::Network);
     m_settings.SocketType = 1;
     m_settings.PortNum = FreeTcpPort();
     TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui);
@@ -320,7 +320,7 @@ TEST_F(TerminalSessionTest, ALostTcpServerIsShownAndReconnectedWithStopAndStart)
     const int port = FreeTcpPort();
     int listener = ListenLoopback(port);
     ASSERT_GE(listener, 0);
-    m_settings.UseSerial = kChannelNetwork;
+    m_settings.UseSerial = UseSerialValue(ConnectionKind::Network);
     m_settings.IPAdr = "127.0.0.1";
     m_settings.PortNum = port;
     m_settings.SocketType = 1;

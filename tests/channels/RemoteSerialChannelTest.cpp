@@ -339,23 +339,28 @@ namespace {
         CRemoteSerialChannel channel { queue };
         ASSERT_TRUE(channel.Open("127.0.0.1", server.Port(), { 9600, 0, 8, 1, 0, false, true }, 30));
         ASSERT_TRUE(channel.StartThreads(&queue));
-        EXPECT_EQ(channel.ModemLines(), -1);
+        EXPECT_FALSE(channel.ReadModemLines().available) << "nothing reported yet";
 
         // CTS and DCD up, then data with an IAC in it and a suspend in between.
         server.Send(telnet::Subnegotiation(telnet::kOptionComPort,
             std::string { 107, static_cast<char>(comport::kModemCts | comport::kModemDcd) }));
         server.Send(std::string("a\xFF\xFF") + "b");
         server.Send(telnet::Subnegotiation(telnet::kOptionComPort, std::string { 108 }));
-        EXPECT_TRUE(WaitUntil([&] { return channel.ModemLines() == 5 && channel.IsSuspended(); }));
+        EXPECT_TRUE(WaitUntil([&] { return channel.ReadModemLines().inputs == 5 && channel.IsSuspended(); }));
         ASSERT_TRUE(drain.WaitForBytes(3));
         EXPECT_EQ(drain.Bytes(), (std::vector<std::uint8_t> { 'a', 0xFF, 'b' }));
         server.Send(telnet::Subnegotiation(telnet::kOptionComPort, std::string { 109 }));
         EXPECT_TRUE(WaitUntil([&] { return !channel.IsSuspended(); }));
+        EXPECT_TRUE(channel.ReadModemLines().available);
+        EXPECT_EQ(channel.ReadModemLines().ScriptMask(), kModemCts | kModemDcd);
 
         EXPECT_TRUE(channel.SetDtr(true));
         EXPECT_TRUE(channel.SetRts(false));
         EXPECT_TRUE(channel.SendBreak(30));
         EXPECT_TRUE(channel.Purge());
+        const ModemLineState lines = channel.ReadModemLines();
+        EXPECT_TRUE(lines.dtr);
+        EXPECT_FALSE(lines.rts);
         std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the BREAK ends on its own
         channel.Close();
         server.Join();

@@ -1,5 +1,6 @@
 #include "RtfStream.h"
 #include "platform/AsciiText.h"
+#include "platform/DecimalText.h"
 #include "platform/Windows1252.h"
 
 #include <algorithm>
@@ -19,10 +20,6 @@ constexpr int kMaxFallback = 16;
 bool IsLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
 }
 
 /// The Windows-1252 byte of a UTF-16 unit, '?' when the code page has none, nothing for the
@@ -200,25 +197,22 @@ private:
             ++m_pos;
         const std::string_view word = m_in.substr(start, std::min(m_pos - start, kMaxWordLength));
 
-        bool hasParam = false;
-        bool negative = false;
-        long long param = 0;
-        if (m_pos + 1 < m_in.size() && m_in[m_pos] == '-' && IsDigit(m_in[m_pos + 1])) {
-            negative = true;
-            ++m_pos;
-        }
-        while (m_pos < m_in.size() && IsDigit(m_in[m_pos])) {
-            hasParam = true;
-            param = std::min(param * 10 + (m_in[m_pos] - '0'), 10'000'000'000LL);
-            ++m_pos;
-        }
+        // The parameter: digits, a '-' before them only when digits follow it.
+        const bool minus = m_pos < m_in.size() && m_in[m_pos] == '-';
+        const std::size_t digitsAt = m_pos + (minus ? 1 : 0);
+        const LeadingDecimal param
+            = ReadLeadingDecimal(m_in.substr(digitsAt), { LeadingSpace::None, false });
+        const bool hasParam = param.digits > 0;
+        if (hasParam)
+            m_pos = digitsAt + param.end;
         // A word that runs into the end of the data may have been cut ("\pard" to "\par").
         if (m_pos >= m_in.size())
             return;
         if (m_in[m_pos] == ' ')
             ++m_pos;
-        const auto value = static_cast<int>(std::clamp(negative ? -param : param,
-            static_cast<long long>(INT32_MIN), static_cast<long long>(INT32_MAX)));
+        const std::int64_t magnitude = param.Saturated(std::int64_t { INT32_MAX } + 1);
+        const auto value = static_cast<int>(std::clamp(minus ? -magnitude : magnitude,
+            std::int64_t { INT32_MIN }, std::int64_t { INT32_MAX }));
         Apply(word, hasParam, value);
     }
 

@@ -129,12 +129,12 @@ bool Interpreter::AssignVariable(const std::string& name, Value value, bool isSe
         return Raise(501, std::string(ErrorDescription(501)) + ": '" + name + "'");
     Frame& f = CurrentFrame();
     if (f.me) {
-        bool found = false;
+        bool isMember = false;
         std::vector<Value> args { std::move(value) };
         Value ignored;
         const bool ok = f.me->InvokeMember(*this, name, args, isSet ? InvokeKind::Set : InvokeKind::Let,
-            ignored, true, found);
-        if (found)
+            ignored, true, isMember);
+        if (isMember)
             return ok;
         value = std::move(args.back());
     }
@@ -173,6 +173,8 @@ bool Interpreter::AssignTo(const Expr& target, Value value, bool isSet)
             const auto& id = static_cast<const IdentifierExpr&>(*call.callee);
             Value* v = FindVariable(id.name);
             if (v && v->type == VType::Array) {
+                if (!ChargeMemory(MakeUnique(*v) * sizeof(Value)))
+                    return false;
                 Value* element = nullptr;
                 if (!IndexArray(*v, args, element))
                     return false;
@@ -288,6 +290,10 @@ bool Interpreter::AppendInPlace(const AssignStmt& s, Completion& done)
         done = Completion::Error();
         return true;
     }
+    if (!ChargeMemory(tail.size())) {
+        done = Completion::Error();
+        return true;
+    }
     if (var->type == VType::Empty) {
         var->type = VType::String;
         var->s.clear();
@@ -335,7 +341,7 @@ bool Interpreter::EvalBounds(const std::vector<ExprPtr>& exprs, std::vector<std:
             return Raise(7);
         upper.push_back(n);
     }
-    return true;
+    return ChargeMemory(total * sizeof(Value));
 }
 
 Completion Interpreter::ExecDim(const DimStmt& s)
@@ -368,7 +374,7 @@ Completion Interpreter::ExecReDim(const ReDimStmt& s)
         Value* v = FindVariable(item.name);
         if (!v)
             v = &Declare(CurrentFrame(), item.name); // ReDim declares as well
-        if (v->type == VType::Array && v->arr && (v->arr->fixedSize || v->arr->locks > 0)) {
+        if (v->type == VType::Array && v->arr && v->arr->fixedSize) {
             Raise(10);
             return Completion::Error();
         }
@@ -622,6 +628,7 @@ Completion Interpreter::ExecErase(const EraseStmt& s)
             return Completion::Error();
         }
         if (v->arr->fixedSize) {
+            MakeUnique(*v);
             std::vector<Value> old(v->arr->items.size());
             old.swap(v->arr->items);
             ReleaseDeferred(old);

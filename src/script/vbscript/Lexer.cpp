@@ -1,4 +1,6 @@
 #include "Lexer.h"
+
+#include "Errors.h"
 #include "platform/AsciiText.h"
 
 #include "DateTime.h"
@@ -67,9 +69,10 @@ const char* TokenKindName(TokenKind kind)
     }
 }
 
-Lexer::Lexer(std::string_view text, int firstLine)
+Lexer::Lexer(std::string_view text, int firstLine, std::size_t maxTokens)
     : m_text(text)
     , m_line(firstLine)
+    , m_maxTokens(maxTokens)
 {
 }
 
@@ -231,6 +234,10 @@ bool Lexer::Run(std::vector<Token>& tokens, CompileError& error)
                 error = { 1032, token.line, token.column };
                 return false;
             }
+        }
+        if (tokens.size() >= m_maxTokens) {
+            error = { err::CompileOutOfMemory, token.line, token.column };
+            return false;
         }
         tokens.push_back(std::move(token));
     }

@@ -1,20 +1,12 @@
 // Statement half of the parser.
 #include "Parser.h"
+#include "ParserSupport.h"
 
 namespace ombrel::vbs {
 
+using parse::NodeAt;
+
 namespace {
-
-constexpr int kMaxBlockDepth = 60;
-
-template <typename T>
-std::unique_ptr<T> NodeAt(const Token& t)
-{
-    auto n = std::make_unique<T>();
-    n->line = t.line;
-    n->column = t.column;
-    return n;
-}
 
 /// Subs, Functions and Classes anywhere in the global code - also inside blocks that never
 /// run - exist before the code runs.
@@ -56,8 +48,9 @@ void CollectDeclarations(const Block& block, Program& program)
 
 } // namespace
 
-Parser::Parser(std::vector<Token> tokens)
+Parser::Parser(std::vector<Token> tokens, std::uint32_t firstLookup)
     : m_tokens(std::move(tokens))
+    , m_nextLookup(firstLookup)
 {
     if (m_tokens.empty() || m_tokens.back().kind != TokenKind::EndOfInput) {
         Token end;
@@ -188,11 +181,9 @@ bool Parser::IsBlockEnd() const
 
 bool Parser::ParseBlock(Block& block)
 {
-    ++m_depth;
-    if (m_depth > kMaxBlockDepth) {
-        --m_depth;
-        return Fail(1002);
-    }
+    parse::DepthGuard depth(m_blockDepth);
+    if (!depth.Within(parse::kMaxBlockDepth))
+        return Fail(err::NestingTooDeep);
     bool ok = true;
     while (ok) {
         while (Accept(TokenKind::NewLine)) {
@@ -201,7 +192,6 @@ bool Parser::ParseBlock(Block& block)
             break;
         ok = ParseStatement(block);
     }
-    --m_depth;
     return ok;
 }
 

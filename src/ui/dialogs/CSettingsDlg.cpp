@@ -16,6 +16,7 @@
 
 #include "ToolbarIcons.h"
 #include "app/SettingsRecord.h"
+#include "platform/SystemText.h"
 #include "platform/UserPrompt.h"
 #include "platform/Windows1252.h"
 
@@ -53,6 +54,14 @@ void SetItems(QComboBox* box, const std::vector<std::string>& items)
     box->clear();
     for (const std::string& item : items)
         box->addItem(FromBytes(item));
+}
+
+/// Device names and paths come from the system and name files: UTF-8, not settings text.
+void SetSystemItems(QComboBox* box, const std::vector<std::string>& items)
+{
+    box->clear();
+    for (const std::string& item : items)
+        box->addItem(SystemText(item));
 }
 
 } // namespace
@@ -295,13 +304,13 @@ void CSettingsDlg::SetPortItems(
     // The edit text is what OK stores: a rescan must not change it.
     const QString text = m_comPort->currentText();
     const QSignalBlocker block(m_comPort);
-    SetItems(m_comPort, names);
+    SetSystemItems(m_comPort, names);
     m_ports.clear();
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string note = i < notes.size() ? notes[i] : std::string();
         m_ports.push_back({ names[i], note });
         if (!note.empty())
-            m_comPort->setItemData(static_cast<int>(i), FromBytes(note), Qt::ToolTipRole);
+            m_comPort->setItemData(static_cast<int>(i), SystemText(note), Qt::ToolTipRole);
     }
     m_comPort->setCurrentIndex(m_comPort->findText(text, Qt::MatchFixedString));
     m_comPort->setEditText(text);
@@ -323,11 +332,11 @@ void CSettingsDlg::RescanPorts()
 
 void CSettingsDlg::UpdatePortNote()
 {
-    const std::string name = ToBytes(m_comPort->currentText().trimmed());
+    const std::string name = SystemBytes(m_comPort->currentText().trimmed());
     QString note;
     for (const SerialPortEntry& e : m_ports) {
-        if (QString::compare(FromBytes(e.name), FromBytes(name), Qt::CaseInsensitive) == 0)
-            note = FromBytes(e.note);
+        if (QString::compare(SystemText(e.name), SystemText(name), Qt::CaseInsensitive) == 0)
+            note = SystemText(e.note);
     }
     m_portNote->setText(note);
     m_portNote->setVisible(!note.isEmpty() && m_comPort->isVisibleTo(this));
@@ -348,7 +357,7 @@ void CSettingsDlg::ShowValues(const SettingsDialogValues& v)
     m_useLimit->setChecked(v.useLimit);
     m_limit->setText(FromBytes(v.limitKB));
     m_useLogging->setChecked(v.useLogging);
-    m_logfile->setText(FromBytes(v.logfile));
+    m_logfile->setText(SystemText(v.logfile));
     m_crlfMode->setCurrentIndex(v.crlfMode);
 }
 
@@ -359,7 +368,7 @@ void CSettingsDlg::FillConnectionControls(const ConnectionControls& c)
     m_usb->setChecked(c.radio == ConnectionRadio::Usb);
     m_remoteSerial->setChecked(c.radio == ConnectionRadio::RemoteSerial);
 
-    SetItems(m_usbDevice, c.usbNames);
+    SetSystemItems(m_usbDevice, c.usbNames);
     m_usbDevice->setCurrentIndex(c.usbIndex);
     m_usbHint->setVisible(c.usbNames.empty());
     m_charset->setCurrentIndex(c.charset);
@@ -372,7 +381,7 @@ void CSettingsDlg::FillConnectionControls(const ConnectionControls& c)
     m_ownAddress->setText(FromBytes(c.ownAddress));
     m_mcAddress->setText(FromBytes(c.mcAddress));
 
-    m_comPort->setEditText(FromBytes(c.comPort));
+    m_comPort->setEditText(SystemText(c.comPort));
     SetPortItems(c.comPorts, c.comPortNotes);
     m_portNumber = c.portNumber;
     m_parity->setCurrentIndex(c.parity);
@@ -403,7 +412,7 @@ SettingsDialogValues CSettingsDlg::ReadControls() const
         c.comPorts.push_back(e.name);
         c.comPortNotes.push_back(e.note);
     }
-    c.comPort = ToBytes(m_comPort->currentText());
+    c.comPort = SystemBytes(m_comPort->currentText());
     c.portNumber = m_portNumber;
     c.baud = ToBytes(m_baud->currentText());
     c.dtrOnOpen = m_dtrOnOpen->isChecked();
@@ -420,7 +429,7 @@ SettingsDialogValues CSettingsDlg::ReadControls() const
     c.ownAddress = ToBytes(m_ownAddress->text());
     c.mcAddress = ToBytes(m_mcAddress->text());
     for (int i = 0; i < m_usbDevice->count(); ++i)
-        c.usbNames.push_back(ToBytes(m_usbDevice->itemText(i)));
+        c.usbNames.push_back(SystemBytes(m_usbDevice->itemText(i)));
     c.usbIndex = m_usbDevice->currentIndex();
     c.charset = m_charset->currentIndex();
     c.ansi = m_ansi->isChecked();
@@ -431,7 +440,7 @@ SettingsDialogValues CSettingsDlg::ReadControls() const
     v.useLimit = m_useLimit->isChecked();
     v.limitKB = ToBytes(m_limit->text());
     v.useLogging = m_useLogging->isChecked();
-    v.logfile = ToBytes(m_logfile->text());
+    v.logfile = SystemBytes(m_logfile->text());
     return v;
 }
 

@@ -118,10 +118,10 @@ SettingsDialogValues SettingsDialogModel::InitialValues(
 ConnectionControls SettingsDialogModel::FillConnectionControls(const ConnectionSet& s) const
 {
     ConnectionControls c;
-    c.radio = s.UseSerial == kChannelSerial       ? ConnectionRadio::Serial
-        : s.UseSerial == kChannelUsb                  ? ConnectionRadio::Usb
-        : IsRemoteSerial(s.UseSerial, s.RemoteSerial) ? ConnectionRadio::RemoteSerial
-                                                      : ConnectionRadio::Network;
+    c.radio = KindOfUseSerial(s.UseSerial) == ConnectionKind::Serial ? ConnectionRadio::Serial
+        : KindOfUseSerial(s.UseSerial) == ConnectionKind::Usb        ? ConnectionRadio::Usb
+        : IsRemoteSerial(s.UseSerial, s.RemoteSerial)                ? ConnectionRadio::RemoteSerial
+                                                                     : ConnectionRadio::Network;
 
     const std::vector<UsbDeviceEntry> devices
         = m_usbDevices ? m_usbDevices() : std::vector<UsbDeviceEntry> {};
@@ -212,9 +212,9 @@ ActiveSettings SettingsDialogModel::Collect(const SettingsDialogValues& v) const
     a.CRLFMode = v.crlfMode;
     a.FontSize = std::max<std::int32_t>(ReadNumber(v.fontSize), 1);
 
-    s.UseSerial = c.radio == ConnectionRadio::Serial ? kChannelSerial
-        : c.radio == ConnectionRadio::Usb            ? kChannelUsb
-                                                     : kChannelNetwork;
+    s.UseSerial = c.radio == ConnectionRadio::Serial ? UseSerialValue(ConnectionKind::Serial)
+        : c.radio == ConnectionRadio::Usb            ? UseSerialValue(ConnectionKind::Usb)
+                                                     : UseSerialValue(ConnectionKind::Network);
     s.DeviceName = c.usbIndex >= 0 && c.usbIndex < static_cast<int>(c.usbNames.size())
         ? UsbPathForName(c.usbNames[static_cast<std::size_t>(c.usbIndex)])
         : std::string();

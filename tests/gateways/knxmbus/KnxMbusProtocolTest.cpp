@@ -263,9 +263,9 @@ TEST(KnxMbusProtocol, TwoAcknowledgesInOneBlockCountOnce)
     h.UseExample();
     h.gw.Protocol().StartTransfer();
     h.gw.Protocol().OnTimerTick(); // PON
-    ASSERT_EQ(h.gw.Protocol().State(), 2);
+    ASSERT_EQ(h.gw.Protocol().State(), KnxMbusStep::AwaitPowerOn);
     h.Feed("POK\rPOK\r");
-    EXPECT_EQ(h.gw.Protocol().State(), 3);
+    EXPECT_EQ(h.gw.Protocol().State(), KnxMbusStep::SendGateway);
 }
 
 TEST(KnxMbusProtocol, StaleTextOfAnEndedSequenceDoesNotHideTheNextAnswer)
@@ -296,7 +296,7 @@ TEST(KnxMbusProtocol, SilenceEndsWithOperationFailed)
     EXPECT_FALSE(h.gw.Protocol().IsRunning());
     EXPECT_TRUE(h.gw.CanClose());
     h.Feed("POK\r"); // discarded when idle
-    EXPECT_EQ(h.gw.Protocol().State(), 2);
+    EXPECT_EQ(h.gw.Protocol().State(), KnxMbusStep::AwaitPowerOn);
 }
 
 TEST(KnxMbusProtocol, ReadoutWithoutTextLineFails)
@@ -366,7 +366,7 @@ TEST(KnxMbusProtocol, StartRefusalsAndRepeatedStarts)
 
     h.gw.Protocol().StartTransfer();
     h.gw.Protocol().OnTimerTick();
-    const int state = h.gw.Protocol().State();
+    const KnxMbusStep state = h.gw.Protocol().State();
     const auto boxes = h.host.prompt.boxes.size();
     h.gw.Protocol().StartTransfer();
     h.gw.Protocol().StartReadout();
@@ -386,7 +386,7 @@ TEST(KnxMbusProtocol, StartRefusalsAndRepeatedStarts)
 TEST(KnxMbusProtocol, OtherChannelKindsOnlyEcho)
 {
     Harness h;
-    h.host.kind = 0;
+    h.host.kind = ombrel::ConnectionKind::Network;
     h.UseExample();
     h.AcknowledgeWith("POK\r");
     h.gw.Protocol().StartTransfer();

@@ -17,13 +17,13 @@ using ombrel::test::RecordingPrompt;
 /// A host that keeps what was written and echoed.
 class RecordingHost : public IKnxMbusHost {
 public:
-    int kind = 1;
+    ConnectionKind kind = ConnectionKind::Serial;
     bool running = true;
     std::string written;
     std::vector<std::string> echoed;
     RecordingPrompt prompt;
 
-    int ChannelKind() const override { return kind; }
+    ConnectionKind ChannelKind() const override { return kind; }
     bool IsTerminalRunning() const override { return running; }
     int WriteSerial(const std::string& bytes) override
     {

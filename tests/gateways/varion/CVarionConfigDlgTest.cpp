@@ -434,7 +434,7 @@ private slots:
             QVERIFY(::connect(ours, reinterpret_cast<sockaddr*>(&addr), len) == 0);
             theirs = ::accept(listener, nullptr, nullptr);
             ::close(listener);
-            m_host.kind = 0;
+            m_host.kind = ConnectionKind::Network;
         } else {
             // The program holds the device side of the pty, the gateway the other end.
             QVERIFY(::openpty(&theirs, &ours, nullptr, nullptr, nullptr) == 0);
@@ -442,7 +442,7 @@ private slots:
             QVERIFY(::tcgetattr(ours, &raw) == 0);
             ::cfmakeraw(&raw);
             QVERIFY(::tcsetattr(ours, TCSANOW, &raw) == 0);
-            m_host.kind = 1;
+            m_host.kind = ConnectionKind::Serial;
         }
         QVERIFY(ours >= 0 && theirs >= 0);
         {

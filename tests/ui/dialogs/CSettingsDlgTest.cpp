@@ -202,6 +202,30 @@ private slots:
         QVERIFY(!m_file->FindString("SETS_Lab2", "Com_PortName"));
     }
 
+    void pathsAndDeviceNamesAreUtf8()
+    {
+        // File and device names are the system's (UTF-8), unlike the settings' other texts.
+        m_file->WriteString("Display", "Logfile", "/tmp/J\xC3\xB6rg/log.txt");
+        m_file->WriteString("Com", "PortName", "/dev/serial/by-id/Z\xC3\xA4hler");
+        m_usb = { { "1-1 [N\xC2\xB0"
+                    "1]",
+            "/dev/usb/lp0" } };
+        auto dlg = Open();
+        QCOMPARE(
+            Child<QLineEdit>(*dlg, "logfile")->text(), QStringLiteral("/tmp/J\u00F6rg/log.txt"));
+        QCOMPARE(Child<QComboBox>(*dlg, "comPort")->currentText(),
+            QStringLiteral("/dev/serial/by-id/Z\u00E4hler"));
+        QCOMPARE(
+            Child<QComboBox>(*dlg, "usbDevice")->itemText(0), QStringLiteral("1-1 [N\u00B01]"));
+        Child<QLineEdit>(*dlg, "logfile")->setText(QStringLiteral("/tmp/\u00DFeite.log"));
+        Child<QPushButton>(*dlg, "ok")->click();
+        QCOMPARE(m_file->GetString("Display", "Logfile", "?"),
+            std::string("/tmp/\xC3\x9F"
+                        "eite.log"));
+        QCOMPARE(m_file->GetString("Com", "PortName", "?"),
+            std::string("/dev/serial/by-id/Z\xC3\xA4hler"));
+    }
+
     void pickingASetFillsTheControlsAndCancelKeepsTheFile()
     {
         m_file->WriteString("SETS_Bench", "Com_UseSerial", "2");
