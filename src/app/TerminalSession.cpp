@@ -442,7 +442,8 @@ void TerminalSession::SetPeerAddress(const std::string& address)
 void TerminalSession::ConnectionLost(const std::string& text)
 {
     // Reader thread: the rest happens on the UI thread.
-    QMetaObject::invokeMethod(this, [this, text] { OnConnectionLost(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, text] { OnConnectionLost(text); }, Qt::QueuedConnection);
 }
 
 // --- lost connections and reconnect --------------------------------------------------------------
@@ -510,8 +511,8 @@ void TerminalSession::ReconnectTick()
         case TcpProbe::State::Failed:
             // 1 s, 2 s, ... up to 5 s between tries.
             m_probe.Reset();
-            m_retryDelay = std::min(m_retryDelay + std::chrono::milliseconds(1000),
-                std::chrono::milliseconds(5000));
+            m_retryDelay = std::min(
+                m_retryDelay + std::chrono::milliseconds(1000), std::chrono::milliseconds(5000));
             m_nextAttempt = now + m_retryDelay;
             break;
         case TcpProbe::State::Connected:

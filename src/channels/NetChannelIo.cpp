@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
-#include <string>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <vector>
 
@@ -76,8 +76,9 @@ void CNetChannel::ReaderLoop()
         // The peer closed or the connection failed: the frame is told in words (once), and the
         // TCP server form asks it once per connection to restart and wait for the next client.
         if (!datagrams)
-            ReportConnectionLost(n == 0 ? "Connection closed by " + peer
-                                        : "Connection to " + peer + " lost (" + std::strerror(errno) + ")");
+            ReportConnectionLost(n == 0
+                    ? "Connection closed by " + peer
+                    : "Connection to " + peer + " lost (" + std::strerror(errno) + ")");
         if (m_listen >= 0 && m_restartRequested.exchange(1) == 0)
             HandOffQueue().PostRestartRequest();
         if (WaitForStop(StopFd(), kIdleWait))

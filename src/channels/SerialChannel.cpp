@@ -310,7 +310,7 @@ void CSerialChannel::ReaderLoop()
 std::string CSerialChannel::LossText(int err) const
 {
     // An unplugged adapter takes its device node (and its by-id link) with it.
-    struct stat st {};
+    struct stat st { };
     if (::stat(m_devicePath.c_str(), &st) != 0)
         return m_devicePath + " disappeared";
     if (err != 0)

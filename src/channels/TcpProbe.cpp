@@ -42,7 +42,8 @@ TcpProbe::State TcpProbe::Poll()
     int error = 0;
     socklen_t len = sizeof error;
     ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &len);
-    m_state = error == 0 && (p.revents & (POLLERR | POLLHUP)) == 0 ? State::Connected : State::Failed;
+    m_state
+        = error == 0 && (p.revents & (POLLERR | POLLHUP)) == 0 ? State::Connected : State::Failed;
     return m_state;
 }
 

@@ -96,7 +96,7 @@ void CUsbChannel::ReaderLoop()
         const bool failed = n < 0 || (revents & (POLLHUP | POLLERR)) != 0;
         if (failed && !failing) {
             DebugOutput("ERROR: ReadFile");
-            struct stat st {};
+            struct stat st { };
             ReportConnectionLost(::stat(m_devicePath.c_str(), &st) != 0
                     ? m_devicePath + " disappeared"
                     : m_devicePath + ": " + (err ? std::strerror(err) : "the device hung up"));

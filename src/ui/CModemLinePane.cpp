@@ -11,16 +11,16 @@
 namespace ombrel {
 
 namespace {
-    constexpr int kInputBits[4] = { kModemCts, kModemDsr, kModemDcd, kModemRi };
-    const char* const kInputNames[4] = { "CTS", "DSR", "DCD", "RI" };
+constexpr int kInputBits[4] = { kModemCts, kModemDsr, kModemDcd, kModemRi };
+const char* const kInputNames[4] = { "CTS", "DSR", "DCD", "RI" };
 
-    void ShowLine(QLabel* label, bool available, bool on)
-    {
-        label->setEnabled(available);
-        // On: a strong green; off: the usual text colour. Unavailable lines are greyed by Qt.
-        label->setStyleSheet(available && on ? QStringLiteral("color: #008000; font-weight: bold;")
-                                             : QString());
-    }
+void ShowLine(QLabel* label, bool available, bool on)
+{
+    label->setEnabled(available);
+    // On: a strong green; off: the usual text colour. Unavailable lines are greyed by Qt.
+    label->setStyleSheet(
+        available && on ? QStringLiteral("color: #008000; font-weight: bold;") : QString());
+}
 } // namespace
 
 CModemLinePane::CModemLinePane(std::function<IModemLines*()> lines, QWidget* parent)
@@ -118,7 +118,8 @@ void CModemLinePane::Refresh()
     m_rts->setEnabled(available && !lines->RtsUsedByFlowControl());
     m_break->setEnabled(lines != nullptr);
     const QString locked = tr("Driven by the flow control");
-    m_dtr->setToolTip(available && lines->DtrUsedByFlowControl() ? locked : tr("Data Terminal Ready"));
+    m_dtr->setToolTip(
+        available && lines->DtrUsedByFlowControl() ? locked : tr("Data Terminal Ready"));
     m_rts->setToolTip(available && lines->RtsUsedByFlowControl() ? locked : tr("Request To Send"));
 }
 

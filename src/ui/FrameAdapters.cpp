@@ -1,8 +1,8 @@
 #include "FrameAdapters.h"
 
 #include "CInputBar.h"
-#include "CModemLinePane.h"
 #include "CMainFrame.h"
+#include "CModemLinePane.h"
 #include "display/hex/ui/CHexInputCtrl.h"
 #include "display/ui/COmbrelView.h"
 #include "send/CFileTransfer.h"

@@ -9,21 +9,21 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <functional>
-#include <netinet/in.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -385,8 +385,7 @@ struct SocatDevice {
         : dir(tmp.path().toStdString())
         , device(dir + "/ttyBOARD")
         , peer(dir + "/peer")
-    {
-    }
+    { }
     bool Start()
     {
         pid = ::fork();
@@ -395,7 +394,8 @@ struct SocatDevice {
                 ("pty,raw,echo=0,link=" + peer).c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        return Until([&] { return std::filesystem::exists(device) && std::filesystem::exists(peer); });
+        return Until(
+            [&] { return std::filesystem::exists(device) && std::filesystem::exists(peer); });
     }
     void Kill()
     {
@@ -421,7 +421,8 @@ TEST_F(TerminalSessionTest, AVanishedSerialDeviceIsReopenedWhenItsPathReturns)
 
     board.Kill();
     ASSERT_TRUE(Until([&] { return session.IsConnectionLost(); }));
-    EXPECT_EQ(m_ui.Matching("note:"), std::vector<std::string> { "note:" + board.device + " disappeared" });
+    EXPECT_EQ(m_ui.Matching("note:"),
+        std::vector<std::string> { "note:" + board.device + " disappeared" });
     EXPECT_FALSE(session.CurrentChannel().IsOpen()) << "the vanished device is let go";
     EXPECT_EQ(session.ModemLines(), nullptr);
 

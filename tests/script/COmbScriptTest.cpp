@@ -98,7 +98,8 @@ TEST_F(COmbScriptTest, ModemLinesAndBreakInBothLanguages)
             "Display(GetModemLines() + ';' + SetDTR(false) + ';' + OmbScript.SetRTS(true) + ';'"
             " + SendBreak(0) + ';' + SendBreak(100000));" },
         { "VBScript",
-            "Display GetModemLines() & \";\" & SetDTR(False) & \";\" & OmbScript.SetRTS(True) & \";\""
+            "Display GetModemLines() & \";\" & SetDTR(False) & \";\" & OmbScript.SetRTS(True) & "
+            "\";\""
             " & SendBreak(0) & \";\" & SendBreak(100000)" },
     };
     for (const Case& c : cases) {
