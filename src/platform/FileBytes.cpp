@@ -1,5 +1,7 @@
 #include "FileBytes.h"
 
+#include "platform/DecimalText.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -160,14 +162,15 @@ void RemoveStaleReplaceFiles(const std::string& path)
         const std::string_view middle
             = name.substr(namePrefix.size(), name.size() - namePrefix.size() - 4);
         const std::size_t dash = middle.find('-');
-        auto digits = [](std::string_view s) {
-            return !s.empty() && s.size() <= 9
-                && s.find_first_not_of("0123456789") == std::string_view::npos;
-        };
-        if (dash == std::string_view::npos || !digits(middle.substr(0, dash))
-            || !digits(middle.substr(dash + 1)))
+        if (dash == std::string_view::npos)
             continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(std::string(middle.substr(0, dash))));
+        const DecimalOptions digitsOnly { LeadingSpace::None, false };
+        const std::optional<LeadingDecimal> pidText
+            = ReadWholeDecimal(middle.substr(0, dash), digitsOnly);
+        const std::optional<std::int32_t> pidValue = pidText ? pidText->Int32() : std::nullopt;
+        if (!pidValue || !ReadWholeDecimal(middle.substr(dash + 1), digitsOnly))
+            continue;
+        const auto pid = static_cast<pid_t>(*pidValue);
         if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH)
             continue;
         ::unlink((dir + std::string(name)).c_str());

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,7 +36,17 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 1 && st.st_size <= INT32_MAX;
     if (ok) {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
+        const auto size = static_cast<std::size_t>(st.st_size);
+        bytes.reserve(size);
+        // A large file fills many pages: asking for huge pages saves most of the page faults,
+        // which cost more than the reading itself.
+        constexpr std::uintptr_t kHuge = 2u << 20;
+        const auto begin
+            = (reinterpret_cast<std::uintptr_t>(bytes.data()) + kHuge - 1) & ~(kHuge - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + size) & ~(kHuge - 1);
+        if (end > begin)
+            ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        bytes.resize(size);
         std::size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
@@ -79,7 +91,7 @@ void CFileTransfer::OnSendFile()
     if (!m_host.HasActiveView())
         return;
     const auto path = m_ui.AskOpenFileName(
-        Tr("Send file..."), Tr("All Files (*.*)") + QStringLiteral(";;") + Tr("TXT Files (*.TXT)"));
+        Tr("Send file..."), Tr("All Files (*)") + QStringLiteral(";;") + Tr("TXT Files (*.TXT)"));
     if (!path)
         return;
     SendFile(*path);
@@ -184,7 +196,7 @@ void CFileTransfer::OnPrinterReceiveFile()
         return;
     const std::size_t backslash = name->find_last_of('\\');
     const std::string proposal = backslash == std::string::npos ? *name : name->substr(backslash + 1);
-    const auto target = m_ui.AskSaveFileName(Tr("Receive file..."), Tr("All Files (*.*)"), proposal);
+    const auto target = m_ui.AskSaveFileName(Tr("Receive file..."), Tr("All Files (*)"), proposal);
     if (!target)
         return;
     m_receiver.Arm(*target);
@@ -195,7 +207,7 @@ void CFileTransfer::OnPrinterFileDone(bool crcOk)
 {
     QString text = crcOk ? Tr("File [%s] has been received successfully!")
                          : Tr("Bad CRC checksum while transferring file [%s]!");
-    text.replace(QStringLiteral("%s"), QString::fromLocal8Bit(m_receiver.TargetPath()));
+    text.replace(QStringLiteral("%s"), QString::fromStdString(m_receiver.TargetPath()));
     m_prompt.MessageBox(text, QString(), MsgButtons::Ok, MsgIcon::None);
 }
 

@@ -17,7 +17,18 @@ CInputLineEdit::CInputLineEdit(QWidget* parent)
     setObjectName(QStringLiteral("inputLine1000"));
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::NoWrap);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A one-line field; a scroll bar only beyond the lines it grows to.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(document(), &QTextDocument::blockCountChanged, this, [this] { emit heightWanted(); });
+}
+
+int CInputLineEdit::WantedHeight() const
+{
+    const int lines = std::clamp(document()->blockCount(), 1, kMaxShownLines);
+    const QMargins m = contentsMargins();
+    return lines * fontMetrics().lineSpacing() + static_cast<int>(2 * document()->documentMargin())
+        + m.top() + m.bottom() + 2;
 }
 
 void CInputLineEdit::keyPressEvent(QKeyEvent* event)
@@ -73,7 +84,10 @@ CInputBar::CInputBar(const QFont& font, int fontSize, QWidget* parent)
     setObjectName(QStringLiteral("inputBar"));
     m_inputLine->setFont(font);
     const QFontMetrics fm(font);
-    m_inputHeight = fm.height() * 2 + 12;
+    // Room for two rows of the hex input and the three indicators; the input line may grow.
+    m_baseHeight = fm.height() * 2 + 12;
+    m_inputHeight = m_baseHeight;
+    connect(m_inputLine, &CInputLineEdit::heightWanted, this, &CInputBar::FollowInputLineHeight);
 
     m_hexInput->setObjectName(QStringLiteral("hexInput1003"));
     m_hexInput->SetFontPixelSize(fontSize);
@@ -99,6 +113,17 @@ CInputBar::CInputBar(const QFont& font, int fontSize, QWidget* parent)
 }
 
 QSize CInputBar::sizeHint() const { return { 400, m_inputHeight + 8 }; }
+
+void CInputBar::FollowInputLineHeight()
+{
+    const int height = std::max(m_baseHeight, m_inputLine->WantedHeight());
+    if (height != m_inputHeight) {
+        m_inputHeight = height;
+        setMinimumHeight(m_inputHeight + 8);
+        updateGeometry();
+    }
+    LayOut();
+}
 
 void CInputBar::ShowInputControls(bool hexMode)
 {
@@ -167,14 +192,18 @@ void CInputBar::Paste(bool hexMode)
         m_inputLine->paste();
 }
 
-void CInputBar::resizeEvent(QResizeEvent*)
+void CInputBar::resizeEvent(QResizeEvent*) { LayOut(); }
+
+void CInputBar::LayOut()
 {
-    // The inputs take the width but the 60 pixels on the right, where the indicators sit.
+    // The inputs take the width but the 60 pixels on the right, where the indicators sit. The
+    // input line is as high as its lines (one at least, a few at most), centred in the bar.
     const int w = width();
     const int h = m_inputHeight;
-    m_inputLine->setGeometry(4, 4, std::max(10, w - 60), h);
-    m_hexInput->setGeometry(4, 4, std::max(10, w - 60), h);
-    const int third = h / 3;
+    const int lineHeight = std::min(h, m_inputLine->WantedHeight());
+    m_inputLine->setGeometry(4, 4 + (h - lineHeight) / 2, std::max(10, w - 60), lineHeight);
+    m_hexInput->setGeometry(4, 4, std::max(10, w - 60), m_baseHeight);
+    const int third = m_baseHeight / 3;
     m_sendImage->setGeometry(w - 52, 4, 22, third);
     m_receiveImage->setGeometry(w - 52, 4 + third, 22, third);
     m_sendIndicator->setGeometry(w - 27, 4, 23, third - 2);

@@ -16,8 +16,15 @@ class CInputLineEdit : public QPlainTextEdit {
 public:
     explicit CInputLineEdit(QWidget* parent = nullptr);
 
+    /// Rows shown at most before the field scrolls.
+    static constexpr int kMaxShownLines = 4;
+    /// The height for the lines it holds: one line, up to kMaxShownLines.
+    int WantedHeight() const;
+
 signals:
     void enterPressed();
+    /// The number of lines changed.
+    void heightWanted();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -63,6 +70,10 @@ private:
     QProgressBar* m_receiveIndicator;
     QProgressBar* m_sendProgress;
     QLabel* m_percentage;
+    void FollowInputLineHeight();
+    void LayOut();
+
+    int m_baseHeight;
     int m_inputHeight;
 };
 

@@ -19,6 +19,7 @@ class QDialog;
 class QSystemTrayIcon;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QToolBar;
 
 namespace ombrel {
@@ -79,6 +80,9 @@ public:
     /// Replaces the message boxes and beeps (tests).
     void SetPrompt(IUserPrompt* prompt) { m_prompt.Replace(prompt); }
     IUserPrompt& Prompt() { return m_prompt; }
+
+    /// The printer that Print, Preview and Print setup share (made when first used).
+    QPrinter& Printer();
 
     /// Opens a document and records it in the recently-used list.
     bool OpenDocumentFile(const QString& path, QString* error = nullptr);
@@ -164,6 +168,7 @@ private:
     std::unique_ptr<FrameVarionHost> m_varionHost;
     QToolBar* m_toolBar = nullptr;
     std::unique_ptr<FrameTray> m_tray;
+    std::unique_ptr<QPrinter> m_printer; ///< one for the session: the setup is what Print uses
     RecentFilesMenu* m_recent = nullptr;
     QLabel* m_datePane = nullptr;
     QLabel* m_timePane = nullptr;

@@ -1,6 +1,8 @@
 // Document files, printing, text export and the settings file export and import.
 #include "CMainFrame.h"
 
+#include "DialogFolder.h"
+
 #include "RecentFilesMenu.h"
 #include "UiText.h"
 #include "display/ui/COmbrelDoc.h"
@@ -36,10 +38,12 @@ bool CMainFrame::OpenDocumentFile(const QString& path, QString* error)
 
 void CMainFrame::OnFileOpen()
 {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open"), QString(),
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open"), DialogStartFolder(),
         tr("Filetype Ombrel (*.omb)") + QStringLiteral(";;") + tr("All Files (*)"));
-    if (!path.isEmpty())
-        OpenReportingFailure(path);
+    if (path.isEmpty())
+        return;
+    RememberDialogFolder(path);
+    OpenReportingFailure(path);
 }
 
 void CMainFrame::OpenReportingFailure(const QString& path)
@@ -65,13 +69,16 @@ bool CMainFrame::OnFileSave()
 
 bool CMainFrame::OnFileSaveAs()
 {
-    QFileDialog dialog(this, tr("Save As"));
+    // A saved document proposes its own place, a new one the folder last used.
+    const QString proposal = m_doc->PathName().isEmpty() ? DialogStartFolder() : m_doc->PathName();
+    QFileDialog dialog(this, tr("Save As"), proposal);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("omb"));
     dialog.setNameFilters({ tr("Filetype Ombrel (*.omb)"), tr("All Files (*)") });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     const QString path = dialog.selectedFiles().constFirst();
+    RememberDialogFolder(path);
     QString error;
     if (!m_doc->OnSaveDocument(path, &error)) {
         m_prompt.MessageBox(
@@ -82,18 +89,23 @@ bool CMainFrame::OnFileSaveAs()
     return true;
 }
 
+QPrinter& CMainFrame::Printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
 void CMainFrame::OnFilePrint()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
+    QPrintDialog dialog(&Printer(), this);
     if (dialog.exec() == QDialog::Accepted)
-        m_view->Print(&printer);
+        m_view->Print(&Printer());
 }
 
 void CMainFrame::OnFilePrintPreview()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&printer, this);
+    QPrintPreviewDialog preview(&Printer(), this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
         [this](QPrinter* p) { m_view->Print(p); });
     preview.exec();
@@ -101,8 +113,7 @@ void CMainFrame::OnFilePrintPreview()
 
 void CMainFrame::OnFilePrintSetup()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPageSetupDialog dialog(&printer, this);
+    QPageSetupDialog dialog(&Printer(), this);
     dialog.exec();
 }
 
@@ -115,12 +126,14 @@ QString CMainFrame::SettingsSiblingPath(const QString& extension) const
 
 void CMainFrame::OnSaveAsText()
 {
-    QFileDialog dialog(this, tr("Save Terminal data as text..."), SettingsSiblingPath(QStringLiteral(".txt")));
+    QFileDialog dialog(this, tr("Save Terminal data as text..."),
+        DialogStartPath(QFileInfo(SettingsSiblingPath(QStringLiteral(".txt"))).fileName()));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("TXT"));
     dialog.setNameFilters({ tr("Text file (*.TXT *.txt)"), tr("All Files (*)") });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    RememberDialogFolder(dialog.selectedFiles().constFirst());
     QFile file(dialog.selectedFiles().constFirst());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;

@@ -1,6 +1,8 @@
 // What the send paths and the file commands need of the frame.
 #include "FrameSendHost.h"
 
+#include "DialogFolder.h"
+
 #include "CInputBar.h"
 #include "CMainFrame.h"
 #include "UiText.h"
@@ -125,28 +127,32 @@ SendCharMapping FrameSendHost::GetSendMapping() const
 std::optional<std::string> FrameSendHost::AskOpenFileName(
     const QString& title, const QString& filter)
 {
-    const QString path = QFileDialog::getOpenFileName(
-        &m_frame, title, QString::fromStdString(m_frame.Settings().programDirectory), filter);
+    const QString path = QFileDialog::getOpenFileName(&m_frame, title, DialogStartFolder(), filter);
     if (path.isEmpty())
         return std::nullopt;
-    return path.toStdString();
+    RememberDialogFolder(path);
+    return path.toStdString(); // file names are UTF-8 bytes
+
 }
 
 std::optional<std::string> FrameSendHost::AskSaveFileName(
     const QString& title, const QString& filter, const std::string& proposal)
 {
-    const QString path = QFileDialog::getSaveFileName(&m_frame, title, FromBytes(proposal), filter);
+    const QString path = QFileDialog::getSaveFileName(
+        &m_frame, title, DialogStartPath(QString::fromStdString(proposal)), filter);
     if (path.isEmpty())
         return std::nullopt;
+    RememberDialogFolder(path);
     return path.toStdString();
 }
 
 std::optional<std::string> FrameSendHost::AskPrinterFileName(const std::string& name)
 {
-    CPrinterFileNameDlg dialog(FromBytes(name), &m_frame);
+    // The name travels in the header as UTF-8, as file names are on this system.
+    CPrinterFileNameDlg dialog(QString::fromStdString(name), &m_frame);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return ToBytes(dialog.Name());
+    return dialog.Name().toStdString();
 }
 
 void FrameSendHost::ShowSendProgress(int range)

@@ -49,6 +49,28 @@ class SmokeTest(unittest.TestCase):
         finally:
             app.close()
 
+    def test_start_removes_temporary_files_of_a_killed_write(self):
+        dead = subprocess.Popen(["true"])
+        dead.wait()  # its pid is free now
+        app = Ombrel(ini_text="[Display]\r\nUseKeyBar=1\r\n")
+        try:
+            self.assertTrue(app.wait_for("main window shown"), app.stderr())
+            self.assertEqual(app.terminate(), 0, app.stderr())
+        finally:
+            app._stderr.close()
+        stale = "%s.~%d-0.tmp" % (app.ini, dead.pid)
+        with open(stale, "wb") as f:
+            f.write(b"[Display]\r\nUseKe")
+        again = Ombrel(env={"OMBREL_INI": app.ini})
+        try:
+            self.assertTrue(again.wait_for("main window shown"), again.stderr())
+            self.assertFalse(os.path.exists(stale), "the half-written file is gone")
+            self.assertEqual(again.terminate(), 0, again.stderr())
+            self.assertIn(b"UseKeyBar=1\r\n", app.read_ini())
+        finally:
+            again.close()
+            app.dir.cleanup()
+
     def test_unreadable_document_ends_without_window(self):
         app = Ombrel("/nonexistent/dir/capture.omb")
         try:

@@ -47,7 +47,7 @@ TEST_F(TransferFixture, SendFileQueuesAllBytesAndShowsChunkProgress)
     EXPECT_TRUE(ui.visible);
     EXPECT_EQ(ui.text, "0%");
     EXPECT_EQ(transfer.SendProgressTotal(), 3);
-    EXPECT_EQ(ui.titles.at(0), "Send file... | All Files (*.*);;TXT Files (*.TXT)");
+    EXPECT_EQ(ui.titles.at(0), "Send file... | All Files (*);;TXT Files (*.TXT)");
 
     ui.written = 2;
     transfer.TickSendProgress();

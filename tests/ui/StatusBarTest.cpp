@@ -1,12 +1,18 @@
 // What the window shows about the connection: the title and the lock panes of the status bar.
 #include "support/RecordingPrompt.h"
+#include "ui/CInputBar.h"
 #include "ui/CMainFrame.h"
 #include "ui/CommandIds.h"
 #include "ui/LockKeyPanes.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPageSetupDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QFile>
 #include <QLabel>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -48,6 +54,59 @@ private slots:
         QVERIFY(frame.windowTitle().contains(QStringLiteral("stopped")));
         ::close(master);
         ::close(slave);
+    }
+
+    void inputLineIsOneLineAndGrowsForMore()
+    {
+        QFont font(QStringLiteral("Monospace"));
+        font.setPixelSize(14);
+        CInputBar bar(font, 14);
+        bar.resize(600, bar.sizeHint().height());
+        bar.show();
+        CInputLineEdit* line = bar.InputLine();
+        QCOMPARE(line->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        const int oneLine = line->height();
+        const int barHeight = bar.sizeHint().height();
+        QVERIFY(oneLine < 2 * line->fontMetrics().lineSpacing() + 8);
+
+        line->setPlainText(QStringLiteral("a\nb\nc"));
+        QTRY_VERIFY(line->height() >= oneLine + 2 * line->fontMetrics().lineSpacing());
+        const int threeLines = line->height();
+        QVERIFY(bar.sizeHint().height() >= barHeight);
+
+        line->setPlainText(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8"));
+        QTRY_COMPARE(line->height(), line->WantedHeight());
+        QVERIFY(line->height() > threeLines);
+        QVERIFY(line->height() < oneLine + CInputLineEdit::kMaxShownLines * line->fontMetrics().lineSpacing());
+
+        line->clear();
+        QTRY_COMPARE(line->height(), oneLine);
+    }
+
+    void printerSetupIsWhatPreviewUses()
+    {
+        QTemporaryDir dir;
+        CMainFrame frame(dir.filePath(QStringLiteral("Ombrel.INI")).toStdString(), 12);
+        QPrinter* seen = nullptr;
+        // Each dialog is closed as soon as it shows: both work on the one printer of the frame.
+        QTimer::singleShot(0, this, [&] {
+            auto* setup = qobject_cast<QPageSetupDialog*>(QApplication::activeModalWidget());
+            QVERIFY(setup);
+            seen = setup->printer();
+            setup->accept();
+        });
+        frame.RunCommand(ID_FILE_PRINT_SETUP);
+        QVERIFY(seen);
+        QCOMPARE(seen, &frame.Printer());
+        QPrinter* previewed = nullptr;
+        QTimer::singleShot(0, this, [&] {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            QVERIFY(preview);
+            previewed = preview->printer();
+            preview->reject();
+        });
+        frame.RunCommand(ID_FILE_PRINT_PREVIEW);
+        QCOMPARE(previewed, seen);
     }
 
     void lockPanesFollowTheLeds()
