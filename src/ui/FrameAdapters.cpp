@@ -147,7 +147,7 @@ void FrameVarionHost::StartSendProgress(int chunks) { m_frame.Files().StartSendP
 
 void FrameVarionHost::WaitKeepingUiPainted(int milliseconds)
 {
-    m_frame.Session().Wait(milliseconds);
+    m_frame.Session().PauseAfterWrite(milliseconds);
 }
 
 std::string FrameVarionHost::SettingsFilePath() const { return m_frame.Settings().settingsPath; }

@@ -1,182 +1,19 @@
 // The terminal session without a window: a pty for the serial channel, loopback sockets for the
 // network server, a recorder in place of the window.
+#include "SessionTestSupport.h"
 #include "app/TerminalSession.h"
-#include "channels/ReceivedBlockQueue.h"
-#include "app/ITerminalUi.h"
 #include "platform/ProfileFile.h"
-#include "platform/UserPrompt.h"
+#include "support/RecordingPrompt.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QTemporaryDir>
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <netinet/in.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 using namespace ombrel;
 
 namespace {
 
-QCoreApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "app_terminal_session_test";
-    static char* argv[] = { name, nullptr };
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-/// Runs the event loop until `done` holds or the limit passes.
-bool Until(const std::function<bool()>& done, int limitMs = 5000)
-{
-    QDeadlineTimer deadline(limitMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ::usleep(1000);
-    }
-    return true;
-}
-
-struct RecordingUi : ITerminalUi {
-    std::vector<std::string> events;
-    std::string shown;
-    std::function<void(int)> onServerWait;
-
-    void PrepareStart() override { events.push_back("prepare"); }
-    void RunningChanged(bool running) override
-    {
-        events.push_back(running ? "running" : "stopped");
-    }
-    void StatusChanged() override { }
-    bool HasDisplay() const override { return true; }
-    bool ShowReceivedBlocks(std::chrono::nanoseconds) override
-    {
-        while (auto block = ReceivedBlockQueue::Instance().TakeOldest())
-            shown.append(block->bytes.begin(), block->bytes.end());
-        return false;
-    }
-    void ShowReceiveActivity() override { }
-    void BeginServerWait(int socketType) override
-    {
-        events.push_back("wait" + std::to_string(socketType));
-        if (onServerWait)
-            onServerWait(socketType);
-    }
-    void EndServerWait() override { events.push_back("waited"); }
-    bool IsHexMode() const override { return false; }
-    void SetHexInputData(const std::vector<std::uint8_t>&) override { }
-    void SetInputLineText(const std::string&) override { }
-    void SendInputLine() override { }
-    void DisplayText(const std::string& text, int, bool) override { shown += text; }
-    void ClearDisplay() override { }
-    // The connection's state and notes, apart from the start/stop events.
-    std::vector<std::string> connection;
-    void ConnectionStateChanged(const std::string& lostText) override
-    {
-        connection.push_back("state:" + lostText);
-    }
-    void ShowConnectionNote(const std::string& text) override
-    {
-        connection.push_back("note:" + text);
-    }
-    std::vector<std::string> Matching(const std::string& prefix) const
-    {
-        std::vector<std::string> out;
-        for (const auto& e : connection)
-            if (e.rfind(prefix, 0) == 0)
-                out.push_back(e);
-        return out;
-    }
-};
-
-struct RecordingPrompt : IUserPrompt {
-    std::vector<std::string> texts;
-    int beeps = 0;
-    MsgResult MessageBox(const QString& text, const QString&, MsgButtons, MsgIcon) override
-    {
-        texts.push_back(text.toStdString());
-        return MsgResult::Ok;
-    }
-    void Beep() override { ++beeps; }
-};
-
-struct Pty {
-    int master = -1;
-    int slave = -1;
-    std::string path;
-    Pty()
-    {
-        char name[128] = {};
-        if (::openpty(&master, &slave, name, nullptr, nullptr) == 0) {
-            path = name;
-            termios t {};
-            ::tcgetattr(slave, &t);
-            ::cfmakeraw(&t);
-            ::tcsetattr(slave, TCSANOW, &t);
-            ::fcntl(master, F_SETFL, O_NONBLOCK);
-        }
-    }
-    ~Pty()
-    {
-        ::close(master);
-        ::close(slave);
-    }
-    std::string Read(std::size_t expected) const
-    {
-        std::string out;
-        Until([&] {
-            char buf[256];
-            const ssize_t n = ::read(master, buf, sizeof buf);
-            if (n > 0)
-                out.append(buf, static_cast<std::size_t>(n));
-            return out.size() >= expected;
-        });
-        return out;
-    }
-};
-
-int FreeTcpPort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
-
-int ConnectLoopback(int port)
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(s);
-        return -1;
-    }
-    return s;
-}
+using namespace ombrel::test;
 
 class TerminalSessionTest : public ::testing::Test {
 protected:
@@ -193,7 +30,7 @@ protected:
     SettingsRecord m_settings;
     CharMapper m_mapper { m_settings.charTable };
     RecordingUi m_ui;
-    RecordingPrompt m_prompt;
+    ombrel::test::RecordingPrompt m_prompt;
 };
 
 TEST_F(TerminalSessionTest, SerialStartShowsReceivedDataWritesAndStopReleasesThePort)
@@ -203,7 +40,7 @@ TEST_F(TerminalSessionTest, SerialStartShowsReceivedDataWritesAndStopReleasesThe
     m_settings.PortName = pty.path;
     TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui);
 
-    ASSERT_TRUE(session.Start()) << (m_prompt.texts.empty() ? "" : m_prompt.texts.front());
+    ASSERT_TRUE(session.Start()) << m_prompt.Last().toStdString();
     EXPECT_TRUE(session.IsRunning());
     EXPECT_EQ(m_ui.events, (std::vector<std::string> { "prepare", "running" }));
 
@@ -230,10 +67,10 @@ TEST_F(TerminalSessionTest, AFailedStartReportsTheReasonAndShowsStopped)
     EXPECT_FALSE(session.Start());
     EXPECT_FALSE(session.IsRunning());
     EXPECT_EQ(m_ui.events.back(), "stopped") << "the Start command must not stay checked";
-    ASSERT_EQ(m_prompt.texts.size(), 1U);
-    EXPECT_EQ(m_prompt.texts[0].rfind("Failure starting the communication!\n\n", 0), 0U)
-        << m_prompt.texts[0];
-    EXPECT_NE(m_prompt.texts[0].find("no-such-tty"), std::string::npos);
+    ASSERT_EQ(m_prompt.texts.size(), 1);
+    const std::string text = m_prompt.Last().toStdString();
+    EXPECT_EQ(text.rfind("Failure starting the communication!\n\n", 0), 0U) << text;
+    EXPECT_NE(text.find("no-such-tty"), std::string::npos);
     EXPECT_EQ(m_prompt.beeps, 1);
 }
 
@@ -268,7 +105,7 @@ TEST_F(TerminalSessionTest, TcpServerRestartsWhenItsClientLeavesAndCancelEndsThe
         else
             session.CancelServerWait();
     };
-    ASSERT_TRUE(session.Start()) << (m_prompt.texts.empty() ? "" : m_prompt.texts.front());
+    ASSERT_TRUE(session.Start()) << m_prompt.Last().toStdString();
     ASSERT_GE(client, 0);
     EXPECT_EQ(m_settings.peerAddress, "127.0.0.1");
     ASSERT_EQ(::send(client, "hi", 2, 0), 2);
@@ -280,180 +117,8 @@ TEST_F(TerminalSessionTest, TcpServerRestartsWhenItsClientLeavesAndCancelEndsThe
     EXPECT_EQ(m_ui.events,
         (std::vector<std::string> { "prepare", "wait1", "waited", "running", "stopped", "prepare",
             "wait1", "waited", "stopped" }));
-    EXPECT_TRUE(m_prompt.texts.empty());
+    EXPECT_TRUE(m_prompt.texts.isEmpty());
     EXPECT_EQ(m_settings.peerAddress, kUnknownPeer);
-}
-
-int ListenLoopback(int port)
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(s, 8) != 0) {
-        ::close(s);
-        return -1;
-    }
-    return s;
-}
-
-/// A script in the session's current directory that writes its events into the display.
-struct EventScript {
-    QString oldDir = QDir::currentPath();
-    explicit EventScript(const QTemporaryDir& dir, ProfileFile& profile)
-    {
-        profile.WriteString("Com", "Sets", "");
-        profile.WriteString("Com", "ScriptLanguage", "JavaScript");
-        std::ofstream(dir.filePath(QStringLiteral(".ombs")).toStdString())
-            << "function OmbScript::OnStart() { Display('[start]'); }\n"
-               "function OmbScript::OnStop() { Display('[stop]'); }\n";
-        QDir::setCurrent(dir.path());
-    }
-    ~EventScript() { QDir::setCurrent(oldDir); }
-};
-
-TEST_F(TerminalSessionTest, ALostTcpServerIsShownAndReconnectedWithStopAndStart)
-{
-    const int port = FreeTcpPort();
-    int listener = ListenLoopback(port);
-    ASSERT_GE(listener, 0);
-    m_settings.UseSerial = UseSerialValue(ConnectionKind::Network);
-    m_settings.IPAdr = "127.0.0.1";
-    m_settings.PortNum = port;
-    m_settings.SocketType = 1;
-    m_settings.Reconnect = true;
-    EventScript script(m_dir, m_profile);
-    TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui);
-    ASSERT_TRUE(session.Start()) << (m_prompt.texts.empty() ? "" : m_prompt.texts.front());
-    int peer = ::accept(listener, nullptr, nullptr);
-    ASSERT_GE(peer, 0);
-    EXPECT_EQ(m_ui.shown, "[start]");
-
-    // The server goes away altogether.
-    ::close(peer);
-    ::close(listener);
-    const std::string lost = "Connection closed by 127.0.0.1:" + std::to_string(port);
-    ASSERT_TRUE(Until([&] { return session.IsConnectionLost(); }));
-    EXPECT_EQ(m_ui.Matching("note:"), std::vector<std::string> { "note:" + lost });
-    EXPECT_EQ(m_ui.Matching("state:"), std::vector<std::string> { "state:" + lost });
-    EXPECT_TRUE(session.IsRunning()) << "the terminal mode goes on while the link is down";
-
-    // Sends while it is down: one message, not one per line.
-    EXPECT_EQ(session.Write("one\r"), 0);
-    EXPECT_EQ(session.Write("two\r"), 0);
-    ASSERT_EQ(m_prompt.texts.size(), 1U);
-    EXPECT_NE(m_prompt.texts[0].find(lost), std::string::npos) << m_prompt.texts[0];
-
-    // The server is back: Stop and Start, as a restart.
-    listener = ListenLoopback(port);
-    ASSERT_GE(listener, 0);
-    ASSERT_TRUE(Until([&] { return !session.IsConnectionLost() && session.IsRunning(); }, 15000));
-    EXPECT_EQ(m_ui.shown, "[start][stop][start]");
-    EXPECT_EQ(m_ui.Matching("state:").back(), "state:");
-    EXPECT_EQ(m_ui.Matching("note:").back(), "note:Connection is back");
-    // The real connection is the last one the listener got (the first only asked).
-    ::fcntl(listener, F_SETFL, O_NONBLOCK);
-    int real = -1;
-    ASSERT_TRUE(Until([&] {
-        for (int fd; (fd = ::accept(listener, nullptr, nullptr)) >= 0;) {
-            if (real >= 0)
-                ::close(real);
-            real = fd;
-        }
-        return real >= 0;
-    }));
-    EXPECT_GT(session.Write("back"), 0);
-    char buf[8] = {};
-    pollfd p { real, POLLIN, 0 };
-    ASSERT_EQ(::poll(&p, 1, 5000), 1);
-    EXPECT_EQ(std::string(buf, static_cast<std::size_t>(::recv(real, buf, sizeof buf, 0))), "back");
-    EXPECT_EQ(m_prompt.texts.size(), 1U);
-    session.Stop();
-    ::close(real);
-    ::close(listener);
-}
-
-/// socat makes a pty pair with its device under a fixed name, as udev's by-id links do; killing
-/// it takes the device away, starting it again brings the same name back.
-struct SocatDevice {
-    std::string dir, device, peer;
-    pid_t pid = -1;
-    explicit SocatDevice(const QTemporaryDir& tmp)
-        : dir(tmp.path().toStdString())
-        , device(dir + "/ttyBOARD")
-        , peer(dir + "/peer")
-    { }
-    bool Start()
-    {
-        pid = ::fork();
-        if (pid == 0) {
-            ::execlp("socat", "socat", ("pty,raw,echo=0,link=" + device).c_str(),
-                ("pty,raw,echo=0,link=" + peer).c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        return Until(
-            [&] { return std::filesystem::exists(device) && std::filesystem::exists(peer); });
-    }
-    void Kill()
-    {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-    ~SocatDevice()
-    {
-        if (pid > 0)
-            Kill();
-    }
-};
-
-TEST_F(TerminalSessionTest, AVanishedSerialDeviceIsReopenedWhenItsPathReturns)
-{
-    SocatDevice board(m_dir);
-    ASSERT_TRUE(board.Start());
-    m_settings.PortName = board.device;
-    m_settings.Reconnect = true;
-    TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui);
-    ASSERT_TRUE(session.Start()) << (m_prompt.texts.empty() ? "" : m_prompt.texts.front());
-
-    board.Kill();
-    ASSERT_TRUE(Until([&] { return session.IsConnectionLost(); }));
-    EXPECT_EQ(m_ui.Matching("note:"),
-        std::vector<std::string> { "note:" + board.device + " disappeared" });
-    EXPECT_FALSE(session.CurrentChannel().IsOpen()) << "the vanished device is let go";
-    EXPECT_EQ(session.ModemLines(), nullptr);
-
-    ASSERT_TRUE(board.Start());
-    ASSERT_TRUE(Until([&] { return !session.IsConnectionLost() && session.IsRunning(); }, 15000));
-    {
-        std::ofstream peer(board.peer, std::ios::binary);
-        peer << "again";
-    }
-    EXPECT_TRUE(Until([&] { return m_ui.shown.find("again") != std::string::npos; })) << m_ui.shown;
-    EXPECT_TRUE(m_prompt.texts.empty());
-    session.Stop();
-}
-
-TEST_F(TerminalSessionTest, WithoutReconnectALostDeviceStaysDown)
-{
-    SocatDevice board(m_dir);
-    ASSERT_TRUE(board.Start());
-    m_settings.PortName = board.device;
-    TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui);
-    ASSERT_TRUE(session.Start());
-    board.Kill();
-    ASSERT_TRUE(Until([&] { return session.IsConnectionLost(); }));
-    EXPECT_FALSE(session.IsReconnecting());
-    ASSERT_TRUE(board.Start());
-    EXPECT_FALSE(Until([&] { return !session.IsConnectionLost(); }, 1500));
-    // A new Start is the way back.
-    session.Stop();
-    ASSERT_TRUE(session.Start()) << (m_prompt.texts.empty() ? "" : m_prompt.texts.front());
-    EXPECT_EQ(m_ui.Matching("state:").back(), "state:");
-    session.Stop();
 }
 
 } // namespace
