@@ -3,6 +3,7 @@
 #include "ITerminalUi.h"
 #include "app/StatusTexts.h"
 #include "channels/ReceivedBlockQueue.h"
+#include "FailureTexts.h"
 #include "channels/SerialPorts.h"
 #include "platform/SystemText.h"
 #include "platform/UserPrompt.h"
@@ -158,6 +159,9 @@ bool TerminalSession::OpenChannel()
     const auto& s = m_settings;
     constexpr int kWriteTimeout = 30;
     bool opened = false;
+    // The channel's messages while it opens go into the one report of a failure.
+    m_collectingOpenMessages = true;
+    m_openMessages.clear();
     switch (KindOfUseSerial(s.UseSerial)) {
     case ConnectionKind::Serial:
         m_serial.SetOutputLinesOnOpen(s.DtrOnOpen, s.RtsOnOpen);
@@ -182,32 +186,41 @@ bool TerminalSession::OpenChannel()
     }
     CChannelBase& channel = CurrentChannel();
     const std::string reason = channel.LastErrorText();
+    std::vector<std::string> messages = std::move(m_openMessages);
+    m_openMessages.clear();
+    m_collectingOpenMessages = false;
     if (!opened && &channel == &m_net && s.IPAdr.empty()) {
-        // A server that found no peer has shown its own message, or the user cancelled.
+        // A server that found no peer reports only its own message (none when the user
+        // cancelled), with the advice under it.
         if (!reason.empty())
             std::fprintf(stderr, "ombrel: %s\n", reason.c_str());
+        if (!messages.empty()) {
+            m_busyPrompt.Beep();
+            m_busyPrompt.MessageBox(StartFailureReport({}, s, reason, messages), QString(), MsgButtons::Ok,
+                MsgIcon::Information);
+        }
         return false;
     }
     if (!opened) {
-        ReportStartFailure(tr("Failure starting the communication!"), reason);
+        ReportStartFailure(tr("Failure starting the communication!"), reason, messages);
         return false;
     }
     if (!channel.StartThreads(&m_queue)) {
-        ReportStartFailure(tr("Failed to alloc the necessary resources!"), {});
+        ReportStartFailure(tr("Failed to alloc the necessary resources!"), {}, {});
         return false;
     }
     return true;
 }
 
-void TerminalSession::ReportStartFailure(const QString& message, const std::string& reason)
+void TerminalSession::ReportStartFailure(
+    const QString& message, const std::string& reason, const std::vector<std::string>& messages)
 {
     if (!reason.empty())
         std::fprintf(stderr, "ombrel: %s\n", reason.c_str());
     m_busyPrompt.Beep();
-    // The device and the system's reason follow the message, so the user knows what to fix.
-    const QString text
-        = reason.empty() ? message : message + QStringLiteral("\n\n") + SystemText(reason);
-    m_busyPrompt.MessageBox(text, QString(), MsgButtons::Ok, MsgIcon::Error);
+    // One box: the message, then the device's or peer's reason, then what to try.
+    m_busyPrompt.MessageBox(StartFailureReport(message, m_settings, reason, messages), QString(),
+        MsgButtons::Ok, MsgIcon::Error);
 }
 
 void TerminalSession::Stop()
@@ -534,7 +547,7 @@ void TerminalSession::ShowWriteFailure(const std::string& text, std::function<vo
         [this, text, done = std::move(done)] {
             RunWhenIdle([this, text, done] {
                 m_busyPrompt.MessageBox(
-                    SystemText(text), QString(), MsgButtons::Ok, MsgIcon::Information);
+                    ChannelMessageText(text), QString(), MsgButtons::Ok, MsgIcon::Information);
                 done();
             });
         },
@@ -547,8 +560,8 @@ void TerminalSession::AskContinue(const std::string& text, std::function<void(bo
         this,
         [this, text, answer = std::move(answer)] {
             RunWhenIdle([this, text, answer] {
-                answer(m_busyPrompt.MessageBox(
-                           SystemText(text), QString(), MsgButtons::YesNo, MsgIcon::Information)
+                answer(m_busyPrompt.MessageBox(ChannelMessageText(text), QString(),
+                           MsgButtons::YesNo, MsgIcon::Information)
                     == MsgResult::Yes);
             });
         },
@@ -557,7 +570,11 @@ void TerminalSession::AskContinue(const std::string& text, std::function<void(bo
 
 void TerminalSession::ShowMessage(const std::string& text)
 {
-    m_busyPrompt.MessageBox(SystemText(text), QString(), MsgButtons::Ok, MsgIcon::Information);
+    if (m_collectingOpenMessages) {
+        m_openMessages.push_back(text);
+        return;
+    }
+    m_busyPrompt.MessageBox(ChannelMessageText(text), QString(), MsgButtons::Ok, MsgIcon::Information);
 }
 
 void TerminalSession::BeginServerWait(int socketType)

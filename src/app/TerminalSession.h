@@ -165,7 +165,8 @@ private:
     void LeaveBusy();
     void RunDeferred();
     bool OpenChannel();
-    void ReportStartFailure(const QString& message, const std::string& reason);
+    void ReportStartFailure(
+        const QString& message, const std::string& reason, const std::vector<std::string>& messages);
     void ShowReceivedBlocks();
     void PostChannelData(int lParam);
 
@@ -230,6 +231,8 @@ private:
     std::chrono::steady_clock::time_point m_nextAttempt;
     std::chrono::steady_clock::time_point m_probeDeadline;
     std::chrono::milliseconds m_retryDelay { 1000 };
+    bool m_collectingOpenMessages = false; ///< the channel is opening: its messages wait for the report
+    std::vector<std::string> m_openMessages;
     bool m_verbose = false;
 
     BusyPrompt m_busyPrompt { *this };

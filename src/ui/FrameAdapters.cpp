@@ -60,7 +60,7 @@ void FrameTerminalUi::BeginServerWait(int socketType)
 {
     // Without a parent: disabling the frame would disable its children too. Only the wait
     // dialog takes input meanwhile.
-    m_serverWait = std::make_unique<CWaitConnectDlg>(socketType);
+    m_serverWait = std::make_unique<CWaitConnectDlg>(socketType, nullptr, m_frame.Settings().PortNum);
     QObject::connect(m_serverWait.get(), &CWaitConnectDlg::Cancelled, &m_frame,
         [this] { m_frame.Session().CancelServerWait(); });
     m_frame.setEnabled(false);
