@@ -152,10 +152,9 @@ private:
     public:
         explicit BusyPrompt(TerminalSession& session)
             : m_session(session)
-        {
-        }
-        MsgResult MessageBox(const QString& text, const QString& caption, MsgButtons buttons,
-            MsgIcon icon) override;
+        { }
+        MsgResult MessageBox(
+            const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) override;
         void Beep() override;
 
     private:
@@ -165,8 +164,8 @@ private:
     void LeaveBusy();
     void RunDeferred();
     bool OpenChannel();
-    void ReportStartFailure(
-        const QString& message, const std::string& reason, const std::vector<std::string>& messages);
+    void ReportStartFailure(const QString& message, const std::string& reason,
+        const std::vector<std::string>& messages);
     void ShowReceivedBlocks();
     void PostChannelData(int lParam);
 
@@ -231,7 +230,8 @@ private:
     std::chrono::steady_clock::time_point m_nextAttempt;
     std::chrono::steady_clock::time_point m_probeDeadline;
     std::chrono::milliseconds m_retryDelay { 1000 };
-    bool m_collectingOpenMessages = false; ///< the channel is opening: its messages wait for the report
+    bool m_collectingOpenMessages
+        = false; ///< the channel is opening: its messages wait for the report
     std::vector<std::string> m_openMessages;
     bool m_verbose = false;
 
