@@ -15,6 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   socat python3 fonts-dejavu-core
+  lrzsz
 )
 
 install_deps() {

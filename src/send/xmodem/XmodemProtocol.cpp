@@ -92,7 +92,7 @@ std::string_view CancelSequence()
     return std::string_view(Sequence, sizeof Sequence);
 }
 
-void XmodemTransfer::Cancel()
+void XmodemTransfer::Cancel(TimePoint)
 {
     if (m_state == State::Running)
         Fail(Failure::CancelledByUser, true);

@@ -43,6 +43,12 @@ struct Timings {
     /// receiver's wait, so that after a lost ACK only the receiver's NAK asks for the repeat: two
     /// repeats of one block would leave a stale ACK that the sender takes for the next block's.
     Millis senderAnswerTimeout { 15000 };
+    /// YMODEM sender: wait for the ACK of the empty block that ends the batch. Every file has
+    /// been confirmed by then, so a missing ACK ends the batch as well (some receivers exit
+    /// without it reaching us).
+    Millis batchEndWait { 2000 };
+    /// Sender: longest wait for the answer to the block in flight before a cancel goes out.
+    Millis cancelWait { 2000 };
     /// Receiver: longest gap between two bytes inside a block.
     Millis charTimeout { 1000 };
     /// Receiver: after a damaged block, the line must be quiet this long before the NAK.
@@ -114,8 +120,9 @@ public:
     virtual void OnBytes(std::string_view bytes, TimePoint now) = 0;
     /// Called at (or after) NextDeadline().
     virtual void OnTimer(TimePoint now) = 0;
-    /// The user's cancel: sends the cancel sequence and ends the transfer.
-    void Cancel();
+    /// The user's cancel: sends the cancel sequence and ends the transfer (the sender may first
+    /// wait for the answer to the block in flight, see XmodemSender).
+    virtual void Cancel(TimePoint now);
 
     State GetState() const { return m_state; }
     bool IsRunning() const { return m_state == State::Running; }

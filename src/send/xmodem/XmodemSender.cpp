@@ -48,8 +48,33 @@ void XmodemSender::OnBytes(std::string_view bytes, TimePoint now)
     }
 }
 
+void XmodemSender::Cancel(TimePoint now)
+{
+    if (!IsRunning())
+        return;
+    switch (m_step) {
+    case Step::AwaitHeaderAck:
+    case Step::AwaitBlockAck:
+    case Step::AwaitEotAck:
+    case Step::AwaitBatchEndAck:
+        if (!m_cancelPending) {
+            m_cancelPending = true;
+            m_deadline = std::min(m_deadline, now + m_timings.cancelWait);
+        }
+        return;
+    default:
+        XmodemTransfer::Cancel(now);
+        return;
+    }
+}
+
 void XmodemSender::HandleAnswer(std::uint8_t c, TimePoint now)
 {
+    if (m_cancelPending) {
+        if (c == ACK || c == NAK || c == CrcRequest)
+            XmodemTransfer::Cancel(now);
+        return;
+    }
     switch (m_step) {
     case Step::AwaitStart:
         if (c != CrcRequest && c != NAK)
@@ -132,6 +157,7 @@ void XmodemSender::BeginFile(TimePoint now)
     if (m_fileIndex >= m_files.size()) {
         // The empty block 0 ends the batch.
         Transmit(BuildBlock(0, {}, 128, m_crc, '\0'), Step::AwaitBatchEndAck, now);
+        m_deadline = now + m_timings.batchEndWait;
         return;
     }
     const SendFile& file = m_files[m_fileIndex];
@@ -181,9 +207,16 @@ void XmodemSender::OnTimer(TimePoint now)
 {
     if (!IsRunning() || now < m_deadline)
         return;
+    if (m_cancelPending) {
+        XmodemTransfer::Cancel(now);
+        return;
+    }
     switch (m_step) {
     case Step::AwaitStart:
         Fail(Failure::NoStart, true);
+        return;
+    case Step::AwaitBatchEndAck:
+        Finish();
         return;
     case Step::AwaitDataStart:
     case Step::AwaitNextHeader:

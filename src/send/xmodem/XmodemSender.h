@@ -27,6 +27,10 @@ public:
     void Start(TimePoint now) override;
     void OnBytes(std::string_view bytes, TimePoint now) override;
     void OnTimer(TimePoint now) override;
+    /// While a block is in flight the cancel waits for its answer (at most cancelWait): a receiver may drop what arrives while it checks a block, and would
+    /// then miss the CANs and wait for the next block until its own retries run out.
+    void Cancel(TimePoint now) override;
+    bool CancelPending() const { return m_cancelPending; }
 
     /// True once the receiver has chosen CRC-16.
     bool UsesCrc() const { return m_crc; }
@@ -65,6 +69,7 @@ private:
     std::string m_lastUnit; // what a retry sends again
     int m_errors = 0;
     bool m_eotRefused = false;
+    bool m_cancelPending = false;
 };
 
 } // namespace ombrel::xmodem

@@ -153,6 +153,39 @@ TEST(XmodemSender, CanCanFromTheReceiver)
     EXPECT_TRUE(wire.out.empty());
 }
 
+// A cancel while a block is in flight goes out with the receiver's answer (or after cancelWait),
+// when the receiver listens again; before the start it goes out at once.
+TEST(XmodemSender, CancelWaitsForTheAnswerInFlight)
+{
+    for (const bool answered : { true, false }) {
+        SCOPED_TRACE(answered ? "answer comes" : "no answer");
+        Wire wire;
+        XmodemSender sender(wire, { { "a", std::string(300, 'a') } }, Protocol::Xmodem, false);
+        TimePoint now {};
+        sender.Start(now);
+        sender.OnBytes("C", now);
+        wire.Take();
+        sender.Cancel(now);
+        EXPECT_TRUE(wire.out.empty());
+        EXPECT_TRUE(sender.CancelPending());
+        if (answered) {
+            sender.OnBytes(Bytes({ ACK }), now);
+        } else {
+            sender.OnTimer(now + Timings {}.cancelWait - std::chrono::milliseconds(1));
+            EXPECT_TRUE(wire.out.empty());
+            sender.OnTimer(now + Timings {}.cancelWait);
+        }
+        EXPECT_EQ(wire.out, CancelSequence()) << "no further block";
+        EXPECT_EQ(sender.GetFailure(), Failure::CancelledByUser);
+    }
+    Wire wire;
+    XmodemSender early(wire, { { "a", "x" } }, Protocol::Xmodem, false);
+    early.Start({});
+    early.Cancel({});
+    EXPECT_EQ(wire.out, CancelSequence());
+    EXPECT_EQ(early.GetFailure(), Failure::CancelledByUser);
+}
+
 // The first EOT may be refused once; the second refusal counts as an error.
 TEST(XmodemSender, EndOfFileAndEndOfBatch)
 {

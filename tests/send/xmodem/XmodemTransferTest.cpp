@@ -160,7 +160,7 @@ TEST(XmodemTransfer, CancelFromEitherSide)
             XmodemTransfer& other = senderCancels ? static_cast<XmodemTransfer&>(*p.receiver) : *p.sender;
             p.loop.afterRound = [&] {
                 if (canceller.IsRunning() && p.receiver->GetProgress().bytes >= 4096)
-                    canceller.Cancel();
+                    canceller.Cancel(p.loop.now);
             };
             p.Run();
             EXPECT_EQ(canceller.GetFailure(), Failure::CancelledByUser);
