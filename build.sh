@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
 # ./build.sh run [args...]  install what is missing, build, start Ombrel
-# ./build.sh test           install what is missing, build, run every test
+# ./build.sh test [ctest args]      install what is missing, build, run every test
 # ./build.sh build          install what is missing and build only
-# Environment: BUILD_DIR (default ./build), OMBREL_CMAKE_ARGS (extra arguments for cmake).
+# ./build.sh package        build the Debian package (build/ombrel_<version>_<arch>.deb)
+# ./build.sh sanitize [ctest args]  every test under AddressSanitizer+UBSan (build-sanitize/)
+# ./build.sh tsan [ctest args]      channel and main-frame tests under ThreadSanitizer (build-tsan/)
+# Environment: BUILD_DIR (default ./build, ./build-sanitize, ./build-tsan), OMBREL_CMAKE_ARGS
+# (extra arguments for cmake), JOBS (parallel build and test jobs, default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
-BUILD_DIR=${BUILD_DIR:-$ROOT/build}
+cmd=${1:-run}
+[ $# -gt 0 ] && shift
+case "$cmd" in
+  sanitize) BUILD_DIR=${BUILD_DIR:-$ROOT/build-sanitize} ;;
+  tsan) BUILD_DIR=${BUILD_DIR:-$ROOT/build-tsan} ;;
+  *) BUILD_DIR=${BUILD_DIR:-$ROOT/build} ;;
+esac
 
 PACKAGES=(
   g++ cmake ninja-build pkg-config
@@ -14,8 +24,11 @@ PACKAGES=(
   libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  socat python3 fonts-dejavu-core
+  socat python3 fonts-dejavu-core xvfb ser2net
   lrzsz
+  clang-format
+  dpkg-dev desktop-file-utils appstream
+  tmux # the baseline of bench/run_flood.sh (not needed by the tests)
 )
 
 install_deps() {
@@ -34,12 +47,14 @@ install_deps() {
 build() {
   install_deps
   # shellcheck disable=SC2086
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja ${OMBREL_CMAKE_ARGS:-} >/dev/null
-  cmake --build "$BUILD_DIR" -j "$(nproc)"
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja "$@" ${OMBREL_CMAKE_ARGS:-} >/dev/null
+  cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}"
 }
 
-cmd=${1:-run}
-[ $# -gt 0 ] && shift
+run_tests() {
+  ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 600 "$@"
+}
+
 case "$cmd" in
   build) build ;;
   run)
@@ -48,7 +63,26 @@ case "$cmd" in
     ;;
   test)
     build
-    ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 600 "$@"
+    run_tests "$@"
     ;;
-  *) echo "usage: $0 run|test|build" >&2; exit 2 ;;
+  package)
+    build
+    (cd "$BUILD_DIR" && cpack -G DEB)
+    ls "$BUILD_DIR"/*.deb
+    ;;
+  sanitize)
+    # The benchmarks are left out: their figures mean nothing with the sanitizers on.
+    build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBREL_SANITIZE=ON -DOMBREL_BUILD_BENCH=OFF
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1}
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/tests/sanitizer/lsan.supp:print_suppressions=0}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    run_tests "$@"
+    ;;
+  tsan)
+    # The threads live in the channels and in the main frame's receive road.
+    build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBREL_TSAN=ON -DOMBREL_BUILD_BENCH=OFF
+    export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/sanitizer/tsan.supp}
+    run_tests -R '^Channels|^ui_(mainframe|terminal|network)_test$|^TerminalSession|^Links/' "$@"
+    ;;
+  *) echo "usage: $0 run|test|build|package|sanitize|tsan" >&2; exit 2 ;;
 esac

@@ -107,7 +107,8 @@ void BM_TcpLoopbackFlood(benchmark::State& state)
         ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
         ReceivedBlockQueue queue;
         CNetChannel channel(queue);
-        if (!channel.Open("127.0.0.1", ntohs(a.sin_port), 30, 1, false, "", "") || !channel.StartThreads()) {
+        if (!channel.Open("127.0.0.1", ntohs(a.sin_port), 30, 1, false, "", "")
+            || !channel.StartThreads(&queue)) {
             state.SkipWithError("cannot connect");
             return;
         }

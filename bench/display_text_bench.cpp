@@ -79,7 +79,9 @@ std::string Lines(std::size_t size)
     return out;
 }
 
-enum Flags : int { kTimestamps = 1, kMapping = 2, kLogging = 4 };
+/// kPass: the calls are grouped as one pass of the receive hand-off groups them (256 blocks), so
+/// the log file is written once per group.
+enum Flags : int { kTimestamps = 1, kMapping = 2, kLogging = 4, kPass = 8 };
 
 /// One formatter with its document, options and hooks, as the view holds them.
 struct Formatter {
@@ -141,21 +143,31 @@ void BM_DisplayText(benchmark::State& state)
     }
     std::size_t at = 0;
     std::int64_t count = 0;
+    const bool pass = (flags & kPass) != 0;
+    if (pass)
+        f.display->Log().BeginBatch();
     for (auto _ : state) {
         f.display->DisplayText(std::string_view(data).substr(at, blockSize), true, 1);
         at += blockSize;
         if (at + blockSize > data.size())
             at = 0;
+        if (pass && (count & 0xFF) == 0xFF) {
+            f.display->Log().EndBatch();
+            f.display->Log().BeginBatch();
+        }
         if ((++count & 0x3FFF) == 0 && f.options.useLogging) {
             state.PauseTiming();
             f.TruncateLog();
             state.ResumeTiming();
         }
     }
+    if (pass)
+        f.display->Log().EndBatch();
     state.SetBytesProcessed(count * static_cast<std::int64_t>(blockSize));
     state.counters["doc_MB"] = static_cast<double>(f.document.Length()) / (1 << 20);
     state.SetLabel(std::string(flags & kTimestamps ? "timestamps " : "")
         + (flags & kMapping ? "mapping " : "") + (flags & kLogging ? "log " : "")
+        + (flags & kPass ? "in passes " : "")
         + (prefillMb ? "after " + std::to_string(prefillMb) + " MB" : ""));
 }
 
@@ -168,12 +180,13 @@ void Modes(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_DisplayText)->Apply(Modes);
 
-/// Cost per 64-byte block over a long session: plain, and with log and timestamps.
+/// Cost per 64-byte block over a long session: plain, with the log in passes of the hand-off,
+/// and with log and timestamps in passes.
 void LongRun(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({ "block", "flags", "prefillMB" });
-    for (const int flags : { 0, kTimestamps | kLogging })
-        for (const int prefill : { 0, 50, 100 })
+    for (const int flags : { 0, kLogging | kPass, kTimestamps | kLogging | kPass })
+        for (const int prefill : { 0, 100, 200 })
             b->Args({ 64, flags, prefill });
 }
 BENCHMARK(BM_DisplayText)->Name("BM_DisplayTextLongRun")->Apply(LongRun);

@@ -7,6 +7,7 @@
 // --tcp floods from a loopback peer instead: the frame runs as TCP client of a local listener.
 #include "channels/NetChannel.h"
 #include "channels/ReceivedBlockQueue.h"
+#include "display/core/DisplayDocument.h"
 #include "display/ui/COmbrelView.h"
 #include "platform/UserPrompt.h"
 #include "ui/CMainFrame.h"
@@ -51,6 +52,7 @@ struct Options {
     bool tcp = false;
     bool hidden = false;
     bool check = true; ///< compare the log with what was sent (off for profiling)
+    bool log = true; ///< logging on; without it the display is compared (no limit allowed)
     int serverWaitSeconds = 0; ///< only measure the CPU of a TCP server waiting this long for a peer
     std::string dir = "/tmp";
     std::string payloadOut; ///< write the payload to this file and exit (for the baselines)
@@ -178,6 +180,8 @@ bool ParseArgs(int argc, char** argv, Options& o)
             o.serverWaitSeconds = std::atoi(v);
         } else if (a == "--no-check") {
             o.check = false;
+        } else if (a == "--no-log") {
+            o.log = false;
         } else if (a == "--hidden") {
             o.hidden = true;
         } else if (a == "--dir") {
@@ -284,7 +288,7 @@ int main(int argc, char** argv)
     if (!ParseArgs(argc, argv, o)) {
         std::fprintf(stderr,
             "usage: flood_bench [--mb N] [--limit-kb K] [--timestamps] [--hex] [--tcp] [--hidden]\n"
-            "                   [--no-check] [--line LEN] [--dir D]\n"
+            "                   [--no-check] [--no-log] [--line LEN] [--dir D]\n"
             "                   [--payload FILE] [--server-wait SECONDS]\n");
         return 2;
     }
@@ -340,7 +344,8 @@ int main(int argc, char** argv)
         settings = std::string("[Com]\r\nUseSerial=1\r\nPortName=") + name
             + "\r\nProtocol=0\r\nBaud=115200\r\n";
     }
-    settings += "[Display]\r\nUseLogging=1\r\nLogfile=" + logFile + "\r\n";
+    settings += std::string("[Display]\r\nUseLogging=") + (o.log ? "1" : "0")
+        + "\r\nLogfile=" + logFile + "\r\n";
     if (o.limitKb > 0)
         settings += "UseLimit=1\r\nLimit=" + std::to_string(o.limitKb) + "\r\n";
     std::ofstream(ini, std::ios::binary) << settings;
@@ -371,7 +376,7 @@ int main(int argc, char** argv)
     // holds as many line feeds as were sent (the flood ends in one).
     const bool stamped = o.timestamps && !o.hex;
     std::size_t sentLines = 0;
-    if (stamped) {
+    if (stamped || !o.log) {
         LineSource src(total);
         for (auto piece = src.Next(1 << 16); !piece.empty(); piece = src.Next(1 << 16))
             sentLines += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
@@ -420,7 +425,18 @@ int main(int argc, char** argv)
     int logFd = -1;
     std::size_t loggedLines = 0;
     std::vector<char> chunk(1 << 20);
+    // Without a log the display is watched: a CR LF split across two blocks is shown as a line
+    // feed alone, so the display is complete once it holds as many line feeds as were sent.
+    std::size_t shownUpTo = 0;
+    std::size_t shownLines = 0;
     auto complete = [&] {
+        if (!o.log) {
+            const DisplayDocument& doc = frame.View()->Document();
+            const std::string part = doc.Substr(shownUpTo, doc.Length());
+            shownLines += static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'));
+            shownUpTo = doc.Length();
+            return shownLines >= sentLines;
+        }
         if (!stamped)
             return FileSize(logFile) >= expectedLog;
         if (logFd < 0)
@@ -443,6 +459,8 @@ int main(int argc, char** argv)
     app.exec();
     pulse.stop();
     watch.stop();
+    // The gap after the last tick is a stall as well (a flood's end can hold the loop).
+    lateMs.push_back(std::max(0.0, static_cast<double>(pulseClock.nsecsElapsed() - lastPulse) / 1e6 - 10.0));
     if (!done) {
         // The writer may be blocked on a full pty for good: report and leave.
         std::printf("flood_bench: did not finish: log holds %zu of %zu bytes\n", FileSize(logFile),
@@ -462,7 +480,9 @@ int main(int argc, char** argv)
 
     bool logOk = !o.check;
     std::string detail;
-    if (o.check) {
+    if (o.check && !o.log) {
+        logOk = CrLfAsLf(frame.View()->Document().Text()) == CrLfAsLf(WholeFlood(total));
+    } else if (o.check) {
         std::ifstream in(logFile, std::ios::binary);
         std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::string sent = WholeFlood(total);
@@ -477,9 +497,9 @@ int main(int argc, char** argv)
     }
 
     const std::string lines = g_lineLength ? ", lines of " + std::to_string(g_lineLength) : std::string();
-    std::printf("flood_bench: %s %zu MB%s%s%s%s, limit %d KB\n", o.tcp ? "tcp" : "pty", o.mb,
-        o.timestamps ? ", timestamps" : "", o.hex ? ", hex" : "", o.hidden ? ", hidden" : "",
-        lines.c_str(), o.limitKb);
+    std::printf("flood_bench: %s %zu MB%s%s%s%s%s, limit %d KB\n", o.tcp ? "tcp" : "pty", o.mb,
+        o.log ? "" : ", no log", o.timestamps ? ", timestamps" : "", o.hex ? ", hex" : "",
+        o.hidden ? ", hidden" : "", lines.c_str(), o.limitKb);
     std::printf("  throughput      %.1f MB/s (%.2f s)\n", static_cast<double>(o.mb) / seconds, seconds);
     std::printf("  peak RSS        %.1f MB (%.1f MB before the frame, %.1f MB started)\n",
         static_cast<double>(peakRss) / 1024, static_cast<double>(rssBeforeFrame) / 1024,
@@ -490,7 +510,11 @@ int main(int argc, char** argv)
     std::printf("  display holds   %.1f MB\n",
         static_cast<double>(frame.View()->Document().Length()) / (1 << 20));
     std::printf("  log check       %s%s\n",
-        !o.check ? "skipped" : !logOk ? "DIFFERS" : stamped ? "equal to what was sent (stamps out, CR LF as LF)" : "equal to what was sent",
+        !o.check      ? "skipped"
+            : !logOk  ? "DIFFERS"
+            : !o.log  ? "display equal to what was sent (CR LF as LF)"
+            : stamped ? "equal to what was sent (stamps out, CR LF as LF)"
+                      : "equal to what was sent",
         detail.c_str());
     std::printf("RESULT mode=%s mb=%zu limit_kb=%d mbps=%.2f rss_mb=%.1f stall_max_ms=%.1f stall_p99_ms=%.1f backlog=%zu log_ok=%d\n",
         o.tcp ? "tcp" : "pty", o.mb, o.limitKb, static_cast<double>(o.mb) / seconds,

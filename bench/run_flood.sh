@@ -3,6 +3,7 @@
 #   1. `cat` of the flood file into one end of a socat pty pair, read at the other end;
 #   2. the same, read by `head` inside a tmux pane (the pane's terminal takes every byte);
 #   3. flood_bench (the real main frame) over a pty and over loopback TCP.
+# socat and tmux are installed when missing.
 # Prints MB/s for each and the ratios to `cat` into tmux.
 #
 # usage: bench/run_flood.sh [BUILD_DIR]     (MB=100 SMALL_MB=20 to change the sizes)
@@ -13,8 +14,16 @@ MB=${MB:-100}
 SMALL_MB=${SMALL_MB:-20}
 FLOOD="$BUILD/bench/flood_bench"
 [ -x "$FLOOD" ] || { echo "build flood_bench first: cmake --build $BUILD --target flood_bench" >&2; exit 2; }
-command -v socat >/dev/null || { echo "socat is missing" >&2; exit 2; }
-command -v tmux >/dev/null || { echo "tmux is missing (apt-get install tmux)" >&2; exit 2; }
+# The baselines need socat and tmux (Debian packages, also in build.sh's list).
+missing=()
+for tool in socat tmux; do command -v "$tool" >/dev/null || missing+=("$tool"); done
+if ((${#missing[@]} > 0)); then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Installing: ${missing[*]}" >&2
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
 
 WORK=$(mktemp -d /dev/shm/run_flood.XXXXXX)
 TMUX_SOCKET="flood_bench_$$"
@@ -73,11 +82,13 @@ run() {
         'BEGIN { printf "  ratio           %.2f x cat into tmux, %.2f x cat into a pty\n", r / t, r / p }'
 }
 run --mb "$MB" --limit-kb 1024
-run --mb "$SMALL_MB"
+run --mb "$SMALL_MB"                          # text with log
+run --mb "$SMALL_MB" --no-log                 # text
+run --mb "$SMALL_MB" --limit-kb 1024 --hex    # hex (with log)
 run --mb "$SMALL_MB" --limit-kb 1024 --timestamps
-run --mb "$SMALL_MB" --limit-kb 1024 --hex
 run --mb "$MB" --limit-kb 1024 --tcp
 run --mb "$SMALL_MB" --limit-kb 1024 --line 100000
+run --mb $((2 * MB)) --limit-kb 1024          # a long session
 
 echo "--- the TCP server's wait for a peer"
 "$FLOOD" --server-wait 5

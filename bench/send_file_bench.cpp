@@ -138,12 +138,16 @@ int main(int argc, char** argv)
     lastPulse = clock.nsecsElapsed();
     pulse.start(10);
     watch.start(50);
+    const qint64 sendStart = clock.nsecsElapsed();
     frame.Files().SendFile(file);
+    const double sendCallMs = static_cast<double>(clock.nsecsElapsed() - sendStart) / 1e6;
     while (!done.load())
         app.processEvents(QEventLoop::AllEvents, 50);
     reader.join();
     pulse.stop();
     watch.stop();
+    // The gap after the last tick counts too: a send that holds the loop to its end has no tick.
+    lateMs.push_back(std::max(0.0, static_cast<double>(clock.nsecsElapsed() - lastPulse) / 1e6 - 10.0));
 
     const double seconds = static_cast<double>(lastByteNs) / 1e9;
     const double maxLate = lateMs.empty() ? 0.0 : *std::max_element(lateMs.begin(), lateMs.end());
@@ -151,6 +155,7 @@ int main(int argc, char** argv)
     std::printf("send_file_bench: %zu MB file over TCP loopback%s\n", mb, echo ? ", local echo" : "");
     std::printf("  throughput      %.1f MB/s (%.2f s)\n", static_cast<double>(mb) / seconds, seconds);
     std::printf("  UI stall        max %.1f ms (%zu ticks of 10 ms)\n", maxLate, lateMs.size());
+    std::printf("  SendFile call   %.1f ms (reading the file and queueing it)\n", sendCallMs);
     std::printf("  progress        %zu distinct positions seen\n", progressSeen.size());
     std::printf("  peer received   %s (%zu of %zu bytes)\n", same ? "the same bytes" : "DIFFERENT bytes",
         received.size(), payload.size());

@@ -64,6 +64,83 @@ void BM_JsMixedScript(benchmark::State& state)
 }
 BENCHMARK(BM_JsMixedScript)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The compute pair: 1e6 calls, 1e6 Dictionary reads and writes, 1e6 loop turns.
+const char* kVbsCompute = R"vbs(
+Function Add(a, b)
+    Add = a + b
+End Function
+Dim i, s, d, k
+For i = 1 To 1000000
+    s = Add(s, i)
+Next
+Set d = CreateObject("Scripting.Dictionary")
+For i = 1 To 1000000
+    k = i Mod 1000
+    d(k) = d(k) + 1
+Next
+For i = 1 To 1000000
+    s = s + i Mod 7
+Next
+)vbs";
+
+const char* kJsCompute = R"js(
+function add(a, b) { return a + b; }
+var s = 0, d = new Map(), k;
+for (var i = 1; i <= 1000000; i++) s = add(s, i);
+for (var i = 1; i <= 1000000; i++) { k = i % 1000; d.set(k, (d.get(k) || 0) + 1); }
+for (var i = 1; i <= 1000000; i++) s = s + i % 7;
+)js";
+
+void BM_VbsCompute(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ombrel::vbs::VbsEngine engine;
+        NullSink sink;
+        engine.SetErrorSink(&sink);
+        if (!engine.ParseScriptText(kVbsCompute))
+            state.SkipWithError(sink.last.c_str());
+    }
+}
+BENCHMARK(BM_VbsCompute)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_JsCompute(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QJSEngine engine;
+        if (engine.evaluate(QString::fromUtf8(kJsCompute)).isError())
+            state.SkipWithError("script failed");
+    }
+}
+BENCHMARK(BM_JsCompute)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same with the variables local to a function, where the JavaScript engine compiles best.
+void BM_JsComputeInFunction(benchmark::State& state)
+{
+    const QString code = QStringLiteral("(function () {") + QString::fromUtf8(kJsCompute) + QStringLiteral("})();");
+    for (auto _ : state) {
+        QJSEngine engine;
+        if (engine.evaluate(code).isError())
+            state.SkipWithError("script failed");
+    }
+}
+BENCHMARK(BM_JsComputeInFunction)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Collecting text with t = t & x: the time per append must not grow with the text.
+void BM_VbsAppend(benchmark::State& state)
+{
+    const std::string code = "Dim t, i\nFor i = 1 To " + std::to_string(state.range(0))
+        + "\n t = t & \"0123456789\"\nNext\n";
+    for (auto _ : state) {
+        ombrel::vbs::VbsEngine engine;
+        NullSink sink;
+        engine.SetErrorSink(&sink);
+        if (!engine.ParseScriptText(code))
+            state.SkipWithError(sink.last.c_str());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_VbsAppend)->Arg(20000)->Arg(200000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+
 void BM_VbsOnStringData2K(benchmark::State& state)
 {
     ombrel::vbs::VbsEngine engine;

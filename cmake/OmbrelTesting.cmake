@@ -3,6 +3,8 @@
 function(ombrel_test_environment name)
   target_compile_definitions(${name} PRIVATE
     OMBREL_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}" OMBREL_TEST_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # The shared helpers: #include "support/TempDir.h" and the like.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 endfunction()
 
 # ombrel_add_gtest(<name> SOURCES ... LIBS ...): a GoogleTest binary whose cases ctest discovers.

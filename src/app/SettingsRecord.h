@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charmap/CharTextTable.h"
+#include "platform/ConnectionKind.h"
 
 #include <array>
 #include <cstdint>
@@ -8,8 +9,13 @@
 
 namespace ombrel {
 
-/// Connection kinds of "UseSerial": 1 serial, 2 USB, any other value network.
-enum ChannelKind : std::int32_t { kChannelSerial = 1, kChannelUsb = 2, kChannelNetwork = 0 };
+/// The set's network kind reaches a serial port behind a device server ("Com"/"RemoteSerial"),
+/// using the serial keys for the remote line and "Net"/"IPAdr", "Net"/"PortNum" for the server.
+inline bool IsRemoteSerial(std::int32_t useSerial, std::int32_t remoteSerial)
+{
+    const ConnectionKind kind = KindOfUseSerial(useSerial);
+    return kind != ConnectionKind::Serial && kind != ConnectionKind::Usb && remoteSerial == 1;
+}
 
 inline constexpr const char* kUnknownPeer = "???.???.???.???";
 inline constexpr const char* kDefaultUsbDevice = "\\\\?\\usb";
@@ -28,6 +34,11 @@ struct SettingsRecord {
     std::int32_t StopBits = 1;
     std::int32_t Parity = 0;
     std::int32_t Protocol = 3; ///< 3 until the first load
+    bool DtrOnOpen = true; ///< "Com"/"DtrOnOpen": DTR raised right after the port opens
+    bool RtsOnOpen = true; ///< "Com"/"RtsOnOpen"
+    bool Reconnect
+        = false; ///< "Com"/"Reconnect": a lost connection is opened again when it returns
+    std::int32_t RemoteSerial = 0; ///< 1 with a network kind: a serial port behind a device server
     std::string DeviceName;
     std::string IPAdr;
     std::string peerAddress = kUnknownPeer;
@@ -41,6 +52,8 @@ struct SettingsRecord {
     std::int32_t displayLimit = 0; ///< bytes ("Limit" x 1024)
     bool UseLogging = false;
     std::string Logfile;
+    std::string Charset = "UTF-8"; ///< "Display"/"Charset": "UTF-8" or "Windows-1252"
+    bool Ansi = false; ///< "Display"/"Ansi": colour sequences in received text
     bool Timestamps = false;
     bool MinimizeInTray = false;
     std::string settingsPath;
@@ -57,6 +70,10 @@ struct ConnectionSet {
     std::int32_t StopBits = 1;
     std::int32_t Parity = 0;
     std::int32_t Protocol = 2;
+    bool DtrOnOpen = true;
+    bool RtsOnOpen = true;
+    bool Reconnect = false;
+    std::int32_t RemoteSerial = 0;
     std::string ScriptLanguage;
     std::string IPAdr;
     std::int32_t PortNum = 9100;
@@ -65,6 +82,8 @@ struct ConnectionSet {
     std::string MCAdr;
     std::string MCIF;
     std::string DeviceName = kDefaultUsbDevice;
+    std::string Charset = "UTF-8";
+    bool Ansi = false;
 };
 
 /// Everything the settings dialog's OK writes.

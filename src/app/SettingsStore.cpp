@@ -16,6 +16,10 @@ bool SettingsStore::LoadSettings(SettingsRecord& r, std::array<std::string, 12>&
     r.StopBits = f.GetInt("Com", "StopBits", 1);
     r.Parity = f.GetInt("Com", "Parity", 0);
     r.Protocol = f.GetInt("Com", "Protocol", 2);
+    r.DtrOnOpen = f.GetInt("Com", "DtrOnOpen", 1) != 0;
+    r.RtsOnOpen = f.GetInt("Com", "RtsOnOpen", 1) != 0;
+    r.Reconnect = f.GetInt("Com", "Reconnect", 0) != 0;
+    r.RemoteSerial = f.GetInt("Com", "RemoteSerial", 0);
 
     LoadCharTexts(f, r.charTable);
 
@@ -26,6 +30,8 @@ bool SettingsStore::LoadSettings(SettingsRecord& r, std::array<std::string, 12>&
     r.MinimizeInTray = f.GetInt("Display", "MinimizeInTray", 0) != 0;
     r.UseLogging = f.GetInt("Display", "UseLogging", 0) != 0;
     r.Logfile = f.GetString("Display", "Logfile", "");
+    r.Charset = f.GetString("Display", "Charset", "UTF-8");
+    r.Ansi = f.GetInt("Display", "Ansi", 0) != 0;
 
     r.IPAdr = f.GetString("Net", "IPAdr", "192.168.0.1");
     r.peerAddress = kUnknownPeer;
@@ -55,7 +61,8 @@ bool SettingsStore::LoadSettings(SettingsRecord& r, std::array<std::string, 12>&
 void SettingsStore::WriteActiveSettings(const std::string& setName, const ActiveSettings& v,
     SettingsRecord& r)
 {
-    ProfileFile& f = m_file;
+    // One save step: the file is read once and replaced once, with the writes in this order.
+    ProfileFile::Batch f(m_file);
     const std::string section = SetSection(setName);
     const ConnectionSet& s = v.set;
     auto both = [&](const char* sec, const char* key, const std::string& value) {
@@ -87,13 +94,22 @@ void SettingsStore::WriteActiveSettings(const std::string& setName, const Active
     bothInt("Com", "StopBits", s.StopBits);
     bothInt("Com", "Parity", s.Parity);
     bothInt("Com", "Protocol", s.Protocol);
+    bothInt("Com", "RemoteSerial", s.RemoteSerial);
+    both("Display", "Charset", s.Charset);
+    bothInt("Display", "Ansi", s.Ansi ? 1 : 0);
     f.WriteInt("Display", "UseLimit", v.UseLimit ? 1 : 0);
     f.WriteInt("Display", "Limit", v.LimitKB);
     f.WriteInt("Display", "UseLogging", v.UseLogging ? 1 : 0);
     f.WriteString("Display", "Logfile", v.Logfile);
+    // Keys that came later are written after the old ones, so older files keep their order.
+    bothInt("Com", "DtrOnOpen", s.DtrOnOpen ? 1 : 0);
+    bothInt("Com", "RtsOnOpen", s.RtsOnOpen ? 1 : 0);
+    bothInt("Com", "Reconnect", s.Reconnect ? 1 : 0);
 
     r.LineBreakCnt = v.LineBreakCnt;
     r.CRLFMode = v.CRLFMode;
+    r.Charset = s.Charset;
+    r.Ansi = s.Ansi;
     r.UseSerial = s.UseSerial;
     r.DeviceName = s.DeviceName;
     r.IPAdr = s.IPAdr;
@@ -109,6 +125,10 @@ void SettingsStore::WriteActiveSettings(const std::string& setName, const Active
     r.StopBits = s.StopBits;
     r.Parity = s.Parity;
     r.Protocol = s.Protocol;
+    r.DtrOnOpen = s.DtrOnOpen;
+    r.RtsOnOpen = s.RtsOnOpen;
+    r.Reconnect = s.Reconnect;
+    r.RemoteSerial = s.RemoteSerial;
     r.UseLimit = v.UseLimit;
     r.displayLimit = static_cast<std::int32_t>(static_cast<std::uint32_t>(v.LimitKB) * 1024u);
     r.UseLogging = v.UseLogging;
@@ -128,6 +148,10 @@ ConnectionSet SettingsStore::ReadConnectionSet(const std::string& setName) const
     s.StopBits = f.GetInt(sec, "Com_StopBits", 1);
     s.Parity = f.GetInt(sec, "Com_Parity", 0);
     s.Protocol = f.GetInt(sec, "Com_Protocol", 2);
+    s.DtrOnOpen = f.GetInt(sec, "Com_DtrOnOpen", 1) != 0;
+    s.RtsOnOpen = f.GetInt(sec, "Com_RtsOnOpen", 1) != 0;
+    s.Reconnect = f.GetInt(sec, "Com_Reconnect", 0) != 0;
+    s.RemoteSerial = f.GetInt(sec, "Com_RemoteSerial", 0);
     s.ScriptLanguage = f.GetString(sec, "Com_ScriptLanguage", "");
     s.IPAdr = f.GetString(sec, "Net_IPAdr", "");
     s.PortNum = f.GetInt(sec, "Net_PortNum", 9100);
@@ -136,6 +160,8 @@ ConnectionSet SettingsStore::ReadConnectionSet(const std::string& setName) const
     s.MCAdr = f.GetString(sec, "Net_MCAdr", "");
     s.MCIF = f.GetString(sec, "Net_MCIF", "");
     s.DeviceName = f.GetString(sec, "Usb_DeviceName", kDefaultUsbDevice);
+    s.Charset = f.GetString(sec, "Display_Charset", "UTF-8");
+    s.Ansi = f.GetInt(sec, "Display_Ansi", 0) != 0;
     return s;
 }
 
@@ -143,8 +169,10 @@ bool SettingsStore::DeleteConnectionSet(const std::string& setName)
 {
     if (setName.empty())
         return false;
-    m_file.WriteString("Com", "Sets", "");
-    return m_file.DeleteSection(SetSection(setName));
+    ProfileFile::Batch batch(m_file);
+    (void)batch.WriteString("Com", "Sets", "");
+    const bool ok = batch.DeleteSection(SetSection(setName));
+    return batch.Commit() && ok;
 }
 
 std::vector<std::string> SettingsStore::ListConnectionSets() const
@@ -159,8 +187,29 @@ std::vector<std::string> SettingsStore::ListConnectionSets() const
 
 void SettingsStore::WriteWindowState(bool hotkeyBarVisible, bool minimizeInTray)
 {
-    m_file.WriteString("Display", "UseKeyBar", hotkeyBarVisible ? "1" : "0");
-    m_file.WriteString("Display", "MinimizeInTray", minimizeInTray ? "1" : "0");
+    ProfileFile::Batch batch(m_file);
+    (void)batch.WriteString("Display", "UseKeyBar", hotkeyBarVisible ? "1" : "0");
+    (void)batch.WriteString("Display", "MinimizeInTray", minimizeInTray ? "1" : "0");
+}
+
+void SettingsStore::WriteDisplayDecoding(const std::string& charset, bool ansi, SettingsRecord& record)
+{
+    // The active values and those of the active set, as the settings dialog's OK writes them.
+    ProfileFile::Batch batch(m_file);
+    const std::string section = SetSection(ActiveSetName());
+    (void)batch.WriteString("Display", "Charset", charset);
+    (void)batch.WriteString(section, "Display_Charset", charset);
+    (void)batch.WriteString("Display", "Ansi", ansi ? "1" : "0");
+    (void)batch.WriteString(section, "Display_Ansi", ansi ? "1" : "0");
+    record.Charset = charset;
+    record.Ansi = ansi;
+}
+
+int SettingsStore::StartupFontSize() const
+{
+    constexpr int kDefault = 12;
+    const int size = m_file.GetInt("Display", "FontSize", kDefault);
+    return size < 1 ? kDefault : size;
 }
 
 std::string SettingsStore::ActiveSetName() const { return m_file.GetString("Com", "Sets", ""); }

@@ -36,8 +36,16 @@ public:
     /// Names of all sets in file order (sections starting with "SETS_", case-sensitive).
     std::vector<std::string> ListConnectionSets() const;
 
+    /// "Display"/"Charset" and "Display"/"Ansi", changed from the View menu: written as the
+    /// active values and under the active set.
+    void WriteDisplayDecoding(const std::string& charset, bool ansi, SettingsRecord& record);
+
     /// The two values written when the main window closes.
     void WriteWindowState(bool hotkeyBarVisible, bool minimizeInTray);
+
+    /// "Display"/"FontSize" as the start-up reads it: 12 when missing, and also for a size below
+    /// 1, which no font can take.
+    int StartupFontSize() const;
 
     /// "Com"/"Sets" and "Com"/"ScriptLanguage" as Start reads them.
     std::string ActiveSetName() const;

@@ -15,9 +15,14 @@ std::string SerialDevicePath(const SettingsRecord& s)
 std::string PortPaneText(const SettingsRecord& s)
 {
     char buf[512];
-    if (s.UseSerial == kChannelSerial) {
-        const char parity = s.Parity == 1 ? 'E' : s.Parity == 2 ? 'O' : 'N';
-        const char flow = s.Protocol == 0 ? '-' : s.Protocol == 1 ? 'X' : 'H';
+    const char parity = s.Parity == 1 ? 'E' : s.Parity == 2 ? 'O' : 'N';
+    const char flow = s.Protocol == 0 ? '-' : s.Protocol == 1 ? 'X' : 'H';
+    if (IsRemoteSerial(s.UseSerial, s.RemoteSerial)) {
+        std::snprintf(buf, sizeof buf, "%s:%d,%d,%c,%d,%d,%c", s.IPAdr.c_str(), s.PortNum, s.Baud,
+            parity, s.DataBits, s.StopBits, flow);
+        return buf;
+    }
+    if (KindOfUseSerial(s.UseSerial) == ConnectionKind::Serial) {
         std::string port;
         if (s.PortName.empty()) {
             port = "COM" + std::to_string(s.Port);
@@ -29,10 +34,34 @@ std::string PortPaneText(const SettingsRecord& s)
             s.DataBits, s.StopBits, flow);
         return buf;
     }
-    if (s.UseSerial == kChannelUsb)
+    if (KindOfUseSerial(s.UseSerial) == ConnectionKind::Usb)
         return "USB";
     const std::string& host = s.IPAdr.empty() ? s.peerAddress : s.IPAdr;
     std::snprintf(buf, sizeof buf, "IP:%s, %d", host.c_str(), s.PortNum);
+    return buf;
+}
+
+std::string ConnectionSummary(const SettingsRecord& s)
+{
+    char buf[600];
+    const char parity = s.Parity == 1 ? 'E' : s.Parity == 2 ? 'O' : 'N';
+    if (IsRemoteSerial(s.UseSerial, s.RemoteSerial)) {
+        std::snprintf(buf, sizeof buf, "%s:%d %d %d%c%d", s.IPAdr.c_str(), s.PortNum, s.Baud,
+            s.DataBits, parity, s.StopBits);
+        return buf;
+    }
+    if (KindOfUseSerial(s.UseSerial) == ConnectionKind::Serial) {
+        std::snprintf(buf, sizeof buf, "%s %d %d%c%d", SerialDevicePath(s).c_str(), s.Baud,
+            s.DataBits, parity, s.StopBits);
+        return buf;
+    }
+    if (KindOfUseSerial(s.UseSerial) == ConnectionKind::Usb)
+        return s.DeviceName.empty() || s.DeviceName == kDefaultUsbDevice ? "USB" : s.DeviceName;
+    const char* kind = s.SocketType == 1 ? "TCP" : "UDP";
+    if (s.IPAdr.empty())
+        std::snprintf(buf, sizeof buf, "%s server, port %d", kind, s.PortNum);
+    else
+        std::snprintf(buf, sizeof buf, "%s %s:%d", kind, s.IPAdr.c_str(), s.PortNum);
     return buf;
 }
 

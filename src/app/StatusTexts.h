@@ -10,6 +10,10 @@ namespace ombrel {
 /// by device path shows the device's base name in place of COMn.
 std::string PortPaneText(const SettingsRecord& settings);
 
+/// The connection of the window title: "/dev/ttyUSB0 115200 8N1", "host:2217 9600 7E2",
+/// "TCP 10.0.0.2:9100", "TCP server, port 9100", "UDP ...", or the USB device.
+std::string ConnectionSummary(const SettingsRecord& settings);
+
 /// "%02d.%02d.%04d" and "%02d:%02d" of the local time.
 std::string DatePaneText();
 std::string TimePaneText();

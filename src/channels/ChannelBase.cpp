@@ -16,6 +16,17 @@ struct CChannelBase::WriteChunkNode {
     WriteChunkNode* next = nullptr;
     std::int32_t length = 0;
     std::uint8_t data[kMaxChunk];
+    /// A large write keeps its bytes here instead and goes out kMaxChunk bytes at a time from
+    /// `offset`; the node leaves the queue with its last chunk.
+    std::shared_ptr<const std::string> large;
+    std::size_t offset = 0;
+
+    [[nodiscard]] std::int32_t ChunksLeft() const
+    {
+        if (!large)
+            return 1;
+        return static_cast<std::int32_t>((large->size() - offset + kMaxChunk - 1) / kMaxChunk);
+    }
 };
 
 CChannelBase::CChannelBase(ReceivedBlockQueue& handOffQueue, ReceivedBlockQueue* deliveryTarget)
@@ -48,30 +59,85 @@ std::int32_t CChannelBase::Write(const std::uint8_t* data, std::int32_t length, 
         length = 0;
     std::int32_t chunks = 0;
     std::int32_t offset = 0;
-    while (offset < length) {
-        const std::int32_t part = std::min(kMaxChunk, length - offset);
+    bool failed = false;
+    // The lock is taken once per batch of chunks. The writer is woken only after the last one, so
+    // that the chunks-written count of this write counts all of its chunks.
+    constexpr int kChunksPerLock = 1024;
+    while (offset < length && !failed) {
+        {
+            std::lock_guard lock(m_queueMutex);
+            for (int i = 0; i < kChunksPerLock && offset < length; ++i) {
+                const std::int32_t part = std::min(kMaxChunk, length - offset);
+                void* memory = nullptr;
+                try {
+                    memory = m_heap->allocate(sizeof(WriteChunkNode), alignof(WriteChunkNode));
+                } catch (const std::bad_alloc&) {
+                    failed = true; // what was queued so far stays queued; accepted says how much
+                    break;
+                }
+                auto* node = new (memory) WriteChunkNode;
+                node->length = part;
+                std::memcpy(node->data, data + offset, static_cast<std::size_t>(part));
+                if (m_queueTail)
+                    m_queueTail->next = node;
+                else
+                    m_queueHead = node;
+                m_queueTail = node;
+                m_chunksWritten.store(0);
+                m_chunksQueuedTotal.fetch_add(1);
+                offset += part;
+                ++chunks;
+            }
+        }
+    }
+    m_writeEvent.Signal();
+    accepted = offset;
+    return chunks;
+}
+
+std::int32_t CChannelBase::WriteShared(
+    std::shared_ptr<const std::string> bytes, std::int32_t& accepted)
+{
+    if (!m_heap) {
+        accepted = -1;
+        return 0;
+    }
+    accepted = 0;
+    if (!bytes || bytes->empty() || bytes->size() > static_cast<std::size_t>(INT32_MAX)) {
+        m_writeEvent.Signal();
+        return 0;
+    }
+    const auto length = static_cast<std::int32_t>(bytes->size());
+    std::int32_t chunks = 0;
+    {
         std::lock_guard lock(m_queueMutex);
         void* memory = nullptr;
         try {
             memory = m_heap->allocate(sizeof(WriteChunkNode), alignof(WriteChunkNode));
         } catch (const std::bad_alloc&) {
-            break; // what was queued so far stays queued; accepted tells the caller how much
+            m_writeEvent.Signal();
+            return 0;
         }
         auto* node = new (memory) WriteChunkNode;
-        node->length = part;
-        std::memcpy(node->data, data + offset, static_cast<std::size_t>(part));
+        node->large = std::move(bytes);
+        chunks = node->ChunksLeft();
         if (m_queueTail)
             m_queueTail->next = node;
         else
             m_queueHead = node;
         m_queueTail = node;
         m_chunksWritten.store(0);
-        offset += part;
-        ++chunks;
+        m_chunksQueuedTotal.fetch_add(static_cast<std::uint64_t>(chunks));
     }
     m_writeEvent.Signal();
-    accepted = offset;
+    accepted = length;
     return chunks;
+}
+
+void CChannelBase::FreeNode(WriteChunkNode* node)
+{
+    node->~WriteChunkNode();
+    m_heap->deallocate(node, sizeof(WriteChunkNode), alignof(WriteChunkNode));
 }
 
 bool CChannelBase::IsBusy() const
@@ -88,6 +154,14 @@ std::int32_t CChannelBase::GetChunksWritten() const
 bool CChannelBase::WriterBusyOrRunning() const
 {
     return m_writerRunning.load() || m_writer.joinable();
+}
+
+bool CChannelBase::StartThreads(ReceivedBlockQueue* deliveryTarget)
+{
+    if (WriterBusyOrRunning() || !IsOpen())
+        return false;
+    SetDeliveryTarget(deliveryTarget);
+    return StartThreadsCommon();
 }
 
 bool CChannelBase::StartThreadsCommon()
@@ -141,32 +215,52 @@ void CChannelBase::WriterThreadProc()
         m_writeEvent.Reset();
         bool success = true;
         for (;;) {
-            WriteChunkNode* node = nullptr;
+            const std::uint8_t* piece = nullptr;
+            std::int32_t length = 0;
+            WriteChunkNode* finished = nullptr; // leaves the queue with this chunk
             {
                 std::lock_guard lock(m_queueMutex);
-                node = m_queueHead;
+                WriteChunkNode* node = m_queueHead;
                 if (!node)
                     break;
-                m_queueHead = node->next;
-                if (!m_queueHead)
-                    m_queueTail = nullptr;
+                if (node->large) {
+                    piece
+                        = reinterpret_cast<const std::uint8_t*>(node->large->data()) + node->offset;
+                    length = static_cast<std::int32_t>(
+                        std::min<std::size_t>(kMaxChunk, node->large->size() - node->offset));
+                    node->offset += static_cast<std::size_t>(length);
+                    if (node->offset == node->large->size())
+                        finished = node;
+                } else {
+                    piece = node->data;
+                    length = node->length;
+                    finished = node;
+                }
+                if (finished) {
+                    m_queueHead = finished->next;
+                    if (!m_queueHead)
+                        m_queueTail = nullptr;
+                }
             }
             // The device write runs without the queue lock, so Write and Close on the UI thread
-            // never wait for a slow port or an open message box.
+            // never wait for a slow port or an open message box. An unfinished large node stays
+            // at the head, and only this thread or a Close after it has ended releases it.
             if (success)
-                success = WriteChunk(node->data, node->length);
+                success = WriteChunk(piece, length);
             std::lock_guard lock(m_queueMutex);
-            node->~WriteChunkNode();
-            m_heap->deallocate(node, sizeof(WriteChunkNode), alignof(WriteChunkNode));
+            if (finished)
+                FreeNode(finished);
             m_chunksWritten.fetch_add(1);
+            m_chunksTakenTotal.fetch_add(1);
             if (!success) {
                 // The rest of the queue at this moment is dropped unwritten, but still counted.
                 while (m_queueHead) {
                     WriteChunkNode* dropped = m_queueHead;
                     m_queueHead = dropped->next;
-                    dropped->~WriteChunkNode();
-                    m_heap->deallocate(dropped, sizeof(WriteChunkNode), alignof(WriteChunkNode));
-                    m_chunksWritten.fetch_add(1);
+                    const std::int32_t left = dropped->ChunksLeft();
+                    FreeNode(dropped);
+                    m_chunksWritten.fetch_add(left);
+                    m_chunksTakenTotal.fetch_add(static_cast<std::uint64_t>(left));
                 }
                 m_queueTail = nullptr;
                 break;
@@ -199,18 +293,60 @@ void CChannelBase::ReaderThreadProc()
 
 void CChannelBase::StoreReceived(const std::uint8_t* data, std::size_t n)
 {
-    // A UI thread far behind holds the reader here rather than letting the queue grow.
-    constexpr std::size_t kMaxQueuedBytes = 32u << 20;
-    if (ReceivedBlockQueue* target = m_deliveryTarget.load())
-        target->WaitForRoom(kMaxQueuedBytes, [this] { return StopRequested(); });
-    std::lock_guard lock(m_receiveMutex);
-    if (!m_receiveBuffer || n == 0)
+    if (n == 0)
         return;
-    const std::size_t room = m_receiveBufferSize - m_receiveCount;
-    const std::size_t take = std::min(n, room);
-    std::memcpy(m_receiveBuffer + m_receiveCount, data, take);
-    m_receiveCount += static_cast<std::uint32_t>(take);
-    FlushReceived();
+    const auto size = static_cast<std::uint32_t>(n);
+    StoreReceivedBlocks(data, &size, 1);
+}
+
+void CChannelBase::StoreReceivedInPieces(
+    const std::uint8_t* data, std::size_t n, std::size_t blockSize)
+{
+    constexpr std::size_t kBatch = 256;
+    std::uint32_t sizes[kBatch];
+    while (n > 0) {
+        std::size_t blocks = 0;
+        std::size_t bytes = 0;
+        while (blocks < kBatch && bytes < n) {
+            const std::size_t piece = std::min(blockSize, n - bytes);
+            sizes[blocks++] = static_cast<std::uint32_t>(piece);
+            bytes += piece;
+        }
+        StoreReceivedBlocks(data, sizes, blocks);
+        data += bytes;
+        n -= bytes;
+    }
+}
+
+void CChannelBase::StoreReceivedBlocks(
+    const std::uint8_t* data, const std::uint32_t* sizes, std::size_t blocks)
+{
+    // A UI thread far behind holds the reader here rather than letting the queue grow. The hold
+    // is a fraction of a second of display work, and it bounds the memory of the hand-off.
+    constexpr std::size_t kMaxQueuedBytes = 4u << 20;
+    ReceivedBlockQueue* target = m_deliveryTarget.load();
+    if (target && target->QueuedBytes() > kMaxQueuedBytes) {
+        ReceiveHeld(true);
+        target->WaitForRoom(kMaxQueuedBytes, [this] { return StopRequested(); });
+        ReceiveHeld(false);
+    }
+    std::lock_guard lock(m_receiveMutex);
+    if (!m_receiveBuffer)
+        return;
+    std::size_t first = 0;
+    // Bytes held while nobody could take them go out joined with the next read, and only what
+    // fits the receive buffer is kept; with nothing held each read is handed on as it is.
+    while (first < blocks && (m_receiveCount > 0 || target == nullptr)) {
+        const std::size_t room = m_receiveBufferSize - m_receiveCount;
+        const std::size_t take = std::min<std::size_t>(sizes[first], room);
+        std::memcpy(m_receiveBuffer + m_receiveCount, data, take);
+        m_receiveCount += static_cast<std::uint32_t>(take);
+        data += sizes[first];
+        ++first;
+        FlushReceived();
+    }
+    if (first < blocks)
+        target->QueueReceivedBlocks(data, sizes + first, blocks - first);
 }
 
 void CChannelBase::FlushReceived()
@@ -298,8 +434,13 @@ bool CChannelBase::Close()
     m_stopEvent.Close();
     {
         std::lock_guard lock(m_queueMutex);
+        // The heap goes as a whole below; only the references of large writes need releasing.
+        for (WriteChunkNode* node = m_queueHead; node; node = node->next)
+            node->large.reset();
         m_queueHead = nullptr;
         m_queueTail = nullptr;
+        // The chunks discarded here will never be taken; the totals agree again for the next Open.
+        m_chunksTakenTotal.store(m_chunksQueuedTotal.load());
     }
     {
         std::lock_guard lock(m_receiveMutex);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channels/IChannelHost.h"
+#include "channels/IModemLines.h"
 #include "channels/PosixWait.h"
 #include "channels/ReceivedBlockQueue.h"
 
@@ -44,6 +45,9 @@ public:
     /// while the threads have not been started.
     std::int32_t Write(const std::uint8_t* data, std::int32_t length, std::int32_t& accepted);
     std::int32_t Write(std::string_view bytes, std::int32_t& accepted);
+    /// Write for a large buffer (a file): the same chunks and counts, but the queue keeps the
+    /// buffer instead of a copy per chunk, so queueing costs the same for any size.
+    std::int32_t WriteShared(std::shared_ptr<const std::string> bytes, std::int32_t& accepted);
 
     /// Chunks are waiting in the write queue.
     [[nodiscard]] bool IsBusy() const;
@@ -51,11 +55,25 @@ public:
     /// Chunks the writer took off the queue since the last chunk was queued (written or dropped).
     [[nodiscard]] std::int32_t GetChunksWritten() const;
 
+    /// Chunks queued, and chunks taken off the queue (written or dropped), over the object's
+    /// life; both only grow, so a sender can follow its own chunks through the queue. Close counts
+    /// the chunks it discards as taken.
+    [[nodiscard]] std::uint64_t ChunksQueuedTotal() const { return m_chunksQueuedTotal.load(); }
+    [[nodiscard]] std::uint64_t ChunksTakenTotal() const { return m_chunksTakenTotal.load(); }
+
     /// Stops both threads, releases the device, the events, the queue and the private heap.
     /// Always true; safe on a closed object.
     bool Close();
 
     [[nodiscard]] virtual bool IsOpen() const = 0;
+
+    /// The modem lines and BREAK of the channel; null when it has none (network, USB printer).
+    virtual IModemLines* ModemLineControl() { return nullptr; }
+
+    /// Starts the writer and reader threads of an open channel; received blocks go to
+    /// deliveryTarget while it is not null (the same for every kind of channel). False, changing
+    /// nothing, when the channel is not open or a writer still runs.
+    bool StartThreads(ReceivedBlockQueue* deliveryTarget);
 
     /// Whether the reader may hand data on, and to which queue: null keeps received bytes in the
     /// receive buffer (up to its size) until a target is set again. Any thread.
@@ -86,10 +104,20 @@ protected:
     virtual void ReleaseDevice() = 0;
     /// Class extras of Close, after the heap is gone.
     virtual void ResetAfterClose() { }
+    /// Reader thread: the receive queue is full and the reader waits for room (true), or has room
+    /// again (false). The serial channel's DTR handshake answers it.
+    virtual void ReceiveHeld(bool /*held*/) { }
 
     /// Reader thread: appends n bytes to the receive buffer (dropping what does not fit) and
     /// flushes it to the delivery target when one is set.
     void StoreReceived(const std::uint8_t* data, std::size_t n);
+    /// Reader thread: StoreReceived for each of several reads at once, the n bytes at data cut at
+    /// the given sizes, with one lock of the receive buffer and one of the hand-off queue.
+    void StoreReceivedBlocks(
+        const std::uint8_t* data, const std::uint32_t* sizes, std::size_t blocks);
+    /// Reader thread: StoreReceivedBlocks for n bytes read from a stream, cut into reads of at
+    /// most blockSize bytes (the last one shorter).
+    void StoreReceivedInPieces(const std::uint8_t* data, std::size_t n, std::size_t blockSize);
 
     /// Writer thread: writes text to the debug output and shows it to the user through the host;
     /// returns after the user dismissed it or the channel stops.
@@ -116,6 +144,7 @@ private:
     struct WriteChunkNode;
 
     void StopThreads();
+    void FreeNode(WriteChunkNode* node);
     void WriterThreadProc();
     void ReaderThreadProc();
     void FlushReceived();
@@ -131,6 +160,8 @@ private:
     WriteChunkNode* m_queueHead = nullptr;
     WriteChunkNode* m_queueTail = nullptr;
     std::atomic<std::int32_t> m_chunksWritten { 0 };
+    std::atomic<std::uint64_t> m_chunksQueuedTotal { 0 };
+    std::atomic<std::uint64_t> m_chunksTakenTotal { 0 };
 
     std::thread m_writer;
     std::thread m_reader;

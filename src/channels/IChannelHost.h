@@ -8,6 +8,8 @@ namespace ombrel {
 /// What a channel needs from the main frame. The main frame implements it once and hands it to
 /// each of its three channel objects with SetHost before the first Open. Without a host the
 /// channels still work: messages go to the debug output only and every question counts as "No".
+/// The texts handed over are the program's and the system's own (reasons, device names): UTF-8,
+/// shown with SystemText (platform/SystemText.h).
 ///
 /// Threads:
 /// - ShowWriteFailure and AskContinue are called on the channel's WRITER thread. The

@@ -1,5 +1,7 @@
 #include "NetAddress.h"
 
+#include "platform/DecimalText.h"
+
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstring>
@@ -11,21 +13,10 @@ namespace ombrel {
 
 namespace {
     // atoi without its overflow: saturates, which is out of range for a part anyway.
-    long long AtoiPart(std::string_view s)
-    {
-        std::size_t i = 0;
-        while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r')))
-            ++i;
-        bool negative = false;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-            negative = s[i++] == '-';
-        long long value = 0;
-        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-            if (value < 1000000)
-                value = value * 10 + (s[i] - '0');
-        }
-        return negative ? -value : value;
-    }
+long long AtoiPart(std::string_view s)
+{
+    return ReadLeadingDecimal(s).Saturated(9999999);
+}
 } // namespace
 
 std::optional<std::uint32_t> ParseDottedHost(std::string_view text)

@@ -230,6 +230,7 @@ bool CNetChannel::ServerWait(int port, int type, int protocol)
     }
 
     m_waitCancelled.store(0);
+    m_firstDatagram.clear();
     IChannelHost* host = Host();
     if (host)
         host->BeginServerWait(type == SOCK_STREAM ? 1 : 2);
@@ -256,11 +257,9 @@ bool CNetChannel::ServerWait(int port, int type, int protocol)
             const ssize_t n = ::recvfrom(m_listen, datagram.data(), datagram.size(),
                 MSG_PEEK | MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&sender), &len);
             if (n >= 0) {
-                // Shown at once, before the threads run, in pieces of the read size.
-                for (ssize_t off = 0; off < n; off += kReadSize) {
-                    const auto piece = std::min<ssize_t>(kReadSize, n - off);
-                    HandOffQueue().QueueReceivedBlock(datagram.data() + off, static_cast<std::int32_t>(piece));
-                }
+                // The reader hands it on first, the same way as every later datagram.
+                datagram.resize(static_cast<std::size_t>(n));
+                m_firstDatagram = std::move(datagram);
                 m_host = DottedAddress(sender.sin_addr.s_addr);
                 if (host)
                     host->SetPeerAddress(m_host);
@@ -281,13 +280,6 @@ bool CNetChannel::ServerWait(int port, int type, int protocol)
     if (host)
         host->EndServerWait();
     return true;
-}
-
-bool CNetChannel::StartThreads()
-{
-    if (WriterBusyOrRunning() || m_data < 0)
-        return false;
-    return StartThreadsCommon();
 }
 
 void CNetChannel::ReleaseDevice()

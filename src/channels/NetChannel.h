@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <netinet/in.h>
 #include <string>
+#include <vector>
 
 namespace ombrel {
 
@@ -19,10 +20,11 @@ namespace ombrel {
 /// MCAdr, MCIF). With an empty host Open runs the server wait itself: it calls the host's
 /// BeginServerWait, then about every 100 ms ProcessServerWaitEvents, until a peer comes or the wait
 /// dialog's Cancel calls CancelServerWait(), and EndServerWait at the end; SetPeerAddress gives the
-/// peer's dotted address for the status bar. On false the frame shows string 130 unless the host
-/// was empty (the channel has shown its own message, or the user cancelled). Then StartThreads();
-/// false: string 131. At Stop, Close() when IsOpen(), and the peer text goes back to
-/// "???.???.???.???". Received blocks go to the hand-off queue while a delivery target is set
+/// peer's dotted address for the status bar. On false the frame shows string 130 ("Failure starting
+/// the communication!") unless the host was empty (the channel has shown its own message, or the
+/// user cancelled). Then StartThreads(&queue); false: string 131 ("Failed to alloc the necessary
+/// resources!"). At Stop, Close() when IsOpen(), and the peer text goes back to "???.???.???.???".
+/// Received blocks go to the hand-off queue while a delivery target is set
 /// (SetDeliveryTarget(nullptr) while the frame has no view). A TCP server whose client goes away
 /// asks once for a restart through ReceivedBlockQueue::PostRestartRequest (lParam 1): the frame
 /// answers with Stop then Start. The channel must not be closed or destroyed from inside
@@ -37,9 +39,6 @@ public:
     /// and interface failures and of a failed connect go to IChannelHost::ShowMessage.
     bool Open(const std::string& host, int port, int writeTimeout, int socketType,
         bool multicastSupport, const std::string& multicastGroup, const std::string& ownAddress);
-
-    /// False (changing nothing) without a data socket or while a writer runs.
-    bool StartThreads();
 
     [[nodiscard]] bool IsOpen() const override { return m_data >= 0; }
 
@@ -68,6 +67,8 @@ private:
     void CloseSocket(int& socket);
 
     std::string m_host;
+    /// The datagram that ended a UDP server wait; the reader hands it on before reading more.
+    std::vector<std::uint8_t> m_firstDatagram;
     std::atomic<int> m_waitCancelled { 0 };
     std::atomic<int> m_restartRequested { 0 };
     sockaddr_in m_source {};

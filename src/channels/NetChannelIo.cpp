@@ -14,32 +14,47 @@ namespace ombrel {
 namespace {
     constexpr auto kIdleWait = std::chrono::milliseconds(50);
     constexpr std::size_t kMaxDatagram = 65536;
+    constexpr std::size_t kStreamTake = 65536;
 } // namespace
 
 void CNetChannel::ReaderLoop()
 {
-    // A datagram is read whole (anything larger than the buffer would be cut off by the system)
-    // and handed on in pieces of the read size; a stream is read a read size at a time.
+    // A block is the bytes of one read of at most the read size. A stream has no boundaries of its
+    // own, so one system call takes whatever is waiting and hands it on as successive reads of the
+    // read size. A datagram is read whole (anything larger than the buffer would be cut off by the
+    // system) and handed on in pieces of the read size, so its end is always a block's end.
     const std::size_t readSize = ReadSize();
-    const bool datagrams = m_datagramMode && m_udp;
-    std::vector<std::uint8_t> buffer(datagrams ? kMaxDatagram : readSize);
+    const bool datagrams = m_udp;
+    std::vector<std::uint8_t> buffer(datagrams ? kMaxDatagram : std::max(readSize, kStreamTake));
+    bool readAgain = false; // the last read filled the buffer: more is likely waiting
+    StoreReceivedInPieces(m_firstDatagram.data(), m_firstDatagram.size(), readSize);
+    m_firstDatagram.clear();
     for (;;) {
-        const WaitResult woke = WaitFdOrStop(m_data, POLLIN, StopFd(), std::chrono::milliseconds(250));
-        if (woke == WaitResult::Stop || woke == WaitResult::Failed)
-            break;
-        if (woke == WaitResult::Timeout)
-            continue;
+        if (readAgain) {
+            if (StopRequested())
+                break;
+        } else {
+            const WaitResult woke
+                = WaitFdOrStop(m_data, POLLIN, StopFd(), std::chrono::milliseconds(250));
+            if (woke == WaitResult::Stop || woke == WaitResult::Failed)
+                break;
+            if (woke == WaitResult::Timeout)
+                continue;
+        }
+        readAgain = false;
         ssize_t n;
         if (datagrams) {
             socklen_t len = sizeof m_source;
             n = ::recvfrom(m_data, buffer.data(), buffer.size(), MSG_DONTWAIT,
                 reinterpret_cast<sockaddr*>(&m_source), &len);
+            if (n == 0)
+                continue; // an empty datagram carries no data; it is no close
         } else {
             n = ::recv(m_data, buffer.data(), buffer.size(), MSG_DONTWAIT);
         }
         if (n > 0) {
-            for (std::size_t off = 0; off < static_cast<std::size_t>(n); off += readSize)
-                StoreReceived(buffer.data() + off, std::min(readSize, static_cast<std::size_t>(n) - off));
+            readAgain = !datagrams && static_cast<std::size_t>(n) == buffer.size();
+            StoreReceivedInPieces(buffer.data(), static_cast<std::size_t>(n), readSize);
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))

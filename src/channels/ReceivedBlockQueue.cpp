@@ -1,7 +1,6 @@
 #include "ReceivedBlockQueue.h"
 
 #include <chrono>
-#include <cstring>
 #include <utility>
 
 namespace ombrel {
@@ -23,19 +22,58 @@ void ReceivedBlockQueue::SetNotifier(Notifier notifier)
 
 bool ReceivedBlockQueue::QueueReceivedBlock(const std::uint8_t* data, std::int32_t count)
 {
-    if (count < 0 || (count > 0 && data == nullptr))
+    if (count < 0)
         return false;
-    // The copy is made before the mutex is taken so that the UI thread never waits for it.
-    ReceivedBlock block;
-    block.count = count;
-    block.bytes.assign(data, data + count);
+    const auto size = static_cast<std::uint32_t>(count);
+    return QueueReceivedBlocks(data, &size, 1);
+}
+
+bool ReceivedBlockQueue::QueueReceivedBlocks(
+    const std::uint8_t* data, const std::uint32_t* sizes, std::size_t blocks)
+{
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < blocks; ++i) {
+        if (sizes[i] > static_cast<std::uint32_t>(INT32_MAX))
+            return false;
+        total += sizes[i];
+    }
+    if (total > 0 && data == nullptr)
+        return false;
+    if (blocks == 0)
+        return true;
+    // The copies are made before the mutex is taken so that the UI thread never waits for them.
+    std::vector<ReceivedBlock> made(blocks);
+    const std::uint8_t* at = data;
+    for (std::size_t i = 0; i < blocks; ++i) {
+        made[i].count = static_cast<std::int32_t>(sizes[i]);
+        made[i].bytes.assign(at, at + sizes[i]);
+        at += sizes[i];
+    }
     {
         std::lock_guard lock(m_mutex);
-        m_queuedBytes += block.bytes.size();
-        m_blocks.push_back(std::move(block));
+        for (auto& block : made)
+            m_inbox.push_back(std::move(block));
+        Account(blocks, total);
     }
     Notify(kChannelDataBlockQueued);
     return true;
+}
+
+void ReceivedBlockQueue::Account(std::size_t blocks, std::size_t bytes)
+{
+    m_queuedBytes.fetch_add(bytes);
+    m_queuedBlocks.fetch_add(blocks);
+}
+
+void ReceivedBlockQueue::Release(std::size_t bytes)
+{
+    const std::size_t left = m_queuedBytes.fetch_sub(bytes) - bytes;
+    m_queuedBlocks.fetch_sub(1);
+    const std::size_t wanted = m_roomWanted.load();
+    if (wanted != SIZE_MAX && left <= wanted) {
+        std::lock_guard lock(m_mutex);
+        m_roomCv.notify_all();
+    }
 }
 
 void ReceivedBlockQueue::PostRestartRequest()
@@ -45,71 +83,47 @@ void ReceivedBlockQueue::PostRestartRequest()
 
 std::optional<ReceivedBlock> ReceivedBlockQueue::TakeOldest()
 {
-    std::lock_guard lock(m_mutex);
-    if (m_blocks.empty())
-        return std::nullopt;
-    ReceivedBlock block = std::move(m_blocks.front());
-    m_blocks.pop_front();
-    m_queuedBytes -= block.bytes.size();
-    m_roomCv.notify_all();
-    return block;
-}
-
-std::optional<ReceivedBlock> ReceivedBlockQueue::TakeJoined(std::size_t maxBytes)
-{
-    std::lock_guard lock(m_mutex);
-    if (m_blocks.empty())
-        return std::nullopt;
-    ReceivedBlock joined = std::move(m_blocks.front());
-    m_blocks.pop_front();
-    auto holdsNul = [](const ReceivedBlock& b) {
-        return !b.bytes.empty() && std::memchr(b.bytes.data(), 0, b.bytes.size()) != nullptr;
-    };
-    bool stop = holdsNul(joined);
-    while (!stop && !m_blocks.empty()
-        && joined.bytes.size() + m_blocks.front().bytes.size() <= maxBytes) {
-        const ReceivedBlock& next = m_blocks.front();
-        joined.bytes.insert(joined.bytes.end(), next.bytes.begin(), next.bytes.end());
-        stop = holdsNul(next);
-        m_blocks.pop_front();
+    if (m_next == m_batch.size()) {
+        // The batch is used up: take everything queued since in one step. Both vectors keep
+        // their capacity, so a steady flood allocates no list memory.
+        m_batch.clear();
+        m_next = 0;
+        std::lock_guard lock(m_mutex);
+        m_batch.swap(m_inbox);
+        if (m_batch.empty())
+            return std::nullopt;
     }
-    joined.count = static_cast<std::int32_t>(joined.bytes.size());
-    m_queuedBytes -= joined.bytes.size();
-    m_roomCv.notify_all();
-    return joined;
+    ReceivedBlock block = std::move(m_batch[m_next++]);
+    Release(block.bytes.size());
+    return block;
 }
 
 void ReceivedBlockQueue::Clear()
 {
-    std::deque<ReceivedBlock> discarded;
+    std::vector<ReceivedBlock> discarded;
     {
         std::lock_guard lock(m_mutex);
-        discarded.swap(m_blocks);
-        m_queuedBytes = 0;
+        discarded.swap(m_inbox);
+        m_queuedBytes.store(0);
+        m_queuedBlocks.store(0);
+        m_roomCv.notify_all();
     }
-    m_roomCv.notify_all();
+    m_batch.clear();
+    m_next = 0;
 }
 
 void ReceivedBlockQueue::WaitForRoom(std::size_t maxQueuedBytes, const std::function<bool()>& stop)
 {
+    if (m_queuedBytes.load() <= maxQueuedBytes)
+        return;
     std::unique_lock lock(m_mutex);
-    while (m_queuedBytes > maxQueuedBytes) {
+    m_roomWanted.store(maxQueuedBytes);
+    while (m_queuedBytes.load() > maxQueuedBytes) {
         if (stop && stop())
-            return;
+            break;
         m_roomCv.wait_for(lock, std::chrono::milliseconds(10));
     }
-}
-
-std::size_t ReceivedBlockQueue::QueuedBytes() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_queuedBytes;
-}
-
-std::size_t ReceivedBlockQueue::Size() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_blocks.size();
+    m_roomWanted.store(SIZE_MAX);
 }
 
 void ReceivedBlockQueue::Notify(int lParam)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,19 +23,25 @@ inline constexpr int kChannelDataBlockQueued = 0;
 inline constexpr int kChannelDataRestartRequest = 1;
 
 /// The received-block queue: a mutex-guarded FIFO through which the reader threads hand received
-/// bytes to the UI thread, one notification per block.
+/// bytes to the UI thread. Every block comes out as it went in: never joined with its neighbours,
+/// never split.
 ///
 /// What the main frame does:
 /// - At start-up, before any channel runs, install a notifier with SetNotifier. The notifier is
 ///   called on the producing thread (a channel's reader thread, or the UI thread during a network
-///   server wait) after the queue mutex has been released, once per queued block with
+///   server wait) after the queue mutex has been released: once per queueing call with
 ///   kChannelDataBlockQueued and once per restart request with kChannelDataRestartRequest. It must
 ///   only post an event (WM_CHANNEL_DATA, lParam = its argument) to the main frame and return; it
 ///   must not touch any widget.
-/// - On each posted event with lParam 0: when a view exists, TakeOldest() and display the block; an
-///   empty result (the queue was cleared meanwhile) means nothing to do.
+/// - On each posted event with lParam 0: when a view exists, TakeOldest() and display the block,
+///   one block per display call; an empty result (the queue was cleared meanwhile) means nothing
+///   to do.
 /// - On lParam 1: stop and start the terminal mode again.
 /// - At Stop, after the channel has been closed: Clear().
+///
+/// Producers append under the mutex; the consumer (one thread: TakeOldest and Clear) takes every
+/// block queued so far in one step and then hands them out one by one without locking, so a flood
+/// costs the two threads one lock per batch, not one per block.
 ///
 /// Lock order for producers: the channel's receive lock, then this queue's mutex.
 class ReceivedBlockQueue {
@@ -56,19 +62,19 @@ public:
     /// null pointer with a positive count, queues nothing and returns false. Any thread.
     bool QueueReceivedBlock(const std::uint8_t* data, std::int32_t count);
 
+    /// Queues several blocks under one lock with one notification: the n bytes at data, cut at the
+    /// given sizes, in order (the sizes add up to n; a size of 0 queues an empty block). Any
+    /// thread.
+    bool QueueReceivedBlocks(
+        const std::uint8_t* data, const std::uint32_t* sizes, std::size_t blocks);
+
     /// Notifies with 1: the network channel lost its client and asks for a restart.
     void PostRestartRequest();
 
-    /// Removes and returns the oldest block; empty when the queue is empty.
+    /// Removes and returns the oldest block; empty when the queue is empty. Consumer thread.
     [[nodiscard]] std::optional<ReceivedBlock> TakeOldest();
 
-    /// Removes the oldest blocks, in order, joined into one: at least one block, further ones
-    /// while the total stays within maxBytes. Joining stops after a block that holds a NUL byte,
-    /// so a reader of text up to the first NUL sees every block's text as before. Empty when the
-    /// queue is empty.
-    [[nodiscard]] std::optional<ReceivedBlock> TakeJoined(std::size_t maxBytes);
-
-    /// Discards every queued block.
+    /// Discards every queued block. Consumer thread.
     void Clear();
 
     /// Blocks the calling reader while more than maxQueuedBytes wait in the queue, until the UI
@@ -77,17 +83,31 @@ public:
     /// instead of the queue growing without bound.
     void WaitForRoom(std::size_t maxQueuedBytes, const std::function<bool()>& stop);
 
-    [[nodiscard]] std::size_t QueuedBytes() const;
+    /// Bytes of the blocks not yet taken. Any thread.
+    [[nodiscard]] std::size_t QueuedBytes() const { return m_queuedBytes.load(); }
 
-    [[nodiscard]] std::size_t Size() const;
+    /// Blocks not yet taken. Any thread.
+    [[nodiscard]] std::size_t Size() const { return m_queuedBlocks.load(); }
 
 private:
     void Notify(int lParam);
+    void Account(std::size_t blocks, std::size_t bytes);
+    void Release(std::size_t bytes);
 
+    // Producer side, under m_mutex.
     mutable std::mutex m_mutex;
     std::condition_variable m_roomCv;
-    std::deque<ReceivedBlock> m_blocks;
-    std::size_t m_queuedBytes = 0;
+    std::vector<ReceivedBlock> m_inbox;
+
+    // Consumer side: a batch taken from the inbox, handed out from m_next on.
+    std::vector<ReceivedBlock> m_batch;
+    std::size_t m_next = 0;
+
+    std::atomic<std::size_t> m_queuedBytes { 0 };
+    std::atomic<std::size_t> m_queuedBlocks { 0 };
+    /// While a producer waits for room: the queued bytes it waits for; SIZE_MAX while none waits.
+    std::atomic<std::size_t> m_roomWanted { SIZE_MAX };
+
     std::mutex m_notifierMutex;
     std::shared_ptr<const Notifier> m_notifier;
 };

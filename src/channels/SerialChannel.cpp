@@ -6,13 +6,17 @@
 #include "channels/Termios2.h"
 #include "platform/DebugOutput.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace ombrel {
@@ -89,12 +93,15 @@ bool CSerialChannel::Open(const std::string& port, int baudRate, int parity, int
     m_devicePath = ResolveSerialPortPath(port);
     if (m_devicePath.empty())
         return FailOpen("Open: Bad filehandle\n", "\"" + port + "\" is not a serial port name");
+    if (!LockDevice())
+        return false;
     m_fd = ::open(m_devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
         return FailOpen("Open: Bad filehandle\n", OpenReason(m_devicePath, errno));
     // The lock is taken before TIOCEXCL so that a port held by someone else keeps its state.
     if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
+        // Not ReleaseDevice: its TIOCNXCL would clear the holder's exclusive flag.
         ::close(m_fd);
         m_fd = -1;
         return FailOpen("Open: Bad filehandle\n", OpenReason(m_devicePath, err));
@@ -112,6 +119,22 @@ bool CSerialChannel::Open(const std::string& port, int baudRate, int parity, int
     return true;
 }
 
+bool CSerialChannel::LockDevice()
+{
+    // Other programs may know the port by its kernel name or by the name the user gave (a
+    // /dev/serial/by-id link): both are locked.
+    char real[PATH_MAX];
+    if (!::realpath(m_devicePath.c_str(), real))
+        return true; // the open that follows fails and names the reason
+    std::vector<std::string> names { real };
+    if (m_devicePath != real)
+        names.push_back(m_devicePath);
+    std::string owner;
+    if (m_lock.Acquire(names, owner))
+        return true;
+    return FailOpen("Open: Bad filehandle\n", m_devicePath + ": " + owner);
+}
+
 bool CSerialChannel::ApplyLineSettings(int baudRate, char parity, int dataBits, int stopBits,
     int protocol)
 {
@@ -124,68 +147,150 @@ bool CSerialChannel::ApplyLineSettings(int baudRate, char parity, int dataBits, 
                 + std::to_string(dataBits) + " data bits, " + std::to_string(stopBits)
                 + " stop bits)");
     m_dsrFlow = settings->dsrOutputFlow;
-    if (::tcsetattr(m_fd, TCSANOW, &settings->attributes) != 0)
-        return FailOpen("Open: SetCommState failed\n", OpenReason(m_devicePath, errno));
+    // Some drivers accept a setting without taking it, and the C library may call that EINVAL:
+    // either way only what the line holds counts, and the message names what is missing.
+    auto untaken = [this](const SerialLineSettings& wanted) -> std::string {
+        LineReadBack line;
+        return ReadLineBack(m_fd, line) ? UntakenLineSettings(wanted, line) : std::string();
+    };
+    auto failUntaken = [this](const std::string& what) {
+        return FailOpen("Open: SetCommState failed\n",
+            m_devicePath + ": the driver did not take the line settings: " + what);
+    };
+    if (::tcsetattr(m_fd, TCSANOW, &settings->attributes) != 0) {
+        const int err = errno;
+        SerialLineSettings placeholder = *settings;
+        if (placeholder.customBaud)
+            placeholder.baud = 38400; // the stand-in rate until termios2 sets the real one
+        if (const std::string what = err == EINVAL ? untaken(placeholder) : std::string();
+            !what.empty())
+            return failUntaken(what);
+        return FailOpen("Open: SetCommState failed\n", OpenReason(m_devicePath, err));
+    }
     if (settings->customBaud && !SetCustomBaudRate(m_fd, settings->baud))
         return FailOpen("Open: SetCommState failed\n",
             m_devicePath + ": the driver does not support " + std::to_string(baudRate) + " baud");
+    if (const std::string what = untaken(*settings); !what.empty())
+        return failUntaken(what);
 
-    // DTR and RTS up for every protocol (with CRTSCTS the driver drives RTS from then on).
-    int lines = TIOCM_DTR | TIOCM_RTS;
-    m_hasModemLines = ::ioctl(m_fd, TIOCMBIS, &lines) == 0 || !NoModemLines(errno);
+    SetUpOutputLines(protocol);
     return true;
 }
 
-bool CSerialChannel::StartThreads(ReceivedBlockQueue* deliveryTarget)
+void CSerialChannel::SetUpOutputLines(int protocol)
 {
-    if (WriterBusyOrRunning() || !IsOpen())
+    m_dtrHandshake = protocol == 2 || protocol == 4;
+    m_rtsHandshake = protocol == 2 || protocol == 3;
+    // A line a handshake uses starts raised (with CRTSCTS the driver drives RTS from then on);
+    // the others as the connection set says.
+    const bool dtr = m_dtrHandshake || m_dtrOnOpen;
+    const bool rts = m_rtsHandshake || m_rtsOnOpen;
+    int raise = (dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0);
+    int drop = (dtr ? 0 : TIOCM_DTR) | (rts ? 0 : TIOCM_RTS);
+    int err = raise ? m_driver->SetModemBits(m_fd, raise, true) : 0;
+    if (err == 0 && drop)
+        err = m_driver->SetModemBits(m_fd, drop, false);
+    m_hasModemLines = err == 0 || !NoModemLines(err);
+}
+
+ModemLineState CSerialChannel::ReadModemLines()
+{
+    ModemLineState state;
+    int bits = 0;
+    if (m_fd < 0 || !m_hasModemLines || m_driver->GetModemBits(m_fd, bits) != 0)
+        return state;
+    state.available = true;
+    state.inputs = ((bits & TIOCM_CTS) ? kModemCts : 0) | ((bits & TIOCM_DSR) ? kModemDsr : 0)
+        | ((bits & TIOCM_CAR) ? kModemDcd : 0) | ((bits & TIOCM_RNG) ? kModemRi : 0);
+    state.dtr = (bits & TIOCM_DTR) != 0;
+    state.rts = (bits & TIOCM_RTS) != 0;
+    return state;
+}
+
+bool CSerialChannel::SetDtr(bool on)
+{
+    if (m_fd < 0 || !m_hasModemLines || m_dtrHandshake)
         return false;
-    SetDeliveryTarget(deliveryTarget);
-    return StartThreadsCommon();
+    return m_driver->SetModemBits(m_fd, TIOCM_DTR, on) == 0;
+}
+
+bool CSerialChannel::SetRts(bool on)
+{
+    if (m_fd < 0 || !m_hasModemLines || m_rtsHandshake)
+        return false;
+    return m_driver->SetModemBits(m_fd, TIOCM_RTS, on) == 0;
+}
+
+bool CSerialChannel::SendBreak(int milliseconds)
+{
+    if (m_fd < 0 || m_driver->SetBreak(m_fd, true) != 0)
+        return false;
+    // tcsendbreak has no duration on Linux: hold the break ourselves.
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::max(milliseconds, 1)));
+    return m_driver->SetBreak(m_fd, false) == 0;
+}
+
+void CSerialChannel::ReceiveHeld(bool held)
+{
+    // Reader thread: the peer must pause while nobody takes what arrives.
+    if (m_dtrHandshake && m_hasModemLines && m_fd >= 0)
+        m_driver->SetModemBits(m_fd, TIOCM_DTR, !held);
 }
 
 void CSerialChannel::ReaderLoop()
 {
-    std::uint8_t buffer[kReadSize];
+    // A block is what one read of the read size would return: 64 bytes of the stream, or fewer when
+    // the line falls quiet for 1 ms first. The reader takes whatever is waiting in one system call
+    // and cuts it into such blocks; a part block waits for the rest of its 64 bytes until the line
+    // has been quiet for 1 ms.
+    constexpr std::size_t kTake = 8192;
+    std::uint8_t buffer[kTake + kReadSize];
+    std::uint32_t fullBlocks[(kTake + kReadSize) / kReadSize];
+    std::fill(std::begin(fullBlocks), std::end(fullBlocks), kReadSize);
+    std::size_t held = 0; // bytes of a block that is not complete yet, at the buffer's start
     bool failing = false;
-    // After a full read more data is likely waiting: read again at once and wait in poll only
-    // when the line is empty, which halves the system calls per block during a flood.
-    bool readFirst = false;
+    bool readAgain = false; // the last read filled the buffer: more is likely waiting
+    auto flushHeld = [&] {
+        if (held > 0)
+            StoreReceived(buffer, held);
+        held = 0;
+    };
     for (;;) {
         short revents = 0;
-        if (readFirst) {
-            if (StopRequested())
-                break;
-        } else {
-            const WaitResult woke
-                = WaitFdOrStop(m_fd, POLLIN, StopFd(), std::chrono::milliseconds(250), &revents);
+        if (StopRequested())
+            break;
+        if (!readAgain) {
+            const auto limit
+                = held > 0 ? std::chrono::milliseconds(kQuietTime) : std::chrono::milliseconds(250);
+            const WaitResult woke = WaitFdOrStop(m_fd, POLLIN, StopFd(), limit, &revents);
             if (woke == WaitResult::Stop || woke == WaitResult::Failed)
                 break;
-            if (woke == WaitResult::Timeout)
+            if (woke == WaitResult::Timeout) {
+                flushHeld(); // the line was quiet for 1 ms: the part block is complete
                 continue;
+            }
         }
-        ssize_t n = ::read(m_fd, buffer, kReadSize);
+        const bool wasReadAgain = readAgain;
+        readAgain = false;
+        const ssize_t n = ::read(m_fd, buffer + held, kTake);
         if (n > 0) {
             failing = false;
-            // Keep reading until the read size is reached or the line is quiet for 1 ms.
-            std::size_t total = static_cast<std::size_t>(n);
-            while (total < kReadSize
-                && WaitFdOrStop(m_fd, POLLIN, StopFd(), kQuietTime) == WaitResult::Ready) {
-                n = ::read(m_fd, buffer + total, kReadSize - total);
-                if (n <= 0)
-                    break;
-                total += static_cast<std::size_t>(n);
+            readAgain = static_cast<std::size_t>(n) == kTake;
+            held += static_cast<std::size_t>(n);
+            const std::size_t blocks = held / kReadSize;
+            if (blocks > 0) {
+                StoreReceivedBlocks(buffer, fullBlocks, blocks);
+                const std::size_t used = blocks * kReadSize;
+                std::memmove(buffer, buffer + used, held - used);
+                held -= used;
             }
-            StoreReceived(buffer, total);
-            readFirst = total == kReadSize;
             continue;
         }
-        const bool wasReadFirst = readFirst;
-        readFirst = false;
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
-        if (wasReadFirst && n == 0)
+        if (wasReadAgain && n == 0)
             continue; // nothing waiting after all: poll tells whether the line hung up
+        flushHeld();
         // The device is gone or broken (hang-up, EIO): say so once, then retry slowly until Stop.
         // An empty read without a hang-up is no error, but it must not make the loop spin.
         const bool failed = n < 0 || (revents & (POLLHUP | POLLERR)) != 0;
@@ -195,6 +300,7 @@ void CSerialChannel::ReaderLoop()
         if (WaitForStop(StopFd(), std::chrono::milliseconds(50)))
             break;
     }
+    flushHeld();
 }
 
 bool CSerialChannel::WaitForDsr(std::chrono::steady_clock::time_point deadline, bool& stopped)
@@ -202,7 +308,7 @@ bool CSerialChannel::WaitForDsr(std::chrono::steady_clock::time_point deadline, 
     stopped = false;
     for (;;) {
         int status = 0;
-        if (::ioctl(m_fd, TIOCMGET, &status) != 0 || (status & TIOCM_DSR))
+        if (m_driver->GetModemBits(m_fd, status) != 0 || (status & TIOCM_DSR))
             return true; // no readable lines: nothing to wait for
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
@@ -240,6 +346,7 @@ void CSerialChannel::AfterFailedPass()
 
 void CSerialChannel::ReleaseDevice()
 {
+    m_lock.Release();
     if (m_fd < 0)
         return;
     // On a pty the exclusive flag outlives the close and would lock out the next Open.
@@ -253,6 +360,8 @@ void CSerialChannel::ResetAfterClose()
     m_devicePath.clear();
     m_hasModemLines = false;
     m_dsrFlow = false;
+    m_dtrHandshake = false;
+    m_rtsHandshake = false;
     SetDeliveryTarget(nullptr);
 }
 

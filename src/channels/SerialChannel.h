@@ -1,6 +1,11 @@
 #pragma once
 
 #include "channels/ChannelBase.h"
+#include "channels/IModemLines.h"
+#include "channels/SerialLineDriver.h"
+#include "channels/SerialPortLock.h"
+
+#include <atomic>
 
 #include <cstdint>
 #include <string>
@@ -13,15 +18,21 @@ namespace ombrel {
 ///
 /// What the main frame does (UI thread): at Start, Open(the "Com"/"PortName" setting when it is not
 /// empty, else the port number, baud, parity, data bits, stop bits, protocol, 30); on false beep,
-/// show string 130 and print LastErrorText() to stderr (the reason: path and system error). Then
-/// StartThreads(&ReceivedBlockQueue::Instance()) while the terminal view exists (nullptr when not);
-/// on false show string 131. At Stop, Close() when IsOpen(). Write failures arrive through
+/// show string 130 ("Failure starting the communication!") and print LastErrorText() to stderr (the
+/// reason: path and system error). Then StartThreads(&ReceivedBlockQueue::Instance()) while the
+/// terminal view exists (nullptr when not); on false show string 131 ("Failed to alloc the
+/// necessary resources!"). At Stop, Close() when IsOpen(). Write failures arrive through
 /// IChannelHost::ShowWriteFailure on the writer thread (see IChannelHost.h).
 ///
-/// The port is opened exclusively (TIOCEXCL and an flock), so a second Open of the same device,
+/// The port is opened exclusively (the lock files other serial programs use, TIOCEXCL and an
+/// flock), so a second Open of the same device,
 /// from this or another program, fails while the first is open. Devices without modem lines (ptys,
-/// some USB adapters) work with every protocol: the DTR/RTS raise and the DSR wait are skipped.
-class CSerialChannel : public CChannelBase {
+/// some USB adapters) work with every protocol: the DTR/RTS raise and the DSR wait are skipped,
+/// and ReadModemLines() reports the lines as unavailable.
+///
+/// DTR handshake (protocols 2 and 4) is done here, as Linux has none: DTR drops while the reader is
+/// held because the receive queue is at its bound, and rises again when it drains.
+class CSerialChannel : public CChannelBase, public IModemLines {
 public:
     CSerialChannel();
     explicit CSerialChannel(ReceivedBlockQueue& handOffQueue);
@@ -36,10 +47,34 @@ public:
     bool Open(int portNumber, int baudRate, int parity, int dataBits, int stopBits, int protocol,
         int writeTimeout);
 
-    /// Starts the threads; received data goes to deliveryTarget while it is not null.
-    bool StartThreads(ReceivedBlockQueue* deliveryTarget);
-
     [[nodiscard]] bool IsOpen() const override { return m_fd >= 0; }
+
+    /// Where the lock files go (default SerialPortLock::DefaultDirectory()).
+    void SetLockDirectory(std::string directory) { m_lock.SetDirectory(std::move(directory)); }
+    [[nodiscard]] const SerialPortLock& Lock() const { return m_lock; }
+
+    /// DTR and RTS right after Open (for the lines the flow control does not drive). Both on by
+    /// default; off keeps a board that resets on DTR from being reset by the terminal's open
+    /// (as far as the kernel, which raises both when the device opens, allows). Set before Open.
+    void SetOutputLinesOnOpen(bool dtr, bool rts)
+    {
+        m_dtrOnOpen = dtr;
+        m_rtsOnOpen = rts;
+    }
+    /// The modem-line controls (tests stand in for lines a pty lacks); null restores the system's.
+    /// Set before Open.
+    void SetLineDriver(ISerialLineDriver* driver)
+    {
+        m_driver = driver ? driver : &ISerialLineDriver::System();
+    }
+
+    IModemLines* ModemLineControl() override { return this; }
+    [[nodiscard]] ModemLineState ReadModemLines() override;
+    bool SetDtr(bool on) override;
+    bool SetRts(bool on) override;
+    bool SendBreak(int milliseconds) override;
+    [[nodiscard]] bool DtrUsedByFlowControl() const override { return m_dtrHandshake; }
+    [[nodiscard]] bool RtsUsedByFlowControl() const override { return m_rtsHandshake; }
 
     /// The device path of the open port (empty when closed).
     [[nodiscard]] const std::string& DevicePath() const { return m_devicePath; }
@@ -55,16 +90,25 @@ protected:
     void AfterFailedPass() override;
     void ReleaseDevice() override;
     void ResetAfterClose() override;
+    void ReceiveHeld(bool held) override;
 
 private:
     bool FailOpen(const char* diagnostic, const std::string& reason);
+    bool LockDevice();
     bool ApplyLineSettings(int baudRate, char parity, int dataBits, int stopBits, int protocol);
     bool WaitForDsr(std::chrono::steady_clock::time_point deadline, bool& stopped);
+    void SetUpOutputLines(int protocol);
 
     int m_fd = -1;
     std::string m_devicePath;
+    SerialPortLock m_lock;
     bool m_hasModemLines = false;
     bool m_dsrFlow = false;
+    bool m_dtrHandshake = false; ///< protocols 2 and 4: DTR follows the receive queue
+    bool m_rtsHandshake = false; ///< protocols 2 and 3: the kernel drives RTS (CRTSCTS)
+    bool m_dtrOnOpen = true;
+    bool m_rtsOnOpen = true;
+    ISerialLineDriver* m_driver = &ISerialLineDriver::System();
 };
 
 } // namespace ombrel

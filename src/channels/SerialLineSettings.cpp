@@ -77,4 +77,41 @@ std::optional<SerialLineSettings> BuildSerialLineSettings(const termios& current
     return s;
 }
 
+std::string UntakenLineSettings(const SerialLineSettings& wanted, const LineReadBack& line)
+{
+    const tcflag_t want = wanted.attributes.c_cflag;
+    const auto have = static_cast<tcflag_t>(line.controlFlags);
+    std::string text;
+    auto add = [&text](const std::string& what) {
+        if (!text.empty())
+            text += ", ";
+        text += what;
+    };
+    if ((want & CSIZE) != (have & CSIZE)) {
+        static constexpr tcflag_t kSizes[] = { CS5, CS6, CS7, CS8 };
+        for (int bits = 5; bits <= 8; ++bits) {
+            if ((want & CSIZE) == kSizes[bits - 5])
+                add(std::to_string(bits) + " data bits");
+        }
+    }
+    if ((want & (PARENB | PARODD)) != (have & (PARENB | PARODD)))
+        add(!(want & PARENB) ? "no parity" : (want & PARODD) ? "odd parity" : "even parity");
+    if ((want & CSTOPB) != (have & CSTOPB))
+        add(want & CSTOPB ? "2 stop bits" : "1 stop bit");
+    if ((want & CRTSCTS) != (have & CRTSCTS))
+        add(want & CRTSCTS ? "RTS/CTS flow control" : "no RTS/CTS flow control");
+    const tcflag_t xonxoff = IXON | IXOFF;
+    if ((wanted.attributes.c_iflag & xonxoff) != (static_cast<tcflag_t>(line.inputFlags) & xonxoff))
+        add(wanted.attributes.c_iflag & IXON ? "XOn/XOff flow control"
+                                             : "no XOn/XOff flow control");
+    const auto off = [&](unsigned actual) {
+        const double ratio = static_cast<double>(actual) / static_cast<double>(wanted.baud);
+        return ratio < 0.98 || ratio > 1.02;
+    };
+    if (off(line.outputBaud) || off(line.inputBaud))
+        add(std::to_string(wanted.baud) + " baud (the line runs at "
+            + std::to_string(line.outputBaud) + ")");
+    return text;
+}
+
 } // namespace ombrel

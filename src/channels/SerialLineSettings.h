@@ -1,6 +1,9 @@
 #pragma once
 
+#include "channels/Termios2.h"
+
 #include <optional>
+#include <string>
 #include <termios.h>
 
 namespace ombrel {
@@ -18,5 +21,10 @@ struct SerialLineSettings {
 /// (other values: none). Empty for settings a serial line cannot have.
 std::optional<SerialLineSettings> BuildSerialLineSettings(const termios& current, int baud,
     char parity, int dataBits, int stopBits, int protocol);
+
+/// The settings of wanted that the line does not hold, in words ("7 data bits, even parity");
+/// empty when the driver took them all. A rate within 2 % counts as taken: drivers report the
+/// rate their clock divider reaches.
+std::string UntakenLineSettings(const SerialLineSettings& wanted, const LineReadBack& line);
 
 } // namespace ombrel

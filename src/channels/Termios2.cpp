@@ -31,4 +31,16 @@ bool GetLineBaudRates(int fd, unsigned& inputBaud, unsigned& outputBaud)
     return true;
 }
 
+bool ReadLineBack(int fd, LineReadBack& out)
+{
+    struct termios2 t { };
+    if (ioctl(fd, TCGETS2, &t) != 0)
+        return false;
+    out.controlFlags = t.c_cflag;
+    out.inputFlags = t.c_iflag;
+    out.inputBaud = t.c_ispeed;
+    out.outputBaud = t.c_ospeed;
+    return true;
+}
+
 } // namespace ombrel

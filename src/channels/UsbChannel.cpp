@@ -70,13 +70,6 @@ bool CUsbChannel::Open(const std::string& devicePath, int writeTimeout)
     return true;
 }
 
-bool CUsbChannel::StartThreads()
-{
-    if (WriterBusyOrRunning() || !IsOpen())
-        return false;
-    return StartThreadsCommon();
-}
-
 void CUsbChannel::ReaderLoop()
 {
     std::uint8_t buffer[kReadSize];

@@ -11,9 +11,10 @@ namespace ombrel {
 /// of up to 256 bytes as they come, chunks written like the serial channel's (no purge).
 ///
 /// What the main frame does (UI thread): at Start, Open(the "Usb"/"DeviceName" path, 30); false:
-/// beep and string 130 (LastErrorText() to stderr). Then StartThreads(); false: string 131. At
-/// Stop, Close() when IsOpen(). Received blocks go to the hand-off queue while a delivery target is
-/// set (SetDeliveryTarget(nullptr) while the frame has no view). Write failures arrive through
+/// beep and string 130 "Failure starting the communication!" (LastErrorText() to stderr). Then
+/// StartThreads(&queue); false: string 131 "Failed to alloc the necessary resources!".
+/// At Stop, Close() when IsOpen(). Received blocks go to the hand-off queue while a delivery target
+/// is set (SetDeliveryTarget(nullptr) while the frame has no view). Write failures arrive through
 /// IChannelHost::ShowWriteFailure on the writer thread.
 class CUsbChannel : public CChannelBase {
 public:
@@ -24,9 +25,6 @@ public:
     /// writeTimeout in seconds. The placeholder path or a device that is gone fail with
     /// "Open: Bad filehandle\n" on the debug output.
     bool Open(const std::string& devicePath, int writeTimeout);
-    /// False when the device is not open or a writer still runs.
-    bool StartThreads();
-
     [[nodiscard]] bool IsOpen() const override { return m_fd >= 0; }
     /// The path being used; the placeholder after construction and after Close.
     [[nodiscard]] const std::string& DevicePath() const { return m_devicePath; }

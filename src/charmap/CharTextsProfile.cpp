@@ -21,12 +21,13 @@ void LoadCharTexts(const ProfileFile& profile, CharTextTable& table)
 
 bool StoreCharTexts(ProfileFile& profile, const CharTextTable& table)
 {
-    bool ok = profile.WriteString(kSection, "Active", table.Active() ? "1" : "0");
+    ProfileFile::Batch batch(profile);
+    bool ok = batch.WriteString(kSection, "Active", table.Active() ? "1" : "0");
     for (std::size_t i = 0; i < CharTextTable::kSlots; ++i)
-        ok = profile.WriteString(kSection, std::to_string(i),
-                 table.Text(static_cast<std::uint8_t>(i)))
+        ok = batch.WriteString(
+                 kSection, std::to_string(i), table.Text(static_cast<std::uint8_t>(i)))
             && ok;
-    return ok;
+    return batch.Commit() && ok;
 }
 
 } // namespace ombrel

@@ -26,6 +26,10 @@ void DebugOutput(std::string_view text)
         return;
     }
     std::fwrite(text.data(), 1, text.size(), stderr);
+    // On a terminal or in a log, each report is a line of its own, even when its text has no
+    // line end (the sink still gets the text unchanged).
+    if (!text.empty() && text.back() != '\n')
+        std::fputc('\n', stderr);
     std::fflush(stderr);
 }
 

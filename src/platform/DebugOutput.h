@@ -5,7 +5,8 @@
 
 namespace ombrel {
 
-/// Low-level diagnostics ("Open: ...", "ERROR: ..."): written unchanged to stderr.
+/// Low-level diagnostics ("Open: ...", "ERROR: ..."): written to stderr as they are, with a line
+/// end added when the text has none.
 void DebugOutput(std::string_view text);
 
 /// Tests install a sink to see the diagnostics; an empty function restores stderr.

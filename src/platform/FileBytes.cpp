@@ -1,10 +1,15 @@
 #include "FileBytes.h"
 
+#include "platform/DecimalText.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,7 +78,8 @@ bool OverwriteInPlace(const std::string& path, std::string_view bytes)
 ReadStatus ReadFileBytes(const std::string& path, std::string& out)
 {
     out.clear();
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK the open of a FIFO waits for a writer; a regular file reads the same.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.Get() < 0)
         return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
     struct stat st { };
@@ -96,6 +102,13 @@ ReadStatus ReadFileBytes(const std::string& path, std::string& out)
     }
 }
 
+namespace {
+std::string TempPrefix(const std::string& target)
+{
+    return target + ".~";
+}
+} // namespace
+
 bool ReplaceFileBytes(const std::string& path, std::string_view bytes)
 {
     if (path.empty())
@@ -107,7 +120,7 @@ bool ReplaceFileBytes(const std::string& path, std::string_view bytes)
         return false;
 
     static std::atomic<unsigned> counter { 0 };
-    const std::string temp = target + ".~" + std::to_string(::getpid()) + "-"
+    const std::string temp = TempPrefix(target) + std::to_string(::getpid()) + "-"
         + std::to_string(counter.fetch_add(1)) + ".tmp";
     Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd.Get() < 0)
@@ -121,6 +134,47 @@ bool ReplaceFileBytes(const std::string& path, std::string_view bytes)
         return true;
     ::unlink(temp.c_str());
     return false;
+}
+
+PathKind KindOfPath(const std::string& path)
+{
+    struct stat st { };
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? PathKind::Missing : PathKind::NotRegular;
+    return S_ISREG(st.st_mode) ? PathKind::RegularFile : PathKind::NotRegular;
+}
+
+void RemoveStaleReplaceFiles(const std::string& path)
+{
+    const std::string prefix = TempPrefix(ResolveLink(path));
+    const std::size_t slash = prefix.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : prefix.substr(0, slash + 1);
+    const std::string namePrefix = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
+    std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
+    if (!d)
+        return;
+    while (const dirent* entry = ::readdir(d.get())) {
+        // "<name>.~<pid>-<counter>.tmp"
+        const std::string_view name(entry->d_name);
+        if (name.substr(0, namePrefix.size()) != namePrefix || name.size() < namePrefix.size() + 4
+            || name.substr(name.size() - 4) != ".tmp")
+            continue;
+        const std::string_view middle
+            = name.substr(namePrefix.size(), name.size() - namePrefix.size() - 4);
+        const std::size_t dash = middle.find('-');
+        if (dash == std::string_view::npos)
+            continue;
+        const DecimalOptions digitsOnly { LeadingSpace::None, false };
+        const std::optional<LeadingDecimal> pidText
+            = ReadWholeDecimal(middle.substr(0, dash), digitsOnly);
+        const std::optional<std::int32_t> pidValue = pidText ? pidText->Int32() : std::nullopt;
+        if (!pidValue || !ReadWholeDecimal(middle.substr(dash + 1), digitsOnly))
+            continue;
+        const auto pid = static_cast<pid_t>(*pidValue);
+        if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        ::unlink((dir + std::string(name)).c_str());
+    }
 }
 
 } // namespace ombrel

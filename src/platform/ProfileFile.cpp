@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <sys/stat.h>
 
+#include "platform/DecimalText.h"
 #include "platform/FileBytes.h"
+#include "platform/ProfileEdit.h"
 #include "platform/ProfileText.h"
 
 namespace ombrel {
@@ -29,6 +31,7 @@ const ProfileFile::Snapshot& ProfileFile::Current() const
     const bool exists = ::stat(m_path.c_str(), &s) == 0;
     if (m_snapshot && exists && m_snapshot->SameFile(s))
         return *m_snapshot;
+    m_snapshot.reset(); // so that a large file is never held twice
     auto next = std::make_shared<Snapshot>();
     next->exists = exists;
     next->status = s;
@@ -51,33 +54,9 @@ std::string CutToBuffer(std::string_view value, std::size_t bufferSize)
 /// wraps at 32 bits like the Windows conversion does.
 int LeadingInteger(std::string_view s)
 {
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
-    std::uint32_t value = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
-        value = value * 10u + static_cast<std::uint32_t>(s[i] - '0');
-    if (negative)
-        value = 0u - value;
-    return static_cast<int>(value);
+    return ReadLeadingDecimal(s, { LeadingSpace::Blanks }).Wrapped32();
 }
 
-/// Reads the file, applies `edit` to its text and writes the result back when it changed.
-template <typename Edit> bool EditFile(const std::string& path, Edit edit)
-{
-    std::string text;
-    if (ReadFileBytes(path, text) == ReadStatus::Failed)
-        return false;
-    std::optional<std::string> changed = edit(ProfileText(text));
-    if (!changed)
-        return false;
-    if (*changed == text)
-        return true;
-    return ReplaceFileBytes(path, *changed);
-}
 } // namespace
 
 ProfileFile::ProfileFile(std::string path)
@@ -112,8 +91,9 @@ int ProfileFile::GetInt(std::string_view section, std::string_view key, int defa
 bool ProfileFile::WriteString(
     std::string_view section, std::string_view key, std::string_view value)
 {
-    m_snapshot.reset();
-    return EditFile(m_path, [&](const ProfileText& t) { return t.WithValue(section, key, value); });
+    Batch batch(*this);
+    const bool ok = batch.WriteString(section, key, value);
+    return batch.Commit() && ok;
 }
 
 bool ProfileFile::WriteInt(std::string_view section, std::string_view key, int value)
@@ -123,18 +103,91 @@ bool ProfileFile::WriteInt(std::string_view section, std::string_view key, int v
 
 bool ProfileFile::DeleteSection(std::string_view section)
 {
-    m_snapshot.reset();
-    return EditFile(m_path, [&](const ProfileText& t) {
-        return std::optional<std::string>(t.WithoutSection(section));
-    });
+    Batch batch(*this);
+    const bool ok = batch.DeleteSection(section);
+    return batch.Commit() && ok;
 }
 
 bool ProfileFile::DeleteKey(std::string_view section, std::string_view key)
 {
-    m_snapshot.reset();
-    return EditFile(m_path, [&](const ProfileText& t) {
-        return std::optional<std::string>(t.WithoutKey(section, key));
-    });
+    Batch batch(*this);
+    const bool ok = batch.DeleteKey(section, key);
+    return batch.Commit() && ok;
+}
+
+void ProfileFile::RemoveStaleTemporaryFiles() const
+{
+    RemoveStaleReplaceFiles(m_path);
+}
+
+ProfileFile::Batch::Batch(ProfileFile& file)
+    : m_file(file)
+{ }
+
+ProfileFile::Batch::~Batch()
+{
+    (void)Commit();
+}
+
+ProfileEdit* ProfileFile::Batch::Edit()
+{
+    if (!m_read) {
+        m_read = true;
+        // The parsed text for reads is stale once this step writes; it goes now, so that a
+        // large file is not held twice.
+        m_file.m_snapshot.reset();
+        std::string text;
+        if (ReadFileBytes(m_file.m_path, text) != ReadStatus::Failed)
+            m_edit = std::make_unique<ProfileEdit>(std::move(text));
+    }
+    return m_edit.get();
+}
+
+bool ProfileFile::Batch::WriteString(
+    std::string_view section, std::string_view key, std::string_view value)
+{
+    ProfileEdit* edit = Edit();
+    return edit && edit->SetValue(section, key, value);
+}
+
+bool ProfileFile::Batch::WriteInt(std::string_view section, std::string_view key, int value)
+{
+    return WriteString(section, key, std::to_string(value));
+}
+
+bool ProfileFile::Batch::DeleteSection(std::string_view section)
+{
+    ProfileEdit* edit = Edit();
+    if (!edit)
+        return false;
+    edit->RemoveSection(section);
+    return true;
+}
+
+bool ProfileFile::Batch::DeleteKey(std::string_view section, std::string_view key)
+{
+    ProfileEdit* edit = Edit();
+    if (!edit)
+        return false;
+    edit->RemoveKey(section, key);
+    return true;
+}
+
+bool ProfileFile::Batch::Commit()
+{
+    if (!m_read)
+        return true;
+    m_read = false;
+    const std::unique_ptr<ProfileEdit> edit = std::move(m_edit);
+    if (!edit)
+        return false;
+    m_file.m_snapshot.reset();
+    if (!edit->Edited())
+        return true;
+    const std::string text = edit->Text();
+    if (text == edit->Original())
+        return true;
+    return ReplaceFileBytes(m_file.m_path, text);
 }
 
 std::vector<std::string> ProfileFile::SectionNames(std::size_t bufferSize) const

@@ -9,11 +9,14 @@
 
 namespace ombrel {
 
+class ProfileEdit;
+
 /// An INI file with the semantics of the Windows private-profile calls.
 ///
-/// Every call reads (and every write rewrites) the file on disk, so several objects naming the
-/// same path always agree; a read that finds the file unchanged since the last one (same inode,
-/// size and times) reuses the text it parsed then. Sections and keys are matched without regard to letter case (ASCII);
+/// Every call reads (and every write, or batch of writes, rewrites) the file on disk, so several
+/// objects naming the same path always agree; a read that finds the file unchanged since the last
+/// one (same inode, size and times) reuses the text it parsed then. Sections and keys are matched
+/// without regard to letter case (ASCII);
 /// of duplicate sections or keys the first one counts. Values are trimmed (spaces, tabs) and one
 /// pair of enclosing quotes ("..." or '...') is stripped on read; a value ends at a NUL byte as
 /// it would in a C buffer. A write updates the key in place or appends it after the last
@@ -25,8 +28,14 @@ namespace ombrel {
 /// keys and values. A file that exists but cannot be read gives the defaults and is never
 /// written. Writes replace the file through a new file in the same directory, so a failed write
 /// leaves the old content in place (ProfileText.h has the exact line rules).
+///
+/// Several writes that belong together (one save step) go through a Batch: the file is read and
+/// parsed once, the writes are applied in their order, and the file is replaced once, with the
+/// same bytes as the writes one by one would give.
 class ProfileFile {
 public:
+    class Batch;
+
     explicit ProfileFile(std::string path);
 
     const std::string& Path() const { return m_path; }
@@ -67,6 +76,10 @@ public:
     /// The key names of one section in file order, each once.
     std::vector<std::string> KeyNames(std::string_view section) const;
 
+    /// Removes the temporary files that a write killed half way left beside the file (those of a
+    /// process that no longer runs). Called once at start-up.
+    void RemoveStaleTemporaryFiles() const;
+
 private:
     struct Snapshot;
     /// The parsed text for reads; read again whenever the file's identity, size or times differ
@@ -75,6 +88,36 @@ private:
 
     std::string m_path;
     mutable std::shared_ptr<const Snapshot> m_snapshot;
+};
+
+/// The writes of one save step, applied to the file when the batch ends (or at Commit). Reads
+/// through the ProfileFile see the writes once they are committed.
+class ProfileFile::Batch {
+public:
+    explicit Batch(ProfileFile& file);
+    /// Commits what is not committed yet.
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+    /// As ProfileFile's calls of the same names; false when the file could not be read (the
+    /// batch then writes nothing) or the key cannot be stored.
+    bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+    bool WriteInt(std::string_view section, std::string_view key, int value);
+    bool DeleteSection(std::string_view section);
+    bool DeleteKey(std::string_view section, std::string_view key);
+
+    /// Replaces the file when the writes changed it. False when it could not be read or
+    /// written (it is then unchanged). Later writes start a new step.
+    bool Commit();
+
+private:
+    /// The text being edited, read when the step's first write comes; none when unreadable.
+    ProfileEdit* Edit();
+
+    ProfileFile& m_file;
+    std::unique_ptr<ProfileEdit> m_edit;
+    bool m_read = false;
 };
 
 } // namespace ombrel

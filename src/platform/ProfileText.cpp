@@ -1,55 +1,19 @@
 #include "ProfileText.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <numeric>
+
+#include "platform/AsciiText.h"
 
 namespace ombrel {
 
-namespace {
-constexpr std::string_view kNewLine = "\r\n";
-
-bool IsBlank(char c)
+std::string_view TrimBlanks(std::string_view s)
 {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
         s.remove_suffix(1);
     return s;
-}
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return LowerAscii(x) == LowerAscii(y);
-    });
-}
-
-std::string LowerCopy(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = LowerAscii(c);
-    return out;
-}
-
-std::string WithoutLineBreaks(std::string_view s)
-{
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s)
-        if (c != '\r' && c != '\n')
-            out.push_back(c);
-    return out;
 }
 
 std::string_view StripQuotes(std::string_view v)
@@ -58,206 +22,184 @@ std::string_view StripQuotes(std::string_view v)
         return v.substr(1, v.size() - 2);
     return v;
 }
+
+ProfileLine ProfileLine::Parse(std::string_view line)
+{
+    ProfileLine out;
+    const std::string_view content = TrimBlanks(line);
+    if (content.empty()) {
+        out.kind = Kind::Blank;
+        return out;
+    }
+    if (content.front() == '[') {
+        const std::size_t close = content.rfind(']');
+        if (close != std::string_view::npos && close > 0) {
+            out.kind = Kind::Section;
+            out.name = TrimBlanks(content.substr(1, close - 1));
+            return out;
+        }
+    }
+    if (content.front() == ';')
+        return out;
+    const std::size_t eq = content.find('=');
+    if (eq == std::string_view::npos)
+        return out;
+    const std::string_view name = TrimBlanks(content.substr(0, eq));
+    if (name.empty())
+        return out;
+    out.kind = Kind::Key;
+    out.name = name;
+    out.value = TrimBlanks(content.substr(eq + 1));
+    return out;
+}
+
+std::size_t ProfileLine::End(std::string_view text, std::size_t pos, std::size_t& contentEnd)
+{
+    const std::size_t eol = text.find_first_of("\r\n", pos);
+    if (eol == std::string_view::npos) {
+        contentEnd = text.size();
+        return text.size();
+    }
+    contentEnd = eol;
+    if (text[eol] == '\r' && eol + 1 < text.size() && text[eol + 1] == '\n')
+        return eol + 2;
+    return eol + 1;
+}
+
+namespace {
+bool LessNoCase(std::string_view a, std::string_view b)
+{
+    return AsciiCompareNoCase(a, b) < 0;
+}
 } // namespace
 
 ProfileText::ProfileText(std::string_view text)
     : m_text(text)
 {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        Line line;
-        line.begin = pos;
-        std::size_t eol = text.find_first_of("\r\n", pos);
-        if (eol == std::string_view::npos) {
-            line.contentEnd = line.end = text.size();
-        } else {
-            line.contentEnd = eol;
-            line.end = eol + 1;
-            if (text[eol] == '\r' && eol + 1 < text.size() && text[eol + 1] == '\n')
-                line.end = eol + 2;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t contentEnd = 0;
+        const std::size_t end = ProfileLine::End(text, pos, contentEnd);
+        // Only headers are indexed here; a quick look at the first byte skips most lines.
+        const std::size_t first = text.find_first_not_of(" \t", pos);
+        if (first < contentEnd && text[first] == '[') {
+            const ProfileLine line = ProfileLine::Parse(text.substr(pos, contentEnd - pos));
+            if (line.kind == ProfileLine::Kind::Section) {
+                if (!m_sections.empty())
+                    m_sections.back().end = pos;
+                m_sections.push_back({ line.name, pos, text.size() });
+            }
         }
-        ParseLine(line);
-        m_lines.push_back(line);
-        pos = line.end;
+        pos = end;
     }
-
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        if (m_lines[i].kind != Kind::Section)
-            continue;
-        if (!m_sections.empty())
-            m_sections.back().endLine = i;
-        m_sections.push_back({ m_lines[i].name, i, m_lines.size() });
-    }
+    m_sections.shrink_to_fit();
+    m_byName.resize(m_sections.size());
+    std::iota(m_byName.begin(), m_byName.end(), 0u);
+    std::stable_sort(m_byName.begin(), m_byName.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return LessNoCase(m_sections[a].name, m_sections[b].name);
+    });
 }
 
-void ProfileText::ParseLine(Line& line) const
+std::optional<std::size_t> ProfileText::FindSection(std::string_view name) const
 {
-    std::string_view content = Trim(m_text.substr(line.begin, line.contentEnd - line.begin));
-    if (content.empty()) {
-        line.kind = Kind::Blank;
-        return;
-    }
-    if (content.front() == '[') {
-        std::size_t close = content.rfind(']');
-        if (close != std::string_view::npos && close > 0) {
-            line.kind = Kind::Section;
-            line.name = Trim(content.substr(1, close - 1));
-            return;
-        }
-    }
-    if (content.front() == ';')
-        return;
-    std::size_t eq = content.find('=');
-    if (eq == std::string_view::npos)
-        return;
-    std::string_view name = Trim(content.substr(0, eq));
-    if (name.empty())
-        return;
-    line.kind = Kind::Key;
-    line.name = name;
-    line.value = Trim(content.substr(eq + 1));
+    name = TrimBlanks(name);
+    auto it = std::lower_bound(m_byName.begin(), m_byName.end(), name,
+        [this](std::uint32_t s, std::string_view n) { return LessNoCase(m_sections[s].name, n); });
+    if (it == m_byName.end() || !AsciiEqualNoCase(m_sections[*it].name, name))
+        return std::nullopt;
+    return *it;
 }
 
-const ProfileText::Section* ProfileText::FindSection(std::string_view name) const
+const ProfileText::Keys& ProfileText::KeysOf(std::size_t section) const
 {
-    name = Trim(name);
-    for (const Section& s : m_sections)
-        if (EqualsNoCase(s.name, name))
-            return &s;
-    return nullptr;
-}
-
-const ProfileText::Line* ProfileText::FindKey(const Section& section, std::string_view key) const
-{
-    key = Trim(key);
-    for (std::size_t i = section.header + 1; i < section.endLine; ++i)
-        if (m_lines[i].kind == Kind::Key && EqualsNoCase(m_lines[i].name, key))
-            return &m_lines[i];
-    return nullptr;
+    auto found = m_keys.find(section);
+    if (found != m_keys.end())
+        return found->second;
+    Keys keys;
+    const Span& span = m_sections[section];
+    std::size_t contentEnd = 0;
+    std::size_t pos = ProfileLine::End(m_text, span.begin, contentEnd); // after the header
+    while (pos < span.end) {
+        const std::size_t end = ProfileLine::End(m_text, pos, contentEnd);
+        const ProfileLine line = ProfileLine::Parse(m_text.substr(pos, contentEnd - pos));
+        if (line.kind == ProfileLine::Kind::Key)
+            keys.inFileOrder.push_back({ line.name, line.value });
+        pos = end;
+    }
+    // Sorted by name with the file order kept among equal names; then only the first of each
+    // name stays, in file order again.
+    std::vector<std::uint32_t> order(keys.inFileOrder.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return LessNoCase(keys.inFileOrder[a].name, keys.inFileOrder[b].name);
+    });
+    std::vector<std::uint32_t> firsts;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i == 0
+            || !AsciiEqualNoCase(
+                keys.inFileOrder[order[i]].name, keys.inFileOrder[order[i - 1]].name))
+            firsts.push_back(order[i]);
+    }
+    std::vector<std::uint32_t> fileOrder = firsts;
+    std::sort(fileOrder.begin(), fileOrder.end());
+    std::vector<Key> kept;
+    kept.reserve(fileOrder.size());
+    std::vector<std::uint32_t> newIndex(keys.inFileOrder.size());
+    for (std::uint32_t old : fileOrder) {
+        newIndex[old] = static_cast<std::uint32_t>(kept.size());
+        kept.push_back(keys.inFileOrder[old]);
+    }
+    keys.byName.reserve(firsts.size());
+    for (std::uint32_t old : firsts)
+        keys.byName.push_back(newIndex[old]);
+    keys.inFileOrder = std::move(kept);
+    return m_keys.emplace(section, std::move(keys)).first->second;
 }
 
 std::optional<std::string_view> ProfileText::Find(
     std::string_view section, std::string_view key) const
 {
-    const Section* s = FindSection(section);
+    const std::optional<std::size_t> s = FindSection(section);
     if (!s)
         return std::nullopt;
-    const Line* line = FindKey(*s, key);
-    if (!line)
+    const Keys& keys = KeysOf(*s);
+    key = TrimBlanks(key);
+    auto it = std::lower_bound(
+        keys.byName.begin(), keys.byName.end(), key, [&](std::uint32_t k, std::string_view n) {
+            return LessNoCase(keys.inFileOrder[k].name, n);
+        });
+    if (it == keys.byName.end() || !AsciiEqualNoCase(keys.inFileOrder[*it].name, key))
         return std::nullopt;
-    return StripQuotes(line->value);
+    return StripQuotes(keys.inFileOrder[*it].value);
 }
 
 std::vector<std::string> ProfileText::SectionNames() const
 {
+    // The first spelling of each name, in file order.
+    std::vector<std::uint32_t> firsts;
+    for (std::size_t i = 0; i < m_byName.size(); ++i) {
+        const std::string_view name = m_sections[m_byName[i]].name;
+        if (name.empty())
+            continue;
+        if (i == 0 || !AsciiEqualNoCase(name, m_sections[m_byName[i - 1]].name))
+            firsts.push_back(m_byName[i]);
+    }
+    std::sort(firsts.begin(), firsts.end());
     std::vector<std::string> names;
-    std::unordered_set<std::string> seen;
-    for (const Section& s : m_sections)
-        if (!s.name.empty() && seen.insert(LowerCopy(s.name)).second)
-            names.emplace_back(s.name);
+    names.reserve(firsts.size());
+    for (std::uint32_t s : firsts)
+        names.emplace_back(m_sections[s].name);
     return names;
 }
 
 std::vector<std::string> ProfileText::KeyNames(std::string_view section) const
 {
     std::vector<std::string> names;
-    const Section* s = FindSection(section);
+    const std::optional<std::size_t> s = FindSection(section);
     if (!s)
         return names;
-    std::unordered_set<std::string> seen;
-    for (std::size_t i = s->header + 1; i < s->endLine; ++i) {
-        const Line& line = m_lines[i];
-        if (line.kind == Kind::Key && seen.insert(LowerCopy(line.name)).second)
-            names.emplace_back(line.name);
-    }
+    for (const Key& key : KeysOf(*s).inFileOrder)
+        names.emplace_back(key.name);
     return names;
-}
-
-std::optional<std::string> ProfileText::WithValue(
-    std::string_view section, std::string_view key, std::string_view value) const
-{
-    const std::string cleanSection(Trim(WithoutLineBreaks(section)));
-    const std::string cleanKey(Trim(WithoutLineBreaks(key)));
-    const std::string cleanValue = WithoutLineBreaks(value);
-    // Such a key would read back as something else (a header, a comment, another key).
-    if (cleanKey.empty() || cleanKey.front() == '[' || cleanKey.front() == ';'
-        || cleanKey.find('=') != std::string::npos)
-        return std::nullopt;
-
-    std::string out;
-    out.reserve(m_text.size() + cleanSection.size() + cleanKey.size() + cleanValue.size() + 8);
-
-    const Section* s = FindSection(cleanSection);
-    if (!s) {
-        out.append(m_text);
-        if (!m_lines.empty()) {
-            const Line& last = m_lines.back();
-            if (last.contentEnd == last.end)
-                out.append(kNewLine);
-            if (last.kind != Kind::Blank)
-                out.append(kNewLine);
-        }
-        out.append("[").append(cleanSection).append("]").append(kNewLine);
-        out.append(cleanKey).append("=").append(cleanValue).append(kNewLine);
-        return out;
-    }
-
-    if (const Line* line = FindKey(*s, cleanKey)) {
-        out.append(m_text.substr(0, line->begin));
-        out.append(line->name).append("=").append(cleanValue);
-        out.append(m_text.substr(line->contentEnd));
-        return out;
-    }
-
-    std::size_t after = s->header;
-    for (std::size_t i = s->header + 1; i < s->endLine; ++i)
-        if (m_lines[i].kind != Kind::Blank)
-            after = i;
-    const Line& anchor = m_lines[after];
-    out.append(m_text.substr(0, anchor.end));
-    if (anchor.contentEnd == anchor.end)
-        out.append(kNewLine);
-    out.append(cleanKey).append("=").append(cleanValue).append(kNewLine);
-    out.append(m_text.substr(anchor.end));
-    return out;
-}
-
-std::string ProfileText::WithoutKey(std::string_view section, std::string_view key) const
-{
-    const Section* s = FindSection(section);
-    if (!s)
-        return std::string(m_text);
-    key = Trim(key);
-    std::string out;
-    out.reserve(m_text.size());
-    std::size_t copied = 0;
-    for (std::size_t i = s->header + 1; i < s->endLine; ++i) {
-        const Line& line = m_lines[i];
-        if (line.kind != Kind::Key || !EqualsNoCase(line.name, key))
-            continue;
-        out.append(m_text.substr(copied, line.begin - copied));
-        copied = line.end;
-    }
-    out.append(m_text.substr(copied));
-    return out;
-}
-
-std::string ProfileText::WithoutSection(std::string_view section) const
-{
-    section = Trim(section);
-    std::string out;
-    out.reserve(m_text.size());
-    std::size_t copied = 0;
-    for (const Section& s : m_sections) {
-        if (!EqualsNoCase(s.name, section))
-            continue;
-        std::size_t from = m_lines[s.header].begin;
-        std::size_t to = s.endLine < m_lines.size() ? m_lines[s.endLine].begin : m_text.size();
-        out.append(m_text.substr(copied, from - copied));
-        copied = to;
-    }
-    out.append(m_text.substr(copied));
-    return out;
 }
 
 } // namespace ombrel

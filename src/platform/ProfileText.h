@@ -1,25 +1,47 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace ombrel {
 
-/// The text of an INI file, parsed once, with the lookups and edits of the private-profile calls.
-/// It refers to the text it was given, which must outlive it.
+/// One line of an INI text as the private-profile calls see it.
 ///
 /// Lines end at CR LF, LF or a lone CR. A line whose first non-blank byte is '[' and which has a
 /// ']' later is a section header (the name is what lies between the '[' and the last ']',
 /// trimmed). A line with '=' is a key (name trimmed, value trimmed) unless it starts with ';'
-/// (a comment) or its name is empty. Everything else is kept but never looked at. Lines before
-/// the first header belong to no section.
+/// (a comment) or its name is empty. Everything else is kept but never looked at.
+struct ProfileLine {
+    enum class Kind { Other, Section, Key, Blank };
+    Kind kind = Kind::Other;
+    std::string_view name; ///< section or key name, trimmed
+    std::string_view value; ///< key value, trimmed
+
+    /// Classifies the line's content (without its line end).
+    static ProfileLine Parse(std::string_view content);
+    /// The end of the line that starts at `pos` (after its line end); `contentEnd` is where the
+    /// line end starts.
+    static std::size_t End(std::string_view text, std::size_t pos, std::size_t& contentEnd);
+};
+
+/// Blanks (spaces, tabs) off both ends.
+std::string_view TrimBlanks(std::string_view s);
+/// One pair of enclosing quotes ("..." or '...') removed.
+std::string_view StripQuotes(std::string_view v);
+
+/// The text of an INI file, indexed once for the lookups of the private-profile calls. It refers
+/// to the text it was given, which must outlive it. Lines before the first header belong to no
+/// section. Of several sections with the same name (letter case aside) only the first one
+/// counts, and in it only the first key of a name.
 ///
-/// Of several sections with the same name (letter case aside) only the first one counts, and in
-/// it only the first key of a name. Edits return the whole new text: lines they do not touch come
-/// back byte for byte, new lines end in CR LF.
+/// The index holds one entry per section; the keys of a section are indexed the first time the
+/// section is looked up, so a large file costs little more than its own bytes. Not for use from
+/// several threads at once.
 class ProfileText {
 public:
     explicit ProfileText(std::string_view text);
@@ -33,40 +55,37 @@ public:
     /// Key names of the section in file order, each name once.
     std::vector<std::string> KeyNames(std::string_view section) const;
 
-    /// The text with the key set: the first such key rewritten in place (keeping its spelling
-    /// and line end), else a new line after the last non-blank line of the section, else a new
-    /// section at the end. No value when the key name cannot be stored (empty, starting with
-    /// '[' or ';', or holding '='). CR and LF are removed from all three strings first.
-    std::optional<std::string> WithValue(
-        std::string_view section, std::string_view key, std::string_view value) const;
-    /// The text without any line of the key in the section (the first section of the name).
-    std::string WithoutKey(std::string_view section, std::string_view key) const;
-    /// The text without every section of the name: headers and all lines up to the next header.
-    std::string WithoutSection(std::string_view section) const;
+    /// A section: its header line up to the next header (or the end of the text).
+    struct Span {
+        std::string_view name;
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+    /// All sections in file order, duplicates included.
+    const std::vector<Span>& Sections() const { return m_sections; }
+    /// Where the first header starts (the end of the lines that belong to no section).
+    std::size_t PreambleEnd() const
+    {
+        return m_sections.empty() ? m_text.size() : m_sections[0].begin;
+    }
+    /// The index in Sections() of the first section of the name.
+    std::optional<std::size_t> FindSection(std::string_view name) const;
 
 private:
-    enum class Kind { Other, Section, Key, Blank };
-    struct Line {
-        std::size_t begin = 0;
-        std::size_t contentEnd = 0; // where the line end starts
-        std::size_t end = 0; // after the line end
-        Kind kind = Kind::Other;
-        std::string_view name; // section or key name, trimmed
-        std::string_view value; // key value, trimmed
-    };
-    struct Section {
+    struct Key {
         std::string_view name;
-        std::size_t header = 0; // line index of the header
-        std::size_t endLine = 0; // line index of the next header (or the line count)
+        std::string_view value;
     };
-
-    const Section* FindSection(std::string_view name) const;
-    const Line* FindKey(const Section& section, std::string_view key) const;
-    void ParseLine(Line& line) const;
+    struct Keys {
+        std::vector<Key> inFileOrder; ///< the first key of each name
+        std::vector<std::uint32_t> byName; ///< indices into inFileOrder, sorted by name
+    };
+    const Keys& KeysOf(std::size_t section) const;
 
     std::string_view m_text;
-    std::vector<Line> m_lines;
-    std::vector<Section> m_sections;
+    std::vector<Span> m_sections;
+    std::vector<std::uint32_t> m_byName; ///< indices into m_sections, sorted by name, then order
+    mutable std::unordered_map<std::size_t, Keys> m_keys;
 };
 
 } // namespace ombrel

@@ -1,7 +1,7 @@
 #include "BuiltinObjects.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -14,10 +14,7 @@ namespace {
 
 bool SameName(std::string_view a, std::string_view b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x))
-            == std::tolower(static_cast<unsigned char>(y));
-    });
+    return AsciiEqualNoCase(a, b);
 }
 
 /// Keys compare by type and text, so 1 and "1" are different keys, as in the classic object.
@@ -100,6 +97,13 @@ public:
                 return Fail(error, "Element not found", 32811);
             m_entries.erase(it);
         }
+        return true;
+    }
+
+    bool Enumerate(std::vector<ScriptValue>& items) override
+    {
+        for (const auto& e : m_entries) // a Dictionary enumerates its keys
+            items.push_back(e.key);
         return true;
     }
 

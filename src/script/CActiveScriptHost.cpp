@@ -1,6 +1,5 @@
 #include "CActiveScriptHost.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -8,11 +7,10 @@
 #include "BuiltinObjects.h"
 #include "Cp1252.h"
 #include "JsEngine.h"
+#include "platform/AsciiText.h"
 #include "platform/UserPrompt.h"
 
-#ifdef OMBREL_HAVE_VBSCRIPT
 #include "script/vbscript/VbsEngine.h"
-#endif
 
 namespace ombrel {
 
@@ -20,15 +18,7 @@ namespace {
 
 bool SameProgId(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (std::tolower(x) != std::tolower(y))
-            return false;
-    }
-    return true;
+    return AsciiEqualNoCase(a, b);
 }
 
 // Fixed English texts in both languages; the German catalogue repeats them unchanged.
@@ -43,10 +33,8 @@ std::unique_ptr<ScriptEngine> CreateEngineForProgId(std::string_view progId)
 {
     if (SameProgId(progId, "JavaScript") || SameProgId(progId, "JScript"))
         return CreateJsEngine();
-#ifdef OMBREL_HAVE_VBSCRIPT
     if (SameProgId(progId, "VBScript"))
         return CreateVbsEngine();
-#endif
     return nullptr;
 }
 
@@ -67,7 +55,7 @@ bool CActiveScriptHost::CreateScriptEngine(std::string_view progId)
         return false;
     engine->SetErrorSink(this);
     engine->SetTimeLimit(m_timeLimitMs);
-#ifdef OMBREL_HAVE_VBSCRIPT
+    engine->SetMemoryLimit(m_memoryLimit);
     if (auto* vbs = dynamic_cast<vbs::VbsEngine*>(engine.get())) {
         // CreateObject reaches the same built-in objects as CreateActiveX; MsgBox the user.
         vbs::InterpreterHooks hooks;
@@ -101,7 +89,6 @@ bool CActiveScriptHost::CreateScriptEngine(std::string_view progId)
         };
         vbs->SetHooks(std::move(hooks));
     }
-#endif
     // The item is this object itself; the engine never outlives it (ReleaseScriptEngine runs in
     // the destructor), so the pointer it gets does not own.
     std::shared_ptr<IScriptObject> self(std::shared_ptr<IScriptObject>(), this);
@@ -159,6 +146,7 @@ std::string CActiveScriptHost::FormatErrorReport(const ScriptError& error)
 
 void CActiveScriptHost::OnScriptError(const ScriptError& error)
 {
+    ++m_errorsReported;
     m_prompt.MessageBox(
         DecodeCp1252(FormatErrorReport(error)), QString(), MsgButtons::Ok, MsgIcon::None);
 }

@@ -48,6 +48,7 @@ public:
     /// Longest run of one entry into script code, handed to every engine this host creates;
     /// 0 = unlimited.
     void SetTimeLimit(int milliseconds) { m_timeLimitMs = milliseconds; }
+    void SetMemoryLimit(std::size_t bytes) { m_memoryLimit = bytes; }
 
     /// "%s\nSrc: %s\nLine:%d Error:%d Scode:%x" with the description, the source, the line as
     /// the platform's engines count it (from 0, the text being handed over with starting line
@@ -59,6 +60,9 @@ public:
     bool Invoke(std::string_view name, const std::vector<ScriptValue>& args, ScriptValue& result,
         ScriptError& error) override;
 
+    /// Error reports shown so far (compile and run-time errors, interruptions).
+    int ErrorsReported() const { return m_errorsReported; }
+
 protected:
     IUserPrompt& Prompt() const { return m_prompt; }
 
@@ -68,6 +72,8 @@ private:
     IUserPrompt& m_prompt;
     std::unique_ptr<ScriptEngine> m_engine;
     int m_timeLimitMs = 10000;
+    std::size_t m_memoryLimit = std::size_t { 512 } << 20;
+    int m_errorsReported = 0;
 };
 
 /// Makes the engine a ProgID names; null when the ProgID is not registered.

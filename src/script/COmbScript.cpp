@@ -1,12 +1,12 @@
 #include "COmbScript.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 #include "IScriptHost.h"
 #include "ScriptCoercion.h"
 #include "WebLoader.h"
+#include "platform/AsciiText.h"
 #include "platform/DebugOutput.h"
 
 namespace ombrel {
@@ -20,10 +20,7 @@ constexpr std::uint32_t kTimerMaximumMs = 0x7FFFFFFF;
 
 bool SameName(std::string_view a, std::string_view b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x))
-            == std::tolower(static_cast<unsigned char>(y));
-    });
+    return AsciiEqualNoCase(a, b);
 }
 
 using Args = std::vector<ScriptValue>;
@@ -249,8 +246,7 @@ void COmbScript::ScriptSendText(const std::string& text, bool hex)
             std::string digits;
             for (char c : text)
                 if (c != ' ')
-                    digits.push_back(
-                        static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+                    digits.push_back(AsciiUpperChar(c));
             // Two digits per byte from the left; a last single digit is a byte of its own.
             for (std::size_t i = 0; i < digits.size(); i += 2) {
                 const std::string pair = digits.substr(i, 2);

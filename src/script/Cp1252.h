@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charmap/Windows1252Text.h"
+#include "platform/Windows1252Text.h"
 
 namespace ombrel {
 

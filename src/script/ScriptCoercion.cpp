@@ -1,6 +1,6 @@
 #include "ScriptCoercion.h"
+#include "platform/AsciiText.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -80,7 +80,7 @@ bool CoerceToLong(const ScriptValue& value, std::int32_t& out, ScriptError& erro
     case ScriptValue::Type::String: {
         const std::string text(value.stringValue.c_str());
         std::size_t start = 0;
-        while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start])))
+        while (start < text.size() && AsciiIsSpace(text[start]))
             ++start;
         if (text.size() > start + 2 && text[start] == '&'
             && (text[start + 1] == 'H' || text[start + 1] == 'h')) {
@@ -95,7 +95,7 @@ bool CoerceToLong(const ScriptValue& value, std::int32_t& out, ScriptError& erro
         const double d = std::strtod(text.c_str() + start, &end);
         if (end == text.c_str() + start)
             return TypeMismatch(error);
-        while (*end != '\0' && std::isspace(static_cast<unsigned char>(*end)))
+        while (*end != '\0' && AsciiIsSpace(*end))
             ++end;
         if (*end != '\0')
             return TypeMismatch(error);
@@ -117,19 +117,18 @@ std::string FormatHexByte(std::int32_t value)
 std::int32_t ParseHexLong(const std::string& text)
 {
     std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+    while (i < text.size() && AsciiIsSpace(text[i]))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
     if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')
-        && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 2])))
+        && i + 2 < text.size() && HexDigitValue(text[i + 2]) >= 0)
         i += 2;
     std::int64_t v = 0;
     constexpr std::int64_t kLimit = std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1;
-    for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
-        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
-        v = v * 16 + (c <= '9' ? c - '0' : c - 'A' + 10);
+    for (; i < text.size() && HexDigitValue(text[i]) >= 0; ++i) {
+        v = v * 16 + HexDigitValue(text[i]);
         if (v > kLimit)
             v = kLimit;
     }

@@ -93,6 +93,8 @@ public:
     /// The method names, for engines that must create global functions for a named item added
     /// with global members ahead of time (JavaScript). Empty when not known.
     virtual std::vector<std::string> MethodNames() const { return {}; }
+    /// The elements a For Each over the object visits; false when it is no collection.
+    virtual bool Enumerate(std::vector<ScriptValue>& /*items*/) { return false; }
 };
 
 /// Receives every error an engine raises: while parsing, while running global code, and later
@@ -137,6 +139,9 @@ public:
     /// engine interrupts it and reports an error; 0 = no limit. Time spent in calls to host
     /// objects does not count. Engines that cannot interrupt ignore it.
     virtual void SetTimeLimit(int /*milliseconds*/) { }
+    /// Most memory the script's values may hold, in bytes; 0 = no limit. Beyond it the
+    /// script ends with an "Out of memory" error. Engines that cannot count ignore it.
+    virtual void SetMemoryLimit(std::size_t /*bytes*/) { }
 };
 
 } // namespace ombrel

@@ -1,5 +1,6 @@
 #include "ScriptLoader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -68,7 +69,7 @@ ReadResult ReadScriptFile(const std::string& path, std::string& text, IUserPromp
 }
 
 bool RunScript(const std::string& path, const std::string& language, IScriptHost& host,
-    IUserPrompt& prompt, std::unique_ptr<COmbScript>& script, int timeLimitMs)
+    IUserPrompt& prompt, std::unique_ptr<COmbScript>& script, int timeLimitMs, int memoryLimitMb)
 {
     if (language.empty())
         return false;
@@ -78,6 +79,7 @@ bool RunScript(const std::string& path, const std::string& language, IScriptHost
     if (!script) {
         script = std::make_unique<COmbScript>(host, prompt);
         script->SetTimeLimit(timeLimitMs);
+        script->SetMemoryLimit(static_cast<std::size_t>(std::max(memoryLimitMb, 0)) << 20);
         // A failed engine makes RunScriptText fail below.
         (void)script->CreateScriptEngine(language);
     }
@@ -99,20 +101,21 @@ void LoadScript(const ProfileFile& settings, IScriptHost& host, IUserPrompt& pro
     const std::string setName = settings.GetString("Com", "Sets", "", kProfileBuffer);
     const std::string language = settings.GetString("Com", "ScriptLanguage", "", kProfileBuffer);
     const int limit = settings.GetInt("Com", "ScriptTimeLimit", kDefaultScriptTimeLimitMs);
-    LoadScript(setName, language, host, prompt, script, limit);
+    const int memory = settings.GetInt("Com", "ScriptMemoryLimit", kDefaultScriptMemoryLimitMb);
+    LoadScript(setName, language, host, prompt, script, limit, memory);
 }
 
 void LoadScript(const std::string& setName, const std::string& language, IScriptHost& host,
-    IUserPrompt& prompt, std::unique_ptr<COmbScript>& script, int timeLimitMs)
+    IUserPrompt& prompt, std::unique_ptr<COmbScript>& script, int timeLimitMs, int memoryLimitMb)
 {
     // No directory part: relative to the working directory, which the program never changes.
-    RunScript(setName + ".ombs", language, host, prompt, script, timeLimitMs);
+    RunScript(setName + ".ombs", language, host, prompt, script, timeLimitMs, memoryLimitMb);
 }
 
 bool LoadScriptFile(const std::string& path, const std::string& language, IScriptHost& host,
-    IUserPrompt& prompt, std::unique_ptr<COmbScript>& script, int timeLimitMs)
+    IUserPrompt& prompt, std::unique_ptr<COmbScript>& script, int timeLimitMs, int memoryLimitMb)
 {
-    return RunScript(path, language, host, prompt, script, timeLimitMs);
+    return RunScript(path, language, host, prompt, script, timeLimitMs, memoryLimitMb);
 }
 
 void UnloadScript(IScriptHost& host, std::unique_ptr<COmbScript>& script)

@@ -1,8 +1,11 @@
 #include "CFileTransfer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +21,9 @@ namespace ombrel {
 
 namespace {
 
+/// The channel's chunk size: a file of n bytes goes out as chunks of 255 bytes from its front.
+constexpr std::size_t kChunk = 255;
+
 QString Tr(const char* text) { return QCoreApplication::translate("CFileTransfer", text); }
 
 // The whole file, or false when it cannot be opened, is empty, is too large for the 32-bit
@@ -30,7 +36,17 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 1 && st.st_size <= INT32_MAX;
     if (ok) {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
+        const auto size = static_cast<std::size_t>(st.st_size);
+        bytes.reserve(size);
+        // A large file fills many pages: asking for huge pages saves most of the page faults,
+        // which cost more than the reading itself.
+        constexpr std::uintptr_t kHuge = 2u << 20;
+        const auto begin
+            = (reinterpret_cast<std::uintptr_t>(bytes.data()) + kHuge - 1) & ~(kHuge - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + size) & ~(kHuge - 1);
+        if (end > begin)
+            ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        bytes.resize(size);
         std::size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
@@ -75,7 +91,7 @@ void CFileTransfer::OnSendFile()
     if (!m_host.HasActiveView())
         return;
     const auto path = m_ui.AskOpenFileName(
-        Tr("Send file..."), Tr("All Files (*.*)") + QStringLiteral(";;") + Tr("TXT Files (*.TXT)"));
+        Tr("Send file..."), Tr("All Files (*)") + QStringLiteral(";;") + Tr("TXT Files (*.TXT)"));
     if (!path)
         return;
     SendFile(*path);
@@ -102,26 +118,69 @@ void CFileTransfer::SendFile(const std::string& path)
         SendHeaderLine(FormatTransferHeader(*name, static_cast<std::uint32_t>(bytes.size()), crc));
     }
 
-    const int chunks = m_host.Write(bytes);
+    // The write queue keeps the file itself, and so does the echo: no copy per chunk.
+    const auto file = std::make_shared<const std::string>(std::move(bytes));
+    const std::uint64_t firstChunk = m_ui.ChunksQueuedTotal();
+    const int chunks = m_host.WriteShared(file);
     m_host.SetSendIndicator(CInputLine::SendIndicatorPosition);
     StartSendProgress(chunks);
 
-    if (m_input.HexMode()) {
-        if (m_input.LocalEcho())
-            m_host.DisplayText(bytes, 0, false);
+    if (!m_input.HexMode() && !m_input.LocalEcho()) {
+        m_host.DisplayText("-> [" + path + "]\n", 0, false);
         return;
     }
-    std::string shown;
-    if (m_input.LocalEcho()) {
-        shown = bytes;
-        for (char& c : shown) {
-            if (c == '\0')
-                c = '.';
+    if (!m_input.LocalEcho())
+        return;
+    // The echo is shown as the file goes out, not all at once: a large file would hold the
+    // window for as long as its text takes to lay out.
+    SentEcho echo;
+    echo.bytes = file;
+    echo.firstChunk = firstChunk;
+    echo.textForm = !m_input.HexMode();
+    m_echoes.push_back(std::move(echo));
+    if (m_echoes.size() == 1)
+        ShowSentPart();
+}
+
+void CFileTransfer::ShowSentPart()
+{
+    // At most this much per display call, so one step never holds the UI thread for long.
+    constexpr std::size_t kMaxStep = 1 << 20;
+    constexpr int kStepMs = 10;
+    while (!m_echoes.empty()) {
+        SentEcho& echo = m_echoes.front();
+        const bool running = m_host.IsTerminalRunning();
+        std::size_t upto = echo.shown;
+        if (running) {
+            const std::uint64_t taken = m_ui.ChunksTakenTotal();
+            const std::uint64_t gone = taken > echo.firstChunk ? taken - echo.firstChunk : 0;
+            const std::uint64_t chunks = (echo.bytes->size() + kChunk - 1) / kChunk;
+            upto = gone >= chunks ? echo.bytes->size() : static_cast<std::size_t>(gone) * kChunk;
         }
-    } else {
-        shown = path;
+        const bool capped = upto > echo.shown + kMaxStep;
+        upto = std::min(upto, echo.shown + kMaxStep);
+        // A stopped terminal sends nothing more: the echo ends with what went out.
+        const bool done = !running || upto == echo.bytes->size();
+        std::string part;
+        if (echo.textForm && !echo.opened && (upto > echo.shown || done)) {
+            part = "-> [";
+            echo.opened = true;
+        }
+        const std::size_t from = part.size();
+        part.append(*echo.bytes, echo.shown, upto - echo.shown);
+        if (echo.textForm)
+            std::replace(part.begin() + static_cast<std::ptrdiff_t>(from), part.end(), '\0', '.');
+        echo.shown = upto;
+        if (done && echo.textForm)
+            part += "]\n";
+        if (!part.empty())
+            m_host.DisplayText(part, 0, false);
+        if (!done) {
+            m_ui.ScheduleEchoStep(capped ? 0 : kStepMs);
+            return;
+        }
+        m_echoes.pop_front();
     }
-    m_host.DisplayText("-> [" + shown + "]\n", 0, false);
 }
 
 void CFileTransfer::SendHeaderLine(const std::string& text)
@@ -137,7 +196,7 @@ void CFileTransfer::OnPrinterReceiveFile()
         return;
     const std::size_t backslash = name->find_last_of('\\');
     const std::string proposal = backslash == std::string::npos ? *name : name->substr(backslash + 1);
-    const auto target = m_ui.AskSaveFileName(Tr("Receive file..."), Tr("All Files (*.*)"), proposal);
+    const auto target = m_ui.AskSaveFileName(Tr("Receive file..."), Tr("All Files (*)"), proposal);
     if (!target)
         return;
     m_receiver.Arm(*target);
@@ -148,7 +207,7 @@ void CFileTransfer::OnPrinterFileDone(bool crcOk)
 {
     QString text = crcOk ? Tr("File [%s] has been received successfully!")
                          : Tr("Bad CRC checksum while transferring file [%s]!");
-    text.replace(QStringLiteral("%s"), QString::fromLocal8Bit(m_receiver.TargetPath()));
+    text.replace(QStringLiteral("%s"), QString::fromStdString(m_receiver.TargetPath()));
     m_prompt.MessageBox(text, QString(), MsgButtons::Ok, MsgIcon::None);
 }
 
@@ -169,11 +228,22 @@ void CFileTransfer::TickSendProgress()
         const auto percent = static_cast<long long>(written) * 100 / m_fileSendTotal;
         m_ui.SetSendProgress(written, std::to_string(percent) + "%");
     } else {
-        StopSendProgress();
+        HideSendProgress(); // the echo of a file that has gone out ends by itself
     }
 }
 
 void CFileTransfer::StopSendProgress()
+{
+    HideSendProgress();
+    // At Stop the rest of a file is never sent; its echo ends with what went out.
+    for (SentEcho& echo : m_echoes) {
+        if (echo.textForm)
+            m_host.DisplayText(echo.opened ? "]\n" : "-> []\n", 0, false);
+    }
+    m_echoes.clear();
+}
+
+void CFileTransfer::HideSendProgress()
 {
     m_ui.HideSendProgress();
     m_fileSendTotal = 0;

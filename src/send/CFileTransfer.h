@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,6 +39,10 @@ public:
     /// printer form when the printer send flag is set). An empty or unreadable file ends silently.
     void SendFile(const std::string& path);
 
+    /// The local echo of a sent file follows the writer: each step shows what has gone out since
+    /// the last one and asks for the next step while some is left. Ends with the terminal mode.
+    void ShowSentPart();
+
     void StartSendProgress(int chunks);
     void TickSendProgress();
     void StopSendProgress();
@@ -52,6 +58,16 @@ public:
 private:
     // Puts the text into the input line and sends it through the text path, also in hex mode.
     void SendHeaderLine(const std::string& text);
+    void HideSendProgress();
+
+    /// A file whose echo is being shown as it goes out.
+    struct SentEcho {
+        std::shared_ptr<const std::string> bytes; ///< the file, shared with the write queue
+        std::uint64_t firstChunk = 0; ///< the channel's serial number of the file's first chunk
+        std::size_t shown = 0; ///< bytes of it echoed so far
+        bool textForm = false; ///< shown as "-> [" ... "]\n", NUL bytes as "."
+        bool opened = false; ///< "-> [" has been shown
+    };
 
     ISendHost& m_host;
     CInputLine& m_input;
@@ -60,6 +76,7 @@ private:
     CPrinterReceiver m_receiver;
     bool m_printerSend = false;
     int m_fileSendTotal = 0;
+    std::deque<SentEcho> m_echoes;
 };
 
 } // namespace ombrel

@@ -174,7 +174,7 @@ void CInputLine::ToggleHexMode()
 {
     m_hexMode = !m_hexMode;
     if (m_host.HasActiveView())
-        m_host.ClearDisplay();
+        m_host.DisplayFormChanged(m_hexMode);
     if (m_host.IsTerminalRunning()) {
         if (m_hexMode) {
             const std::string text = m_host.GetInputText();

@@ -4,54 +4,28 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/DecimalText.h"
 #include "send/Crc32.h"
 
 namespace ombrel {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // atoi on the start of the text, with overflow made visible: false when the value does not fit
 // a signed 32-bit number.
 bool ReadSigned(std::string_view text, std::int32_t& value)
 {
-    std::size_t i = 0;
-    while (i < text.size() && IsSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    std::int64_t v = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        v = v * 10 + (text[i] - '0');
-        if (v > INT32_MAX + std::int64_t { 1 })
-            return false;
-    }
-    v = negative ? -v : v;
-    if (v > INT32_MAX)
+    const std::optional<std::int32_t> v = ReadLeadingDecimal(text).Int32();
+    if (!v)
         return false;
-    value = static_cast<std::int32_t>(v);
+    value = *v;
     return true;
 }
 
 // strtoul on the start of the text: too large a value gives 0xFFFFFFFF, a minus sign negates.
 std::uint32_t ReadUnsigned(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size() && IsSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    std::uint64_t v = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        v = v * 10 + static_cast<std::uint64_t>(text[i] - '0');
-        if (v > UINT32_MAX)
-            return UINT32_MAX;
-    }
-    const auto u = static_cast<std::uint32_t>(v);
-    return negative ? 0u - u : u;
+    return ReadLeadingDecimal(text).UnsignedSaturated32();
 }
 
 // The bytes as a C string would hold them: up to the first NUL.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace ombrel {
@@ -31,7 +32,8 @@ enum class CaretPlace { Start, End };
 ///   the terminal mode runs.
 /// - F1..F12 (32781..32792) and hotkey bar buttons 1060..1071 -> CHotkeys::SendHotkey(i);
 ///   see CHotkeys.h for the configuration command and the auto-reply hooks.
-/// - File commands 1001, 32797, 32801 -> CFileTransfer (see CFileTransfer.h).
+/// - File commands 1001 (Send file), 32797 (Send file to printer), 32801 (Receive file from
+///   printer) -> CFileTransfer (see CFileTransfer.h).
 /// - DisplayText of the view, for received data (received = true): first, when
 ///   CPrinterReceiver::IsActive(), ReceivePrinterData(bytes); after displaying and after the
 ///   script's data event, when CHotkeys::AutoReplyMask() != 0, MatchAutoReply(bytes).
@@ -41,13 +43,15 @@ public:
 
     /// Channel contract Write on the channel of the current kind: number of 255-byte chunks queued.
     virtual int Write(const std::string& bytes) = 0;
+    /// Write for a large buffer (a file) that the channel may keep instead of copying.
+    virtual int WriteShared(std::shared_ptr<const std::string> bytes) { return Write(*bytes); }
 
-    /// True while a view exists that DisplayText and ClearDisplay reach.
+    /// True while a view exists that DisplayText and DisplayFormChanged reach.
     virtual bool HasActiveView() const = 0;
     /// The view's DisplayText (colour 0 = local echo, received false for everything sent).
     virtual void DisplayText(const std::string& bytes, int colour, bool received) = 0;
-    /// The view's ClearDisplay.
-    virtual void ClearDisplay() = 0;
+    /// The hex mode was switched: what is shown stays, new data starts on a new line.
+    virtual void DisplayFormChanged(bool hexMode) = 0;
 
     /// True while the terminal mode runs.
     virtual bool IsTerminalRunning() const = 0;

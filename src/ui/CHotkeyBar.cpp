@@ -1,7 +1,7 @@
 #include "CHotkeyBar.h"
 
 #include "HotkeyBarLayout.h"
-#include "charmap/Windows1252.h"
+#include "platform/Windows1252.h"
 
 #include <QPushButton>
 

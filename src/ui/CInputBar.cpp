@@ -1,10 +1,12 @@
 #include "CInputBar.h"
 
+#include "CommandIds.h"
 #include "display/hex/ui/CHexInputCtrl.h"
 #include "ui/dialogs/ToolbarIcons.h"
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QProgressBar>
 
 namespace ombrel {
@@ -15,7 +17,18 @@ CInputLineEdit::CInputLineEdit(QWidget* parent)
     setObjectName(QStringLiteral("inputLine1000"));
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::NoWrap);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A one-line field; a scroll bar only beyond the lines it grows to.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(document(), &QTextDocument::blockCountChanged, this, [this] { emit heightWanted(); });
+}
+
+int CInputLineEdit::WantedHeight() const
+{
+    const int lines = std::clamp(document()->blockCount(), 1, kMaxShownLines);
+    const QMargins m = contentsMargins();
+    return lines * fontMetrics().lineSpacing() + static_cast<int>(2 * document()->documentMargin())
+        + m.top() + m.bottom() + 2;
 }
 
 void CInputLineEdit::keyPressEvent(QKeyEvent* event)
@@ -30,6 +43,18 @@ void CInputLineEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+// The X11 platform hands out no clipboard data at all while nobody owns the clipboard.
+bool CInputLineEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source && QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void CInputLineEdit::insertFromMimeData(const QMimeData* source)
+{
+    if (source && source->hasText())
+        QPlainTextEdit::insertFromMimeData(source);
 }
 
 namespace {
@@ -59,7 +84,10 @@ CInputBar::CInputBar(const QFont& font, int fontSize, QWidget* parent)
     setObjectName(QStringLiteral("inputBar"));
     m_inputLine->setFont(font);
     const QFontMetrics fm(font);
-    m_inputHeight = fm.height() * 2 + 12;
+    // Room for two rows of the hex input and the three indicators; the input line may grow.
+    m_baseHeight = fm.height() * 2 + 12;
+    m_inputHeight = m_baseHeight;
+    connect(m_inputLine, &CInputLineEdit::heightWanted, this, &CInputBar::FollowInputLineHeight);
 
     m_hexInput->setObjectName(QStringLiteral("hexInput1003"));
     m_hexInput->SetFontPixelSize(fontSize);
@@ -86,6 +114,17 @@ CInputBar::CInputBar(const QFont& font, int fontSize, QWidget* parent)
 
 QSize CInputBar::sizeHint() const { return { 400, m_inputHeight + 8 }; }
 
+void CInputBar::FollowInputLineHeight()
+{
+    const int height = std::max(m_baseHeight, m_inputLine->WantedHeight());
+    if (height != m_inputHeight) {
+        m_inputHeight = height;
+        setMinimumHeight(m_inputHeight + 8);
+        updateGeometry();
+    }
+    LayOut();
+}
+
 void CInputBar::ShowInputControls(bool hexMode)
 {
     m_inputLine->setVisible(!hexMode);
@@ -101,14 +140,70 @@ void CInputBar::EnableInputControls(bool enable)
     m_hexInput->SetData(&empty, 1);
 }
 
-void CInputBar::resizeEvent(QResizeEvent*)
+bool CInputBar::EditFocusedInput(int command)
 {
-    // The inputs take the width but the 60 pixels on the right, where the indicators sit.
+    // The hex input edits its buffer; the input line is a text edit.
+    if (m_hexInput->hasFocus()) {
+        switch (command) {
+        case ID_EDIT_COPY:
+            m_hexInput->OnEditCopy();
+            break;
+        case ID_EDIT_CUT:
+            m_hexInput->OnEditCut();
+            break;
+        case ID_EDIT_CLEAR:
+            m_hexInput->OnEditClear();
+            break;
+        case ID_EDIT_SELECT_ALL:
+            m_hexInput->OnEditSelectAll();
+            break;
+        }
+        return true;
+    }
+    if (!m_inputLine->hasFocus())
+        return false;
+    switch (command) {
+    case ID_EDIT_COPY:
+        m_inputLine->copy();
+        break;
+    case ID_EDIT_CUT:
+        m_inputLine->cut();
+        break;
+    case ID_EDIT_CLEAR:
+        m_inputLine->textCursor().removeSelectedText();
+        break;
+    case ID_EDIT_SELECT_ALL:
+        m_inputLine->selectAll();
+        break;
+    }
+    return true;
+}
+
+void CInputBar::Paste(bool hexMode)
+{
+    const bool toHex = m_hexInput->hasFocus() || (!m_inputLine->hasFocus() && hexMode);
+    QWidget* target = toHex ? static_cast<QWidget*>(m_hexInput) : m_inputLine;
+    if (!target->isEnabled() || !target->isVisible())
+        return;
+    target->setFocus();
+    if (toHex)
+        m_hexInput->OnEditPaste();
+    else
+        m_inputLine->paste();
+}
+
+void CInputBar::resizeEvent(QResizeEvent*) { LayOut(); }
+
+void CInputBar::LayOut()
+{
+    // The inputs take the width but the 60 pixels on the right, where the indicators sit. The
+    // input line is as high as its lines (one at least, a few at most), centred in the bar.
     const int w = width();
     const int h = m_inputHeight;
-    m_inputLine->setGeometry(4, 4, std::max(10, w - 60), h);
-    m_hexInput->setGeometry(4, 4, std::max(10, w - 60), h);
-    const int third = h / 3;
+    const int lineHeight = std::min(h, m_inputLine->WantedHeight());
+    m_inputLine->setGeometry(4, 4 + (h - lineHeight) / 2, std::max(10, w - 60), lineHeight);
+    m_hexInput->setGeometry(4, 4, std::max(10, w - 60), m_baseHeight);
+    const int third = m_baseHeight / 3;
     m_sendImage->setGeometry(w - 52, 4, 22, third);
     m_receiveImage->setGeometry(w - 52, 4 + third, 22, third);
     m_sendIndicator->setGeometry(w - 27, 4, 23, third - 2);

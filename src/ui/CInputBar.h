@@ -16,11 +16,20 @@ class CInputLineEdit : public QPlainTextEdit {
 public:
     explicit CInputLineEdit(QWidget* parent = nullptr);
 
+    /// Rows shown at most before the field scrolls.
+    static constexpr int kMaxShownLines = 4;
+    /// The height for the lines it holds: one line, up to kMaxShownLines.
+    int WantedHeight() const;
+
 signals:
     void enterPressed();
+    /// The number of lines changed.
+    void heightWanted();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
 };
 
 /// The bar under the toolbar: input line or hex input, the send and receive indicators and the
@@ -41,6 +50,11 @@ public:
     void ShowInputControls(bool hexMode);
     /// Enables or disables the inputs and empties both.
     void EnableInputControls(bool enable);
+    /// Copy, cut, clear or select all (their command numbers) on the input that has the focus;
+    /// false when neither has it.
+    bool EditFocusedInput(int command);
+    /// Paste into the input that has the focus, else into the input of the current mode.
+    void Paste(bool hexMode);
 
     QSize sizeHint() const override;
 
@@ -56,6 +70,10 @@ private:
     QProgressBar* m_receiveIndicator;
     QProgressBar* m_sendProgress;
     QLabel* m_percentage;
+    void FollowInputLineHeight();
+    void LayOut();
+
+    int m_baseHeight;
     int m_inputHeight;
 };
 

@@ -3,41 +3,43 @@
 #include "CHotkeyBar.h"
 #include "CInputBar.h"
 #include "FrameAdapters.h"
+#include "FrameMenus.h"
+#include "LockKeyPanes.h"
+#include "FrameSendHost.h"
+#include "FrameTray.h"
+#include "RecentFilesMenu.h"
+#include "UiText.h"
+#include "app/StatusTexts.h"
+#include "app/TerminalSession.h"
 #include "channels/UsbDevices.h"
-#include "gateways/knxmbus/ui/CKnxMbusGatewayDlg.h"
-#include "ui/dialogs/CAboutDlg.h"
-#include "ui/dialogs/CRepeatListDlg.h"
-#include "ui/dialogs/CSettingsDlg.h"
-#include "ui/dialogs/CWaitConnectDlg.h"
-#include "ui/dialogs/ToolbarIcons.h"
-#include "gateways/varion/ui/CVarionConfigDlg.h"
-#include "script/COmbScript.h"
-#include "send/ui/CHotkeyDlg.h"
 #include "charmap/ui/CCharMapDlg.h"
 #include "display/hex/ui/CHexInputCtrl.h"
+#include "display/ui/COmbrelDoc.h"
+#include "display/ui/COmbrelView.h"
+#include "gateways/knxmbus/ui/CKnxMbusGatewayDlg.h"
+#include "gateways/varion/ui/CVarionConfigDlg.h"
+#include "platform/SettingsPath.h"
 #include "send/CFileTransfer.h"
 #include "send/CHotkeys.h"
 #include "send/CInputLine.h"
-#include "app/StatusTexts.h"
-#include "channels/ReceivedBlockQueue.h"
-#include "UiText.h"
-#include "display/ui/COmbrelDoc.h"
-#include "display/ui/COmbrelView.h"
-#include "platform/SettingsPath.h"
+#include "send/ui/CHotkeyDlg.h"
+#include "ui/dialogs/CAboutDlg.h"
+#include "ui/dialogs/CRepeatListDlg.h"
+#include "ui/dialogs/CSettingsDlg.h"
+#include "ui/dialogs/ToolbarIcons.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
-#include <QElapsedTimer>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPrinter>
 #include <QProgressBar>
-#include <QScreen>
 #include <QSettings>
-#include <QSystemTrayIcon>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimerEvent>
@@ -47,32 +49,12 @@
 
 namespace ombrel {
 
-namespace {
-    /// The channel-data message, posted by the reader threads through the block queue.
-    const QEvent::Type kChannelDataEvent = static_cast<QEvent::Type>(QEvent::User + 0x221);
-
-    class ChannelDataEvent : public QEvent {
-    public:
-        explicit ChannelDataEvent(int lParam)
-            : QEvent(kChannelDataEvent)
-            , m_lParam(lParam)
-        {
-        }
-        int LParam() const { return m_lParam; }
-
-    private:
-        int m_lParam;
-    };
-
-} // namespace
-
 CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     : QMainWindow(parent)
     , m_settingsPath(std::move(settingsPath))
     , m_profile(m_settingsPath)
     , m_store(m_profile)
-    , m_qtPrompt(this)
-    , m_prompt(&m_qtPrompt)
+    , m_prompt(this)
     , m_fontSize(fontSize)
 {
     setObjectName(QStringLiteral("mainFrame"));
@@ -80,19 +62,21 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     m_settings.settingsPath = m_settingsPath;
     m_settings.programDirectory = ProgramDirectory();
 
+    m_terminalUi = std::make_unique<FrameTerminalUi>(*this);
+    m_session = std::make_unique<TerminalSession>(
+        m_settings, m_profile, m_mapper, m_prompt, *m_terminalUi);
     m_doc = new COmbrelDoc(this);
-    m_view = new COmbrelView(m_displayOptions, *this, fontSize, this);
+    m_view = new COmbrelView(m_displayOptions, *m_session, fontSize, this);
     m_view->setObjectName(QStringLiteral("terminalView"));
     m_doc->SetView(m_view);
     connect(m_doc, &COmbrelDoc::titleChanged, this, &CMainFrame::UpdateTitle);
 
-    ISendHost& sendHost = *this;
-    ITransferUi& transferUi = *this;
-    m_input = std::make_unique<CInputLine>(sendHost);
-    m_hotkeys = std::make_unique<CHotkeys>(sendHost, *m_input, m_settingsPath);
+    m_sendHost = std::make_unique<FrameSendHost>(*this);
+    m_input = std::make_unique<CInputLine>(*m_sendHost);
+    m_hotkeys = std::make_unique<CHotkeys>(*m_sendHost, *m_input, m_settingsPath);
     m_hotkeys->SetConfigHook([this] { OnHotkeyConfig(); });
-    m_files = std::make_unique<CFileTransfer>(sendHost, *m_input, transferUi, m_promptProxy);
-    m_scriptHost = std::make_unique<FrameScriptHost>(*this);
+    m_files = std::make_unique<CFileTransfer>(*m_sendHost, *m_input, *m_sendHost, m_prompt);
+    m_session->AttachSendPaths(m_hotkeys.get(), m_files.get());
     m_varionHost = std::make_unique<FrameVarionHost>(*this);
     m_knxHost = std::make_unique<FrameKnxHost>(*this);
 
@@ -107,8 +91,11 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     connect(m_hotkeyBar, &CHotkeyBar::hotkeyClicked, this, [this](int i) { m_hotkeys->SendHotkey(i); });
 
     CreateActions();
-    CreateMenus();
-    CreateToolBar();
+    const ActionLookup action = [this](int id) { return Action(id); };
+    m_recent = new RecentFilesMenu(
+        BuildMenus(*menuBar(), action), [this](const QString& path) { OpenReportingFailure(path); },
+        this);
+    m_toolBar = BuildToolBar(*this, action);
 
     // The input bar is the second band of the top area, under the toolbar.
     m_inputBar = new CInputBar(m_view->DisplayFont(), fontSize, this);
@@ -120,7 +107,7 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     connect(m_inputBar->InputLine(), &CInputLineEdit::enterPressed, this,
         [this] { RunCommand(ID_INPUT_ENTER); });
     connect(m_inputBar->HexInput(), &CHexInputCtrl::sendHexInputRequested, this, [this] {
-        if (m_running)
+        if (IsRunning())
             m_input->SendHexInput();
     });
     EnableInputControls(false);
@@ -130,19 +117,7 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     if (!LoadSettings())
         m_hotkeyBar->hide();
     Action(ID_VIEW_HOTKEY_BAR)->setChecked(m_hotkeyBar->isVisibleTo(this));
-    ShowInputControls(m_input->HexMode());
-
-    m_serial.SetHost(this);
-    m_net.SetHost(this);
-    m_usb.SetHost(this);
-    // The notifier runs on the reader threads: it only posts. One event stands for every block
-    // queued until the frame takes them, so a flood cannot pile up events faster than the UI
-    // thread handles them (restart requests always post).
-    ReceivedBlockQueue::Instance().SetNotifier([this](int lParam) {
-        if (lParam == kChannelDataBlockQueued && m_channelEventPending.exchange(true))
-            return;
-        QCoreApplication::postEvent(this, new ChannelDataEvent(lParam));
-    });
+    m_sendHost->ShowInputControls(m_input->HexMode());
 
     m_clockTimer = startTimer(30000);
     m_mainTimer = startTimer(500);
@@ -161,42 +136,41 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
 CMainFrame::~CMainFrame()
 {
     OnDestroy();
-    ReceivedBlockQueue::Instance().SetNotifier({});
 }
 
-bool CMainFrame::event(QEvent* event)
+COmbScript* CMainFrame::Script() const
 {
-    if (event->type() == kChannelDataEvent) {
-        OnChannelMessage(static_cast<ChannelDataEvent*>(event)->LParam());
-        return true;
-    }
-    return QMainWindow::event(event);
+    return m_session->Script();
+}
+bool CMainFrame::IsRunning() const
+{
+    return m_session->IsRunning();
+}
+void CMainFrame::SetInputLineText(const std::string& text)
+{
+    m_sendHost->SetInputText(text, CaretPlace::End);
+}
+void CMainFrame::SetVerbose(bool verbose)
+{
+    m_session->SetVerbose(verbose);
+}
+void CMainFrame::OnTerminalStart()
+{
+    m_session->Start();
+}
+void CMainFrame::OnTerminalStop()
+{
+    m_session->Stop();
 }
 
-int CMainFrame::OnChannelMessage(int lParam)
+void CMainFrame::OnRunningChanged(bool running)
 {
-    if (lParam == kChannelDataRestartRequest) {
-        OnTerminalStop();
-        OnTerminalStart();
-        return 0;
-    }
-    m_channelEventPending.store(false);
-    if (!m_view)
-        return 0;
-    m_inputBar->ReceiveIndicator()->setValue(2);
-    // Show what is queued, for a few milliseconds at most, so that painting, timers and input get
-    // their turn during a flood; what remains is taken by the next event.
-    constexpr qint64 kBudgetMs = 5;
-    QElapsedTimer budget;
-    budget.start();
-    while (m_view->ProcessNextReceivedBlock()) {
-        if (budget.elapsed() >= kBudgetMs) {
-            if (ReceivedBlockQueue::Instance().Size() != 0 && !m_channelEventPending.exchange(true))
-                QCoreApplication::postEvent(this, new ChannelDataEvent(kChannelDataBlockQueued));
-            break;
-        }
-    }
-    return 1;
+    if (m_inputBar->InputLine()->isEnabled() != running)
+        EnableInputControls(running);
+    UpdateCommandStates();
+    UpdateTitle();
+    if (running)
+        m_sendHost->FocusInput(m_input->HexMode());
 }
 
 QAction* CMainFrame::Action(int id) const
@@ -237,36 +211,27 @@ void CMainFrame::CreateActions()
     on(AddAction(ID_FILE_PRINT_PREVIEW, tr("Print pre&view")), &CMainFrame::OnFilePrintPreview);
     on(AddAction(ID_FILE_PRINT_SETUP, tr("P&rint setup...")), &CMainFrame::OnFilePrintSetup);
     on(AddAction(ID_APP_EXIT, tr("E&xit")), &CMainFrame::close);
-    on(AddAction(ID_EDIT_COPY, tr("&Copy")), [this] {
-        if (m_inputBar->HexInput()->hasFocus())
-            m_inputBar->HexInput()->OnEditCopy();
-        else if (m_inputBar->InputLine()->hasFocus())
-            m_inputBar->InputLine()->copy();
-        else
-            m_view->Copy();
-    });
-
-    // The hex input edits its buffer; elsewhere the commands act on the input line or the display.
-    on(AddAction(ID_EDIT_CUT, tr("Cu&t")), [this] {
-        if (m_inputBar->HexInput()->hasFocus())
-            m_inputBar->HexInput()->OnEditCut();
-        else if (m_inputBar->InputLine()->hasFocus())
-            m_inputBar->InputLine()->cut();
-    });
-    on(AddAction(ID_EDIT_CLEAR, tr("C&lear")), [this] {
-        if (m_inputBar->HexInput()->hasFocus())
-            m_inputBar->HexInput()->OnEditClear();
-        else if (m_inputBar->InputLine()->hasFocus())
-            m_inputBar->InputLine()->textCursor().removeSelectedText();
-    });
-    on(AddAction(ID_EDIT_SELECT_ALL, tr("Select &all")), [this] {
-        if (m_inputBar->HexInput()->hasFocus())
-            m_inputBar->HexInput()->OnEditSelectAll();
-        else if (m_inputBar->InputLine()->hasFocus())
-            m_inputBar->InputLine()->selectAll();
-        else
-            m_view->SelectAll();
-    });
+    // The edit commands act on the input that has the focus, else on the display.
+    for (const auto& [id, text] : { std::pair { ID_EDIT_COPY, tr("&Copy") }, { ID_EDIT_CUT, tr("Cu&t") },
+             { ID_EDIT_CLEAR, tr("C&lear") }, { ID_EDIT_SELECT_ALL, tr("Select &all") } }) {
+        on(AddAction(id, text), [this, id = id] {
+            if (m_inputBar->EditFocusedInput(id))
+                return;
+            if (id == ID_EDIT_COPY)
+                m_view->Copy();
+            else if (id == ID_EDIT_SELECT_ALL)
+                m_view->SelectAll();
+        });
+    }
+    // A paste into the display goes to the input of the current mode.
+    on(AddAction(ID_EDIT_PASTE, tr("&Paste"), QKeySequence(QKeySequence::Paste)),
+        [this] { m_inputBar->Paste(m_input->HexMode()); });
+    on(AddAction(ID_EDIT_FIND, tr("&Find..."), QKeySequence(QKeySequence::Find)), [this] { m_view->OpenFindBar(); });
+    on(AddAction(ID_FIND_NEXT, tr("Find &next"), ctrl(Qt::Key_G)), [this] { m_view->FindNext(false); });
+    on(AddAction(ID_FIND_PREVIOUS, tr("Find pre&vious"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G)),
+        [this] { m_view->FindNext(true); });
+    // Empties the display as New does, keeping the document's name and the connection.
+    on(AddAction(ID_CLEAR_DISPLAY, tr("Clear &display"), ctrl(Qt::Key_L)), [this] { m_view->ClearDisplay(); });
 
     on(AddAction(ID_TERMINAL_START, tr("&Start"), {}, true), &CMainFrame::OnTerminalStart);
     on(AddAction(ID_TERMINAL_STOP, tr("S&top"), {}, true), &CMainFrame::OnTerminalStop);
@@ -319,10 +284,28 @@ void CMainFrame::CreateActions()
     QAction* keybar = AddAction(ID_VIEW_HOTKEY_BAR, tr("&Hotkey bar"), {}, true);
     connect(keybar, &QAction::toggled, this, [this](bool v) { m_hotkeyBar->setVisible(v); });
 
+    // How received bytes are shown, stored with the active set.
+    auto* charsets = new QActionGroup(this);
+    QAction* ansi = AddAction(ID_VIEW_ANSI, tr("&ANSI colours"), {}, true);
+    for (const auto& [id, text] : { std::pair { ID_VIEW_CHARSET_UTF8, tr("Character set &UTF-8") },
+             { ID_VIEW_CHARSET_1252, tr("Character set &Windows-1252") } })
+        charsets->addAction(AddAction(id, text, {}, true));
+    auto storeDecoding = [this] {
+        const bool cp1252 = Action(ID_VIEW_CHARSET_1252)->isChecked();
+        m_store.WriteDisplayDecoding(
+            DisplayCharsetName(cp1252 ? DisplayCharset::Windows1252 : DisplayCharset::Utf8),
+            Action(ID_VIEW_ANSI)->isChecked(), m_settings);
+        FollowSettings();
+    };
+    for (QAction* a : { ansi, Action(ID_VIEW_CHARSET_UTF8), Action(ID_VIEW_CHARSET_1252) })
+        connect(a, &QAction::triggered, this, storeDecoding);
+
     on(AddAction(ID_APP_ABOUT, tr("&About Ombrel...")), &CMainFrame::OnAbout);
     on(AddAction(ID_SHOW_FROM_TRAY, tr("Show Ombrel")), &CMainFrame::OnShowFromTray);
     on(AddAction(ID_CLOSE_FROM_TRAY, tr("Close Ombrel")), &CMainFrame::OnCloseFromTray);
-    SetCommandTips();
+    SetCommandTips([this](int id) { return Action(id); });
+    m_tray
+        = std::make_unique<FrameTray>(*this, Action(ID_SHOW_FROM_TRAY), Action(ID_CLOSE_FROM_TRAY));
 
     // Menus show the toolbar images beside their commands.
     for (auto& [id, action] : m_actions) {
@@ -330,119 +313,8 @@ void CMainFrame::CreateActions()
         if (!icon.isNull())
             action->setIcon(icon);
     }
-}
-
-void CMainFrame::SetCommandTips()
-{
-    // Tooltip and status-bar prompt of each command.
-    const std::pair<int, const char*> tips[] = {
-        { ID_FILE_NEW, QT_TR_NOOP("Clear the display") },
-        { ID_FILE_OPEN, QT_TR_NOOP("Open a saved display") },
-        { ID_FILE_SAVE, QT_TR_NOOP("Save the display") },
-        { ID_PORT_SETTINGS, QT_TR_NOOP("Communication port settings") },
-        { ID_TERMINAL_START, QT_TR_NOOP("Start the terminal mode") },
-        { ID_TERMINAL_STOP, QT_TR_NOOP("Stop the terminal mode") },
-        { ID_SEND_FILE, QT_TR_NOOP("Send a file") },
-        { ID_SEND_INPUT_TEXT, QT_TR_NOOP("Send the input text without line break") },
-        { ID_REPEAT_INPUT, QT_TR_NOOP("Repeat the last input text") },
-        { ID_STEP_BACK, QT_TR_NOOP("Step back in the input field") },
-        { ID_STEP_FORWARD, QT_TR_NOOP("Step forwards in the input field") },
-        { ID_EDIT_COPY, QT_TR_NOOP("Copy the selection") },
-        { ID_FILE_PRINT, QT_TR_NOOP("Print the display") },
-        { ID_CLEAR_INPUT, QT_TR_NOOP("Clear the input after sending") },
-        { ID_AUTO_SCROLL, QT_TR_NOOP("Follow the newest data") },
-        { ID_LOCAL_ECHO, QT_TR_NOOP("Show sent data in the display") },
-        { ID_HEX_MODE, QT_TR_NOOP("Hex mode for input and display") },
-        { ID_PRINTER_SEND_FILE, QT_TR_NOOP("Send a file to the printer") },
-        { ID_PRINTER_RECEIVE_FILE, QT_TR_NOOP("Receive a file from the printer") },
-        { ID_APP_ABOUT, QT_TR_NOOP("Program information") },
-    };
-    for (const auto& [id, text] : tips) {
-        if (QAction* a = Action(id)) {
-            a->setToolTip(tr(text));
-            a->setStatusTip(tr(text));
-        }
-    }
-}
-
-void CMainFrame::CreateMenus()
-{
-    QMenu* file = menuBar()->addMenu(tr("&File"));
-    for (int id : { ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_SAVE_AS_TEXT })
-        file->addAction(Action(id));
-    file->addSeparator();
-    file->addAction(Action(ID_LOAD_SETTINGS));
-    file->addAction(Action(ID_SAVE_SETTINGS));
-    file->addSeparator();
-    for (int id : { ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP })
-        file->addAction(Action(id));
-    file->addSeparator();
-    m_recentMenu = file->addMenu(tr("Recent &files"));
-    file->addSeparator();
-    file->addAction(Action(ID_APP_EXIT));
-    UpdateRecentFiles();
-
-    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
-    for (int id : { ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL })
-        edit->addAction(Action(id));
-
-    QMenu* terminal = menuBar()->addMenu(tr("&Terminal"));
-    for (int id : { ID_TERMINAL_START, ID_TERMINAL_STOP })
-        terminal->addAction(Action(id));
-    terminal->addSeparator();
-    for (int id : { ID_SEND_FILE, ID_SEND_INPUT_TEXT, ID_REPEAT_INPUT, ID_REPEAT_LIST, ID_STEP_BACK,
-             ID_STEP_FORWARD })
-        terminal->addAction(Action(id));
-    terminal->addSeparator();
-    terminal->addAction(Action(ID_PRINTER_SEND_FILE));
-    terminal->addAction(Action(ID_PRINTER_RECEIVE_FILE));
-
-    QMenu* settings = menuBar()->addMenu(tr("&Settings"));
-    settings->addAction(Action(ID_PORT_SETTINGS));
-    settings->addAction(Action(ID_HOTKEY_CONFIG));
-    settings->addAction(Action(ID_CHAR_MAPPING));
-    settings->addAction(Action(ID_VARION_TOOL));
-    settings->addAction(Action(ID_KNX_MBUS_TOOL));
-    settings->addSeparator();
-    for (int id : { ID_AUTO_SCROLL, ID_LOCAL_ECHO, ID_CLEAR_INPUT, ID_HEX_MODE, ID_TIMESTAMPS,
-             ID_MINIMIZE_IN_TRAY })
-        settings->addAction(Action(id));
-
-    QMenu* view = menuBar()->addMenu(tr("&View"));
-    for (int id : { ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_HOTKEY_BAR })
-        view->addAction(Action(id));
-
-    QMenu* help = menuBar()->addMenu(tr("&?"));
-    help->addAction(Action(ID_APP_ABOUT));
-}
-
-void CMainFrame::CreateToolBar()
-{
-    m_toolBar = addToolBar(tr("Toolbar"));
-    m_toolBar->setObjectName(QStringLiteral("toolBar"));
-    m_toolBar->setIconSize(QSize(32, 32));
-    m_toolBar->setMovable(false);
-    const std::initializer_list<int> groups[] = {
-        { ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE },
-        { ID_PORT_SETTINGS },
-        { ID_TERMINAL_START, ID_TERMINAL_STOP },
-        { ID_SEND_FILE, ID_SEND_INPUT_TEXT, ID_REPEAT_INPUT, ID_STEP_BACK, ID_STEP_FORWARD },
-        { ID_EDIT_COPY, ID_FILE_PRINT },
-        { ID_CLEAR_INPUT, ID_AUTO_SCROLL, ID_LOCAL_ECHO, ID_HEX_MODE },
-        { ID_PRINTER_SEND_FILE, ID_PRINTER_RECEIVE_FILE },
-        { ID_APP_ABOUT },
-    };
-    bool first = true;
-    for (const auto& group : groups) {
-        if (!first)
-            m_toolBar->addSeparator();
-        first = false;
-        for (int id : group) {
-            if (QAction* a = Action(id))
-                m_toolBar->addAction(a);
-        }
-    }
-    connect(Action(ID_VIEW_TOOLBAR), &QAction::toggled, m_toolBar, &QToolBar::setVisible);
+    Action(ID_CLEAR_DISPLAY)->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear-all"),
+        style()->standardIcon(QStyle::SP_DialogResetButton)));
 }
 
 void CMainFrame::CreateStatusBar()
@@ -453,6 +325,7 @@ void CMainFrame::CreateStatusBar()
     m_datePane->setObjectName(QStringLiteral("pane102"));
     m_timePane->setObjectName(QStringLiteral("pane103"));
     m_portPane->setObjectName(QStringLiteral("pane104"));
+    m_lockPanes = new LockKeyPanes(statusBar());
     for (QLabel* pane : { m_datePane, m_timePane, m_portPane })
         statusBar()->addPermanentWidget(pane);
     statusBar()->showMessage(tr("Ready"));
@@ -462,32 +335,45 @@ bool CMainFrame::LoadSettings()
 {
     const bool useKeyBar = m_store.LoadSettings(m_settings, m_hotkeyCaptions);
     m_hotkeyBar->SetCaptions(m_hotkeyCaptions);
+    m_mapper = CharMapper(m_settings.charTable);
+    m_hotkeys->LoadHotkeySettings();
+    if (QAction* tray = Action(ID_MINIMIZE_IN_TRAY))
+        tray->setChecked(m_settings.MinimizeInTray);
+    FollowSettings();
+    return useKeyBar;
+}
+
+void CMainFrame::FollowSettings()
+{
     m_displayOptions.useLimit = m_settings.UseLimit;
     m_displayOptions.limit = m_settings.displayLimit;
     m_displayOptions.useLogging = m_settings.UseLogging;
     m_displayOptions.logFile = m_settings.Logfile;
     m_displayOptions.valuesPerRow = m_settings.LineBreakCnt;
-    m_mapper = CharMapper(m_settings.charTable);
+    m_displayOptions.ansi = m_settings.Ansi;
+    const DisplayCharset charset = ParseDisplayCharset(m_settings.Charset);
+    m_view->SetCharset(charset);
+    Action(ID_VIEW_ANSI)->setChecked(m_settings.Ansi);
+    Action(charset == DisplayCharset::Windows1252 ? ID_VIEW_CHARSET_1252 : ID_VIEW_CHARSET_UTF8)
+        ->setChecked(true);
     m_input->SetCRLFMode(m_settings.CRLFMode);
-    m_hotkeys->LoadHotkeySettings();
-    if (QAction* tray = Action(ID_MINIMIZE_IN_TRAY))
-        tray->setChecked(m_settings.MinimizeInTray);
     UpdateStatusPanes();
-    return useKeyBar;
+    UpdateTitle();
 }
 
 void CMainFrame::UpdateCommandStates()
 {
-    Action(ID_TERMINAL_START)->setChecked(m_running);
-    Action(ID_TERMINAL_STOP)->setChecked(!m_running);
+    const bool running = IsRunning();
+    Action(ID_TERMINAL_START)->setChecked(running);
+    Action(ID_TERMINAL_STOP)->setChecked(!running);
     for (int id : { ID_INPUT_ENTER, ID_SEND_FILE, ID_SEND_INPUT_TEXT, ID_PRINTER_SEND_FILE,
              ID_PRINTER_RECEIVE_FILE, ID_REPEAT_INPUT, ID_REPEAT_LIST, ID_STEP_BACK, ID_STEP_FORWARD }) {
         if (QAction* a = Action(id))
-            a->setEnabled(m_running);
+            a->setEnabled(running);
     }
     for (int id : { ID_PORT_SETTINGS, ID_LOAD_SETTINGS }) {
         if (QAction* a = Action(id))
-            a->setEnabled(!m_running);
+            a->setEnabled(!running);
     }
 }
 
@@ -500,7 +386,15 @@ void CMainFrame::UpdateStatusPanes()
 
 void CMainFrame::UpdateTitle()
 {
-    setWindowTitle(m_doc->Title() + QStringLiteral(" - Ombrel"));
+    // "Lab — /dev/ttyUSB0 115200 8N1 — running — capture.omb - Ombrel": the set, what it
+    // connects to and whether it runs, then the document.
+    QStringList parts;
+    const std::string set = m_store.ActiveSetName();
+    if (!set.empty())
+        parts << FromBytes(set);
+    parts << FromBytes(ConnectionSummary(m_settings)) << (IsRunning() ? tr("running") : tr("stopped"))
+          << m_doc->Title();
+    setWindowTitle(parts.join(QStringLiteral(" \u2014 ")) + QStringLiteral(" - Ombrel"));
 }
 
 // --- window events ---------------------------------------------------------------------------
@@ -520,7 +414,7 @@ void CMainFrame::OnDestroy()
     if (m_mainTimer)
         killTimer(m_mainTimer);
     m_mainTimer = 0;
-    StopScriptTimer();
+    m_session->StopScriptTimer();
     m_store.WriteWindowState(m_hotkeyBar->isVisibleTo(this), m_settings.MinimizeInTray);
     QSettings(QStringLiteral("Haldor GmbH"), QStringLiteral("Ombrel"))
         .setValue(QStringLiteral("Window/Geometry"), saveGeometry());
@@ -529,40 +423,13 @@ void CMainFrame::OnDestroy()
 void CMainFrame::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !isMinimized() || !m_settings.MinimizeInTray)
-        return;
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return; // without a tray the window stays a normal minimised window
-    if (!m_tray) {
-        m_tray = new QSystemTrayIcon(TrayIcon(), this);
-        m_tray->setToolTip(QStringLiteral("Ombrel"));
-        auto* menu = new QMenu(this);
-        menu->addAction(Action(ID_SHOW_FROM_TRAY));
-        menu->addAction(Action(ID_CLOSE_FROM_TRAY));
-        m_tray->setContextMenu(menu);
-        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::DoubleClick)
-                OnShowFromTray();
-        });
-    }
-    m_tray->show();
-    QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_settings.MinimizeInTray)
+        m_tray->HideInTray();
 }
 
 void CMainFrame::OnShowFromTray()
 {
-    if (m_tray) {
-        m_tray->hide();
-        m_tray->deleteLater();
-        m_tray = nullptr;
-    }
-    showNormal();
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
-    activateWindow();
+    m_tray->Restore();
 }
 
 void CMainFrame::OnCloseFromTray()
@@ -581,10 +448,7 @@ void CMainFrame::dropEvent(QDropEvent* event)
 {
     for (const QUrl& url : event->mimeData()->urls()) {
         if (url.isLocalFile()) {
-            QString error;
-            if (!OpenDocumentFile(url.toLocalFile(), &error))
-                m_prompt->MessageBox(tr("Cannot open %1: %2").arg(url.toLocalFile(), error),
-                    QString(), MsgButtons::Ok, MsgIcon::Error);
+            OpenReportingFailure(url.toLocalFile());
             break;
         }
     }
@@ -596,40 +460,21 @@ void CMainFrame::timerEvent(QTimerEvent* event)
         UpdateStatusPanes();
     else if (event->timerId() == m_mainTimer)
         OnMainTimer();
-    else if (m_scriptTimer != 0 && event->timerId() == m_scriptTimer && m_script)
-        m_script->OnTimer(m_scriptTimerId);
-}
-
-std::uint32_t CMainFrame::StartScriptTimer(std::uint32_t id, std::uint32_t periodMs)
-{
-    if (m_scriptTimer != 0)
-        return 0;
-    m_scriptTimer = startTimer(static_cast<int>(std::min<std::uint32_t>(periodMs, 0x7FFFFFFF)));
-    if (m_scriptTimer == 0)
-        return 0;
-    m_scriptTimerId = id;
-    return id;
-}
-
-void CMainFrame::StopScriptTimer()
-{
-    if (m_scriptTimer != 0)
-        killTimer(m_scriptTimer);
-    m_scriptTimer = 0;
-    m_scriptTimerId = 0;
 }
 
 void CMainFrame::OnKnxMbusTool()
 {
     knxmbus::CKnxMbusGatewayDlg dialog(*m_knxHost, this);
-    m_gatewayDlg = &dialog;
+    m_session->SetGatewayReceiver([&dialog](std::string_view bytes) {
+        dialog.ProcessGatewayText(bytes.data(), bytes.size());
+    });
     dialog.exec();
-    m_gatewayDlg = nullptr;
+    m_session->SetGatewayReceiver({});
 }
 
 void CMainFrame::OnPortSettings()
 {
-    if (m_running)
+    if (IsRunning())
         return;
     UsbDeviceLister usb = [] {
         std::vector<std::string> paths, names;
@@ -639,18 +484,11 @@ void CMainFrame::OnPortSettings()
             entries.push_back({ names[i], paths[i] });
         return entries;
     };
-    CSettingsDlg dialog(m_store, m_settings, m_fontSize, m_promptProxy, std::move(usb), this);
+    CSettingsDlg dialog(m_store, m_settings, m_fontSize, m_prompt, std::move(usb), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_fontSize = dialog.FontSize();
-    // The record holds the new values; what reads them follows.
-    m_displayOptions.useLimit = m_settings.UseLimit;
-    m_displayOptions.limit = m_settings.displayLimit;
-    m_displayOptions.useLogging = m_settings.UseLogging;
-    m_displayOptions.logFile = m_settings.Logfile;
-    m_displayOptions.valuesPerRow = m_settings.LineBreakCnt;
-    m_input->SetCRLFMode(m_settings.CRLFMode);
-    UpdateStatusPanes();
+    FollowSettings();
 }
 
 void CMainFrame::OnRepeatList()
@@ -667,20 +505,20 @@ void CMainFrame::OnRepeatList()
 
 void CMainFrame::OnVarionTool()
 {
-    CVarionConfigDlg dialog(*m_varionHost, m_promptProxy, this);
+    CVarionConfigDlg dialog(*m_varionHost, m_prompt, this);
     dialog.exec();
 }
 
 void CMainFrame::OnMainTimer()
 {
+    m_lockPanes->Refresh();
     // A received block lights the receive indicator for up to one tick.
     QProgressBar* rx = m_inputBar->ReceiveIndicator();
     if (rx->value() != 0)
         rx->setValue(0);
     int position = 0;
-    if (m_running) {
-        const CChannelBase* channel = CurrentChannel();
-        const bool busy = channel && channel->IsBusy();
+    if (IsRunning()) {
+        const bool busy = m_session->IsChannelBusy();
         if (m_files->SendProgressTotal() != 0)
             m_files->TickSendProgress();
         QProgressBar* tx = m_inputBar->SendIndicator();

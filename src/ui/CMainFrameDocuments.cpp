@@ -1,6 +1,9 @@
 // Document files, printing, text export and the settings file export and import.
 #include "CMainFrame.h"
 
+#include "DialogFolder.h"
+
+#include "RecentFilesMenu.h"
 #include "UiText.h"
 #include "display/ui/COmbrelDoc.h"
 #include "display/ui/COmbrelView.h"
@@ -18,15 +21,8 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSettings>
 
 namespace ombrel {
-
-namespace {
-    QSettings UserProfile() { return QSettings(QStringLiteral("Haldor GmbH"), QStringLiteral("Ombrel")); }
-
-    constexpr int kRecentFiles = 4;
-} // namespace
 
 // --- documents -------------------------------------------------------------------------------
 
@@ -36,20 +32,26 @@ bool CMainFrame::OpenDocumentFile(const QString& path, QString* error)
 {
     if (!m_doc->OnOpenDocument(path, error))
         return false;
-    AddRecentFile(m_doc->PathName());
+    m_recent->Add(m_doc->PathName());
     return true;
 }
 
 void CMainFrame::OnFileOpen()
 {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open"), QString(),
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open"), DialogStartFolder(),
         tr("Filetype Ombrel (*.omb)") + QStringLiteral(";;") + tr("All Files (*)"));
     if (path.isEmpty())
         return;
+    RememberDialogFolder(path);
+    OpenReportingFailure(path);
+}
+
+void CMainFrame::OpenReportingFailure(const QString& path)
+{
     QString error;
     if (!OpenDocumentFile(path, &error))
-        m_prompt->MessageBox(tr("Cannot open %1: %2").arg(path, error), QString(), MsgButtons::Ok,
-            MsgIcon::Error);
+        m_prompt.MessageBox(
+            tr("Cannot open %1: %2").arg(path, error), QString(), MsgButtons::Ok, MsgIcon::Error);
 }
 
 bool CMainFrame::OnFileSave()
@@ -58,7 +60,7 @@ bool CMainFrame::OnFileSave()
         return OnFileSaveAs();
     QString error;
     if (!m_doc->OnSaveDocument(m_doc->PathName(), &error)) {
-        m_prompt->MessageBox(tr("Cannot save %1: %2").arg(m_doc->PathName(), error), QString(),
+        m_prompt.MessageBox(tr("Cannot save %1: %2").arg(m_doc->PathName(), error), QString(),
             MsgButtons::Ok, MsgIcon::Error);
         return false;
     }
@@ -67,35 +69,43 @@ bool CMainFrame::OnFileSave()
 
 bool CMainFrame::OnFileSaveAs()
 {
-    QFileDialog dialog(this, tr("Save As"));
+    // A saved document proposes its own place, a new one the folder last used.
+    const QString proposal = m_doc->PathName().isEmpty() ? DialogStartFolder() : m_doc->PathName();
+    QFileDialog dialog(this, tr("Save As"), proposal);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("omb"));
     dialog.setNameFilters({ tr("Filetype Ombrel (*.omb)"), tr("All Files (*)") });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     const QString path = dialog.selectedFiles().constFirst();
+    RememberDialogFolder(path);
     QString error;
     if (!m_doc->OnSaveDocument(path, &error)) {
-        m_prompt->MessageBox(tr("Cannot save %1: %2").arg(path, error), QString(), MsgButtons::Ok,
-            MsgIcon::Error);
+        m_prompt.MessageBox(
+            tr("Cannot save %1: %2").arg(path, error), QString(), MsgButtons::Ok, MsgIcon::Error);
         return false;
     }
-    AddRecentFile(m_doc->PathName());
+    m_recent->Add(m_doc->PathName());
     return true;
+}
+
+QPrinter& CMainFrame::Printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
 }
 
 void CMainFrame::OnFilePrint()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
+    QPrintDialog dialog(&Printer(), this);
     if (dialog.exec() == QDialog::Accepted)
-        m_view->Print(&printer);
+        m_view->Print(&Printer());
 }
 
 void CMainFrame::OnFilePrintPreview()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&printer, this);
+    QPrintPreviewDialog preview(&Printer(), this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
         [this](QPrinter* p) { m_view->Print(p); });
     preview.exec();
@@ -103,8 +113,7 @@ void CMainFrame::OnFilePrintPreview()
 
 void CMainFrame::OnFilePrintSetup()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPageSetupDialog dialog(&printer, this);
+    QPageSetupDialog dialog(&Printer(), this);
     dialog.exec();
 }
 
@@ -117,12 +126,14 @@ QString CMainFrame::SettingsSiblingPath(const QString& extension) const
 
 void CMainFrame::OnSaveAsText()
 {
-    QFileDialog dialog(this, tr("Save Terminal data as text..."), SettingsSiblingPath(QStringLiteral(".txt")));
+    QFileDialog dialog(this, tr("Save Terminal data as text..."),
+        DialogStartPath(QFileInfo(SettingsSiblingPath(QStringLiteral(".txt"))).fileName()));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("TXT"));
     dialog.setNameFilters({ tr("Text file (*.TXT *.txt)"), tr("All Files (*)") });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    RememberDialogFolder(dialog.selectedFiles().constFirst());
     QFile file(dialog.selectedFiles().constFirst());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
@@ -142,7 +153,7 @@ void CMainFrame::OnLoadSettings()
     // A failed copy leaves the old file, which is read again; the message follows either way.
     (void)CopySettingsFile(dialog.selectedFiles().constFirst().toStdString(), m_settingsPath);
     LoadSettings();
-    m_prompt->MessageBox(tr("Terminal settings have been loaded and activated."),
+    m_prompt.MessageBox(tr("Terminal settings have been loaded and activated."),
         tr("Load terminal settings"), MsgButtons::Ok, MsgIcon::Information);
 }
 
@@ -161,37 +172,6 @@ void CMainFrame::OnAbout()
 {
     CAboutDlg dialog(this);
     dialog.exec();
-}
-
-void CMainFrame::UpdateRecentFiles()
-{
-    if (!m_recentMenu)
-        return;
-    m_recentMenu->clear();
-    const QStringList files = UserProfile().value(QStringLiteral("Recent File List/Files")).toStringList();
-    for (int i = 0; i < files.size() && i < kRecentFiles; ++i) {
-        const QString path = files.at(i);
-        QAction* a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(path));
-        connect(a, &QAction::triggered, this, [this, path] {
-            QString error;
-            if (!OpenDocumentFile(path, &error))
-                m_prompt->MessageBox(tr("Cannot open %1: %2").arg(path, error), QString(),
-                    MsgButtons::Ok, MsgIcon::Error);
-        });
-    }
-    m_recentMenu->setEnabled(!files.isEmpty());
-}
-
-void CMainFrame::AddRecentFile(const QString& path)
-{
-    QSettings profile = UserProfile();
-    QStringList files = profile.value(QStringLiteral("Recent File List/Files")).toStringList();
-    files.removeAll(path);
-    files.prepend(path);
-    while (files.size() > kRecentFiles)
-        files.removeLast();
-    profile.setValue(QStringLiteral("Recent File List/Files"), files);
-    UpdateRecentFiles();
 }
 
 } // namespace ombrel

@@ -2,12 +2,16 @@
 
 #include "CMainFrame.h"
 #include "CommandIds.h"
+#include "app/SettingsStore.h"
+#include "platform/FileBytes.h"
 #include "platform/ProfileFile.h"
 #include "platform/SettingsPath.h"
+#include "platform/SystemText.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QMessageBox>
 #include <QTimer>
 #include <QTranslator>
 
@@ -43,6 +47,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             cl.help = true;
         } else if (lower == QLatin1String("--verbose") || lower == QLatin1String("-v")) {
             cl.verbose = true;
+        } else if (lower == QLatin1String("--list-ports")) {
+            // answered by main() before the application starts
         } else if (lower == QLatin1String("--version")) {
             cl.version = true;
         } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
@@ -60,7 +66,7 @@ COmbrelApp::COmbrelApp(int& argc, char** argv)
     setApplicationName(QStringLiteral("Ombrel"));
     setOrganizationName(QStringLiteral("Haldor GmbH"));
     setApplicationVersion(QStringLiteral(OMBREL_VERSION));
-    setDesktopFileName(QStringLiteral("ombrel"));
+    setDesktopFileName(QStringLiteral("de.haldor.Ombrel"));
 }
 
 COmbrelApp::~COmbrelApp()
@@ -91,13 +97,19 @@ bool COmbrelApp::InitInstance()
     SelectUiLanguage();
 
     const std::string settingsPath = SettingsFilePath();
-    m_fontSize = ProfileFile(settingsPath).GetInt("Display", "FontSize", 12);
+    ProfileFile settings(settingsPath);
+    settings.RemoveStaleTemporaryFiles();
+    m_fontSize = SettingsStore(settings).StartupFontSize();
+    // A FIFO, a device or a directory is never read or written (reads give the defaults).
+    const bool settingsRefused = KindOfPath(settingsPath) == PathKind::NotRegular;
 
     const CommandLine cl = ParseCommandLine(arguments());
     if (cl.help) {
         std::printf("Usage: ombrel [-Automation] [--verbose] [document.omb]\n"
                     "  -Automation  start minimised and start the terminal mode\n"
                     "  --verbose    report start-up and shutdown on stderr\n"
+                    "  --list-ports print the serial ports present, one a line: device, by-id\n"
+                    "               name and description, separated by tabs\n"
                     "Settings file: %s (OMBREL_INI names another)\n",
             settingsPath.c_str());
         m_exitCode = 0;
@@ -135,11 +147,27 @@ bool COmbrelApp::InitInstance()
     m_frame->show();
     if (m_verbose)
         std::fprintf(stderr, "ombrel: main window shown\n");
+    if (settingsRefused)
+        ReportRefusedSettingsFile(settingsPath);
     if (cl.automation) {
         m_frame->showMinimized();
         QTimer::singleShot(0, m_frame.get(), [frame = m_frame.get()] { frame->RunCommand(ID_TERMINAL_START); });
     }
     return true;
+}
+
+void COmbrelApp::ReportRefusedSettingsFile(const std::string& path)
+{
+    std::fprintf(stderr, "ombrel: settings file %s is not a regular file; the defaults are used\n",
+        path.c_str());
+    // Not modal: the program runs on with the defaults while the note is shown.
+    auto* box = new QMessageBox(QMessageBox::Warning, applicationName(),
+        tr("The settings file %1 is not a regular file. It is neither read nor written; the "
+           "defaults are used.")
+            .arg(SystemText(path)),
+        QMessageBox::Ok, m_frame.get());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void COmbrelApp::WatchTerminationSignals()

@@ -47,6 +47,7 @@ private:
     /// SIGTERM, SIGINT and SIGHUP close the main window as its close box would, so the settings
     /// written at the end of a run are written.
     void WatchTerminationSignals();
+    void ReportRefusedSettingsFile(const std::string& path);
 
     int m_fontSize = 12;
     int m_exitCode = 1;

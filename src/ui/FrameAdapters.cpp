@@ -7,81 +7,119 @@
 #include "send/CFileTransfer.h"
 #include "send/CInputLine.h"
 
-#include <QApplication>
-#include <QDeadlineTimer>
-#include <QThread>
+#include "app/TerminalSession.h"
+#include "ui/dialogs/CWaitConnectDlg.h"
+
+#include <QProgressBar>
 
 namespace ombrel {
 
-void WaitKeepingUiPainted(int milliseconds)
+// --- terminal session ------------------------------------------------------------------------
+
+FrameTerminalUi::FrameTerminalUi(CMainFrame& frame)
+    : m_frame(frame)
+{ }
+
+FrameTerminalUi::~FrameTerminalUi() = default;
+
+void FrameTerminalUi::PrepareStart()
 {
-    QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents,
-            static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
-    }
+    m_frame.View()->Formatter().SetLineStartDue(true);
 }
 
-// --- script host -----------------------------------------------------------------------------
-
-bool FrameScriptHost::IsTerminalRunning() const { return m_frame.IsRunning(); }
-bool FrameScriptHost::IsHexMode() const { return m_frame.Input().HexMode(); }
-
-std::string FrameScriptHost::ApplySendMapping(const std::string& text)
+void FrameTerminalUi::RunningChanged(bool running)
 {
-    std::string out = text;
-    if (m_frame.Settings().charTable.Active())
-        m_frame.Mapper().Apply(out, true);
-    return out;
+    m_frame.OnRunningChanged(running);
 }
 
-void FrameScriptHost::SetHexInputData(const std::vector<std::uint8_t>& bytes)
+void FrameTerminalUi::StatusChanged()
+{
+    m_frame.UpdateStatusPanes();
+}
+
+bool FrameTerminalUi::HasDisplay() const
+{
+    return m_frame.View() != nullptr;
+}
+
+bool FrameTerminalUi::ShowReceivedBlocks(std::chrono::nanoseconds budget)
+{
+    COmbrelView* view = m_frame.View();
+    return view && view->ProcessReceivedBlocks(budget);
+}
+
+void FrameTerminalUi::ShowReceiveActivity()
+{
+    m_frame.InputBar()->ReceiveIndicator()->setValue(2);
+}
+
+void FrameTerminalUi::BeginServerWait(int socketType)
+{
+    // Without a parent: disabling the frame would disable its children too. Only the wait
+    // dialog takes input meanwhile.
+    m_serverWait = std::make_unique<CWaitConnectDlg>(socketType);
+    QObject::connect(m_serverWait.get(), &CWaitConnectDlg::Cancelled, &m_frame,
+        [this] { m_frame.Session().CancelServerWait(); });
+    m_frame.setEnabled(false);
+    m_serverWait->show();
+}
+
+void FrameTerminalUi::EndServerWait()
+{
+    // Called from the channel's Open, never from inside the dialog's own handlers.
+    m_serverWait.reset();
+    m_frame.setEnabled(true);
+    m_frame.activateWindow();
+}
+
+bool FrameTerminalUi::IsHexMode() const
+{
+    return m_frame.Input().HexMode();
+}
+
+void FrameTerminalUi::SetHexInputData(const std::vector<std::uint8_t>& bytes)
 {
     CHexInputCtrl* hex = m_frame.InputBar()->HexInput();
     hex->SetData(bytes);
     hex->repaint();
 }
 
-void FrameScriptHost::SetInputLineText(const std::string& text)
+void FrameTerminalUi::SetInputLineText(const std::string& text)
 {
     m_frame.SetInputLineText(text);
 }
 
-void FrameScriptHost::SendInputLine() { m_frame.Input().SendInputLine(false); }
+void FrameTerminalUi::SendInputLine()
+{
+    m_frame.Input().SendInputLine(false);
+}
 
-void FrameScriptHost::DisplayText(const std::string& text, int colour, bool received)
+void FrameTerminalUi::DisplayText(const std::string& text, int colour, bool received)
 {
     if (COmbrelView* view = m_frame.View())
         view->DisplayText(text, received, colour);
 }
 
-void FrameScriptHost::ClearDisplay()
+void FrameTerminalUi::ClearDisplay()
 {
     if (COmbrelView* view = m_frame.View())
         view->ClearDisplay();
 }
 
-void FrameScriptHost::Beep(std::int32_t, std::uint32_t durationMs)
-{
-    // No tone generator on a desktop: the bell, then the duration passes as the caller expects.
-    m_frame.Prompt().Beep();
-    WaitKeepingUiPainted(static_cast<int>(std::min<std::uint32_t>(durationMs, 60000)));
-}
-
-std::uint32_t FrameScriptHost::SetTimer(std::uint32_t id, std::uint32_t periodMs)
-{
-    return m_frame.StartScriptTimer(id, periodMs);
-}
-
-void FrameScriptHost::KillTimer(std::uint32_t) { m_frame.StopScriptTimer(); }
-
-void FrameScriptHost::WaitAfterStop(int milliseconds) { WaitKeepingUiPainted(milliseconds); }
-
 // --- gateway host ----------------------------------------------------------------------------
 
-int FrameVarionHost::ConnectionKind() const { return m_frame.Settings().UseSerial; }
+ConnectionKind FrameVarionHost::ChannelKind() const
+{
+    // The gateway lines of a remote serial port go the serial way.
+    const auto& s = m_frame.Settings();
+    return IsRemoteSerial(s.UseSerial, s.RemoteSerial) ? ConnectionKind::Serial
+                                                       : KindOfUseSerial(s.UseSerial);
+}
 bool FrameVarionHost::IsTerminalRunning() const { return m_frame.IsRunning(); }
-int FrameVarionHost::Write(const std::string& bytes) { return m_frame.WriteToChannel(bytes); }
+int FrameVarionHost::Write(const std::string& bytes)
+{
+    return m_frame.Session().Write(bytes);
+}
 
 void FrameVarionHost::EchoSent(const std::string& bytes)
 {
@@ -91,14 +129,25 @@ void FrameVarionHost::EchoSent(const std::string& bytes)
 
 void FrameVarionHost::StartSendProgress(int chunks) { m_frame.Files().StartSendProgress(chunks); }
 
-void FrameVarionHost::WaitKeepingUiPainted(int milliseconds) { ombrel::WaitKeepingUiPainted(milliseconds); }
+void FrameVarionHost::WaitKeepingUiPainted(int milliseconds)
+{
+    m_frame.Session().Wait(milliseconds);
+}
 
 std::string FrameVarionHost::SettingsFilePath() const { return m_frame.Settings().settingsPath; }
 
-int FrameKnxHost::ChannelKind() const { return m_frame.Settings().UseSerial; }
+ConnectionKind FrameKnxHost::ChannelKind() const
+{
+    const auto& s = m_frame.Settings();
+    return IsRemoteSerial(s.UseSerial, s.RemoteSerial) ? ConnectionKind::Serial
+                                                       : KindOfUseSerial(s.UseSerial);
+}
 bool FrameKnxHost::IsTerminalRunning() const { return m_frame.IsRunning(); }
 
-int FrameKnxHost::WriteSerial(const std::string& bytes) { return m_frame.WriteSerial(bytes); }
+int FrameKnxHost::WriteSerial(const std::string& bytes)
+{
+    return m_frame.Session().WriteSerial(bytes);
+}
 
 void FrameKnxHost::DisplayText(const std::string& bytes, int colour, bool received)
 {

@@ -1,35 +1,40 @@
 #pragma once
 
+#include "app/ITerminalUi.h"
 #include "gateways/knxmbus/IKnxMbusHost.h"
 #include "gateways/varion/IVarionHost.h"
-#include "script/IScriptHost.h"
+
+#include <memory>
 
 namespace ombrel {
 
 class CMainFrame;
+class CWaitConnectDlg;
 
-/// The script object's view of the terminal.
-class FrameScriptHost : public IScriptHost {
+/// The terminal session's view of the window.
+class FrameTerminalUi : public ITerminalUi {
 public:
-    explicit FrameScriptHost(CMainFrame& frame)
-        : m_frame(frame)
-    {
-    }
-    bool IsTerminalRunning() const override;
+    explicit FrameTerminalUi(CMainFrame& frame);
+    ~FrameTerminalUi() override;
+
+    void PrepareStart() override;
+    void RunningChanged(bool running) override;
+    void StatusChanged() override;
+    bool HasDisplay() const override;
+    bool ShowReceivedBlocks(std::chrono::nanoseconds budget) override;
+    void ShowReceiveActivity() override;
+    void BeginServerWait(int socketType) override;
+    void EndServerWait() override;
     bool IsHexMode() const override;
-    std::string ApplySendMapping(const std::string& text) override;
     void SetHexInputData(const std::vector<std::uint8_t>& bytes) override;
     void SetInputLineText(const std::string& text) override;
     void SendInputLine() override;
     void DisplayText(const std::string& text, int colour, bool received) override;
     void ClearDisplay() override;
-    void Beep(std::int32_t frequency, std::uint32_t durationMs) override;
-    std::uint32_t SetTimer(std::uint32_t id, std::uint32_t periodMs) override;
-    void KillTimer(std::uint32_t id) override;
-    void WaitAfterStop(int milliseconds) override;
 
 private:
     CMainFrame& m_frame;
+    std::unique_ptr<CWaitConnectDlg> m_serverWait; ///< the wait for a network peer, while it shows
 };
 
 /// The bus ASCII gateway tool's view of the terminal.
@@ -39,7 +44,7 @@ public:
         : m_frame(frame)
     {
     }
-    int ConnectionKind() const override;
+    ConnectionKind ChannelKind() const override;
     bool IsTerminalRunning() const override;
     int Write(const std::string& bytes) override;
     void EchoSent(const std::string& bytes) override;
@@ -58,7 +63,7 @@ public:
         : m_frame(frame)
     {
     }
-    int ChannelKind() const override;
+    ConnectionKind ChannelKind() const override;
     bool IsTerminalRunning() const override;
     int WriteSerial(const std::string& bytes) override;
     void DisplayText(const std::string& bytes, int colour, bool received) override;
@@ -67,8 +72,5 @@ public:
 private:
     CMainFrame& m_frame;
 };
-
-/// Waits on the UI thread while windows keep painting; user input waits until afterwards.
-void WaitKeepingUiPainted(int milliseconds);
 
 } // namespace ombrel

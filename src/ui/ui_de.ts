@@ -4,6 +4,50 @@
 <context>
     <name>ombrel::CMainFrame</name>
     <message>
+        <source>stopped</source>
+        <translation>gestoppt</translation>
+    </message>
+    <message>
+        <source>running</source>
+        <translation>läuft</translation>
+    </message>
+    <message>
+        <source>Character set &amp;Windows-1252</source>
+        <translation>Zeichensatz &amp;Windows-1252</translation>
+    </message>
+    <message>
+        <source>Character set &amp;UTF-8</source>
+        <translation>Zeichensatz &amp;UTF-8</translation>
+    </message>
+    <message>
+        <source>&amp;ANSI colours</source>
+        <translation>&amp;ANSI-Farben</translation>
+    </message>
+    <message>
+        <source>Find pre&amp;vious</source>
+        <translation>&amp;Rückwärts suchen</translation>
+    </message>
+    <message>
+        <source>Find &amp;next</source>
+        <translation>&amp;Weitersuchen</translation>
+    </message>
+    <message>
+        <source>&amp;Find...</source>
+        <translation>&amp;Suchen...</translation>
+    </message>
+    <message>
+        <source>Empty the display, keeping the connection</source>
+        <translation>Die Anzeige leeren, die Verbindung bleibt</translation>
+    </message>
+    <message>
+        <source>Clear &amp;display</source>
+        <translation>Anzeige l&amp;eeren</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>&amp;Einfügen</translation>
+    </message>
+    <message>
         <source>&amp;?</source>
         <translation>&amp;?</translation>
     </message>
@@ -246,14 +290,6 @@ Ein Terminal für serielle, Netzwerk- und USB-Verbindungen.</translation>
         <translation>Auswahl kopieren</translation>
     </message>
     <message>
-        <source>Failed to alloc the necessary resources!</source>
-        <translation>Die nötigen Ressourcen konnten nicht belegt werden!</translation>
-    </message>
-    <message>
-        <source>Failure starting the communication!</source>
-        <translation>Fehler beim Starten der Kommunikation!</translation>
-    </message>
-    <message>
         <source>Follow the newest data</source>
         <translation>Den neuesten Daten folgen</translation>
     </message>
@@ -383,6 +419,13 @@ Ein Terminal für serielle, Netzwerk- und USB-Verbindungen.</translation>
     </message>
 </context>
 <context>
+    <name>ombrel::COmbrelApp</name>
+    <message>
+        <source>The settings file %1 is not a regular file. It is neither read nor written; the defaults are used.</source>
+        <translation>Die Einstellungsdatei %1 ist keine gewöhnliche Datei. Sie wird weder gelesen noch geschrieben; die Standardwerte werden verwendet.</translation>
+    </message>
+</context>
+<context>
     <name>ombrel::COmbrelDoc</name>
     <message>
         <source>Untitled</source>
@@ -398,6 +441,21 @@ Ein Terminal für serielle, Netzwerk- und USB-Verbindungen.</translation>
     <message>
         <source>Receive</source>
         <translation>Empfangen</translation>
+    </message>
+</context>
+<context>
+    <name>ombrel::LockKeyPanes</name>
+    <message>
+        <source>SC</source>
+        <translation>RF</translation>
+    </message>
+    <message>
+        <source>NUM</source>
+        <translation>NUM</translation>
+    </message>
+    <message>
+        <source>SH</source>
+        <translation>UF</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 #include "app/SettingsStore.h"
 #include "app/StatusTexts.h"
 #include "platform/ProfileFile.h"
+#include "support/IniFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,34 +11,7 @@
 
 using namespace ombrel;
 
-namespace {
-
-class TempIni {
-public:
-    TempIni()
-    {
-        m_dir = std::filesystem::temp_directory_path()
-            / ("ombrel_settings_" + std::to_string(::getpid()) + "_" + std::to_string(s_counter++));
-        std::filesystem::create_directories(m_dir);
-    }
-    ~TempIni() { std::filesystem::remove_all(m_dir); }
-    std::string Path() const { return (m_dir / "Ombrel.INI").string(); }
-    void Write(const std::string& text) const
-    {
-        std::ofstream(Path(), std::ios::binary) << text;
-    }
-    std::string Read() const
-    {
-        std::ifstream in(Path(), std::ios::binary);
-        return { std::istreambuf_iterator<char>(in), {} };
-    }
-
-private:
-    static inline int s_counter = 0;
-    std::filesystem::path m_dir;
-};
-
-} // namespace
+using test::TempIni;
 
 TEST(SettingsStore, FreshStartGivesTheDefaults)
 {
@@ -58,6 +32,9 @@ TEST(SettingsStore, FreshStartGivesTheDefaults)
     EXPECT_EQ(r.Parity, 0);
     EXPECT_EQ(r.StopBits, 1);
     EXPECT_EQ(r.Protocol, 2);
+    EXPECT_TRUE(r.DtrOnOpen);
+    EXPECT_TRUE(r.RtsOnOpen);
+    EXPECT_FALSE(r.Reconnect);
     EXPECT_EQ(r.LineBreakCnt, 16);
     EXPECT_EQ(r.CRLFMode, 0);
     EXPECT_EQ(r.DeviceName, "\\\\?\\usb");
@@ -84,6 +61,28 @@ TEST(SettingsStore, ValuesFromTheFile)
     EXPECT_EQ(r.AutoReply, 4u);
     EXPECT_TRUE(r.charTable.Active());
     EXPECT_EQ(r.charTable.Text(13), "<CR>");
+}
+
+TEST(SettingsStore, FontSizeBelowOneFallsBackToTheDefault)
+{
+    const struct {
+        const char* file;
+        int expected;
+    } cases[] = {
+        { "", 12 },
+        { "[Display]\r\nFontSize=20\r\n", 20 },
+        { "[Display]\r\nFontSize=1\r\n", 1 },
+        { "[Display]\r\nFontSize=0\r\n", 12 },
+        { "[Display]\r\nFontSize=-16\r\n", 12 },
+        { "[Display]\r\nFontSize=big\r\n", 12 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempIni ini;
+        ini.Write(c.file);
+        ProfileFile file(ini.Path());
+        EXPECT_EQ(SettingsStore(file).StartupFontSize(), c.expected);
+    }
 }
 
 TEST(SettingsStore, GarbageFileStartsWithDefaults)
@@ -130,6 +129,20 @@ TEST(SettingsStore, ConnectionSets)
     EXPECT_EQ(missing.IPAdr, "");
     EXPECT_EQ(missing.PortNum, 9100);
     EXPECT_EQ(missing.Protocol, 2);
+    EXPECT_TRUE(missing.DtrOnOpen && missing.RtsOnOpen && !missing.Reconnect);
+
+    // The later per-set keys go both ways.
+    v.set.DtrOnOpen = false;
+    v.set.Reconnect = true;
+    store.WriteActiveSettings("Board", v, r);
+    EXPECT_FALSE(r.DtrOnOpen);
+    EXPECT_TRUE(r.Reconnect);
+    const ConnectionSet board = store.ReadConnectionSet("Board");
+    EXPECT_FALSE(board.DtrOnOpen);
+    EXPECT_TRUE(board.RtsOnOpen);
+    EXPECT_TRUE(board.Reconnect);
+    EXPECT_EQ(file.GetString("Com", "Reconnect", ""), "1");
+    EXPECT_TRUE(store.DeleteConnectionSet("Board"));
 
     EXPECT_FALSE(store.DeleteConnectionSet("")) << "the unnamed set cannot be deleted";
     file.WriteString("Com", "Sets", "Lab");
@@ -147,14 +160,25 @@ TEST(SettingsStore, WriteOrderOfTheActiveSettings)
     SettingsRecord r;
     store.WriteActiveSettings("A", ActiveSettings {}, r);
     EXPECT_EQ(file.KeyNames("Com"),
-        (std::vector<std::string> { "Sets", "ScriptLanguage", "UseSerial", "Port", "PortName", "Baud",
-            "DataBits", "StopBits", "Parity", "Protocol" }));
+        (std::vector<std::string> { "Sets", "ScriptLanguage", "UseSerial", "Port", "PortName",
+            "Baud", "DataBits", "StopBits", "Parity", "Protocol", "RemoteSerial", "DtrOnOpen",
+            "RtsOnOpen", "Reconnect" }));
     EXPECT_EQ(file.KeyNames("Display"),
-        (std::vector<std::string> { "LineBreakCnt", "CRLFMode", "FontSize", "UseLimit", "Limit",
-            "UseLogging", "Logfile" }));
+        (std::vector<std::string> { "LineBreakCnt", "CRLFMode", "FontSize", "Charset", "Ansi",
+            "UseLimit", "Limit", "UseLogging", "Logfile" }));
     EXPECT_EQ(file.SectionNames(), (std::vector<std::string> { "Com", "SETS_A", "Display", "Usb", "Net" }));
     EXPECT_EQ(file.KeyNames("SETS_A").front(), "Com_ScriptLanguage");
-    EXPECT_EQ(file.KeyNames("SETS_A").size(), 16u);
+    EXPECT_EQ(file.KeyNames("SETS_A").size(), 22u);
+    EXPECT_EQ(file.KeyNames("SETS_A").back(), "Com_Reconnect");
+    EXPECT_EQ(store.ReadConnectionSet("A").Charset, "UTF-8");
+
+    // The View menu's decoding goes to the active values and the active set.
+    store.WriteDisplayDecoding("Windows-1252", true, r);
+    EXPECT_EQ(store.ReadConnectionSet("A").Charset, "Windows-1252");
+    EXPECT_TRUE(store.ReadConnectionSet("A").Ansi);
+    EXPECT_EQ(file.GetString("Display", "Charset", ""), "Windows-1252");
+    EXPECT_EQ(r.Charset, "Windows-1252");
+    EXPECT_FALSE(store.ReadConnectionSet("B").Ansi); // a set without the keys
 
     store.WriteWindowState(false, true);
     EXPECT_EQ(file.GetString("Display", "UseKeyBar", ""), "0");
@@ -200,4 +224,24 @@ TEST(StatusTexts, PortPane)
     for (const auto& c : cases)
         EXPECT_EQ(PortPaneText(c.r), c.expected) << c.name;
     EXPECT_EQ(SerialDevicePath(serial(1, 0, 0, 0, 0, 0)), "/dev/ttyS0");
+
+    // The window title's form of the same connections.
+    SettingsRecord udpServer = server;
+    udpServer.SocketType = 2;
+    server.SocketType = 1;
+    client.SocketType = 1;
+    SettingsRecord usbDevice = usb;
+    usbDevice.DeviceName = "/dev/usb/lp0";
+    const Case titles[] = {
+        { "com1-is-ttyS0", serial(1, 19200, 0, 8, 1, 2), "/dev/ttyS0 19200 8N1" },
+        { "device-path", byPath, "/dev/ttyUSB0 115200 8N1" },
+        { "even-7-2", serial(3, 9600, 1, 7, 2, 1), "/dev/ttyS2 9600 7E2" },
+        { "tcp-server", server, "TCP server, port 9100" },
+        { "udp-server", udpServer, "UDP server, port 9100" },
+        { "tcp-client", client, "TCP %s%n:9100" },
+        { "usb-placeholder", usb, "USB" },
+        { "usb-device", usbDevice, "/dev/usb/lp0" },
+    };
+    for (const auto& c : titles)
+        EXPECT_EQ(ConnectionSummary(c.r), c.expected) << c.name;
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include <atomic>
 #include <mutex>
 #include <numeric>
@@ -167,25 +170,36 @@ namespace {
             { "600", 600, { 255, 255, 90 } },
             { "510", 510, { 255, 255 } },
         };
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.name);
-            const auto before = channel.Written().size();
-            const auto data = Pattern(static_cast<std::size_t>(c.length));
-            std::int32_t accepted = -7;
-            EXPECT_EQ(channel.Write(data.data(), c.length, accepted),
-                static_cast<std::int32_t>(c.chunks.size()));
-            EXPECT_EQ(accepted, c.length);
-            ASSERT_TRUE(WaitUntil([&] { return channel.Written().size() == before + c.chunks.size(); }));
-            ASSERT_TRUE(WaitUntil([&] { return !channel.IsBusy(); }));
-            const auto written = channel.Written();
-            std::vector<std::uint8_t> joined;
-            for (std::size_t i = 0; i < c.chunks.size(); ++i) {
-                EXPECT_EQ(static_cast<std::int32_t>(written[before + i].size()), c.chunks[i]);
-                joined.insert(joined.end(), written[before + i].begin(), written[before + i].end());
+        // Both forms of a write: the chunks copied into the queue, and a shared buffer (a file).
+        for (const bool shared : { false, true })
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + (shared ? " shared" : ""));
+                const auto before = channel.Written().size();
+                const auto data = Pattern(static_cast<std::size_t>(c.length));
+                std::int32_t accepted = -7;
+                const std::int32_t queued = shared
+                    ? channel.WriteShared(
+                        std::make_shared<const std::string>(data.begin(), data.end()), accepted)
+                    : channel.Write(data.data(), c.length, accepted);
+                EXPECT_EQ(queued, static_cast<std::int32_t>(c.chunks.size()));
+                EXPECT_EQ(accepted, c.length);
+                ASSERT_TRUE(WaitUntil(
+                    [&] { return channel.Written().size() == before + c.chunks.size(); }));
+                ASSERT_TRUE(WaitUntil([&] { return !channel.IsBusy(); }));
+                const auto written = channel.Written();
+                std::vector<std::uint8_t> joined;
+                for (std::size_t i = 0; i < c.chunks.size(); ++i) {
+                    EXPECT_EQ(static_cast<std::int32_t>(written[before + i].size()), c.chunks[i]);
+                    joined.insert(
+                        joined.end(), written[before + i].begin(), written[before + i].end());
+                }
+                EXPECT_EQ(joined, data);
+                // An empty write queues nothing, so it leaves the count of the write before it.
+                if (!c.chunks.empty()) {
+                    EXPECT_EQ(
+                        channel.GetChunksWritten(), static_cast<std::int32_t>(c.chunks.size()));
+                }
             }
-            EXPECT_EQ(joined, data);
-            EXPECT_EQ(channel.GetChunksWritten(), static_cast<std::int32_t>(c.chunks.size()));
-        }
     }
 
     TEST_F(ChannelsContractFixture, AFailedChunkDropsTheRestOfThePassButCountsIt)
@@ -203,6 +217,27 @@ namespace {
         ASSERT_EQ(channel.Write(data.data(), 10, accepted), 1);
         ASSERT_TRUE(WaitUntil([&] { return channel.Written().size() == 3; }));
         EXPECT_EQ(channel.failedPasses.load(), 1);
+    }
+
+    TEST_F(ChannelsContractFixture, ASharedWriteKeepsItsPlaceAndAFailureDropsItsRestCounted)
+    {
+        const auto data = Pattern(1000);
+        const auto file = std::make_shared<const std::string>(data.begin(), data.end());
+        std::int32_t accepted = 0;
+        ASSERT_EQ(channel.WriteShared(file, accepted), 4);
+        ASSERT_EQ(channel.Write(data.data(), 3, accepted), 1);
+        ASSERT_TRUE(WaitUntil([&] { return channel.Written().size() == 5; }));
+        EXPECT_EQ(channel.Written().back(), Pattern(3)) << "queued behind the whole file";
+        EXPECT_EQ(channel.ChunksQueuedTotal(), 5U);
+        ASSERT_TRUE(WaitUntil([&] { return channel.ChunksTakenTotal() == 5; }));
+
+        channel.failAtChunk = 7; // the second chunk of the next file
+        ASSERT_EQ(channel.WriteShared(file, accepted), 4);
+        ASSERT_TRUE(
+            WaitUntil([&] { return channel.GetChunksWritten() == 4 && !channel.IsBusy(); }));
+        EXPECT_EQ(channel.Written().size(), 7U);
+        EXPECT_EQ(channel.ChunksTakenTotal(), 9U);
+        EXPECT_EQ(host.Get(host.writeFailures).size(), 1U);
     }
 
     TEST_F(ChannelsContractFixture, StartThreadsIsRefusedWhileTheWriterRuns)

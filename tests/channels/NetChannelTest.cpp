@@ -101,7 +101,7 @@ namespace {
             EXPECT_GE(listener.fd(), 0);
             EXPECT_TRUE(channel.Open("127.0.0.1", port, writeTimeout, 1, false, "", ""));
             Socket peer(::accept(listener.fd(), nullptr, nullptr));
-            EXPECT_TRUE(channel.StartThreads());
+            EXPECT_TRUE(channel.StartThreads(&queue));
             return peer;
         }
 
@@ -118,7 +118,7 @@ namespace {
             };
             EXPECT_TRUE(channel.Open("", port, 30, 1, false, "", ""));
             host.onWaitTick = {};
-            EXPECT_TRUE(channel.StartThreads());
+            EXPECT_TRUE(channel.StartThreads(&queue));
             return client;
         }
     };
@@ -167,7 +167,7 @@ namespace {
         ASSERT_TRUE(channel.Open("127.0.0.1", port, 30, 1, true, "", ""));
         EXPECT_TRUE(channel.IsDatagramMode());
         Socket peer(::accept(listener.fd(), nullptr, nullptr));
-        ASSERT_TRUE(channel.StartThreads());
+        ASSERT_TRUE(channel.StartThreads(&queue));
         std::int32_t accepted = 0;
         channel.Write("over-tcp", accepted);
         EXPECT_EQ(ReadSome(peer.fd(), 8), Text("over-tcp"));
@@ -184,7 +184,7 @@ namespace {
         EXPECT_FALSE(channel.IsOpen());
         EXPECT_EQ(host.Get(host.messages),
             std::vector<std::string> { "Error connecting to port (socket error: CONNECTION REFUSED)!" });
-        EXPECT_FALSE(channel.StartThreads());
+        EXPECT_FALSE(channel.StartThreads(&queue));
     }
 
     TEST_F(ChannelsNetFixture, HostileHostTextsReachTheResolverUnchangedAndFailCleanly)
@@ -292,7 +292,7 @@ namespace {
         });
         int rounds = 0;
         for (; rounds < 200; ++rounds) {
-            if (!channel.Open("", port, 30, 1, false, "", "") || !channel.StartThreads())
+            if (!channel.Open("", port, 30, 1, false, "", "") || !channel.StartThreads(&queue))
                 break;
             if (!WaitUntil([&] { return drain.Restarts() == rounds + 1; }))
                 break;
@@ -347,8 +347,8 @@ namespace {
 
     TEST_F(ChannelsNetFixture, BytesWithoutAViewAreHeldAndHandedOnWithTheFirstReadAfter)
     {
-        channel.SetDeliveryTarget(nullptr);
         Socket peer = ConnectClient();
+        channel.SetDeliveryTarget(nullptr); // StartThreads set the target
         const auto first = RandomBytes(3000, 11);
         ASSERT_EQ(::send(peer.fd(), first.data(), first.size(), 0), 3000);
         const auto second = RandomBytes(3000, 12);
@@ -370,7 +370,7 @@ namespace {
         const int port = FreePort(SOCK_DGRAM);
         ASSERT_TRUE(channel.Open("127.0.0.1", port, 30, 2, false, "", ""));
         EXPECT_TRUE(channel.IsDatagramMode());
-        ASSERT_TRUE(channel.StartThreads());
+        ASSERT_TRUE(channel.StartThreads(&queue));
         Socket peer = BindUdp("127.0.0.1", 0);
         ASSERT_TRUE(SendTo(peer.fd(), Text("hello"), Loopback(port)));
         ASSERT_TRUE(drain.WaitForBytes(5));
@@ -386,7 +386,7 @@ namespace {
     {
         const int port = FreePort(SOCK_DGRAM);
         ASSERT_TRUE(channel.Open("127.0.0.1", port, 30, 2, false, "", ""));
-        ASSERT_TRUE(channel.StartThreads());
+        ASSERT_TRUE(channel.StartThreads(&queue));
         Socket peer = BindUdp("127.0.0.1", 0);
         const auto big = RandomBytes(65507, 13);
         ASSERT_TRUE(SendTo(peer.fd(), {}, Loopback(port)));
@@ -401,7 +401,35 @@ namespace {
         EXPECT_TRUE(channel.IsReaderRunning());
     }
 
-    TEST_F(ChannelsNetFixture, UdpServerShowsTheFirstDatagramAtOnceAndAnswersAtTheConfiguredPort)
+    TEST_F(ChannelsNetFixture, EmptyDatagramsBetweenRealOnesAreSkippedWithoutAPause)
+    {
+        const int port = FreePort(SOCK_DGRAM);
+        ASSERT_TRUE(channel.Open("127.0.0.1", port, 30, 2, false, "", ""));
+        ASSERT_TRUE(channel.StartThreads(&queue));
+        Socket peer = BindUdp("127.0.0.1", 0);
+        // Twenty rounds of ten empty datagrams and one real one, each round sent once the last
+        // real one has arrived. A reader that took an empty datagram for a close would rest
+        // 50 ms for each, 10 s in all; the bound below only ends such a run.
+        constexpr int kRounds = 20;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        std::vector<std::uint8_t> expected;
+        for (int round = 0; round < kRounds; ++round) {
+            for (int i = 0; i < 10; ++i)
+                ASSERT_TRUE(SendTo(peer.fd(), {}, Loopback(port)));
+            const auto real = Text("r" + std::to_string(round % 10));
+            ASSERT_TRUE(SendTo(peer.fd(), real, Loopback(port)));
+            expected.insert(expected.end(), real.begin(), real.end());
+            ASSERT_TRUE(WaitUntil([&] { return drain.Bytes().size() == expected.size(); },
+                std::chrono::duration_cast<std::chrono::milliseconds>(
+                    end - std::chrono::steady_clock::now())))
+                << "round " << round;
+        }
+        EXPECT_EQ(drain.Bytes(), expected);
+        EXPECT_EQ(drain.BlockSizes(), std::vector<std::int32_t>(kRounds, 2))
+            << "one block per real datagram";
+    }
+
+    TEST_F(ChannelsNetFixture, UdpServerHandsTheFirstDatagramOnFirstAndAnswersAtTheConfiguredPort)
     {
         const int port = FreePort(SOCK_DGRAM);
         // With multicast support (and no group) both the channel and the test's listener at
@@ -419,9 +447,10 @@ namespace {
         EXPECT_EQ(channel.RemoteHost(), "127.0.0.2");
         EXPECT_EQ(host.Get(host.peerAddresses), std::vector<std::string> { "127.0.0.2" });
         EXPECT_EQ(host.Get(host.waitsBegun), std::vector<int> { 2 });
-        EXPECT_EQ(drain.Bytes(), Text("first")) << "queued before the threads start";
+        EXPECT_TRUE(drain.Bytes().empty()) << "handed on by the reader, as every other datagram";
 
-        ASSERT_TRUE(channel.StartThreads());
+        ASSERT_TRUE(channel.StartThreads(&queue));
+        ASSERT_TRUE(drain.WaitForBytes(5));
         ASSERT_TRUE(SendTo(sender.fd(), Text("second"), Loopback(port)));
         ASSERT_TRUE(drain.WaitForBytes(11));
         EXPECT_EQ(drain.Bytes(), Text("firstsecond"));
@@ -440,7 +469,7 @@ namespace {
         const char* group = "239.255.42.99";
         ASSERT_TRUE(channel.Open(group, port, 30, 2, true, group, "127.0.0.1")) << channel.LastErrorText();
         EXPECT_TRUE(channel.DestinationIsMulticast());
-        ASSERT_TRUE(channel.StartThreads());
+        ASSERT_TRUE(channel.StartThreads(&queue));
 
         // A member of the group on the loopback interface.
         Socket member = BindUdp("0.0.0.0", port, true);

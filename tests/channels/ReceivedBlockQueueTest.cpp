@@ -43,27 +43,33 @@ namespace {
         EXPECT_FALSE(queue.TakeOldest());
     }
 
-    TEST(ChannelsReceivedBlockQueue, JoinsOldestBlocksWithinTheSizeAndStopsAfterANul)
+    TEST(ChannelsReceivedBlockQueue, ABatchKeepsEveryBlockApartWithOneNotification)
     {
         ReceivedBlockQueue queue;
-        const auto put = [&](std::vector<std::uint8_t> b) {
-            ASSERT_TRUE(queue.QueueReceivedBlock(b.data(), static_cast<std::int32_t>(b.size())));
-        };
-        put(Bytes({ 'a', 'b' }));
-        put(Bytes({ 'c' }));
-        put(Bytes({ 'd', 0, 'e' }));
-        put(Bytes({ 'f' }));
-        put(Bytes({ 'g', 'h', 'i', 'j' }));
-        put(Bytes({ 'k' }));
+        int notes = 0;
+        queue.SetNotifier([&](int) { ++notes; });
+        const auto bytes = Bytes({ 'a', 'b', 'c', 0, 'd', 'e', 'f' });
+        const std::uint32_t sizes[] = { 2, 0, 2, 3 };
+        ASSERT_TRUE(queue.QueueReceivedBlocks(bytes.data(), sizes, 4));
+        EXPECT_EQ(notes, 1);
+        EXPECT_EQ(queue.Size(), 4U);
+        EXPECT_EQ(queue.QueuedBytes(), 7U);
 
-        EXPECT_EQ(queue.TakeJoined(100)->bytes, Bytes({ 'a', 'b', 'c', 'd', 0, 'e' }));
-        // At least one block even when it alone exceeds the size; no more than the size otherwise.
-        EXPECT_EQ(queue.TakeJoined(3)->bytes, Bytes({ 'f' }));
-        const auto big = queue.TakeJoined(1);
-        EXPECT_EQ(big->bytes, Bytes({ 'g', 'h', 'i', 'j' }));
-        EXPECT_EQ(big->count, 4);
-        EXPECT_EQ(queue.TakeJoined(100)->bytes, Bytes({ 'k' }));
-        EXPECT_FALSE(queue.TakeJoined(100));
+        // Blocks queued while a batch is being handed out come after it.
+        EXPECT_EQ(queue.TakeOldest()->bytes, Bytes({ 'a', 'b' }));
+        const auto late = Bytes({ 'g' });
+        ASSERT_TRUE(queue.QueueReceivedBlock(late.data(), 1));
+        EXPECT_EQ(queue.TakeOldest()->count, 0);
+        EXPECT_EQ(queue.TakeOldest()->bytes, Bytes({ 'c', 0 }));
+        EXPECT_EQ(queue.TakeOldest()->bytes, Bytes({ 'd', 'e', 'f' }));
+        EXPECT_EQ(queue.TakeOldest()->bytes, Bytes({ 'g' }));
+        EXPECT_FALSE(queue.TakeOldest());
+        EXPECT_EQ(queue.Size(), 0U);
+        EXPECT_EQ(queue.QueuedBytes(), 0U);
+
+        const std::uint32_t tooMany[] = { 2, 9 };
+        EXPECT_FALSE(queue.QueueReceivedBlocks(nullptr, tooMany, 2));
+        EXPECT_EQ(notes, 2);
     }
 
     TEST(ChannelsReceivedBlockQueue, ReaderWaitsForRoomUntilTakenOrStopped)
@@ -139,6 +145,15 @@ namespace {
         ASSERT_TRUE(queue.QueueReceivedBlock(a.data(), 1));
         queue.Clear();
         EXPECT_FALSE(queue.TakeOldest());
+
+        // Also the rest of a batch that is being handed out.
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(queue.QueueReceivedBlock(a.data(), 1));
+        ASSERT_TRUE(queue.TakeOldest());
+        ASSERT_TRUE(queue.QueueReceivedBlock(a.data(), 1));
+        queue.Clear();
+        EXPECT_FALSE(queue.TakeOldest());
+        EXPECT_EQ(queue.Size(), 0U);
     }
 
     TEST(ChannelsReceivedBlockQueue, ProducerAndConsumerThreadsKeepOrder)

@@ -120,7 +120,11 @@ namespace {
     {
         for (const auto& c : kLineCases) {
             SCOPED_TRACE(c.name);
-            ASSERT_TRUE(channel.Open(pty.path(), c.baud, c.parity, c.dataBits, c.stopBits, c.protocol, 30));
+            if (c.size != CS8 || c.parenb)
+                continue; // a pty does not take these: see the test below
+            ASSERT_TRUE(
+                channel.Open(pty.path(), c.baud, c.parity, c.dataBits, c.stopBits, c.protocol, 30))
+                << channel.LastErrorText();
             const termios t = SlaveSettings();
             EXPECT_EQ(cfgetospeed(&t), c.speed);
             EXPECT_EQ(cfgetispeed(&t), c.speed);
@@ -135,6 +139,38 @@ namespace {
             EXPECT_FALSE(channel.HasModemLines()) << "a pty has no modem lines";
             EXPECT_TRUE(channel.Close());
         }
+    }
+
+    // A pty holds 8 data bits without parity whatever it is told, so it stands for a driver that
+    // ignores a setting.
+    TEST_F(ChannelsSerialFixture, ASettingTheDriverDidNotTakeFailsTheOpenAndIsNamed)
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            DebugCapture debug;
+            EXPECT_FALSE(channel.Open(pty.path(), 19200, 1, 7, 2, 0, 30));
+            EXPECT_FALSE(channel.IsOpen());
+            EXPECT_EQ(debug.Lines(), std::vector<std::string> { "Open: SetCommState failed\n" });
+            EXPECT_EQ(channel.LastErrorText(),
+                pty.path()
+                    + ": the driver did not take the line settings: 7 data bits, even parity");
+        }
+        EXPECT_TRUE(channel.Open(pty.path(), 19200, 0, 8, 2, 0, 30)) << channel.LastErrorText();
+    }
+
+    TEST(ChannelsSerialLine, UntakenSettingsAreNamed)
+    {
+        const auto wanted = BuildSerialLineSettings(termios {}, 250000, 'o', 8, 2, 1);
+        ASSERT_TRUE(wanted);
+        LineReadBack line { static_cast<unsigned>(wanted->attributes.c_cflag),
+            static_cast<unsigned>(wanted->attributes.c_iflag), 250000, 250000 };
+        EXPECT_EQ(UntakenLineSettings(*wanted, line), "");
+        line.inputBaud = line.outputBaud = 247000; // what a clock divider reaches
+        EXPECT_EQ(UntakenLineSettings(*wanted, line), "");
+        line.controlFlags &= ~static_cast<unsigned>(CSTOPB | PARODD);
+        line.inputFlags = 0;
+        line.inputBaud = line.outputBaud = 38400;
+        EXPECT_EQ(UntakenLineSettings(*wanted, line),
+            "odd parity, 2 stop bits, XOn/XOff flow control, 250000 baud (the line runs at 38400)");
     }
 
     TEST_F(ChannelsSerialFixture, BaudRateWithoutAConstantGoesThroughTermios2)

@@ -82,7 +82,7 @@ namespace {
             EXPECT_FALSE(channel.Open(path, 30));
             EXPECT_FALSE(channel.IsOpen());
             EXPECT_EQ(debug.Lines(), std::vector<std::string> { "Open: Bad filehandle\n" });
-            EXPECT_FALSE(channel.StartThreads());
+            EXPECT_FALSE(channel.StartThreads(&queue));
         }
     }
 
@@ -102,7 +102,7 @@ namespace {
         const std::string path = FindUsbDevicePath("1-1 [P1]", roots);
         ASSERT_TRUE(channel.Open(path, 30)) << channel.LastErrorText();
         EXPECT_EQ(channel.ReadSize(), 256U);
-        ASSERT_TRUE(channel.StartThreads());
+        ASSERT_TRUE(channel.StartThreads(&queue));
 
         CUsbChannel second(queue);
         EXPECT_FALSE(second.Open(path, 30)) << "opened exclusively";

@@ -1,7 +1,8 @@
 #include "charmap/CharTextTable.h"
 #include "charmap/ParseHexCode.h"
-#include "charmap/Windows1252.h"
 #include "platform/ProfileFile.h"
+#include "platform/Windows1252.h"
+#include "support/IniFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -93,37 +94,18 @@ TEST(Windows1252, EveryByteRoundTrips)
         EXPECT_EQ(UnicodeToWindows1252(Windows1252ToUnicode(static_cast<std::uint8_t>(b))), b);
     EXPECT_EQ(Windows1252ToUnicode(0x80), u'\u20AC');
     EXPECT_EQ(Utf16ToWindows1252(u"\u20AC\u4E00"), "\x80?");
+    // C1 controls other than the five free bytes stand for nothing in the code page.
+    EXPECT_EQ(Utf16ToWindows1252(u"\u0081\u0080\u0085\u009F"), "\x81???");
 }
 
-// These need the real private-profile implementation; against the placeholder they skip.
+// The character texts in a real settings file.
 class CharTextsProfile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_path = (std::filesystem::temp_directory_path()
-            / ("charmap_profile_" + std::to_string(::getpid()) + ".ini"))
-                     .string();
-        std::filesystem::remove(m_path);
-        ProfileFile probe(m_path);
-        ASSERT_TRUE(probe.WriteString("Probe", "Key", "v"));
-        ASSERT_EQ(probe.GetString("Probe", "Key", ""), "v");
-        std::filesystem::remove(m_path);
-    }
-    void TearDown() override { std::filesystem::remove(m_path); }
+    void WriteFile(const std::string& content) { m_ini.Write(content); }
+    std::string ReadFile() const { return m_ini.Read(); }
 
-    void WriteFile(const std::string& content)
-    {
-        std::ofstream(m_path, std::ios::binary) << content;
-    }
-    std::string ReadFile() const
-    {
-        std::ifstream in(m_path, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
-
-    std::string m_path;
+    test::TempIni m_ini;
+    const std::string m_path = m_ini.Path();
 };
 
 TEST_F(CharTextsProfile, StoreWritesActiveThenAll256Keys)

@@ -13,10 +13,12 @@ def binary():
 class Ombrel:
     """One run of the program with its own settings file and working directory."""
 
-    def __init__(self, *args, ini_text=None, env=None, cwd=None):
+    def __init__(self, *args, ini_text=None, env=None, cwd=None, settings_fifo=False):
         self.dir = tempfile.TemporaryDirectory(prefix="ombrel_e2e_")
         self.ini = os.path.join(self.dir.name, "Ombrel.INI")
-        if ini_text is not None:
+        if settings_fifo:
+            os.mkfifo(self.ini)
+        elif ini_text is not None:
             with open(self.ini, "wb") as f:
                 f.write(ini_text.encode("cp1252") if isinstance(ini_text, str) else ini_text)
         full_env = dict(os.environ, OMBREL_INI=self.ini, QT_QPA_PLATFORM="offscreen",

@@ -85,8 +85,8 @@ class SerialTest(unittest.TestCase):
             tty.write(b"before\r\n")
         self.assertTrue(wait_for_size(self.log, 8, 30))
         self.pty.close()
-        # The program stays responsive and stops cleanly without the device.
-        time.sleep(1.0)
+        # The program notices, stays responsive and stops cleanly without the device.
+        self.assertTrue(app.wait_for("ERROR: ReadFile"), app.stderr())
         self.assertIsNone(app.proc.poll())
         cpu_before = self._cpu_seconds(app.proc.pid)
         time.sleep(2.0)

@@ -1,5 +1,6 @@
 """The real program starts offscreen, shows its window and ends cleanly."""
 import os
+import stat
 import subprocess
 import sys
 import unittest
@@ -37,6 +38,38 @@ class SmokeTest(unittest.TestCase):
             self.assertIn(b"[Display]", ini[len(garbage):])
         finally:
             app.close()
+
+    def test_fifo_as_settings_file_is_refused_without_blocking(self):
+        app = Ombrel(settings_fifo=True)
+        try:
+            self.assertTrue(app.wait_for("main window shown", timeout=20), app.stderr())
+            self.assertIn("settings file %s is not a regular file" % app.ini, app.stderr())
+            self.assertEqual(app.terminate(), 0, app.stderr())
+            self.assertTrue(stat.S_ISFIFO(os.stat(app.ini).st_mode), "the FIFO is left alone")
+        finally:
+            app.close()
+
+    def test_start_removes_temporary_files_of_a_killed_write(self):
+        dead = subprocess.Popen(["true"])
+        dead.wait()  # its pid is free now
+        app = Ombrel(ini_text="[Display]\r\nUseKeyBar=1\r\n")
+        try:
+            self.assertTrue(app.wait_for("main window shown"), app.stderr())
+            self.assertEqual(app.terminate(), 0, app.stderr())
+        finally:
+            app._stderr.close()
+        stale = "%s.~%d-0.tmp" % (app.ini, dead.pid)
+        with open(stale, "wb") as f:
+            f.write(b"[Display]\r\nUseKe")
+        again = Ombrel(env={"OMBREL_INI": app.ini})
+        try:
+            self.assertTrue(again.wait_for("main window shown"), again.stderr())
+            self.assertFalse(os.path.exists(stale), "the half-written file is gone")
+            self.assertEqual(again.terminate(), 0, again.stderr())
+            self.assertIn(b"UseKeyBar=1\r\n", app.read_ini())
+        finally:
+            again.close()
+            app.dir.cleanup()
 
     def test_unreadable_document_ends_without_window(self):
         app = Ombrel("/nonexistent/dir/capture.omb")
@@ -92,6 +125,16 @@ class SmokeTest(unittest.TestCase):
                              env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
         self.assertEqual(out.returncode, 0)
         self.assertIn("-Automation", out.stdout)
+
+    def test_list_ports_needs_no_window_system(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env["QT_QPA_PLATFORM"] = "xcb"  # would fail at once if a window were opened
+        out = subprocess.run([binary(), "--list-ports"], capture_output=True, text=True, timeout=30,
+                             env=env)
+        self.assertEqual(out.returncode, 0, out.stderr)
+        for line in out.stdout.splitlines():
+            self.assertTrue(line.startswith("/dev/"), line)
+            self.assertLessEqual(len(line.split("\t")), 3, line)
 
 
 if __name__ == "__main__":

@@ -46,16 +46,10 @@ TEST(CActiveScriptHostTest, ProgIdsSelectEngines)
         EXPECT_FALSE(script.RunScriptText("Display('never');"));
     }
     EXPECT_EQ(host.display, "okokok");
-#ifdef OMBREL_HAVE_VBSCRIPT
     EXPECT_NE(CreateEngineForProgId("VBScript"), nullptr);
-#else
-    // Until the interpreter is built in, "VBScript" is not registered.
-    EXPECT_EQ(CreateEngineForProgId("VBScript"), nullptr);
-#endif
-    EXPECT_TRUE(prompt.messages.empty()); // not registered: no message from the host itself
+    EXPECT_TRUE(prompt.Messages().empty()); // not registered: no message from the host itself
 }
 
-#ifdef OMBREL_HAVE_VBSCRIPT
 TEST(CActiveScriptHostTest, VBScriptReachesTheBuiltInObjectsAndTheUser)
 {
     RecordingHost host;
@@ -69,11 +63,10 @@ TEST(CActiveScriptHostTest, VBScriptReachesTheBuiltInObjectsAndTheUser)
                                      "Set x = CreateObject(\"No.Such.Object\")\n"
                                      "Display \" \" & Err.Number\n"));
     EXPECT_EQ(host.display, "v1 429");
-    ASSERT_EQ(prompt.messages.size(), 1u);
-    EXPECT_EQ(prompt.messages[0], "Go on?");
-    EXPECT_EQ(prompt.captions[0], QStringLiteral("Question"));
+    ASSERT_EQ(prompt.Messages().size(), 1u);
+    EXPECT_EQ(prompt.Messages()[0], "Go on?");
+    EXPECT_EQ(prompt.boxes[0].caption, QStringLiteral("Question"));
 }
-#endif
 
 TEST(CActiveScriptHostTest, EngineErrorsAreShownInAMessageBoxWithTheAppTitle)
 {
@@ -105,9 +98,9 @@ TEST(CActiveScriptHostTest, EngineErrorsAreShownInAMessageBoxWithTheAppTitle)
         if (c.event) {
             EXPECT_FALSE(script.FireEvent(c.event));
         }
-        ASSERT_EQ(prompt.messages.size(), 1u);
-        EXPECT_EQ(prompt.messages[0], c.report);
-        EXPECT_TRUE(prompt.captions[0].isEmpty()); // empty caption: the application's title
+        ASSERT_EQ(prompt.Messages().size(), 1u);
+        EXPECT_EQ(prompt.Messages()[0], c.report);
+        EXPECT_TRUE(prompt.boxes[0].caption.isEmpty()); // empty caption: the application's title
         // The engine stays loaded after an error.
         EXPECT_TRUE(script.IsEngineLoaded());
     }
@@ -134,11 +127,11 @@ TEST(CActiveScriptHostTest, EveryHandlerThrowingLeavesTheHostUsable)
     EXPECT_FALSE(script.OnTimer(COmbScript::SCRIPT_TIMER_ID));
     EXPECT_FALSE(script.FireOnStop());
     const char* const thrown[] = { "1", "3", "4", "5", "6", "2" };
-    ASSERT_EQ(prompt.messages.size(), 6u);
+    ASSERT_EQ(prompt.Messages().size(), 6u);
     for (std::size_t i = 0; i < 6; ++i)
-        EXPECT_EQ(prompt.messages[i].substr(0, 2), std::string(thrown[i]) + "\n");
+        EXPECT_EQ(prompt.Messages()[i].substr(0, 2), std::string(thrown[i]) + "\n");
     // Third line of the file, counted from 0.
-    EXPECT_NE(prompt.messages[1].find("Line:2 "), std::string::npos);
+    EXPECT_NE(prompt.Messages()[1].find("Line:2 "), std::string::npos);
 }
 
 TEST(CActiveScriptHostTest, EndlessHandlerIsInterruptedAndReported)
@@ -150,8 +143,8 @@ TEST(CActiveScriptHostTest, EndlessHandlerIsInterruptedAndReported)
     ASSERT_TRUE(script.CreateScriptEngine("JScript"));
     ASSERT_TRUE(script.RunScriptText("function OmbScript::OnStringData(s) { while (s) {} }"));
     EXPECT_FALSE(script.FireOnStringData("spin"));
-    ASSERT_EQ(prompt.messages.size(), 1u);
-    EXPECT_EQ(prompt.messages[0],
+    ASSERT_EQ(prompt.Messages().size(), 1u);
+    EXPECT_EQ(prompt.Messages()[0],
         "Script interrupted: it ran longer than 150 ms\nSrc: JavaScript runtime error\nLine:0 "
         "Error:0 Scode:80004004");
 }

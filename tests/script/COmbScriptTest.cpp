@@ -20,7 +20,7 @@ protected:
     void Run(const std::string& code)
     {
         ASSERT_TRUE(script->RunScriptText(code))
-            << (prompt.messages.empty() ? "" : prompt.messages.back());
+            << (prompt.Messages().empty() ? "" : prompt.Messages().back());
     }
     RecordingHost host;
     RecordingPrompt prompt;
@@ -183,11 +183,12 @@ TEST_F(COmbScriptTest, ArgumentsAreCoercedOrRejected)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        prompt.messages.clear();
+        prompt.Clear();
         EXPECT_FALSE(script->RunScriptText(c.code));
-        ASSERT_EQ(prompt.messages.size(), 1u);
-        EXPECT_NE(prompt.messages[0].find(c.message), std::string::npos) << prompt.messages[0];
-        EXPECT_NE(prompt.messages[0].find("\nLine:0 "), std::string::npos) << prompt.messages[0];
+        ASSERT_EQ(prompt.Messages().size(), 1u);
+        EXPECT_NE(prompt.Messages()[0].find(c.message), std::string::npos) << prompt.Messages()[0];
+        EXPECT_NE(prompt.Messages()[0].find("\nLine:0 "), std::string::npos)
+            << prompt.Messages()[0];
     }
 }
 
@@ -201,7 +202,7 @@ TEST_F(COmbScriptTest, CreateActiveXFromTheBuiltInTable)
         "var bad = OmbScript.CreateActiveX('No.Such.Thing');\n"
         "Display(';' + (bad === null));\n");
     EXPECT_EQ(host.display, "2:true:two:a,b;1;true");
-    EXPECT_EQ(prompt.messages, std::vector<std::string>({ "bad progid" }));
+    EXPECT_EQ(prompt.Messages(), std::vector<std::string>({ "bad progid" }));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/ProfileFile.h"
 #include "script/COmbScript.h"
 #include "script/ScriptLoader.h"
+#include "support/TempDir.h"
 
 namespace ombrel {
 namespace {
@@ -23,9 +24,6 @@ class ScriptLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/ombrel-script-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
         m_previous = fs::current_path();
         fs::current_path(m_dir);
     }
@@ -33,7 +31,6 @@ protected:
     {
         script.reset();
         fs::current_path(m_previous);
-        fs::remove_all(m_dir);
     }
     static void Write(const std::string& name, const std::string& bytes)
     {
@@ -43,7 +40,8 @@ protected:
     RecordingHost host;
     RecordingPrompt prompt;
     std::unique_ptr<COmbScript> script;
-    fs::path m_dir;
+    const ombrel::test::TempDir m_tmp;
+    const fs::path m_dir = m_tmp.Path();
     fs::path m_previous;
 };
 
@@ -58,7 +56,7 @@ TEST_F(ScriptLoaderTest, RunsSetScriptFromWorkingDirectory)
     LoadScript("Lab", "JavaScript", host, prompt, script);
     ASSERT_NE(script, nullptr);
     EXPECT_EQ(host.display, "global;start;");
-    EXPECT_TRUE(prompt.messages.empty());
+    EXPECT_TRUE(prompt.Messages().empty());
 
     UnloadScript(host, script);
     EXPECT_EQ(script, nullptr);
@@ -89,7 +87,7 @@ TEST_F(ScriptLoaderTest, NoScriptCases)
         EXPECT_EQ(script, nullptr);
     }
     EXPECT_TRUE(host.log.empty());
-    EXPECT_TRUE(prompt.messages.empty());
+    EXPECT_TRUE(prompt.Messages().empty());
     UnloadScript(host, script); // no object: nothing
     EXPECT_TRUE(host.log.empty());
 }
@@ -115,7 +113,7 @@ TEST_F(ScriptLoaderTest, NulEndsTheScriptText)
     LoadScript("Nul", "JavaScript", host, prompt, script);
     EXPECT_NE(script, nullptr);
     EXPECT_EQ(host.display, "before");
-    EXPECT_TRUE(prompt.messages.empty());
+    EXPECT_TRUE(prompt.Messages().empty());
 }
 
 TEST_F(ScriptLoaderTest, RefusedScriptShowsReportThenParseErrorAndLeavesNoObject)
@@ -123,10 +121,10 @@ TEST_F(ScriptLoaderTest, RefusedScriptShowsReportThenParseErrorAndLeavesNoObject
     Write("Bad.ombs", "function OmbScript::OnStop() { Display('stop'); }\nvar = ;\n");
     LoadScript("Bad", "JavaScript", host, prompt, script);
     EXPECT_EQ(script, nullptr);
-    ASSERT_EQ(prompt.messages.size(), 2u);
+    ASSERT_EQ(prompt.Messages().size(), 2u);
     EXPECT_NE(
-        prompt.messages[0].find("Src: JavaScript compilation error\nLine:1 "), std::string::npos);
-    EXPECT_EQ(prompt.messages[1], "Error parsing script code!");
+        prompt.Messages()[0].find("Src: JavaScript compilation error\nLine:1 "), std::string::npos);
+    EXPECT_EQ(prompt.Messages()[1], "Error parsing script code!");
     UnloadScript(host, script);
     EXPECT_EQ(host.display, ""); // no OnStop: no object remains
 }
@@ -136,7 +134,7 @@ TEST_F(ScriptLoaderTest, UnknownLanguageIsAParseError)
     Write("Lab.ombs", kLifecycle);
     LoadScript("Lab", "Perl", host, prompt, script);
     EXPECT_EQ(script, nullptr);
-    EXPECT_EQ(prompt.messages, std::vector<std::string>({ "Error parsing script code!" }));
+    EXPECT_EQ(prompt.Messages(), std::vector<std::string>({ "Error parsing script code!" }));
     EXPECT_TRUE(host.log.empty());
 }
 

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/TempDir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -22,14 +24,6 @@ struct Outcome {
 /// Runs the built ombrel-script with `args` in a temporary directory holding `files`.
 class ScriptRunnerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/ombrel-runner-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     void Write(const std::string& name, const std::string& bytes)
     {
         std::ofstream(m_dir / name, std::ios::binary) << bytes;
@@ -44,8 +38,10 @@ protected:
     Outcome Run(const std::string& args, const std::string& input = "")
     {
         Write("stdin.bin", input);
-        const std::string command = "cd '" + m_dir.string() + "' && '" OMBREL_SCRIPT_TOOL "' "
-            + args + " < stdin.bin > stdout.bin 2> stderr.bin";
+        // The settings file of the NAME.ombs cases is the one in the test's directory.
+        const std::string command = "cd '" + m_dir.string() + "' && OMBREL_INI='"
+            + (m_dir / "Ombrel.INI").string() + "' '" OMBREL_SCRIPT_TOOL "' " + args
+            + " < stdin.bin > stdout.bin 2> stderr.bin";
         const int raw = std::system(command.c_str());
         Outcome o;
         o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -54,7 +50,8 @@ protected:
         return o;
     }
 
-    fs::path m_dir;
+    const ombrel::test::TempDir m_tmp;
+    const fs::path m_dir = m_tmp.Path();
 };
 
 TEST_F(ScriptRunnerTest, EchoResponderAnswersPings)
@@ -114,26 +111,56 @@ TEST_F(ScriptRunnerTest, FailuresAndUsage)
     Write("script.txt", "Display('x');");
     Write("good.js", "Display('x');");
     Write("empty.js", "");
+    Write("handler.vbs", "Sub OmbScript_OnStringData(s)\n  x = 1 / 0\nEnd Sub\n");
+    Write("global.js", "Display('before\\n'); undefinedFunction();\n");
+    Write("stop.js", "function OmbScript::OnStop() { null.x = 1; }\n");
+    Write("Lab.ombs", "Sub OmbScript_OnStart\n  Display \"lab\"\nEnd Sub\n");
+    Write("Other.ombs", "Display('x');");
+    Write("Ombrel.INI", "[SETS_Lab]\r\nCom_ScriptLanguage=VBScript\r\n[SETS_Other]\r\nCom_Port=1\r\n");
     struct Case {
         const char* name;
         const char* args;
+        const char* input;
         int status;
         const char* errStart;
     };
     const Case cases[] = {
-        { "parse-error", "bad.js", 1, "SyntaxError" },
-        { "unknown-language", "--language Cobol good.js", 1, "Error parsing script code!" },
-        { "missing-script", "none.js", 1, "ombrel-script: none.js" },
-        { "empty-script", "empty.js", 1, "ombrel-script: empty.js: no script to run" },
-        { "language-not-known-from-extension", "script.txt", 2, "usage:" },
-        { "no-script", "", 2, "usage:" },
-        { "explicit-language", "--language JScript script.txt", 0, "x" },
+        { "parse-error", "bad.js", "", 1, "SyntaxError" },
+        { "runtime-error-in-handler", "handler.vbs", "data", 1, "Division by zero" },
+        { "runtime-error-in-global-code", "global.js", "", 1, "before\n" },
+        { "error-in-on-stop", "stop.js", "", 1, "TypeError" },
+        { "unknown-language-named", "--language Cobol good.js", "", 2,
+            "ombrel-script: unknown script language \"Cobol\"" },
+        { "missing-script", "none.js", "", 1, "ombrel-script: none.js" },
+        { "empty-script", "empty.js", "", 1, "ombrel-script: empty.js: no script to run" },
+        { "language-not-known-from-extension", "script.txt", "", 2,
+            "ombrel-script: the language of script.txt is not known" },
+        { "set-language-from-settings", "Lab.ombs", "", 0, "lab" },
+        { "set-without-language", "Other.ombs", "", 2, "ombrel-script: the settings file " },
+        { "no-script", "", "", 2, "ombrel-script: no script file named" },
+        { "unknown-option", "--fast good.js", "", 2, "ombrel-script: unknown option --fast" },
+        { "explicit-language", "--language JScript script.txt", "", 0, "x" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome o = Run(c.args);
+        const Outcome o = Run(c.args, c.input);
         EXPECT_EQ(o.status, c.status);
         EXPECT_EQ(o.err.substr(0, std::strlen(c.errStart)), c.errStart) << o.err;
+    }
+    // Usage errors name the way out.
+    EXPECT_NE(Run("Other.ombs").err.find("--language"), std::string::npos);
+}
+
+TEST_F(ScriptRunnerTest, HelpExplainsOptionsOutputAndStatus)
+{
+    for (const char* args : { "--help", "-h", "--hex --help" }) {
+        SCOPED_TRACE(args);
+        const Outcome o = Run(args);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_TRUE(o.err.empty());
+        for (const char* word : { "--language", "--hex", "--run-for", "--time-limit", "VBScript",
+                 "JavaScript", ".ombs", "standard output", "standard error", "Exit status" })
+            EXPECT_NE(o.out.find(word), std::string::npos) << word;
     }
 }
 
@@ -145,7 +172,7 @@ TEST_F(ScriptRunnerTest, EndlessHandlerIsInterruptedAndTheRunGoesOn)
         "}\n"
         "function OmbScript::OnStop() { Display('stopped\\n'); }\n");
     const Outcome o = Run("--time-limit 200 spin.js", "spin");
-    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.status, 1); // the interruption is an error report
     EXPECT_EQ(o.err,
         "Script interrupted: it ran longer than 200 ms\nSrc: JavaScript runtime error\n"
         "Line:0 Error:0 Scode:80004004\nstopped\n");

@@ -10,6 +10,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/UserPrompt.h"
 #include "script/IScriptHost.h"
+#include "support/RecordingPrompt.h"
 
 namespace ombrel::test {
 
@@ -74,20 +75,6 @@ public:
     {
         log.push_back("wait " + std::to_string(milliseconds));
     }
-};
-
-/// Message boxes and beeps, recorded.
-class RecordingPrompt : public IUserPrompt {
-public:
-    std::vector<std::string> messages;
-    std::vector<QString> captions;
-    MsgResult MessageBox(const QString& text, const QString& caption, MsgButtons, MsgIcon) override
-    {
-        messages.push_back(text.toStdString());
-        captions.push_back(caption);
-        return MsgResult::Ok;
-    }
-    void Beep() override { messages.push_back("<beep>"); }
 };
 
 /// Collects the debug output while it lives.

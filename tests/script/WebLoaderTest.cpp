@@ -56,8 +56,8 @@ class WebLoaderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        char pattern[] = "/tmp/ombrel-web-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = (fs::temp_directory_path() / "ombrel-web-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         s_dir = pattern;
         std::ofstream(s_dir / "hello.txt", std::ios::binary) << "Hello from the device\r\n";
         // Piece one (1023 bytes) holds a NUL, so its rest is dropped; piece two counts again.
@@ -189,7 +189,7 @@ TEST_F(WebLoaderTest, ScriptFetchesAndDisplaysAPage)
           "Display(String(LoadWebfile('"
         + Url("big.bin") + "', 1000).length));\n"));
     EXPECT_EQ(host.display, "Hello from the device\r\n[]52428800");
-    EXPECT_TRUE(prompt.messages.empty());
+    EXPECT_TRUE(prompt.Messages().empty());
 }
 
 } // namespace

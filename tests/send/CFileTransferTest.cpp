@@ -6,11 +6,11 @@
 
 #include "SendHostRecorder.h"
 #include "TransferUiRecorder.h"
-#include "TempDir.h"
 #include "platform/UserPrompt.h"
 #include "send/CInputLine.h"
 #include "send/Crc32.h"
 #include "send/ITransferUi.h"
+#include "support/TempDir.h"
 
 using namespace ombrel;
 using ombrel::test::SendHostRecorder;
@@ -28,7 +28,7 @@ struct TransferFixture : ::testing::Test {
     std::string MakeFile(const std::string& name, const std::string& bytes)
     {
         const std::string path = dir.File(name);
-        test::WriteFile(path, bytes);
+        test::WriteBytes(path, bytes);
         return path;
     }
 };
@@ -47,7 +47,7 @@ TEST_F(TransferFixture, SendFileQueuesAllBytesAndShowsChunkProgress)
     EXPECT_TRUE(ui.visible);
     EXPECT_EQ(ui.text, "0%");
     EXPECT_EQ(transfer.SendProgressTotal(), 3);
-    EXPECT_EQ(ui.titles.at(0), "Send file... | All Files (*.*);;TXT Files (*.TXT)");
+    EXPECT_EQ(ui.titles.at(0), "Send file... | All Files (*);;TXT Files (*.TXT)");
 
     ui.written = 2;
     transfer.TickSendProgress();
@@ -86,7 +86,7 @@ TEST_F(TransferFixture, EmptyMissingOrCancelledFilesEndSilently)
     transfer.OnSendFile();
     ui.openAnswer = dir.File("missing");
     transfer.OnSendFile();
-    ui.openAnswer = dir.Path().string(); // a directory
+    ui.openAnswer = dir.Path(); // a directory
     transfer.OnSendFile();
     ui.openAnswer.reset();
     transfer.OnSendFile();
@@ -96,7 +96,7 @@ TEST_F(TransferFixture, EmptyMissingOrCancelledFilesEndSilently)
     EXPECT_TRUE(host.writes.empty());
     EXPECT_TRUE(host.echoes.empty());
     EXPECT_FALSE(ui.visible);
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.Messages().empty());
     EXPECT_EQ(ui.titles.size(), 4u);
 }
 
@@ -144,8 +144,9 @@ TEST_F(TransferFixture, PrinterReceiveRequestsAndReportsTheResult)
     EXPECT_EQ(ui.done, std::vector<bool> { true });
     transfer.OnPrinterFileDone(true);
     transfer.OnPrinterFileDone(false);
-    EXPECT_EQ(ui.messages,
-        (std::vector<std::string> { "File [" + dir.File("local.bin") + "] has been received successfully!",
+    EXPECT_EQ(ui.Messages(),
+        (std::vector<std::string> {
+            "File [" + dir.File("local.bin") + "] has been received successfully!",
             "Bad CRC checksum while transferring file [" + dir.File("local.bin") + "]!" }));
 
     // Cancel in either dialog arms nothing and sends nothing.
@@ -163,4 +164,49 @@ TEST_F(TransferFixture, ZeroChunksShowNoProgress)
     EXPECT_FALSE(ui.visible);
     transfer.TickSendProgress();
     EXPECT_EQ(ui.position, -1);
+}
+
+TEST_F(TransferFixture, TheEchoOfAFileFollowsItsChunksOutAndEndsWithTheTerminal)
+{
+    // The file's three chunks get the serial numbers 100..102 in the channel's queue.
+    ui.queuedTotal = 100;
+    ui.takenTotal = 100;
+    std::string data(600, 'x');
+    data[300] = '\0';
+    std::string shown = data;
+    shown[300] = '.';
+    const std::string path = MakeFile("f.bin", data);
+    transfer.SendFile(path);
+    EXPECT_TRUE(host.echoes.empty()) << "nothing has gone out yet";
+    ASSERT_EQ(ui.echoSteps.size(), 1u);
+
+    ui.takenTotal = 101;
+    transfer.ShowSentPart();
+    ui.takenTotal = 103;
+    transfer.ShowSentPart();
+    ASSERT_EQ(host.echoes.size(), 2u);
+    EXPECT_EQ(host.echoes[0].bytes, "-> [" + shown.substr(0, 255));
+    EXPECT_EQ(host.echoes[1].bytes, shown.substr(255) + "]\n");
+    EXPECT_EQ(ui.echoSteps.size(), 2u) << "no step after the last part";
+
+    // Hex mode shows the bytes as they are; a Stop ends the echo with what went out.
+    host.echoes.clear();
+    line.SetHexMode(true);
+    ui.queuedTotal = 200;
+    ui.takenTotal = 201;
+    transfer.SendFile(path);
+    transfer.StopSendProgress();
+    transfer.ShowSentPart();
+    ASSERT_EQ(host.echoes.size(), 1u);
+    EXPECT_EQ(host.echoes[0].bytes, data.substr(0, 255));
+
+    // In text form a stopped echo still closes its bracket.
+    host.echoes.clear();
+    line.SetHexMode(false);
+    ui.queuedTotal = 300;
+    ui.takenTotal = 300;
+    transfer.SendFile(path);
+    transfer.StopSendProgress();
+    ASSERT_EQ(host.echoes.size(), 1u);
+    EXPECT_EQ(host.echoes[0].bytes, "-> []\n");
 }

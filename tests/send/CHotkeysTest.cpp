@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "SendHostRecorder.h"
-#include "TempDir.h"
 #include "send/CAutoReplyMatcher.h"
 #include "send/CInputLine.h"
+#include "support/IniFixture.h"
+#include "support/TempDir.h"
 
 using namespace ombrel;
 using ombrel::test::SendHostRecorder;
@@ -96,7 +97,7 @@ struct HotkeyFixture : ::testing::Test {
         keys.SetFunctionKeyHook([this](int k) { events.push_back("key" + std::to_string(k)); });
         keys.SetConfigHook([this] { events.push_back("config"); });
     }
-    void WriteHotkeys(const std::string& body) { test::WriteFile(ini, "[HotKeys]\r\n" + body); }
+    void WriteHotkeys(const std::string& body) { test::WriteBytes(ini, "[HotKeys]\r\n" + body); }
 };
 
 /// The cases that read the hotkey texts from the settings file.

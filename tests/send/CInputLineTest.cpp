@@ -232,7 +232,7 @@ TEST_F(InputLineFixture, ToggleCarriesContentWhileRunning)
     EXPECT_TRUE(line.HexMode());
     EXPECT_EQ(host.hexData, "AB");
     EXPECT_TRUE(host.shownHex);
-    EXPECT_EQ(host.displayClears, 1);
+    EXPECT_EQ(host.displayFormChanges, 1);
 
     host.hexData = std::string("x\0y", 3);
     line.ToggleHexMode();
@@ -255,7 +255,7 @@ TEST_F(InputLineFixture, ToggleWhileStoppedOnlySwapsControls)
     line.ToggleHexMode();
     EXPECT_EQ(host.hexData, std::string(1, '\0'));
     EXPECT_TRUE(host.shownHex);
-    EXPECT_EQ(host.displayClears, 1);
+    EXPECT_EQ(host.displayFormChanges, 1);
     host.hexData = "CD";
     line.ToggleHexMode();
     EXPECT_EQ(host.inputText, "AB");

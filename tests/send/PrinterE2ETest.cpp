@@ -21,11 +21,11 @@
 #include <gtest/gtest.h>
 
 #include "SendHostRecorder.h"
-#include "TempDir.h"
 #include "TransferUiRecorder.h"
 #include "send/CFileTransfer.h"
 #include "send/CInputLine.h"
 #include "send/Crc32.h"
+#include "support/TempDir.h"
 
 extern char** environ;
 
@@ -106,7 +106,7 @@ enum class Link { Pty, Tcp };
 
 struct PrinterE2E : ::testing::TestWithParam<Link> {
     test::TempDir dir;
-    std::filesystem::path store = dir.Path() / "device";
+    std::filesystem::path store = std::filesystem::path(dir.Path()) / "device";
     int master = -1;
     int slave = -1;
     pid_t sim = -1;
@@ -273,7 +273,7 @@ TEST_P(PrinterE2E, FilesReachTheDeviceIntact)
         const std::string name = "UP" + std::to_string(size) + ".BIN";
         const std::string data = Binary(size);
         const std::string path = dir.File("pc-" + name);
-        test::WriteFile(path, data);
+        test::WriteBytes(path, data);
         ui.openAnswer = path;
         ui.nameAnswer = name;
         const int before = host->writeCalls;
@@ -286,7 +286,7 @@ TEST_P(PrinterE2E, FilesReachTheDeviceIntact)
         EXPECT_EQ(host->writeCalls, before + 2);
         EXPECT_EQ(ui.range, static_cast<int>((size + 254) / 255));
         ASSERT_EQ(SimLine(), "STORED " + name + " " + std::to_string(size) + " ok");
-        EXPECT_TRUE(test::ReadFile((store / name).string()) == data);
+        EXPECT_TRUE(test::ReadBytes((store / name).string()) == data);
     }
 }
 
@@ -296,7 +296,7 @@ TEST_P(PrinterE2E, FilesComeBackFromTheDeviceIntact)
         SCOPED_TRACE(size);
         const std::string name = "DOWN" + std::to_string(size) + ".BIN";
         const std::string data = Binary(size);
-        test::WriteFile((store / name).string(), data);
+        test::WriteBytes((store / name).string(), data);
         const std::string target = dir.File("pc-" + name);
         ui.nameAnswer = name;
         ui.saveAnswer = target;
@@ -320,7 +320,7 @@ TEST_P(PrinterE2E, FilesComeBackFromTheDeviceIntact)
         ASSERT_EQ(ui.done.size(), results + 1);
         EXPECT_TRUE(ui.done.back());
         EXPECT_FALSE(transfer->Receiver().IsActive());
-        EXPECT_TRUE(test::ReadFile(target) == data);
+        EXPECT_TRUE(test::ReadBytes(target) == data);
     }
 }
 
@@ -330,20 +330,20 @@ TEST_P(PrinterE2E, DeviceNamesNeverLeaveTheChosenFolders)
     // PC writes only the file the user chose.
     const std::string data = Binary(300);
     const std::string path = dir.File("pc-src.bin");
-    test::WriteFile(path, data);
+    test::WriteBytes(path, data);
     ui.openAnswer = path;
     ui.nameAnswer = "..\\../evil.bin";
     transfer->OnPrinterSendFile();
     ASSERT_EQ(SimLine(), "STORED ..\\../evil.bin 300 ok");
-    EXPECT_TRUE(test::ReadFile((store / "evil.bin").string()) == data);
-    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "evil.bin"));
+    EXPECT_TRUE(test::ReadBytes((store / "evil.bin").string()) == data);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.Path()) / "evil.bin"));
 
     ui.saveAnswer = dir.File("chosen.bin");
     transfer->OnPrinterReceiveFile();
     Pump([&](std::size_t) { return !ui.done.empty(); });
     ASSERT_EQ(SimLine(), "SENT ..\\../evil.bin 300");
     ASSERT_EQ(ui.done, std::vector<bool> { true });
-    EXPECT_TRUE(test::ReadFile(dir.File("chosen.bin")) == data);
+    EXPECT_TRUE(test::ReadBytes(dir.File("chosen.bin")) == data);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, PrinterE2E, ::testing::Values(Link::Pty, Link::Tcp),

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
 #include "send/CFileTransfer.h"
 #include "send/Crc32.h"
+#include "support/TempDir.h"
 
 using namespace ombrel;
 
@@ -75,7 +75,7 @@ TEST_F(ReceiverFixture, ReplySplitAtEveryOffsetGivesTheSameFile)
             Feed({ r.substr(0, cut), r.substr(cut, cut2 - cut), r.substr(cut2) });
             EXPECT_FALSE(rx.IsActive());
             EXPECT_EQ(host.results, std::vector<bool> { true });
-            EXPECT_EQ(test::ReadFile(target), data);
+            EXPECT_EQ(test::ReadBytes(target), data);
         }
     }
     EXPECT_EQ(host.beeps, 0);
@@ -87,22 +87,22 @@ TEST_F(ReceiverFixture, ByteByByteAndExtraBytesAfterTheSize)
     const std::string reply = Reply("X", "abc") + "EXTRA";
     for (char c : reply)
         rx.ReceivePrinterData(std::string_view(&c, 1));
-    EXPECT_EQ(test::ReadFile(target), "abc");
+    EXPECT_EQ(test::ReadBytes(target), "abc");
     EXPECT_EQ(host.results, std::vector<bool> { true });
 
     rx.Arm(target);
     Feed({ reply });
-    EXPECT_EQ(test::ReadFile(target), "abc");
+    EXPECT_EQ(test::ReadBytes(target), "abc");
     EXPECT_EQ(host.results, (std::vector<bool> { true, true }));
 }
 
 TEST_F(ReceiverFixture, WrongCrcIsReportedAndTheFileKept)
 {
-    test::WriteFile(target, "old content is replaced");
+    test::WriteBytes(target, "old content is replaced");
     rx.Arm(target);
     Feed({ "#T=X,3,12345*", "abc" });
     EXPECT_EQ(host.results, std::vector<bool> { false });
-    EXPECT_EQ(test::ReadFile(target), "abc");
+    EXPECT_EQ(test::ReadBytes(target), "abc");
 }
 
 TEST_F(ReceiverFixture, ZeroSizeStaysInTheHeaderPhase)
@@ -116,7 +116,7 @@ TEST_F(ReceiverFixture, ZeroSizeStaysInTheHeaderPhase)
     // A real header afterwards is still understood.
     Feed({ Reply("X", "z") });
     EXPECT_EQ(host.results, std::vector<bool> { true });
-    EXPECT_EQ(test::ReadFile(target), "z");
+    EXPECT_EQ(test::ReadBytes(target), "z");
 }
 
 TEST_F(ReceiverFixture, BadHeadersAbandon)
@@ -136,12 +136,12 @@ TEST_F(ReceiverFixture, BadHeadersAbandon)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host.beeps = 0;
-        test::WriteFile(target, "untouched");
+        test::WriteBytes(target, "untouched");
         rx.Arm(target);
         Feed({ c.header, "abc" });
         EXPECT_FALSE(rx.IsActive());
         EXPECT_EQ(host.beeps, c.beeps);
-        EXPECT_EQ(test::ReadFile(target), "untouched");
+        EXPECT_EQ(test::ReadBytes(target), "untouched");
     }
     EXPECT_TRUE(host.results.empty());
 }
@@ -192,11 +192,11 @@ TEST_F(ReceiverFixture, HeaderWithoutStarIsDroppedSilentlyAfter512)
 TEST_F(ReceiverFixture, OnlyTheChosenTargetIsWritten)
 {
     // The device's name is never a path: "../" and "/" in it change nothing.
-    std::filesystem::create_directory(dir.Path() / "sub");
+    std::filesystem::create_directory(std::filesystem::path(dir.Path()) / "sub");
     const std::string inner = dir.File("sub/out.bin");
     rx.Arm(inner);
     Feed({ Reply("../../escape.bin", "abc"), Reply("/tmp/abs.bin", "q") });
-    EXPECT_EQ(test::ReadFile(inner), "abc");
+    EXPECT_EQ(test::ReadBytes(inner), "abc");
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
         names.push_back(e.path().lexically_relative(dir.Path()).string());
@@ -206,23 +206,23 @@ TEST_F(ReceiverFixture, OnlyTheChosenTargetIsWritten)
 
 TEST_F(ReceiverFixture, RemovedFolderAbandonsWithBeep)
 {
-    std::filesystem::create_directory(dir.Path() / "gone");
+    std::filesystem::create_directory(std::filesystem::path(dir.Path()) / "gone");
     rx.Arm(dir.File("gone/out.bin"));
-    std::filesystem::remove(dir.Path() / "gone");
+    std::filesystem::remove(std::filesystem::path(dir.Path()) / "gone");
     Feed({ Reply("X", "abc") });
     EXPECT_FALSE(rx.IsActive());
     EXPECT_EQ(host.beeps, 1);
     EXPECT_TRUE(host.results.empty());
-    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "gone"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.Path()) / "gone"));
 }
 
 TEST_F(ReceiverFixture, TargetThatIsADirectoryIsNotRemoved)
 {
-    std::filesystem::create_directory(dir.Path() / "d");
+    std::filesystem::create_directory(std::filesystem::path(dir.Path()) / "d");
     rx.Arm(dir.File("d"));
     Feed({ Reply("X", "abc") });
     EXPECT_EQ(host.beeps, 1);
-    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "d"));
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(dir.Path()) / "d"));
 }
 
 TEST_F(ReceiverFixture, NewReceiveStartsOverAndPartialFilesStay)
@@ -232,10 +232,10 @@ TEST_F(ReceiverFixture, NewReceiveStartsOverAndPartialFilesStay)
     EXPECT_EQ(rx.Remaining(), 7);
     rx.Arm(target);
     EXPECT_EQ(rx.Remaining(), 0);
-    EXPECT_EQ(test::ReadFile(target), "abc");
+    EXPECT_EQ(test::ReadBytes(target), "abc");
     Feed({ Reply("Y", "new") });
-    EXPECT_EQ(test::ReadFile(target), "new");
+    EXPECT_EQ(test::ReadBytes(target), "new");
     // Blocks after completion are ignored.
     Feed({ "#T=Z,1,0*x" });
-    EXPECT_EQ(test::ReadFile(target), "new");
+    EXPECT_EQ(test::ReadBytes(target), "new");
 }

@@ -26,7 +26,7 @@ public:
     {
         echoes.push_back({ bytes, colour, received });
     }
-    void ClearDisplay() override { ++displayClears; }
+    void DisplayFormChanged(bool) override { ++displayFormChanges; }
     bool IsTerminalRunning() const override { return running; }
     std::string GetInputText() const override { return inputText; }
     void SetInputText(const std::string& text, CaretPlace caret) override
@@ -62,7 +62,7 @@ public:
 
     std::vector<std::string> writes;
     std::vector<Echo> echoes;
-    int displayClears = 0;
+    int displayFormChanges = 0;
     int inputTextSets = 0;
     int hexDataSets = 0;
     CaretPlace lastCaret = CaretPlace::Start;

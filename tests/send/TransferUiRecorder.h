@@ -1,16 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/UserPrompt.h"
 #include "send/ITransferUi.h"
+#include "support/RecordingPrompt.h"
 
 namespace ombrel::test {
 
 /// Answers the file commands' dialogs from its fields and records the progress and messages.
-struct TransferUiRecorder : ITransferUi, IUserPrompt {
+struct TransferUiRecorder : ITransferUi, RecordingPrompt {
     std::optional<std::string> AskOpenFileName(const QString& title, const QString& filter) override
     {
         titles.push_back(title.toStdString() + " | " + filter.toStdString());
@@ -47,20 +48,22 @@ struct TransferUiRecorder : ITransferUi, IUserPrompt {
     }
     bool IsChannelBusy() const override { return busy; }
     int GetChunksWritten() const override { return written; }
-    void Beep() override { ++beeps; }
+    std::uint64_t ChunksQueuedTotal() const override { return queuedTotal; }
+    std::uint64_t ChunksTakenTotal() const override { return takenTotal; }
+    void ScheduleEchoStep(int ms) override { echoSteps.push_back(ms); }
+    // Both interfaces beep; one count.
+    void Beep() override { RecordingPrompt::Beep(); }
     void PostPrinterFileDone(bool ok) override { done.push_back(ok); }
-    MsgResult MessageBox(const QString& t, const QString&, MsgButtons, MsgIcon) override
-    {
-        messages.push_back(t.toStdString());
-        return MsgResult::Ok;
-    }
 
     std::optional<std::string> openAnswer, saveAnswer, nameAnswer;
-    std::vector<std::string> titles, proposals, nameDialogInputs, messages;
+    std::vector<std::string> titles, proposals, nameDialogInputs;
     std::vector<bool> done;
-    int range = -1, position = -1, written = 0, beeps = 0;
+    int range = -1, position = -1, written = 0;
     std::string text;
     bool visible = false, busy = true;
+    // Unless a test says otherwise, every chunk has gone out at once.
+    std::uint64_t queuedTotal = 0, takenTotal = UINT64_MAX / 2;
+    std::vector<int> echoSteps;
 };
 
 } // namespace ombrel::test

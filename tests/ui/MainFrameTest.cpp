@@ -1,7 +1,7 @@
 #include "channels/ReceivedBlockQueue.h"
 #include "display/ui/COmbrelDoc.h"
 #include "display/ui/COmbrelView.h"
-#include "RecordingPrompt.h"
+#include "support/RecordingPrompt.h"
 #include "ui/CMainFrame.h"
 #include "ui/COmbrelApp.h"
 #include "ui/CommandIds.h"
@@ -55,7 +55,7 @@ private slots:
         QCOMPARE(segsAfter.size(), segsBefore.size());
         for (std::size_t i = 0; i < segsAfter.size(); ++i)
             QCOMPARE(segsAfter[i].rgb, segsBefore[i].rgb);
-        QVERIFY(frame.windowTitle().startsWith(QStringLiteral("capture.omb")));
+        QVERIFY(frame.windowTitle().contains(QStringLiteral("capture.omb")));
     }
 
     void plainAndCorruptDocumentsOpen()
@@ -96,7 +96,7 @@ private slots:
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&frame, &drop);
         QCOMPARE(frame.View()->PlainText(), std::string("dropped content"));
-        QVERIFY(frame.windowTitle().startsWith(QStringLiteral("dropped.txt")));
+        QVERIFY(frame.windowTitle().contains(QStringLiteral("dropped.txt")));
     }
 
     void startAndStopChangeOnlyTheirState()

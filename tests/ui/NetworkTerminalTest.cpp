@@ -1,7 +1,7 @@
 // The main frame on loopback sockets: TCP client, TCP server with its restarts, UDP.
 #include "display/ui/COmbrelView.h"
+#include "support/RecordingPrompt.h"
 #include "ui/CInputBar.h"
-#include "RecordingPrompt.h"
 #include "ui/CMainFrame.h"
 #include "ui/CommandIds.h"
 

@@ -1,11 +1,11 @@
 // The main frame running a real serial channel on a pty pair: what is typed, pressed and
 // scripted reaches the peer, and what the peer sends reaches the display and the listeners.
 #include "channels/ReceivedBlockQueue.h"
-#include "display/ui/COmbrelView.h"
 #include "display/hex/ui/CHexInputCtrl.h"
+#include "display/ui/COmbrelView.h"
 #include "send/CInputLine.h"
+#include "support/RecordingPrompt.h"
 #include "ui/CInputBar.h"
-#include "RecordingPrompt.h"
 #include "ui/CMainFrame.h"
 #include "ui/CommandIds.h"
 
@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -253,6 +254,25 @@ private slots:
         QVERIFY(prompt.texts[0].startsWith(QStringLiteral("Failure starting the communication!\n\n")));
         QVERIFY2(prompt.texts[0].contains(QStringLiteral("no-such-tty: No such file or directory")),
             qPrintable(prompt.texts[0]));
+    }
+
+    void systemReasonsAreShownAsUtf8()
+    {
+        // A port another program holds: the reason carries strerror and an em dash, both UTF-8.
+        Pty pty;
+        QVERIFY(!pty.path.isEmpty());
+        QCOMPARE(::flock(pty.slave, LOCK_EX | LOCK_NB), 0);
+        WriteIni(QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\n").arg(pty.path));
+        CMainFrame frame(m_ini.toStdString(), 12);
+        RecordingPrompt prompt;
+        frame.SetPrompt(&prompt);
+        frame.RunCommand(ID_TERMINAL_START);
+        QVERIFY(!frame.IsRunning());
+        QCOMPARE(prompt.texts.size(), 1);
+        QVERIFY2(prompt.texts[0].contains(
+                     QStringLiteral(" \u2014 the port is in use by another program")),
+            qPrintable(prompt.texts[0]));
+        QVERIFY2(!prompt.texts[0].contains(QStringLiteral("\u00E2")), qPrintable(prompt.texts[0]));
     }
 
 private:

@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 #include "charmap/ParseHexCode.h"
-#include "charmap/Windows1252.h"
 #include "platform/ProfileFile.h"
+#include "platform/Windows1252.h"
 
 namespace ombrel {
 

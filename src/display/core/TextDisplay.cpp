@@ -3,8 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace ombrel {
 
@@ -38,26 +36,6 @@ std::string FormatTimestamp(const LocalTime& t)
     std::snprintf(buf, sizeof buf, "\n%02d.%02d.%04d %02d:%02d:%02d.%03d - ", t.day, t.month,
         t.year, t.hour, t.minute, t.second, t.millisecond);
     return buf;
-}
-
-void AppendToLogFile(const std::string& fileName, std::string_view bytes)
-{
-    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return;
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    ::close(fd);
 }
 
 TextDisplay::TextDisplay(DisplayDocument& document, DisplayOptions& options, IDisplayHooks& hooks)
@@ -119,13 +97,26 @@ void TextDisplay::DisplayText(std::string_view bytes, bool received, int colourI
     if (m_options.timestamps)
         timestamp = FormatTimestamp(m_clock());
     else if (m_options.useLogging)
-        AppendToLogFile(m_options.logFile, bytes);
+        AppendToLogFile(bytes); // the exact bytes, escape sequences included
 
+    ApplyLimit();
+    if (m_options.ansi && received) {
+        for (const AnsiFilter::Run& run : m_ansi.Filter(bytes))
+            ShowText(run.text, run.rgb.value_or(rgb), timestamp);
+    } else {
+        ShowText(bytes, rgb, timestamp);
+    }
+
+    if (m_options.autoScroll && m_autoScroll)
+        m_autoScroll();
+    Notify(bytes, received, false);
+}
+
+void TextDisplay::ShowText(std::string_view bytes, std::uint32_t rgb, const std::string& timestamp)
+{
     const bool savedPendingCr = m_pendingCr;
     m_pendingCr = false;
     std::string text = BuildDisplayText(bytes, savedPendingCr);
-
-    ApplyLimit();
 
     const bool mapping = m_hooks.MappingActive();
     if (mapping || m_options.timestamps) {
@@ -133,13 +124,9 @@ void TextDisplay::DisplayText(std::string_view bytes, bool received, int colourI
             text.insert(0, timestamp, 1, std::string::npos);
         m_lineStartDue = m_hooks.ApplyDisplayMapping(text, m_options.timestamps ? &timestamp : nullptr);
         if (m_options.timestamps && m_options.useLogging)
-            AppendToLogFile(m_options.logFile, text);
+            AppendToLogFile(text);
     }
     m_document.Append(text, rgb);
-
-    if (m_options.autoScroll && m_autoScroll)
-        m_autoScroll();
-    Notify(bytes, received, false);
 }
 
 void TextDisplay::DisplayHex(std::string_view bytes, bool received, int colourIndex)
@@ -149,7 +136,7 @@ void TextDisplay::DisplayHex(std::string_view bytes, bool received, int colourIn
     if (m_options.timestamps)
         timestamp = FormatHexTimestamp(m_clock());
     if (m_options.useLogging)
-        AppendToLogFile(m_options.logFile, bytes);
+        AppendToLogFile(bytes);
     const auto runs = m_hex.Format(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
         received, m_options.valuesPerRow,
         timestamp ? std::optional<std::string_view>(*timestamp) : std::nullopt);
@@ -159,6 +146,18 @@ void TextDisplay::DisplayHex(std::string_view bytes, bool received, int colourIn
     if (m_options.autoScroll && m_autoScroll)
         m_autoScroll();
     Notify(bytes, received, true);
+}
+
+void TextDisplay::OnFormChanged(bool hexForm)
+{
+    m_pendingCr = false;
+    m_hex.Reset();
+    if (hexForm)
+        return;
+    m_lineStartDue = true;
+    const std::size_t length = m_document.Length();
+    if (length != 0 && m_document.At(length - 1) != '\n')
+        m_document.Append("\r\n", DisplayColour(1));
 }
 
 void TextDisplay::ApplyLimit()
@@ -174,6 +173,9 @@ void TextDisplay::Notify(std::string_view bytes, bool received, bool hexForm)
     if (m_hooks.HasScriptObject()) {
         if (!received)
             return;
+        // A handler may keep the UI thread for long (a message box, a wait): the log must not lag
+        // behind the display meanwhile.
+        m_log.Flush();
         if (hexForm) {
             if (!bytes.empty())
                 m_hooks.FireOnByteData(bytes);

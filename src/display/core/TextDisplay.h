@@ -1,7 +1,9 @@
 #pragma once
 
+#include "AnsiFilter.h"
 #include "DisplayDocument.h"
 #include "DisplayHooks.h"
+#include "LogFile.h"
 #include "display/hex/HexDisplayFormatter.h"
 
 #include <cstdint>
@@ -21,6 +23,7 @@ struct DisplayOptions {
     bool useLimit = false;
     std::int32_t limit = 0; ///< characters ("Limit" x 1024)
     std::int32_t valuesPerRow = 16; ///< hex form: "LineBreakCnt"
+    bool ansi = false; ///< received text: colour sequences coloured, other escapes hidden
 };
 
 using LocalTime = DisplayTime;
@@ -31,9 +34,6 @@ std::uint32_t DisplayColour(int colourIndex);
 
 /// "\n%02d.%02d.%04d %02d:%02d:%02d.%03d - "
 std::string FormatTimestamp(const LocalTime& t);
-
-/// Appends to the log file, opened and closed for this call; failures are silent.
-void AppendToLogFile(const std::string& fileName, std::string_view bytes);
 
 /// The formatter of the display, text and hex form: colours, line ends, NUL bytes, mapping,
 /// timestamps, the size limit and the log file, then hands received data to the listeners.
@@ -58,13 +58,21 @@ public:
         m_pendingCr = false;
         m_hex.Reset();
     }
+    /// The hex mode was switched. The hex form starts every new row on a line of its own; the
+    /// text form gets a line end here when the last hex row is open, and a timestamp next.
+    void OnFormChanged(bool hexForm);
     const HexDisplayFormatter& Hex() const { return m_hex; }
+    /// The log file; the receive hand-off batches its writes over one pass (LogFile::Batch).
+    LogFile& Log() { return m_log; }
 
 private:
     std::string BuildDisplayText(std::string_view bytes, bool savedPendingCr);
+    /// Steps 5 to 8 of the text form for one run of one colour.
+    void ShowText(std::string_view bytes, std::uint32_t rgb, const std::string& timestamp);
     void DisplayHex(std::string_view bytes, bool received, int colourIndex);
     void ApplyLimit();
     void Notify(std::string_view bytes, bool received, bool hexForm);
+    void AppendToLogFile(std::string_view bytes) { m_log.Append(m_options.logFile, bytes); }
 
     DisplayDocument& m_document;
     DisplayOptions& m_options;
@@ -74,6 +82,8 @@ private:
     bool m_lineStartDue = true;
     bool m_pendingCr = false;
     HexDisplayFormatter m_hex;
+    LogFile m_log;
+    AnsiFilter m_ansi;
 };
 
 } // namespace ombrel

@@ -8,11 +8,12 @@ namespace ombrel {
 namespace {
 int HexValue(unsigned code)
 {
-    // Only the digits and the lower-case letters: upper-case letters are not taken.
     if (code >= '0' && code <= '9')
         return static_cast<int>(code - '0');
     if (code >= 'a' && code <= 'f')
         return static_cast<int>(code - 'a' + 10);
+    if (code >= 'A' && code <= 'F')
+        return static_cast<int>(code - 'A' + 10);
     return -1;
 }
 } // namespace
@@ -21,6 +22,7 @@ void HexInputModel::KeyDown(HexKey key, bool shift, bool ctrl)
 {
     if (!m_hasBuffer)
         return;
+    m_atEnd = false;
     EnsureLayout();
     const std::size_t perRow = static_cast<std::size_t>(m_bytesPerRow);
     const auto selectToCaret = [this](std::size_t extra) {
@@ -122,33 +124,99 @@ HexInputAction HexInputModel::Char(unsigned code, bool ctrl)
         return HexInputAction::None;
     }
     if (code == '\b') {
-        if (m_caret > 0) {
-            --m_caret;
-            DeleteRange(m_caret, m_caret + 1);
-            PlaceCaret();
-        }
+        Backspace();
         return HexInputAction::None;
     }
     Unselect();
-    if (m_mode == 1) {
-        m_buffer[m_caret] = static_cast<std::uint8_t>(code);
-        Move(1, 0);
-    } else if (m_mode == 2 || m_mode == 3) {
-        const int nibble = HexValue(code);
-        if (nibble < 0)
-            return HexInputAction::None;
-        std::uint8_t& b = m_buffer[m_caret];
+    const int nibble = HexValue(code);
+    if (m_mode == 0 || (m_mode != 1 && nibble < 0))
+        return HexInputAction::None;
+    const std::size_t last = m_buffer.size() - 1;
+    if (m_atEnd) {
+        // Behind the last byte typing appends: a whole character, or a high nibble whose low
+        // nibble comes next.
+        m_buffer.push_back(m_mode == 1 ? static_cast<std::uint8_t>(code)
+                                       : static_cast<std::uint8_t>(nibble << 4));
+        m_layoutDue = true;
+        m_caret = m_buffer.size() - 1;
+        m_atEnd = m_mode == 1;
+        if (m_mode == 2)
+            m_mode = 3;
+        Move(0, 0);
+        return HexInputAction::None;
+    }
+    std::uint8_t& b = m_buffer[m_caret];
+    if (m_mode == 1)
+        b = static_cast<std::uint8_t>(code);
+    else
         b = m_mode == 2 ? static_cast<std::uint8_t>((b & 0x0F) | (nibble << 4))
                         : static_cast<std::uint8_t>((b & 0xF0) | nibble);
-        Move(1, 0);
+    // Completing the last byte puts the caret behind it.
+    const bool reachesEnd = m_caret == last && (m_mode == 1 || m_mode == 3);
+    Move(1, 0);
+    if (reachesEnd) {
+        m_atEnd = true;
+        PlaceCaret();
     }
     return HexInputAction::None;
+}
+
+void HexInputModel::Backspace()
+{
+    if (m_atEnd) {
+        // The byte before the caret is the last one; the lone byte of the input becomes 00.
+        if (m_buffer.size() > 1) {
+            DeleteRange(m_buffer.size() - 1, m_buffer.size());
+            m_caret = m_buffer.size() - 1;
+        } else {
+            m_buffer[0] = 0;
+            m_atEnd = false;
+            Unselect();
+        }
+        if (m_mode == 3)
+            m_mode = 2;
+        PlaceCaret();
+        return;
+    }
+    if (m_caret > 0) {
+        --m_caret;
+        DeleteRange(m_caret, m_caret + 1);
+        PlaceCaret();
+    }
+}
+
+void HexInputModel::Paste(const std::vector<std::uint8_t>& bytes)
+{
+    if (!m_hasBuffer || bytes.empty())
+        return;
+    std::size_t at = m_atEnd ? m_buffer.size() : m_caret + (m_mode == 3 ? 1 : 0);
+    if (HasSelection()) {
+        const std::size_t lower = std::min(SelectionLower(), m_buffer.size());
+        const std::size_t upper = std::min(SelectionUpper(), m_buffer.size());
+        m_buffer.erase(m_buffer.begin() + static_cast<std::ptrdiff_t>(lower),
+            m_buffer.begin() + static_cast<std::ptrdiff_t>(upper));
+        at = lower;
+    } else if (m_buffer.size() == 1 && m_buffer[0] == 0) {
+        m_buffer.clear(); // the lone 00 stands for an empty input
+        at = 0;
+    }
+    at = std::min(at, m_buffer.size());
+    m_buffer.insert(m_buffer.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin(), bytes.end());
+    Unselect();
+    m_layoutDue = true;
+    const std::size_t behind = at + bytes.size();
+    m_atEnd = behind >= m_buffer.size();
+    m_caret = m_atEnd ? m_buffer.size() - 1 : behind;
+    if (m_mode == 3 || m_mode == 0)
+        m_mode = 2;
+    Move(0, 0);
 }
 
 void HexInputModel::MouseDown(int x, int y, bool shift)
 {
     if (!m_hasBuffer)
         return;
+    m_atEnd = false;
     if (shift)
         m_selStart = static_cast<long long>(m_caret);
     if (const std::optional<Hit> hit = HitTest(x, y)) {
@@ -220,6 +288,7 @@ void HexInputModel::ClearSelection()
 {
     if (!m_hasBuffer || !HasSelection())
         return;
+    m_atEnd = false;
     m_caret = std::min(SelectionLower(), m_buffer.size() - 1);
     DeleteRange(SelectionLower(), SelectionUpper());
     PlaceCaret();
@@ -229,6 +298,7 @@ std::optional<HexInputModel::Clipboard> HexInputModel::Cut()
 {
     std::optional<Clipboard> clip = Copy();
     if (clip) {
+        m_atEnd = false;
         DeleteRange(SelectionLower(), SelectionUpper());
         PlaceCaret();
     }
@@ -239,6 +309,7 @@ void HexInputModel::SelectAll()
 {
     if (!m_hasBuffer)
         return;
+    m_atEnd = false;
     m_selStart = 0;
     m_selEnd = static_cast<long long>(m_buffer.size());
     m_caretHidden = true;

@@ -28,6 +28,7 @@ void HexInputModel::SetData(const std::uint8_t* bytes, std::size_t count)
     m_top = 0;
     m_caretHidden = false;
     m_selecting = m_pressPending = false;
+    m_atEnd = false;
     m_layoutDue = true;
 }
 
@@ -239,7 +240,9 @@ void HexInputModel::ScrollBy(HexScroll code, int thumbRow, bool dragCaret)
 void HexInputModel::PlaceCaret()
 {
     EnsureLayout();
-    const long long offset = static_cast<long long>(m_caret) - static_cast<long long>(m_top);
+    // At the end the caret stands on the cell after the last byte.
+    const long long offset = static_cast<long long>(m_caret) - static_cast<long long>(m_top)
+        + (m_atEnd ? 1 : 0);
     // Division toward zero as the row of a caret above the top: it then lies outside the client.
     const long long row = offset >= 0 ? offset / RowBytes() : -1 - (-offset - 1) / RowBytes();
     const long long column = offset - row * RowBytes();

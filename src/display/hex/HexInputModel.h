@@ -21,8 +21,9 @@ enum class HexInputAction { None, Copy };
 /// keys, typing, scrolling and the mouse hit test, in pixels of a fixed-pitch font.
 ///
 /// Edit modes: 0 caret in the address column, 1 character column, 2 hex high nibble, 3 hex low
-/// nibble. Typing overwrites and never inserts; the buffer grows only by Insert (zero bytes) or
-/// SetData, and no deletion leaves it below one byte. Until the first SetData there is no buffer
+/// nibble. Typing overwrites inside the buffer; typing past the last byte leaves the caret behind
+/// it ("at end"), and what is typed there appends. The buffer also grows by Insert (zero bytes),
+/// Paste and SetData, and no deletion leaves it below one byte. Until the first SetData there is no buffer
 /// and every operation except SetData, SetOptions and SetBytesPerRow does nothing.
 ///
 /// A selection runs from an anchor (start) to a moving end; either may be the lower one, and the
@@ -113,8 +114,14 @@ public:
     bool MouseUp();
     bool Selecting() const { return m_selecting; }
 
+    /// The caret stands behind the last byte: the next character typed appends.
+    bool AtEnd() const { return m_atEnd; }
+
     // Commands.
     void ClearSelection(); ///< the clear command: delete the selected range
+    /// Inserts bytes at the caret (replacing a selection; the lone 00 of an empty input is
+    /// replaced as well); the caret goes behind them. Nothing happens without bytes.
+    void Paste(const std::vector<std::uint8_t>& bytes);
     std::optional<Clipboard> Copy() const;
     /// Copy, then delete the selected range; the widget puts the result on the clipboard.
     std::optional<Clipboard> Cut();
@@ -127,6 +134,7 @@ private:
     };
 
     void Move(int dx, int dy);
+    void Backspace();
     void ScrollBy(HexScroll code, int thumbRow, bool dragCaret);
     void PlaceCaret();
     void Unselect();
@@ -155,6 +163,7 @@ private:
     bool m_caretHidden = false;
     bool m_pressPending = false;
     bool m_selecting = false;
+    bool m_atEnd = false;
     Metrics m_metrics;
     int m_hexX = 0;
     int m_charX = 0;

@@ -1,5 +1,7 @@
 #include "RtfStream.h"
 #include "platform/AsciiText.h"
+#include "platform/DecimalText.h"
+#include "platform/Windows1252.h"
 
 #include <algorithm>
 #include <array>
@@ -19,27 +21,15 @@ bool IsLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 /// The Windows-1252 byte of a UTF-16 unit, '?' when the code page has none, nothing for the
 /// second half of a surrogate pair (the first half already gave its '?').
 std::optional<char> Cp1252FromUnicode(std::uint32_t u)
 {
-    if (u < 0x100)
-        return static_cast<char>(u);
     if (u >= 0xDC00 && u <= 0xDFFF)
         return std::nullopt;
-    static constexpr std::array<std::uint16_t, 32> kHigh
-        = { 0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-              0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
-              0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178 };
-    for (std::size_t i = 0; i < kHigh.size(); ++i)
-        if (kHigh[i] == u)
-            return static_cast<char>(0x80 + i);
-    return '?';
+    const int byte = u <= 0xFFFF ? UnicodeToWindows1252(static_cast<char16_t>(u)) : -1;
+    return byte < 0 ? '?' : static_cast<char>(byte);
 }
 
 enum class Destination { Text, ColourTable, Skip };
@@ -207,25 +197,22 @@ private:
             ++m_pos;
         const std::string_view word = m_in.substr(start, std::min(m_pos - start, kMaxWordLength));
 
-        bool hasParam = false;
-        bool negative = false;
-        long long param = 0;
-        if (m_pos + 1 < m_in.size() && m_in[m_pos] == '-' && IsDigit(m_in[m_pos + 1])) {
-            negative = true;
-            ++m_pos;
-        }
-        while (m_pos < m_in.size() && IsDigit(m_in[m_pos])) {
-            hasParam = true;
-            param = std::min(param * 10 + (m_in[m_pos] - '0'), 10'000'000'000LL);
-            ++m_pos;
-        }
+        // The parameter: digits, a '-' before them only when digits follow it.
+        const bool minus = m_pos < m_in.size() && m_in[m_pos] == '-';
+        const std::size_t digitsAt = m_pos + (minus ? 1 : 0);
+        const LeadingDecimal param
+            = ReadLeadingDecimal(m_in.substr(digitsAt), { LeadingSpace::None, false });
+        const bool hasParam = param.digits > 0;
+        if (hasParam)
+            m_pos = digitsAt + param.end;
         // A word that runs into the end of the data may have been cut ("\pard" to "\par").
         if (m_pos >= m_in.size())
             return;
         if (m_in[m_pos] == ' ')
             ++m_pos;
-        const auto value = static_cast<int>(std::clamp(negative ? -param : param,
-            static_cast<long long>(INT32_MIN), static_cast<long long>(INT32_MAX)));
+        const std::int64_t magnitude = param.Saturated(std::int64_t { INT32_MAX } + 1);
+        const auto value = static_cast<int>(std::clamp(minus ? -magnitude : magnitude,
+            std::int64_t { INT32_MIN }, std::int64_t { INT32_MAX }));
         Apply(word, hasParam, value);
     }
 

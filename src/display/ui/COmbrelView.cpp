@@ -1,12 +1,14 @@
 #include "COmbrelView.h"
 
-#include "charmap/Windows1252.h"
+#include "CFindBar.h"
+#include "display/hex/ui/CHexInputCtrl.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
@@ -34,28 +36,41 @@ namespace {
         return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
     }
 
-    // Control bytes are drawn as their control pictures so nothing received is invisible;
-    // tabs advance to the next multiple of eight columns.
-    QString ToDisplayString(std::string_view bytes)
+    // The character drawn for a decoded character: control pictures for the C0 controls, so
+    // nothing received is invisible.
+    void AppendShown(QString& out, char32_t code)
+    {
+        if (code < 0x20)
+            out.append(QChar(static_cast<char16_t>(0x2400 + code)));
+        else if (code < 0x10000)
+            out.append(QChar(static_cast<char16_t>(code)));
+        else
+            out.append(QString::fromUcs4(&code, 1));
+    }
+
+    // Tabs advance to the next multiple of eight columns; a lone CR kept by the mapping rules
+    // has no glyph of its own.
+    QString ToDisplayString(std::string_view bytes, DisplayCharset charset)
     {
         QString out;
         out.reserve(static_cast<qsizetype>(bytes.size()));
-        for (char c : bytes) {
-            const auto b = static_cast<unsigned char>(c);
-            if (b == '\t') {
+        while (!bytes.empty()) {
+            const DecodedChar c = DecodeDisplayChar(bytes, charset);
+            bytes.remove_prefix(c.length);
+            if (c.code == '\t') {
                 do
                     out.append(QLatin1Char(' '));
                 while (out.size() % 8 != 0);
-            } else if (b == '\r') {
-                // a lone CR kept by the mapping rules has no glyph of its own
-            } else if (b < 0x20) {
-                out.append(QChar(static_cast<char16_t>(0x2400 + b)));
-            } else {
-                out.append(QChar(static_cast<char16_t>(Windows1252ToUnicode(b))));
+            } else if (c.code != '\r') {
+                AppendShown(out, c.code);
             }
         }
         return out;
     }
+
+    // Backgrounds of the find highlight: every match, and the current one.
+    const QColor kMatchBackground(255, 240, 120);
+    const QColor kCurrentMatchBackground(255, 150, 50);
 } // namespace
 
 COmbrelView::COmbrelView(DisplayOptions& options, IDisplayHooks& hooks, int fontSize, QWidget* parent)
@@ -102,6 +117,22 @@ void COmbrelView::ClearDisplay()
     ScheduleUpdate();
 }
 
+void COmbrelView::SetCharset(DisplayCharset charset)
+{
+    if (charset == m_charset)
+        return;
+    m_charset = charset;
+    if (m_findBar && !m_findBar->isHidden())
+        OnFindPatternChanged(); // the typed text stands for other bytes now
+    viewport()->update();
+}
+
+void COmbrelView::BeginNewForm(bool hexForm)
+{
+    m_formatter.OnFormChanged(hexForm);
+    ScheduleUpdate();
+}
+
 void COmbrelView::AutoScroll()
 {
     // Keep the newest line in view: when the insertion line has moved below the visible lines,
@@ -126,7 +157,9 @@ void COmbrelView::FlushPendingUpdates()
     if (m_seenGeneration != m_document.Generation()) {
         m_seenGeneration = m_document.Generation();
         m_selAnchor = m_selCursor = 0;
+        m_currentMatch = std::string::npos;
     }
+    ContinueSearch();
     SyncScrollBars();
     viewport()->update();
 }
@@ -164,6 +197,7 @@ void COmbrelView::resizeEvent(QResizeEvent* event)
     const int height = viewport()->height();
     m_visibleLines = height == 0 ? 10 : height / m_lineHeight - 1;
     SyncScrollBars();
+    PlaceFindBar();
 }
 
 void COmbrelView::paintEvent(QPaintEvent*)
@@ -180,20 +214,26 @@ void COmbrelView::paintEvent(QPaintEvent*)
     const std::size_t selEnd = std::max(m_selAnchor, m_selCursor);
     const QColor selBackground = palette().color(QPalette::Highlight);
     const QColor selText = palette().color(QPalette::HighlightedText);
+    const std::vector<std::size_t>& matches = m_search.Matches();
+    const std::size_t patternLength = m_search.PatternLength();
 
+    // What a character is drawn as: 0 plain, 1 a match, 2 the current match, 3 selected.
     QString run;
     int runColumn = 0;
     std::uint32_t runRgb = 0;
-    bool runSelected = false;
+    int runState = 0;
     int y = 0;
     auto flush = [&] {
         if (run.isEmpty())
             return;
         const int x = 2 + (runColumn - firstColumn) * m_charWidth;
-        if (runSelected) {
-            painter.fillRect(x, y, static_cast<int>(run.size()) * m_charWidth, m_lineHeight, selBackground);
+        const int w = static_cast<int>(run.size()) * m_charWidth;
+        if (runState == 3) {
+            painter.fillRect(x, y, w, m_lineHeight, selBackground);
             painter.setPen(selText);
         } else {
+            if (runState != 0)
+                painter.fillRect(x, y, w, m_lineHeight, runState == 2 ? kCurrentMatchBackground : kMatchBackground);
             painter.setPen(ToColor(runRgb));
         }
         painter.drawText(x, y + fm.ascent(), run);
@@ -205,32 +245,55 @@ void COmbrelView::paintEvent(QPaintEvent*)
         if (line >= lineCount)
             break;
         y = row * m_lineHeight;
+        const std::size_t lineBegin = m_document.LineStart(line);
+        const std::size_t lineEnd = m_document.LineEnd(line);
+        std::size_t match = patternLength == 0 ? matches.size()
+                                               : m_search.FirstAtOrAfter(lineBegin >= patternLength ? lineBegin - patternLength + 1 : 0);
         int column = 0;
-        for (const auto& seg : m_document.Segments(m_document.LineStart(line), m_document.LineEnd(line))) {
-            for (std::size_t i = seg.begin; i < seg.end && column <= lastColumn; ++i) {
-                const auto b = static_cast<unsigned char>(m_document.At(i));
-                // A lone CR kept by the mapping rules has no glyph; tabs reach the next stop of 8.
-                const int width = b == '\t' ? 8 - column % 8 : b == '\r' ? 0 : 1;
+        for (const auto& seg : m_document.Segments(lineBegin, lineEnd)) {
+            std::size_t i = seg.begin;
+            while (i < seg.end && column <= lastColumn) {
+                const DecodedChar c = DecodeDisplayChar(m_document, i, lineEnd, m_charset);
+                // Tabs reach the next stop of 8; a lone CR has no glyph.
+                const int width = c.code == '\t' ? 8 - column % 8 : c.code == '\r' ? 0 : 1;
                 if (width > 0 && column + width > firstColumn) {
-                    const bool selected = i >= selBegin && i < selEnd;
-                    if (run.isEmpty() || selected != runSelected || seg.rgb != runRgb) {
+                    while (match < matches.size() && matches[match] + patternLength <= i)
+                        ++match;
+                    const bool inMatch = match < matches.size() && matches[match] <= i;
+                    const int state = (i >= selBegin && i < selEnd) ? 3
+                        : !inMatch                                   ? 0
+                        : matches[match] == m_currentMatch           ? 2
+                                                                     : 1;
+                    if (run.isEmpty() || state != runState || seg.rgb != runRgb) {
                         flush();
                         runColumn = std::max(column, firstColumn);
                         runRgb = seg.rgb;
-                        runSelected = selected;
+                        runState = state;
                     }
-                    if (b == '\t')
+                    if (c.code == '\t')
                         run.append(QString(column + width - std::max(column, firstColumn), QLatin1Char(' ')));
-                    else if (b < 0x20)
-                        run.append(QChar(static_cast<char16_t>(0x2400 + b))); // control pictures
                     else
-                        run.append(QChar(Windows1252ToUnicode(b)));
+                        AppendShown(run, c.code);
                 }
                 column += width;
+                i += c.length;
             }
         }
         flush();
     }
+}
+
+int COmbrelView::ColumnOf(std::size_t offset) const
+{
+    const std::size_t line = m_document.LineOfOffset(offset);
+    const std::size_t end = std::min(offset, m_document.LineEnd(line));
+    int column = 0;
+    for (std::size_t i = m_document.LineStart(line); i < end;) {
+        const DecodedChar c = DecodeDisplayChar(m_document, i, end, m_charset);
+        column += c.code == '\t' ? 8 - column % 8 : c.code == '\r' ? 0 : 1;
+        i += c.length;
+    }
+    return column;
 }
 
 std::size_t COmbrelView::OffsetAt(const QPoint& pos) const
@@ -243,13 +306,15 @@ std::size_t COmbrelView::OffsetAt(const QPoint& pos) const
             + horizontalScrollBar()->value());
     const std::size_t begin = m_document.LineStart(line);
     const std::size_t end = m_document.LineEnd(line);
-    // Walk the line so tabs count as the columns they occupy.
+    // Walk the line so tabs count as the columns they occupy and a character as its bytes.
     int col = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-        const int width = m_document.At(i) == '\t' ? 8 - col % 8 : 1;
+    for (std::size_t i = begin; i < end;) {
+        const DecodedChar c = DecodeDisplayChar(m_document, i, end, m_charset);
+        const int width = c.code == '\t' ? 8 - col % 8 : c.code == '\r' ? 0 : 1;
         if (col + width > column)
             return i;
         col += width;
+        i += c.length;
     }
     return end;
 }
@@ -328,8 +393,11 @@ void COmbrelView::Copy() const
     const std::string bytes = SelectedText();
     if (bytes.empty())
         return;
-    const std::u16string text = Windows1252ToUtf16(bytes);
-    QApplication::clipboard()->setText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+    // The text as shown, and the exact bytes for those who read them (the hex input does).
+    auto* mime = new QMimeData;
+    mime->setText(QString::fromStdString(DisplayBytesToUtf8(bytes, m_charset)));
+    mime->setData(QString::fromLatin1(CHexInputCtrl::kBinaryMimeType), QByteArray::fromStdString(bytes));
+    QApplication::clipboard()->setMimeData(mime);
 }
 
 void COmbrelView::SelectAll()
@@ -366,7 +434,7 @@ void COmbrelView::Print(QPrinter* printer) const
         int column = 0;
         const auto segments = m_document.Segments(begin, end);
         for (const auto& seg : segments) {
-            QString text = ToDisplayString(m_document.Substr(seg.begin, seg.end));
+            QString text = ToDisplayString(m_document.Substr(seg.begin, seg.end), m_charset);
             painter.setPen(ToColor(seg.rgb));
             // Long lines wrap at the page width.
             while (!text.isEmpty()) {

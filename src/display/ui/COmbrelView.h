@@ -1,18 +1,24 @@
 #pragma once
 
+#include "display/core/DisplayCharset.h"
 #include "display/core/DisplayDocument.h"
+#include "display/core/DisplaySearch.h"
 #include "display/core/TextDisplay.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
 
 class QPrinter;
+class QTimer;
 
 namespace ombrel {
+
+class CFindBar;
 
 /// The terminal display: a read-only view of a DisplayDocument that paints only the visible lines,
 /// so appending a block costs the same whatever the display holds. Repaint and scroll-bar updates
@@ -27,12 +33,18 @@ public:
     void DisplayText(std::string_view bytes, bool received, int colourIndex);
     /// Appends already formatted text (the hex display uses this).
     void AppendFormatted(std::string_view text, int colourIndex);
-    /// Empties the display (New, hex-mode switch, the script's ClearDisplay).
+    /// Empties the display (New, Clear display, the script's ClearDisplay).
     void ClearDisplay();
+    /// The hex mode was switched: the shown text stays and new data starts on a new line.
+    void BeginNewForm(bool hexForm);
 
-    /// Takes the oldest received blocks off the queue (joined up to 64 KB) and shows them as
-    /// received data; false when the queue was empty.
+    /// Takes the oldest received block off the queue and shows it as received data (its own
+    /// DisplayText call); false when the queue was empty.
     bool ProcessNextReceivedBlock();
+    /// One pass of the receive hand-off: shows queued blocks one by one, oldest first, until the
+    /// queue is empty or the budget is spent, with the log file written once for the pass. True
+    /// when blocks are left for another pass.
+    bool ProcessReceivedBlocks(std::chrono::nanoseconds budget);
     void ClearReceivedBlocks();
 
     DisplayDocument& Document() { return m_document; }
@@ -61,6 +73,24 @@ public:
     /// Applies pending scroll-bar and scroll updates now (tests call this instead of waiting).
     void FlushPendingUpdates();
 
+    /// How the bytes are shown as characters; the bytes themselves stay as they are.
+    void SetCharset(DisplayCharset charset);
+    DisplayCharset Charset() const { return m_charset; }
+
+    // Find: the bar over the display, the search of the whole display in slices between events,
+    // every match highlighted and one of them current.
+    void OpenFindBar();
+    void CloseFindBar();
+    /// Goes to the next (or the previous) match, wrapping around at the end; opens the bar
+    /// when it is closed. While the search has not got there yet it goes once it has.
+    void FindNext(bool backwards = false);
+    CFindBar* FindBar() const { return m_findBar; }
+    const DisplaySearch& Search() const { return m_search; }
+    /// Offset of the current match; npos when there is none.
+    std::size_t CurrentMatch() const { return m_currentMatch; }
+    /// The column (in characters) at which an offset is shown on its line.
+    int ColumnOf(std::size_t offset) const;
+
 signals:
     void selectionChanged();
 
@@ -79,6 +109,14 @@ private:
     void SyncScrollBars();
     std::size_t OffsetAt(const QPoint& pos) const;
     int ColumnWidth() const { return m_charWidth; }
+    void OnFindPatternChanged();
+    void OnSearchStep();
+    void ContinueSearch();
+    void RunPendingFind();
+    void GoToMatch(std::size_t index);
+    void ScrollToOffset(std::size_t offset);
+    void UpdateFindCount();
+    void PlaceFindBar();
 
     DisplayDocument m_document;
     TextDisplay m_formatter;
@@ -89,6 +127,13 @@ private:
     int m_firstLine = 0;
     bool m_updatePending = false;
     std::uint64_t m_seenGeneration = 0;
+    DisplayCharset m_charset = DisplayCharset::Utf8;
+    DisplaySearch m_search { m_document };
+    CFindBar* m_findBar = nullptr;
+    QTimer* m_searchTimer = nullptr;
+    std::size_t m_currentMatch = std::string::npos;
+    int m_pendingFind = 0; ///< +1 next, -1 previous, once the search has got to m_pendingFrom
+    std::size_t m_pendingFrom = 0;
     std::size_t m_selAnchor = 0;
     std::size_t m_selCursor = 0;
     bool m_selecting = false;

@@ -1,25 +1,14 @@
 #include "BusAddress.h"
 
+#include "platform/DecimalText.h"
+
 #include <cstdio>
 
 namespace ombrel {
 
 int AtoiLike(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    std::uint32_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
-    if (negative)
-        value = 0u - value;
-    return static_cast<int>(value);
+    return ReadLeadingDecimal(text).Wrapped32();
 }
 
 std::uint16_t ParseGroupAddress(std::string_view text)

@@ -16,6 +16,23 @@ bool HasDescription(const Description& d)
     return d.bytes[0] != '\0';
 }
 
+/// After a "DOK" the read-out waits for the device's next line.
+KnxMbusStep AfterAck(KnxMbusStep ack)
+{
+    switch (ack) {
+    case KnxMbusStep::AckDumpOn:
+        return KnxMbusStep::AwaitGatewayDump;
+    case KnxMbusStep::AckGatewayOrMeter:
+        return KnxMbusStep::AwaitMeterOrValue;
+    case KnxMbusStep::AckValue:
+        return KnxMbusStep::AwaitAfterValue;
+    case KnxMbusStep::AckText:
+        return KnxMbusStep::AwaitTextOrEnd;
+    default:
+        return ack;
+    }
+}
+
 } // namespace
 
 CKnxMbusProtocol::CKnxMbusProtocol(CKnxMbusConfig& config, IKnxMbusHost& host, IKnxMbusSequenceOwner& owner)
@@ -27,7 +44,7 @@ CKnxMbusProtocol::CKnxMbusProtocol(CKnxMbusConfig& config, IKnxMbusHost& host, I
 
 void CKnxMbusProtocol::SendGatewayLine(const std::string& line)
 {
-    if (m_host.ChannelKind() == 1)
+    if (m_host.ChannelKind() == ConnectionKind::Serial)
         m_host.WriteSerial(line);
     m_host.DisplayText(line, 0, false);
 }
@@ -68,7 +85,7 @@ void CKnxMbusProtocol::StartTransfer()
     m_lines.Clear();
     m_transferRunning = true;
     m_countdown = kStartCountdown;
-    m_state = 1;
+    m_state = KnxMbusStep::SendPowerOn;
     m_timerId = m_owner.StartSequenceTimer();
 }
 
@@ -88,7 +105,7 @@ void CKnxMbusProtocol::StartReadout()
     m_lines.Clear();
     m_readoutRunning = true;
     m_countdown = kStartCountdown;
-    m_state = 16;
+    m_state = KnxMbusStep::SendDump;
     m_timerId = m_owner.StartSequenceTimer();
 }
 
@@ -112,37 +129,37 @@ void CKnxMbusProtocol::TransferTick()
     auto& meters = m_config.meterTable;
     auto& values = m_config.valueTable;
     switch (m_state) {
-    case 1:
+    case KnxMbusStep::SendPowerOn:
         m_meterIndex = 0;
         m_valueIndex = 0;
         Send(PowerOnLine());
-        m_state = 2;
+        m_state = KnxMbusStep::AwaitPowerOn;
         break;
-    case 3:
+    case KnxMbusStep::SendGateway:
         Send(GatewayLine(m_config.gateway));
-        m_state = 4;
+        m_state = KnxMbusStep::AwaitGateway;
         break;
-    case 5:
+    case KnxMbusStep::SendMeter:
         if (m_meterIndex < kMaxMeters && (meters[static_cast<std::size_t>(m_meterIndex)].flags & kMeterInUse)) {
             Send(MeterLine(meters[static_cast<std::size_t>(m_meterIndex)]));
-            m_state = 6;
+            m_state = KnxMbusStep::AwaitMeter;
         } else {
-            m_state = 9;
+            m_state = KnxMbusStep::SendMeterText;
             m_meterIndex = 0;
         }
         break;
-    case 7:
+    case KnxMbusStep::SendValue:
         if (m_valueIndex < kMaxValues) {
             Send(ValueLine(values[static_cast<std::size_t>(m_valueIndex)]));
-            m_state = 8;
+            m_state = KnxMbusStep::AwaitValue;
         } else {
-            m_state = 9;
+            m_state = KnxMbusStep::SendMeterText;
             m_meterIndex = 0;
         }
         break;
-    case 9: {
+    case KnxMbusStep::SendMeterText: {
         if (m_meterIndex >= kMaxMeters || !(meters[static_cast<std::size_t>(m_meterIndex)].flags & kMeterInUse)) {
-            m_state = 11;
+            m_state = KnxMbusStep::SendValueText;
             m_valueIndex = 0;
             m_countdown = kLineCountdown;
             break;
@@ -150,20 +167,20 @@ void CKnxMbusProtocol::TransferTick()
         const MeterRecord& m = meters[static_cast<std::size_t>(m_meterIndex)];
         if (HasDescription(m.description)) {
             Send(MeterTextLine(m));
-            m_state = 10;
+            m_state = KnxMbusStep::AwaitMeterText;
             break;
         }
         ++m_meterIndex;
         m_countdown = kLineCountdown;
         if (m_meterIndex >= kMaxMeters) {
-            m_state = 11;
+            m_state = KnxMbusStep::SendValueText;
             m_valueIndex = 0;
         }
         break;
     }
-    case 11: {
+    case KnxMbusStep::SendValueText: {
         if (m_valueIndex >= kMaxValues || values[static_cast<std::size_t>(m_valueIndex)].number == 0) {
-            m_state = 13;
+            m_state = KnxMbusStep::SendSave;
             m_valueIndex = 0;
             m_countdown = kLineCountdown;
             break;
@@ -171,20 +188,20 @@ void CKnxMbusProtocol::TransferTick()
         const ValueRecord& v = values[static_cast<std::size_t>(m_valueIndex)];
         if (HasDescription(v.description)) {
             Send(ValueTextLine(v));
-            m_state = 12;
+            m_state = KnxMbusStep::AwaitValueText;
             break;
         }
         ++m_valueIndex;
         m_countdown = kLineCountdown;
         if (m_valueIndex >= kMaxValues)
-            m_state = 13;
+            m_state = KnxMbusStep::SendSave;
         break;
     }
-    case 13:
+    case KnxMbusStep::SendSave:
         Send(SaveLine());
-        m_state = 14;
+        m_state = KnxMbusStep::AwaitSave;
         break;
-    case 15:
+    case KnxMbusStep::SendPowerOff:
         Send(PowerOffLine());
         Finish();
         Show(Refusal(kMsgConfigSuccessful, KnxIcon::Information));
@@ -199,59 +216,59 @@ void CKnxMbusProtocol::TransferAnswer()
     auto nextMeter = [this] {
         ++m_meterIndex;
         if (m_meterIndex < kMaxMeters) {
-            m_state = 5;
+            m_state = KnxMbusStep::SendMeter;
         } else {
-            m_state = 9;
+            m_state = KnxMbusStep::SendMeterText;
             m_meterIndex = 0;
         }
     };
     auto valueSlot = [](std::uint16_t link) { return link >= 1 && link <= kMaxValues ? link - 1 : -1; };
     switch (m_state) {
-    case 2:
-        m_state = 3;
+    case KnxMbusStep::AwaitPowerOn:
+        m_state = KnxMbusStep::SendGateway;
         break;
-    case 4:
-        m_state = 5;
+    case KnxMbusStep::AwaitGateway:
+        m_state = KnxMbusStep::SendMeter;
         break;
-    case 6: {
+    case KnxMbusStep::AwaitMeter: {
         const int slot = m_meterIndex < kMaxMeters
             ? valueSlot(m_config.meterTable[static_cast<std::size_t>(m_meterIndex)].firstValue)
             : -1;
         if (slot >= 0) {
             m_valueIndex = slot;
-            m_state = 7;
+            m_state = KnxMbusStep::SendValue;
         } else {
             nextMeter();
         }
         break;
     }
-    case 8: {
+    case KnxMbusStep::AwaitValue: {
         const int slot = m_valueIndex < kMaxValues
             ? valueSlot(m_config.valueTable[static_cast<std::size_t>(m_valueIndex)].next)
             : -1;
         if (slot >= 0) {
             m_valueIndex = slot;
-            m_state = 7;
+            m_state = KnxMbusStep::SendValue;
         } else {
             nextMeter();
         }
         break;
     }
-    case 10:
+    case KnxMbusStep::AwaitMeterText:
         ++m_meterIndex;
         if (m_meterIndex < kMaxMeters) {
-            m_state = 9;
+            m_state = KnxMbusStep::SendMeterText;
         } else {
-            m_state = 11;
+            m_state = KnxMbusStep::SendValueText;
             m_valueIndex = 0;
         }
         break;
-    case 12:
+    case KnxMbusStep::AwaitValueText:
         ++m_valueIndex;
-        m_state = m_valueIndex < kMaxValues ? 11 : 13;
+        m_state = m_valueIndex < kMaxValues ? KnxMbusStep::SendValueText : KnxMbusStep::SendSave;
         break;
-    case 14:
-        m_state = 15;
+    case KnxMbusStep::AwaitSave:
+        m_state = KnxMbusStep::SendPowerOff;
         break;
     default:
         break;
@@ -261,18 +278,18 @@ void CKnxMbusProtocol::TransferAnswer()
 void CKnxMbusProtocol::ReadoutTick()
 {
     switch (m_state) {
-    case 16:
+    case KnxMbusStep::SendDump:
         Send(DumpLine());
-        m_state = 17;
+        m_state = KnxMbusStep::AwaitDumpOn;
         break;
-    case 18:
-    case 20:
-    case 22:
-    case 24:
+    case KnxMbusStep::AckDumpOn:
+    case KnxMbusStep::AckGatewayOrMeter:
+    case KnxMbusStep::AckValue:
+    case KnxMbusStep::AckText:
         Send(DumpAckLine());
-        ++m_state;
+        m_state = AfterAck(m_state);
         break;
-    case 26:
+    case KnxMbusStep::AckEnd:
         Send(DumpAckLine());
         Finish();
         m_owner.ReadoutCompleted();
@@ -289,31 +306,31 @@ void CKnxMbusProtocol::ReadoutAnswer(std::string_view line)
     auto& meters = m_config.meterTable;
     auto& values = m_config.valueTable;
     switch (m_state) {
-    case 17:
+    case KnxMbusStep::AwaitDumpOn:
         if (kind == DeviceLine::Don)
-            m_state = 18;
+            m_state = KnxMbusStep::AckDumpOn;
         break;
-    case 19:
+    case KnxMbusStep::AwaitGatewayDump:
         if (kind == DeviceLine::Gateway && ParseGatewayDumpLine(line, m_config.gateway))
-            m_state = 20;
+            m_state = KnxMbusStep::AckGatewayOrMeter;
         break;
-    case 21:
-    case 23:
+    case KnxMbusStep::AwaitMeterOrValue:
+    case KnxMbusStep::AwaitAfterValue:
         if (kind == DeviceLine::Meter && ParseMeterDumpLine(line, meters))
-            m_state = 20;
+            m_state = KnxMbusStep::AckGatewayOrMeter;
         else if (kind == DeviceLine::Value && ParseValueDumpLine(line, meters, values))
-            m_state = 22;
+            m_state = KnxMbusStep::AckValue;
         else if (kind == DeviceLine::Text) {
             ParseTextDumpLine(line, meters, values);
-            m_state = 24;
+            m_state = KnxMbusStep::AckText;
         }
         break;
-    case 25:
+    case KnxMbusStep::AwaitTextOrEnd:
         if (kind == DeviceLine::Text) {
             ParseTextDumpLine(line, meters, values);
-            m_state = 24;
+            m_state = KnxMbusStep::AckText;
         } else if (kind == DeviceLine::Doff) {
-            m_state = 26;
+            m_state = KnxMbusStep::AckEnd;
         }
         break;
     default:

@@ -14,6 +14,41 @@ namespace ombrel::knxmbus {
 inline constexpr int TRANSFER_TIMER_ID = 939;
 inline constexpr int kTransferTimerPeriodMs = 100;
 
+/// The steps of the two sequences. A "Send" step writes its line on the next tick; an "Await"
+/// step waits for the device's answer ("POK" during a transfer, the dump lines during a
+/// read-out). Every transition names the step it goes to; none is reached by counting.
+enum class KnxMbusStep {
+    Idle = 0,
+    // Transfer: switch the device to parametrization, write everything, save, switch back.
+    SendPowerOn = 1, ///< "PON"
+    AwaitPowerOn = 2,
+    SendGateway = 3, ///< the gateway record ("GW:...")
+    AwaitGateway = 4,
+    SendMeter = 5, ///< the meter at the meter index
+    AwaitMeter = 6,
+    SendValue = 7, ///< the value at the value index (the meter's chain of values)
+    AwaitValue = 8,
+    SendMeterText = 9, ///< the description of the meter at the index, if it has one
+    AwaitMeterText = 10,
+    SendValueText = 11, ///< the description of the value at the index, if it has one
+    AwaitValueText = 12,
+    SendSave = 13, ///< "SAVE"
+    AwaitSave = 14,
+    SendPowerOff = 15, ///< "POFF", then the transfer is done
+    // Read-out: "DUMP", then every line the device sends is acknowledged with "DOK".
+    SendDump = 16,
+    AwaitDumpOn = 17, ///< waits for "DON"
+    AckDumpOn = 18,
+    AwaitGatewayDump = 19, ///< waits for the gateway line
+    AckGatewayOrMeter = 20,
+    AwaitMeterOrValue = 21, ///< a meter, a value or a text line
+    AckValue = 22,
+    AwaitAfterValue = 23, ///< a meter, a value or a text line
+    AckText = 24,
+    AwaitTextOrEnd = 25, ///< more text lines, or "DOFF"
+    AckEnd = 26, ///< the last "DOK", then the read-out is done
+};
+
 /// What the sequences need from the gateway dialog that runs them.
 class IKnxMbusSequenceOwner {
 public:
@@ -52,7 +87,7 @@ public:
     [[nodiscard]] bool IsTransferRunning() const { return m_transferRunning; }
     [[nodiscard]] bool IsReadoutRunning() const { return m_readoutRunning; }
     [[nodiscard]] int TimerId() const { return m_timerId; }
-    [[nodiscard]] int State() const { return m_state; }
+    [[nodiscard]] KnxMbusStep State() const { return m_state; }
     [[nodiscard]] int Countdown() const { return m_countdown; }
 
 private:
@@ -73,7 +108,7 @@ private:
     bool m_transferRunning = false;
     bool m_readoutRunning = false;
     int m_countdown = 0;
-    int m_state = 0;
+    KnxMbusStep m_state = KnxMbusStep::Idle;
     int m_meterIndex = 0;
     int m_valueIndex = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ConnectionKind.h"
 #include <string>
 
 #include "platform/UserPrompt.h"
@@ -22,8 +23,8 @@ class IKnxMbusHost {
 public:
     virtual ~IKnxMbusHost() = default;
 
-    /// The active connection set's channel kind: 1 serial, 2 USB, anything else network.
-    [[nodiscard]] virtual int ChannelKind() const = 0;
+    /// The active connection set's channel kind (a remote serial port counts as serial).
+    [[nodiscard]] virtual ConnectionKind ChannelKind() const = 0;
     /// Whether the terminal mode runs (checked once when the dialog opens).
     [[nodiscard]] virtual bool IsTerminalRunning() const = 0;
     /// Queues the bytes on the serial channel (its `Write`); returns the chunks queued.

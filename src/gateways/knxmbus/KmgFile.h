@@ -20,9 +20,9 @@ static_assert(kKmgFileSize == 12825);
 
 /// Reads a file image into the header record and the tables of `cfg` (the rows are untouched; the
 /// caller fills them from the tables). A wrong header value or an image shorter than the file
-/// size refuses the file with message 1047 and leaves `cfg` as it was. Links that point outside
-/// the tables or at an empty slot are dropped one by one; chains that loop are cut when the rows
-/// are filled.
+/// size refuses the file with message 1047 ("No valid KNX M-Bus Gateway file!") and leaves `cfg` as
+/// it was. Links that point outside the tables or at an empty slot are dropped one by one; chains
+/// that loop are cut when the rows are filled.
 [[nodiscard]] KnxMessage ReadKmgImage(const std::uint8_t* data, std::size_t size, CKnxMbusConfig& cfg);
 
 } // namespace ombrel::knxmbus

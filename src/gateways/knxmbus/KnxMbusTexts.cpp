@@ -5,8 +5,10 @@
 #include <array>
 #include <utility>
 
-#include "gateways/common/BusAddress.h"
 #include "KnxMbusChecks.h"
+#include "gateways/common/BusAddress.h"
+#include "platform/SystemText.h"
+#include "platform/Windows1252Text.h"
 
 namespace ombrel::knxmbus {
 
@@ -87,13 +89,6 @@ QString MeterGaText(std::uint16_t ga)
     return ga == 0 ? QStringLiteral("-----") : Latin(FormatGroupAddressFull(ga));
 }
 
-// Windows-1252 code points of 0x80..0x9F; 0 marks the five unassigned bytes (kept as C1 controls).
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,
-    0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A,
-    0x0153, 0, 0x017E, 0x0178,
-};
-
 } // namespace
 
 QString StringText(int id)
@@ -106,7 +101,7 @@ QString StringText(int id)
 
 QString MessageText(const KnxMessage& msg)
 {
-    return FromCp1252(msg.prefix) + StringText(msg.id);
+    return SystemText(msg.prefix) + StringText(msg.id);
 }
 
 MsgIcon ToMsgIcon(KnxIcon icon)
@@ -185,33 +180,12 @@ QStringList RowColumns(const ConfigRow& row)
 
 QString FromCp1252(const std::string& bytes)
 {
-    QString out;
-    out.reserve(static_cast<qsizetype>(bytes.size()));
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        const char16_t high = b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : 0;
-        out.append(QChar(high != 0 ? high : char16_t(b)));
-    }
-    return out;
+    return Windows1252ToQString(bytes);
 }
 
 std::string ToCp1252(const QString& text)
 {
-    std::string out;
-    out.reserve(static_cast<std::size_t>(text.size()));
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u < 0x100) {
-            out.push_back(static_cast<char>(u));
-            continue;
-        }
-        char mapped = '?';
-        for (std::size_t i = 0; i < kCp1252High.size(); ++i)
-            if (kCp1252High[i] == u)
-                mapped = static_cast<char>(0x80 + i);
-        out.push_back(mapped);
-    }
-    return out;
+    return QStringToWindows1252(text);
 }
 
 } // namespace ombrel::knxmbus

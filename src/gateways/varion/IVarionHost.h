@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ConnectionKind.h"
 #include <string>
 
 namespace ombrel {
@@ -17,9 +18,9 @@ inline constexpr int kVarionConfigCommand = 32777;
 ///   reads and writes the sections "GAS", "SETTINGS" and "PA" of SettingsFilePath() itself;
 ///   nothing of it is kept in the frame's settings record.
 /// - The frame implements this interface (or a small adapter over its channels and view):
-///   ConnectionKind() is the active "Com"/"UseSerial" value of the in-memory settings record;
+///   ChannelKind() is the active "Com"/"UseSerial" value of the in-memory settings record;
 ///   IsTerminalRunning() the running flag of the terminal mode; Write() is called only for the
-///   kinds 1 (serial) and 0 (network) and passes the bytes to that channel's Write, returning
+///   kinds Serial (1) and Network (0) and passes the bytes to that channel's Write, returning
 ///   its chunk count (0 when the channel is not open); EchoSent() is DisplayText(text,
 ///   colour 0, received = false) regardless of the local-echo option; StartSendProgress()
 ///   starts the main timer's percentage display; WaitKeepingUiPainted() pauses the UI thread
@@ -31,8 +32,8 @@ class IVarionHost {
 public:
     virtual ~IVarionHost() = default;
 
-    /// 1 serial, 2 USB, 0 network; other values the settings file may hold are possible.
-    virtual int ConnectionKind() const = 0;
+    /// The active connection kind; other values the settings file may hold are possible.
+    virtual ConnectionKind ChannelKind() const = 0;
     /// Whether the terminal mode runs at this moment.
     virtual bool IsTerminalRunning() const = 0;
     /// Writes the bytes to the channel of the current connection kind; the number of 255-byte

@@ -31,9 +31,9 @@ std::string BuildVarionTableText(const std::vector<VarionAddressEntry>& rows)
 int SendVarionText(IVarionHost& host, const std::string& text)
 {
     int chunks = 0;
-    const int kind = host.ConnectionKind();
-    // Only serial (1) and network (0) carry the gateway; USB and unknown kinds get the echo only.
-    if (kind == 1 || kind == 0)
+    const ConnectionKind kind = host.ChannelKind();
+    // Only serial and network (exactly 0) carry the gateway; USB and unknown kinds get the echo.
+    if (kind == ConnectionKind::Serial || kind == ConnectionKind::Network)
         chunks = host.Write(text);
     host.EchoSent(text);
     return chunks;

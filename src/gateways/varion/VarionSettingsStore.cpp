@@ -35,8 +35,9 @@ std::vector<VarionProfileWrite> VarionSaveWrites(const VarionSettings& settings)
 
 void SaveVarionSettings(ProfileFile& file, const VarionSettings& settings)
 {
+    ProfileFile::Batch batch(file);
     for (const auto& w : VarionSaveWrites(settings))
-        (void)file.WriteString(w.section, w.key, w.value);
+        (void)batch.WriteString(w.section, w.key, w.value);
 }
 
 VarionSettings LoadVarionSettings(const ProfileFile& file)

@@ -2,8 +2,8 @@
 // Global code and OnStart, then INPUT (a file, or standard input) as received blocks of at most
 // 2048 bytes to OnStringData (OnByteData with --hex), timers firing meanwhile and for --run-for
 // seconds after the input ended, then OnStop. Sent bytes go to standard output; displayed text,
-// debug text and error reports to standard error. Exit status 0 when the script ran, 1 when it
-// failed to parse or start, 2 on a usage error.
+// debug text and error reports to standard error. Exit status 0 when the script ran without an
+// error report, 1 when it failed to load or reported any error, 2 on a usage error.
 
 #include <cerrno>
 #include <cstdio>
@@ -21,12 +21,48 @@
 #include <QTimer>
 
 #include "ConsoleScriptHost.h"
+#include "platform/AsciiText.h"
+#include "platform/ProfileFile.h"
+#include "platform/SettingsPath.h"
 #include "script/COmbScript.h"
 #include "script/ScriptLoader.h"
 
 namespace {
 
 constexpr std::size_t kBlockSize = 2048;
+
+constexpr const char* kHelp = R"(usage: ombrel-script [OPTION]... SCRIPT [INPUT]
+
+Runs an Ombrel connection-set script (VBScript or JavaScript) without the window, as if
+the terminal mode were running: the global code and OnStart run first, then INPUT (a file,
+or standard input when INPUT is missing or "-") arrives in blocks of at most 2048 bytes as
+received data (OnStringData, or OnByteData with --hex), script timers fire meanwhile, and
+OnStop runs when the input has ended and --run-for has passed.
+
+Options:
+  --language NAME     the script language: VBScript, JavaScript (or JScript). Without it
+                      the language comes from the file name: *.vbs is VBScript, *.js is
+                      JavaScript, and NAME.ombs takes the language of the connection set
+                      NAME in the settings file ($OMBREL_INI, else Ombrel.INI as Ombrel
+                      finds it).
+  --hex               the terminal runs in hex mode: input goes to OnByteData.
+  --run-for SECONDS   keep running (timers keep firing) this long after the input ended;
+                      default 0.
+  --time-limit MS     the longest a script call may run before it is interrupted;
+                      default 10000, 0 for no limit.
+  -h, --help          show this text and exit.
+
+Output:
+  standard output     the bytes the script sends (SendData, SendByteData, ...), exactly.
+  standard error      what the script displays (Display, DebugStr), message boxes and
+                      error reports.
+
+Exit status:
+  0  the script ran and reported no error
+  1  the script could not be read or compiled, or an error was reported while it ran
+     (in the global code or in any handler, an interrupted call included)
+  2  wrong use: an unknown option or language, a missing file name, an unreadable INPUT
+)";
 
 struct Options {
     std::string language;
@@ -37,11 +73,15 @@ struct Options {
     std::string input;
 };
 
-int Usage()
+enum class ParseResult { Run, Help, UsageError };
+
+int UsageError(const std::string& message)
 {
-    std::fputs(
-        "usage: ombrel-script [--language NAME] [--hex] [--run-for SECONDS] [--time-limit MS] "
-        "SCRIPT [INPUT]\n",
+    if (!message.empty())
+        std::fprintf(stderr, "ombrel-script: %s\n", message.c_str());
+    std::fputs("usage: ombrel-script [--language NAME] [--hex] [--run-for SECONDS] "
+               "[--time-limit MS] SCRIPT [INPUT]\n"
+               "Try 'ombrel-script --help' for more information.\n",
         stderr);
     return 2;
 }
@@ -49,57 +89,105 @@ int Usage()
 bool EndsWith(const std::string& s, const char* suffix)
 {
     const std::size_t n = std::strlen(suffix);
-    if (s.size() < n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i])
-            return false;
-    return true;
+    return s.size() >= n && ombrel::AsciiLower(s.substr(s.size() - n)) == suffix;
 }
 
-bool ParseArgs(int argc, char** argv, Options& o)
+/// The language names the engines know, in the spelling the settings file uses.
+bool KnownLanguage(const std::string& name)
+{
+    const std::string lower = ombrel::AsciiLower(name);
+    return lower == "vbscript" || lower == "javascript" || lower == "jscript";
+}
+
+/// The language of the connection set named by NAME.ombs, from the settings file.
+std::string SetLanguage(const std::string& scriptPath, std::string& settingsPath)
+{
+    const std::string file = std::filesystem::path(scriptPath).filename().string();
+    const std::string setName = file.substr(0, file.size() - 5);
+    settingsPath = ombrel::SettingsFilePath();
+    if (::access(settingsPath.c_str(), R_OK) != 0)
+        return {};
+    const ombrel::ProfileFile settings(settingsPath);
+    return settings.GetString("SETS_" + setName, "Com_ScriptLanguage", "");
+}
+
+ParseResult ParseArgs(int argc, char** argv, Options& o, std::string& message)
 {
     int i = 1;
     for (; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--help" || a == "-h")
+            return ParseResult::Help;
         if (a == "--hex") {
             o.hex = true;
-        } else if ((a == "--language" || a == "--run-for" || a == "--time-limit") && i + 1 < argc) {
+        } else if (a == "--language" || a == "--run-for" || a == "--time-limit") {
+            if (i + 1 >= argc) {
+                message = "option " + a + " needs a value";
+                return ParseResult::UsageError;
+            }
             const std::string v = argv[++i];
             char* end = nullptr;
             if (a == "--language") {
                 o.language = v;
             } else if (a == "--run-for") {
                 o.runFor = std::strtod(v.c_str(), &end);
-                if (end == v.c_str() || *end || o.runFor < 0 || o.runFor > 2000000)
-                    return false;
+                if (end == v.c_str() || *end || o.runFor < 0 || o.runFor > 2000000) {
+                    message = "--run-for takes seconds from 0 to 2000000, not \"" + v + "\"";
+                    return ParseResult::UsageError;
+                }
             } else {
                 const long ms = std::strtol(v.c_str(), &end, 10);
-                if (end == v.c_str() || *end || ms < 0 || ms > 0x7FFFFFFF)
-                    return false;
+                if (end == v.c_str() || *end || ms < 0 || ms > 0x7FFFFFFF) {
+                    message = "--time-limit takes milliseconds (0 or more), not \"" + v + "\"";
+                    return ParseResult::UsageError;
+                }
                 o.timeLimitMs = static_cast<int>(ms);
             }
         } else if (a == "--") {
             ++i;
             break;
         } else if (!a.empty() && a[0] == '-' && a != "-") {
-            return false;
+            message = "unknown option " + a;
+            return ParseResult::UsageError;
         } else {
             break;
         }
     }
-    if (i >= argc || argc - i > 2)
-        return false;
+    if (i >= argc) {
+        message = "no script file named";
+        return ParseResult::UsageError;
+    }
+    if (argc - i > 2) {
+        message = "more than one input file named";
+        return ParseResult::UsageError;
+    }
     o.script = argv[i];
     if (i + 1 < argc)
         o.input = argv[i + 1];
     if (o.language.empty()) {
-        if (EndsWith(o.script, ".vbs"))
+        if (EndsWith(o.script, ".vbs")) {
             o.language = "VBScript";
-        else if (EndsWith(o.script, ".js"))
+        } else if (EndsWith(o.script, ".js")) {
             o.language = "JavaScript";
+        } else if (EndsWith(o.script, ".ombs")) {
+            std::string settingsPath;
+            o.language = SetLanguage(o.script, settingsPath);
+            if (o.language.empty()) {
+                message = "the settings file " + settingsPath + " names no script language for "
+                    "the set of " + o.script + "; name it with --language VBScript or --language JavaScript";
+                return ParseResult::UsageError;
+            }
+        } else {
+            message = "the language of " + o.script + " is not known from its name (*.vbs, *.js, "
+                "NAME.ombs); name it with --language VBScript or --language JavaScript";
+            return ParseResult::UsageError;
+        }
     }
-    return !o.language.empty();
+    if (!KnownLanguage(o.language)) {
+        message = "unknown script language \"" + o.language + "\" (known: VBScript, JavaScript, JScript)";
+        return ParseResult::UsageError;
+    }
+    return ParseResult::Run;
 }
 
 } // namespace
@@ -108,8 +196,16 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     Options options;
-    if (!ParseArgs(argc, argv, options))
-        return Usage();
+    std::string message;
+    switch (ParseArgs(argc, argv, options, message)) {
+    case ParseResult::Help:
+        std::fputs(kHelp, stdout);
+        return 0;
+    case ParseResult::UsageError:
+        return UsageError(message);
+    case ParseResult::Run:
+        break;
+    }
 
     int inputFd = STDIN_FILENO;
     if (!options.input.empty() && options.input != "-") {
@@ -138,10 +234,17 @@ int main(int argc, char** argv)
     }
     host.SetScript(script.get());
 
+    int errors = 0;
     auto finish = [&] {
         host.CloseChannel();
         host.SetScript(nullptr);
-        ombrel::UnloadScript(host, script);
+        // OnStop's errors count too: read them before the script object goes.
+        if (script) {
+            script->KillScriptTimer();
+            script->FireOnStop();
+            errors = script->ErrorsReported();
+            script.reset();
+        }
         app.quit();
     };
 
@@ -178,5 +281,5 @@ int main(int argc, char** argv)
     reader.join();
     if (inputFd != STDIN_FILENO)
         ::close(inputFd);
-    return 0;
+    return errors == 0 ? 0 : 1;
 }

@@ -35,12 +35,8 @@ struct IdentifierExpr : Expr {
     IdentifierExpr() : Expr(Kind::Identifier) {}
     std::string name; ///< lower case
     std::string original;
-    // Where the name was found last; valid while the same frame runs and neither it nor the
-    // global frame gained variables since (see Interpreter::Lookup).
-    mutable Value* cacheSlot = nullptr;
-    mutable std::uint64_t cacheFrame = 0;
-    mutable std::uint64_t cacheEpoch = 0;
-    mutable std::uint64_t cacheGlobalEpoch = 0;
+    /// This use of the name in the interpreter's lookup cache (one entry per use).
+    std::uint32_t lookup = 0;
 };
 
 /// `object.name`; a null object means the target of the enclosing With.
@@ -259,6 +255,8 @@ struct Program {
     std::vector<ClassDecl*> classes;
     std::vector<std::string> globals; ///< names declared with Dim in the global code
     bool optionExplicit = false;
+    std::uint32_t firstLookup = 0, endLookup = 0; ///< the lookup cache entries of its names
+    std::size_t sizeEstimate = 0; ///< bytes, for the memory ceiling
 };
 
 } // namespace ombrel::vbs

@@ -26,6 +26,10 @@ bool CBool(Interpreter& in, std::vector<Value>& a, Value& r)
 
 bool CByte(Interpreter& in, std::vector<Value>& a, Value& r)
 {
+    if (a[0].type == VType::Boolean) { // True is all bits set: 255
+        r = Value::Byte(a[0].i ? 255 : 0);
+        return true;
+    }
     std::int32_t n = 0;
     if (!NullCheck(in, a[0]) || !Lng(in, a, 0, n))
         return false;
@@ -143,12 +147,10 @@ bool IsNull(Interpreter&, std::vector<Value>& a, Value& r)
     return true;
 }
 
-bool IsNumeric(Interpreter& in, std::vector<Value>& a, Value& r)
+bool IsNumeric(Interpreter&, std::vector<Value>& a, Value& r)
 {
-    Value v = a[0];
-    if (v.type == VType::Object && v.obj && !in.DefaultValue(v))
-        return false;
-    r = Value::Bool(v.type != VType::Object && IsNumericValue(v));
+    // Objects, Nothing included, are no numbers; their default value is not asked.
+    r = Value::Bool(a[0].type != VType::Object && IsNumericValue(a[0]));
     return true;
 }
 
@@ -231,7 +233,7 @@ void RegisterConvertBuiltins(std::unordered_map<std::string, Builtin>& t)
     Add(t, "isnumeric", IsNumeric, 1, 1, true);
     Add(t, "isarray", IsArray, 1, 1, true);
     Add(t, "isobject", IsObject, 1, 1, true);
-    Add(t, "isdate", IsDate, 1, 1);
+    Add(t, "isdate", IsDate, 1, 1, true);
     Add(t, "vartype", VarType, 1, 1, true);
     Add(t, "typename", TypeName, 1, 1, true);
     Add(t, "array", ArrayFn, 0, 1 << 20, true);

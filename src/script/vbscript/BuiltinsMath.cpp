@@ -136,6 +136,10 @@ bool Round(Interpreter& in, std::vector<Value>& a, Value& r)
         r = v;
         return true;
     }
+    if (v.type == VType::Boolean || v.type == VType::Empty) { // Booleans round to Integer -1 / 0
+        r = Value::Int(v.i);
+        return true;
+    }
     double d = 0;
     if (!Dbl(in, a, 0, d))
         return false;

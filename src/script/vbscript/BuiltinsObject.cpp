@@ -226,17 +226,24 @@ void RegisterConstants(std::unordered_map<std::string, Value>& c)
     const std::pair<const char*, int> types[] = { { "vbempty", 0 }, { "vbnull", 1 }, { "vbinteger", 2 },
         { "vblong", 3 }, { "vbsingle", 4 }, { "vbdouble", 5 }, { "vbcurrency", 6 }, { "vbdate", 7 },
         { "vbstring", 8 }, { "vbobject", 9 }, { "vberror", 10 }, { "vbboolean", 11 }, { "vbvariant", 12 },
-        { "vbdataobject", 13 }, { "vbbyte", 17 }, { "vbarray", 8192 } };
+        { "vbdataobject", 13 }, { "vbdecimal", 14 }, { "vbbyte", 17 }, { "vbarray", 8192 } };
     for (const auto& [name, n] : types)
         c[name] = Value::Int(n);
     const std::pair<const char*, int> box[] = { { "vbokonly", 0 }, { "vbokcancel", 1 },
         { "vbabortretryignore", 2 }, { "vbyesnocancel", 3 }, { "vbyesno", 4 }, { "vbretrycancel", 5 },
         { "vbcritical", 16 }, { "vbquestion", 32 }, { "vbexclamation", 48 }, { "vbinformation", 64 },
         { "vbdefaultbutton1", 0 }, { "vbdefaultbutton2", 256 }, { "vbdefaultbutton3", 512 },
+        { "vbdefaultbutton4", 768 },
         { "vbapplicationmodal", 0 }, { "vbsystemmodal", 4096 }, { "vbok", 1 }, { "vbcancel", 2 },
         { "vbabort", 3 }, { "vbretry", 4 }, { "vbignore", 5 }, { "vbyes", 6 }, { "vbno", 7 } };
     for (const auto& [name, n] : box)
         c[name] = Value::Int(n);
+    c["vbmsgboxhelpbutton"] = Value::Int(16384);
+    c["vbmsgboxsetforeground"] = Value::Long(65536);
+    c["vbmsgboxright"] = Value::Long(524288);
+    c["vbmsgboxrtlreading"] = Value::Long(1048576);
+    c["vbusesystem"] = Value::Int(0);
+    c["vbdatabasecompare"] = Value::Int(2);
     const std::pair<const char*, int> colours[] = { { "vbblack", 0 }, { "vbred", 0xFF },
         { "vbgreen", 0xFF00 }, { "vbyellow", 0xFFFF }, { "vbblue", 0xFF0000 }, { "vbmagenta", 0xFF00FF },
         { "vbcyan", 0xFFFF00 }, { "vbwhite", 0xFFFFFF } };

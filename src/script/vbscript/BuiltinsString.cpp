@@ -250,10 +250,9 @@ bool RTrim(Interpreter& in, std::vector<Value>& a, Value& r) { return TrimFn(in,
 
 bool Replace(Interpreter& in, std::vector<Value>& a, Value& r)
 {
-    if (a[0].type == VType::Null || a[1].type == VType::Null || a[2].type == VType::Null) {
-        r = Value::Null();
-        return true;
-    }
+    // Unlike most string functions Replace has no Null result: a Null argument is an error.
+    if (a[0].type == VType::Null || a[1].type == VType::Null || a[2].type == VType::Null)
+        return in.Raise(err::InvalidUseOfNull);
     std::string s, find, repl;
     std::int32_t start = 1, count = -1;
     bool textMode = false;
@@ -579,6 +578,13 @@ void RegisterStringBuiltins(std::unordered_map<std::string, Builtin>& t)
     Add(t, "right", Right, 2, 2);
     Add(t, "mid", Mid, 2, 3);
     Add(t, "instr", InStr, 2, 4);
+    // Strings hold one byte per character (what ChrB builds and the channel sends), so the
+    // byte forms are the character forms.
+    Add(t, "lenb", Len, 1, 1);
+    Add(t, "leftb", Left, 2, 2);
+    Add(t, "rightb", Right, 2, 2);
+    Add(t, "midb", Mid, 2, 3);
+    Add(t, "instrb", InStr, 2, 4);
     Add(t, "instrrev", InStrRev, 2, 4);
     Add(t, "ucase", UCase, 1, 1);
     Add(t, "lcase", LCase, 1, 1);

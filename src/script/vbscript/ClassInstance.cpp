@@ -44,6 +44,15 @@ void ClassInstance::ReleaseReferences()
     ReleaseDeferred(fields);
 }
 
+void ClassInstance::Footprint(MemoryWalk& walk) const
+{
+    walk.AddBytes(sizeof(*this) + 256); // with the bucket arrays of both tables
+    for (const auto& [name, value] : m_fields) {
+        walk.AddBytes(sizeof(value) + 2 * name.capacity() + 128); // map nodes of both tables
+        walk.AddValue(value);
+    }
+}
+
 Value* ClassInstance::Field(const std::string& name)
 {
     auto it = m_fields.find(name);
@@ -98,6 +107,8 @@ bool ClassInstance::InvokeMember(Interpreter& in, const std::string& name, std::
                         return in.Raise(err);
                     idx.push_back(n);
                 }
+                if (!in.ChargeMemory(MakeUnique(slot) * sizeof(Value)))
+                    return false;
                 std::size_t off = 0;
                 if (!slot.arr->Offset(idx, off))
                     return in.Raise(9);

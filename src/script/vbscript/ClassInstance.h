@@ -19,6 +19,7 @@ public:
         Value& result) override;
     bool Enumerate(Interpreter& in, std::vector<Value>& items) override;
     void ReleaseReferences() override;
+    void Footprint(MemoryWalk& walk) const override;
 
     const ClassDecl& Decl() const { return m_decl; }
     Value* Field(const std::string& name);

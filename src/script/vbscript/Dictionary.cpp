@@ -3,6 +3,7 @@
 #include "Interpreter.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace ombrel::vbs {
 
@@ -11,12 +12,27 @@ Dictionary::~Dictionary()
     ReleaseReferences();
 }
 
+void Dictionary::Footprint(MemoryWalk& walk) const
+{
+    walk.AddBytes(sizeof(*this) + m_entries.size() * sizeof(m_entries[0]));
+    for (const auto& [key, item] : m_entries) {
+        walk.AddValue(key);
+        walk.AddValue(item);
+    }
+    for (const auto& [text, position] : m_index)
+        walk.AddBytes(text.capacity() + 64); // hash node
+}
+
 void Dictionary::ReleaseReferences()
 {
+    // Only values that own arrays or objects can start a long chain; the rest dies in place
+    // (moving every entry out would double the memory of a big dictionary as it goes).
     std::vector<Value> values;
     for (auto& [key, item] : m_entries) {
-        values.push_back(std::move(key));
-        values.push_back(std::move(item));
+        if (key.arr || key.obj)
+            values.push_back(std::move(key));
+        if (item.arr || item.obj)
+            values.push_back(std::move(item));
     }
     m_entries.clear();
     m_index.clear();
@@ -24,6 +40,9 @@ void Dictionary::ReleaseReferences()
 }
 
 namespace {
+
+// An entry: key and item, and the node of the index.
+constexpr std::size_t kEntryBytes = 2 * sizeof(Value) + 64;
 
 // Keys of different subtypes stay apart ("1" and 1); numbers compare by value.
 bool KeyText(const Value& key, bool textCompare, std::string& out)
@@ -44,7 +63,11 @@ bool KeyText(const Value& key, bool textCompare, std::string& out)
         double d = 0;
         if (ToDouble(key, d) != 0)
             return false;
-        out = "n" + FormatDouble(d, 17);
+        // Whole numbers (the usual keys) without the cost of formatting a double.
+        if (d == std::trunc(d) && std::fabs(d) < 1e15)
+            out = "n" + std::to_string(static_cast<long long>(d));
+        else
+            out = "n" + FormatDouble(d, 17);
         return true;
     }
     }
@@ -90,7 +113,9 @@ bool Dictionary::Invoke(Interpreter& in, const std::string& name, std::vector<Va
             if (auto it = m_index.find(key); it != m_index.end())
                 AssignSlot(m_entries[it->second].second, std::move(v));
             else {
-                m_index[key] = m_entries.size();
+                if (!in.ChargeMemory(kEntryBytes + 2 * key.size()))
+            return false;
+        m_index[key] = m_entries.size();
                 m_entries.emplace_back(args[0], std::move(v));
             }
             return true;
@@ -105,6 +130,8 @@ bool Dictionary::Invoke(Interpreter& in, const std::string& name, std::vector<Va
             return true;
         }
         // Reading a missing key adds it with an empty item.
+        if (!in.ChargeMemory(kEntryBytes + 2 * key.size()))
+            return false;
         m_index[key] = m_entries.size();
         m_entries.emplace_back(args[0], Value());
         result = Value();
@@ -118,6 +145,8 @@ bool Dictionary::Invoke(Interpreter& in, const std::string& name, std::vector<Va
             return false;
         if (m_index.count(key))
             return in.Raise(457);
+        if (!in.ChargeMemory(kEntryBytes + 2 * key.size()))
+            return false;
         m_index[key] = m_entries.size();
         m_entries.emplace_back(args[0], CopyValue(args[1]));
         result = Value();

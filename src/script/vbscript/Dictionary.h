@@ -2,6 +2,8 @@
 
 #include "Object.h"
 
+#include <deque>
+
 #include <unordered_map>
 
 namespace ombrel::vbs {
@@ -15,12 +17,15 @@ public:
         Value& result) override;
     bool Enumerate(Interpreter& in, std::vector<Value>& items) override;
     void ReleaseReferences() override;
+    void Footprint(MemoryWalk& walk) const override;
 
 private:
     bool KeyOf(Interpreter& in, const Value& key, std::string& out) const;
     void Reindex();
 
-    std::vector<std::pair<Value, Value>> m_entries;
+
+    // A deque grows in blocks: a big dictionary never needs its old and new storage at once.
+    std::deque<std::pair<Value, Value>> m_entries;
     std::unordered_map<std::string, std::size_t> m_index;
     bool m_textCompare = false;
 };

@@ -9,6 +9,8 @@ void ErrObject::Set(const RuntimeError& error)
     m_number = error.number;
     m_description = error.description;
     m_source = error.source;
+    m_helpFile = error.helpFile;
+    m_helpContext = error.helpContext;
 }
 
 void ErrObject::Clear()
@@ -68,23 +70,38 @@ bool ErrObject::Invoke(Interpreter& in, const std::string& name, std::vector<Val
         return true;
     }
     if (name == "raise") {
+        // Err.Raise number [, source [, description [, helpfile [, helpcontext]]]]. An omitted
+        // argument keeps what the Err object holds and has not been cleared.
         if (args.empty() || args.size() > 5)
-            return in.Raise(450);
+            return in.Raise(err::WrongArgumentCount);
         std::int32_t n = 0;
         if (!in.Fail(ToLong(args[0], n)))
             return false;
         if (n == 0)
-            return in.Raise(5);
+            return in.Raise(err::InvalidCall);
+        auto given = [&](std::size_t k) { return args.size() > k && args[k].type != VType::Empty; };
         RuntimeError e;
-        e.number = n;
-        e.source = kRuntimeSource;
-        e.description = ErrorDescription(n);
+        e.number = MapRaisedNumber(n);
+        e.source = m_source.empty() ? kRuntimeSource : m_source;
+        e.description = m_description;
         if (e.description.empty())
-            e.description = "Unknown runtime error";
-        if (args.size() > 1 && args[1].type != VType::Empty && !in.Fail(ToStr(args[1], e.source)))
+            e.description = ErrorDescription(e.number);
+        if (e.description.empty())
+            e.description = kUnknownError;
+        e.helpFile = m_helpFile;
+        e.helpContext = m_helpContext;
+        if (given(1) && !in.Fail(ToStr(args[1], e.source)))
             return false;
-        if (args.size() > 2 && args[2].type != VType::Empty && !in.Fail(ToStr(args[2], e.description)))
+        if (given(2) && !in.Fail(ToStr(args[2], e.description)))
             return false;
+        if (given(3) && !in.Fail(ToStr(args[3], e.helpFile)))
+            return false;
+        if (given(4)) {
+            std::int32_t context = 0;
+            if (!in.Fail(ToLong(args[4], context)))
+                return false;
+            e.helpContext = context;
+        }
         return in.RaiseFrom(e);
     }
     return in.Raise(438);

@@ -5,73 +5,10 @@ namespace ombrel::vbs {
 const char* ErrorDescription(int number)
 {
     switch (number) {
-    case 5: return "Invalid procedure call or argument";
-    case 6: return "Overflow";
-    case 7: return "Out of memory";
-    case 9: return "Subscript out of range";
-    case 10: return "This array is fixed or temporarily locked";
-    case 11: return "Division by zero";
-    case 13: return "Type mismatch";
-    case 14: return "Out of string space";
-    case 28: return "Out of stack space";
-    case 35: return "Sub or Function not defined";
-    case 51: return "Internal error";
-    case 91: return "Object variable not set";
-    case 92: return "For loop not initialized";
-    case 94: return "Invalid use of Null";
-    case 424: return "Object required";
-    case 429: return "ActiveX component can't create object";
-    case 438: return "Object doesn't support this property or method";
-    case 440: return "Automation error";
-    case 450: return "Wrong number of arguments or invalid property assignment";
-    case 451: return "Object not a collection";
-    case 457: return "This key is already associated with an element of this collection";
-    case 500: return "Variable is undefined";
-    case 501: return "Illegal assignment";
-    case 502: return "Object not safe for scripting";
-    case 506: return "Class not defined";
-    case 5017: return "Syntax error in regular expression";
-    case 5018: return "Unexpected quantifier";
-    case 5019: return "Expected ']' in regular expression";
-    case 5020: return "Expected ')' in regular expression";
-    case 32811: return "Element not found";
-    // Compile errors
-    case 1001: return "Out of memory";
-    case 1002: return "Syntax error";
-    case 1005: return "Expected '('";
-    case 1006: return "Expected ')'";
-    case 1010: return "Expected identifier";
-    case 1011: return "Expected '='";
-    case 1012: return "Expected 'If'";
-    case 1013: return "Expected 'To'";
-    case 1014: return "Expected 'End'";
-    case 1015: return "Expected 'Function'";
-    case 1016: return "Expected 'Sub'";
-    case 1017: return "Expected 'Then'";
-    case 1018: return "Expected 'Wend'";
-    case 1019: return "Expected 'Loop'";
-    case 1020: return "Expected 'Next'";
-    case 1021: return "Expected 'Case'";
-    case 1022: return "Expected 'Select'";
-    case 1023: return "Expected expression";
-    case 1024: return "Expected statement";
-    case 1025: return "Expected end of statement";
-    case 1026: return "Expected integer constant";
-    case 1029: return "Expected 'With'";
-    case 1031: return "Invalid number";
-    case 1032: return "Invalid character";
-    case 1033: return "Unterminated string constant";
-    case 1037: return "Invalid use of 'Me' keyword";
-    case 1039: return "Invalid 'exit' statement";
-    case 1041: return "Name redefined";
-    case 1046: return "Expected 'In'";
-    case 1047: return "Expected 'Class'";
-    case 1048: return "Must be defined inside a Class";
-    case 1049: return "Expected Let or Set or Get in property declaration";
-    case 1050: return "Expected 'Property'";
-    case 1052: return "Cannot have multiple default property/method in a Class";
-    case 1057: return "'Default' needs 'Public' as well";
-    case 1058: return "'Default' is allowed on Property Get only";
+#define OMBREL_VBS_ERROR_CASE(name, value, text) \
+    case value: return text;
+        OMBREL_VBS_ERRORS(OMBREL_VBS_ERROR_CASE)
+#undef OMBREL_VBS_ERROR_CASE
     default: return "";
     }
 }
@@ -79,6 +16,40 @@ const char* ErrorDescription(int number)
 bool IsCompileErrorNumber(int number)
 {
     return number >= 1001 && number <= 1099;
+}
+
+int MapRaisedNumber(std::int32_t number)
+{
+    const auto code = static_cast<std::uint32_t>(number);
+    if ((code & 0xFFFF0000u) == 0x800A0000u)
+        return static_cast<int>(code & 0xFFFFu);
+    switch (code) {
+    case 0x8007000Eu: return err::OutOfMemory; // E_OUTOFMEMORY
+    case 0x80070057u: return err::InvalidCall; // E_INVALIDARG
+    case 0x80070002u: return err::FileNotFound;
+    case 0x80070003u: return err::PathNotFound;
+    case 0x80070005u: return err::PermissionDenied; // access denied
+    case 0x80070020u: return err::PermissionDenied; // sharing violation
+    case 0x80070050u: return err::FileAlreadyExists;
+    case 0x80070070u: return err::DiskFull;
+    case 0x80004001u: return err::ActionNotSupported; // E_NOTIMPL
+    case 0x80004002u: return err::NoAutomation; // E_NOINTERFACE
+    case 0x80020003u: return err::NoSuchMember; // member not found
+    case 0x80020005u: return err::TypeMismatch;
+    case 0x80020006u: return err::NoSuchMember; // unknown name
+    case 0x80020007u: return err::NamedArgsNotSupported;
+    case 0x80020008u: return err::UnsupportedAutomationType; // bad variable type
+    case 0x8002000Au: return err::Overflow;
+    case 0x8002000Bu: return err::SubscriptOutOfRange;
+    case 0x8002000Cu: return err::LocaleNotSupported;
+    case 0x8002000Du: return err::ArrayLocked;
+    case 0x8002000Eu: return err::WrongArgumentCount;
+    case 0x8002000Fu: return err::ArgumentNotOptional;
+    case 0x80020011u: return err::NotACollection;
+    case 0x80020012u: return err::DivisionByZero;
+    case 0x80040154u: return err::CannotCreateObject; // class not registered
+    default: return number;
+    }
 }
 
 } // namespace ombrel::vbs

@@ -60,6 +60,17 @@ bool ScriptObjectForHost::HasMethod(std::string_view) const
     return m_alive && *m_alive;
 }
 
+bool HostObject::Enumerate(Interpreter& in, std::vector<Value>& items)
+{
+    std::vector<ScriptValue> hostItems;
+    if (!m_host || !m_host->Enumerate(hostItems))
+        return in.Raise(err::NotACollection);
+    items.reserve(hostItems.size());
+    for (const ScriptValue& v : hostItems)
+        items.push_back(Interpreter::FromHost(v));
+    return true;
+}
+
 bool ScriptObjectForHost::Invoke(std::string_view name, const std::vector<ScriptValue>& args,
     ScriptValue& result, ScriptError& error)
 {

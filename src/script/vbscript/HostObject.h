@@ -16,6 +16,7 @@ public:
     std::string TypeName() const override { return "Object"; }
     bool Invoke(Interpreter& in, const std::string& name, std::vector<Value>& args, InvokeKind kind,
         Value& result) override;
+    bool Enumerate(Interpreter& in, std::vector<Value>& items) override;
     const std::shared_ptr<IScriptObject>& Host() const { return m_host; }
 
 private:

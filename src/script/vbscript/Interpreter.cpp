@@ -14,6 +14,12 @@ namespace ombrel::vbs {
 
 namespace {
 
+constexpr std::size_t kTreeBytesPerToken = 160;
+
+} // namespace
+
+namespace {
+
 struct DepthGuard {
     explicit DepthGuard(int& d) : depth(d) { ++depth; }
     ~DepthGuard() { --depth; }
@@ -59,6 +65,36 @@ void Interpreter::Track(const std::shared_ptr<Object>& object)
         m_trackedPruneAt = std::max<std::size_t>(1024, m_tracked.size() * 2);
     }
     m_tracked.push_back(object);
+}
+
+std::size_t Interpreter::TokenLimit() const
+{
+    // A token with the tree built from it takes about this much: a text that would not fit
+    // under the ceiling is refused while it is read.
+    return m_memory.Limit() == 0 ? SIZE_MAX : m_memory.Limit() / (sizeof(Token) + kTreeBytesPerToken);
+}
+
+bool Interpreter::CheckMemory(std::size_t coming)
+{
+    MemoryWalk walk;
+    walk.AddBytes(m_programBytes + m_tracked.capacity() * sizeof(m_tracked[0]));
+    for (const auto& frame : m_frames) {
+        for (const auto& [name, value] : frame->vars) {
+            walk.AddBytes(sizeof(Value) + name.capacity() + 64);
+            walk.AddValue(value);
+        }
+        for (const Value& v : frame->withStack)
+            walk.AddValue(v);
+    }
+    // Every object that can hold values is tracked, also those only a ring keeps alive.
+    for (const auto& weak : m_tracked)
+        if (auto object = weak.lock())
+            object->Footprint(walk);
+    if (m_memory.Measured(walk.Total(), coming))
+        return true;
+    Raise(err::OutOfMemory);
+    m_error.fatal = true; // the memory stays taken: catching the error would only repeat it
+    return false;
 }
 
 void Interpreter::Shutdown()
@@ -180,13 +216,20 @@ bool Interpreter::Compile(std::string_view text, std::unique_ptr<Program>& progr
 {
     std::vector<Token> tokens;
     CompileError error;
-    Lexer lexer(text);
+    Lexer lexer(text, 1, TokenLimit());
     if (!lexer.Run(tokens, error))
         return RaiseCompile(error);
-    Parser parser(std::move(tokens));
+    const std::size_t bytes = tokens.size() * kTreeBytesPerToken;
+    const auto first = static_cast<std::uint32_t>(m_lookups.size());
+    Parser parser(std::move(tokens), first);
     program = std::make_unique<Program>();
     if (!parser.Parse(*program, error))
         return RaiseCompile(error);
+    program->firstLookup = first;
+    program->endLookup = parser.EndLookup();
+    program->sizeEstimate = bytes;
+    m_lookups.resize(program->endLookup);
+    m_programBytes += bytes;
     return true;
 }
 
@@ -216,13 +259,20 @@ bool Interpreter::LoadProgram(std::unique_ptr<Program> program, bool global)
             m_frames.pop_back();
         }
     }
+    if (!m_appendTargets.empty())
+        KeepAppendTargets();
     const Completion c = ExecBlock(raw->body);
     while (!savedFrames.empty()) {
         m_frames.push_back(std::move(savedFrames.back()));
         savedFrames.pop_back();
     }
-    if (!keep && m_programs.back().get() == raw && m_entry > 1)
-        m_programs.pop_back(); // Execute in a loop must not pile up trees nobody refers to
+    if (!keep && m_programs.back().get() == raw && m_entry > 1) {
+        // Execute in a loop must not pile up trees (or cache entries) nobody refers to.
+        if (m_lookups.size() == raw->endLookup)
+            m_lookups.resize(raw->firstLookup);
+        m_programBytes -= raw->sizeEstimate;
+        m_programs.pop_back();
+    }
     return c.type != Completion::Type::Error;
 }
 
@@ -258,14 +308,20 @@ bool Interpreter::EvalText(std::string_view text, Value& result)
         return false;
     std::vector<Token> tokens;
     CompileError error;
-    Lexer lexer(text);
+    Lexer lexer(text, 1, TokenLimit());
     if (!lexer.Run(tokens, error))
         return RaiseCompile(error);
-    Parser parser(std::move(tokens));
+    const auto first = static_cast<std::uint32_t>(m_lookups.size());
+    Parser parser(std::move(tokens), first);
     ExprPtr expr;
     if (!parser.ParseExpression(expr, error))
         return RaiseCompile(error);
-    return Eval(*expr, result);
+    const std::uint32_t end = parser.EndLookup();
+    m_lookups.resize(end);
+    const bool ok = Eval(*expr, result);
+    if (m_lookups.size() == end) // nothing kept was compiled meanwhile
+        m_lookups.resize(first);
+    return ok;
 }
 
 bool Interpreter::HasProcedure(const std::string& lowerName) const
@@ -308,6 +364,8 @@ bool Interpreter::CallProcedure(const ProcedureDecl& proc, ClassInstance* me, st
     }
     if (!CheckStack())
         return false;
+    if (!m_appendTargets.empty())
+        KeepAppendTargets();
     DepthGuard depth(m_depth);
     auto frame = std::make_unique<Frame>();
     frame->id = m_nextFrameId++;
@@ -356,6 +414,8 @@ bool Interpreter::NewInstance(const std::string& className, Value& out)
     auto it = m_classes.find(className);
     if (it == m_classes.end())
         return Raise(506, std::string(ErrorDescription(506)) + ": '" + className + "'");
+    if (!ChargeMemory(sizeof(ClassInstance) + it->second->fields.size() * 200))
+        return false;
     auto instance = std::make_shared<ClassInstance>(*this, *it->second);
     Track(instance);
     out = Value::Obj(instance);
@@ -412,15 +472,12 @@ Value* Interpreter::Lookup(const IdentifierExpr& id)
 {
     const Frame& f = *m_frames.back();
     const Frame& g = *m_frames.front();
-    if (id.cacheSlot && id.cacheFrame == f.id && id.cacheEpoch == f.epoch && id.cacheGlobalEpoch == g.epoch)
-        return id.cacheSlot;
+    LookupCache& c = m_lookups[id.lookup];
+    if (c.slot && c.frame == f.id && c.epoch == f.epoch && c.globalEpoch == g.epoch)
+        return c.slot;
     Value* v = FindVariable(id.name);
-    if (v) {
-        id.cacheSlot = v;
-        id.cacheFrame = f.id;
-        id.cacheEpoch = f.epoch;
-        id.cacheGlobalEpoch = g.epoch;
-    }
+    if (v)
+        c = { v, f.id, f.epoch, g.epoch };
     return v;
 }
 

@@ -3,6 +3,7 @@
 #include "Ast.h"
 #include "Errors.h"
 #include "Lexer.h"
+#include "MemoryMeter.h"
 #include "Object.h"
 #include "script/ScriptEngine.h"
 
@@ -89,6 +90,14 @@ public:
         m_maxString = maxStringLength;
         m_maxArray = maxArrayElements;
     }
+    /// Engine-wide ceiling of what the script holds: strings, arrays, dictionaries, objects
+    /// (0 = none). Beyond it the script ends with error 7.
+    void SetMemoryCeiling(std::size_t bytes) { m_memory.SetLimit(bytes); }
+    std::size_t MemoryCeiling() const { return m_memory.Limit(); }
+    /// Notes `bytes` about to be held; false (with the fatal error 7) above the ceiling.
+    bool ChargeMemory(std::size_t bytes) { return !m_memory.Note(bytes) || CheckMemory(bytes); }
+    /// Bytes alive at the last measurement.
+    std::size_t MemoryInUse() const { return m_memory.LastMeasured(); }
     std::size_t MaxStringLength() const { return m_maxString; }
     std::size_t MaxArrayElements() const { return m_maxArray; }
     std::size_t FrameCount() const { return m_frames.size(); }
@@ -155,12 +164,18 @@ private:
 
     // Programs
     bool LoadProgram(std::unique_ptr<Program> program, bool global);
+    bool CheckMemory(std::size_t coming);
+    std::size_t TokenLimit() const;
     bool Compile(std::string_view text, std::unique_ptr<Program>& program);
 
     // Statements (InterpreterStmt.cpp)
     Completion ExecBlock(const Block& block);
     Completion ExecStmt(const Stmt& stmt);
     Completion ExecAssign(const AssignStmt& s);
+    /// `t = t & x [& y ...]` appended in place; false (nothing evaluated) for other shapes.
+    bool AppendInPlace(const AssignStmt& s, Completion& done);
+    /// User code is about to run: pending in-place appends keep the left operand's value.
+    void KeepAppendTargets();
     Completion ExecDim(const DimStmt& s);
     Completion ExecReDim(const ReDimStmt& s);
     Completion ExecIf(const IfStmt& s);
@@ -172,6 +187,10 @@ private:
     Completion ExecErase(const EraseStmt& s);
     Completion ExecWith(const WithStmt& s);
     bool Condition(const Expr& e, bool& out);
+    /// On Error Resume Next after a failed header or test: true when the body runs next.
+    bool ResumeIntoBody();
+    /// The body of a loop whose header failed, run once.
+    Completion BodyOnce(const Block& body, ExitKind loop);
     bool AssignVariable(const std::string& name, Value value, bool isSet, const Expr& at);
     bool AssignTo(const Expr& target, Value value, bool isSet);
 
@@ -213,8 +232,26 @@ private:
     RuntimeError m_error;
     std::shared_ptr<bool> m_alive;
     std::vector<bool> m_lastByRef;
+    /// Where a use of a name found its variable last; valid while the same frame runs and
+    /// neither it nor the global frame gained variables since (see Lookup).
+    struct LookupCache {
+        Value* slot = nullptr;
+        std::uint64_t frame = 0;
+        std::uint64_t epoch = 0;
+        std::uint64_t globalEpoch = 0;
+    };
+    std::vector<LookupCache> m_lookups;
+    /// An in-place append whose right operands are being evaluated.
+    struct AppendTarget {
+        Value* var = nullptr;
+        std::string kept; ///< the left operand, copied once user code started to run
+        bool taken = false;
+    };
+    std::vector<AppendTarget*> m_appendTargets;
     std::vector<std::weak_ptr<Object>> m_tracked;
     std::size_t m_trackedPruneAt = 1024; ///< ByRef mask of the procedure that returned last
+    MemoryMeter m_memory;
+    std::size_t m_programBytes = 0; ///< estimate for the syntax trees kept
     std::size_t m_maxString = 64u << 20;
     std::size_t m_maxArray = 4u << 20;
     std::uint64_t m_stepLimit = 0;

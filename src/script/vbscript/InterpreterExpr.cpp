@@ -104,7 +104,9 @@ bool Interpreter::EvalBinary(const BinaryExpr& e, Value& out)
     default:
         if (!Fail(ApplyBinary(e.op, a, b, out)))
             return false;
-        return out.type != VType::String || out.s.size() <= m_maxString || Raise(14);
+        if (out.type != VType::String)
+            return true;
+        return (out.s.size() <= m_maxString || Raise(14)) && ChargeMemory(out.s.size());
     }
 }
 
@@ -158,7 +160,11 @@ bool Interpreter::CallByName(const std::string& name, const std::string& origina
         m_lastByRef.clear(); // procedures run by Execute or Eval do not write into these arguments
         if (!ok)
             return false;
-        return out.type != VType::String || out.s.size() <= m_maxString || Raise(14);
+        if (out.type == VType::Array && out.arr)
+            return ChargeMemory(out.arr->items.size() * sizeof(Value));
+        if (out.type != VType::String)
+            return true;
+        return (out.s.size() <= m_maxString || Raise(14)) && ChargeMemory(out.s.size());
     }
     for (const NamedItem& item : m_items) {
         if (item.name == name && item.object) {
@@ -256,6 +262,9 @@ bool Interpreter::EvalArgs(const std::vector<ExprPtr>& exprs, std::vector<Value>
         Value v;
         if (!Eval(*e, v))
             return false;
+        // A parenthesised array is passed by value like a parenthesised scalar.
+        if (e->kind == Expr::Kind::Paren && v.type == VType::Array)
+            v = CopyValue(v);
         values.push_back(std::move(v));
     }
     return true;
@@ -274,6 +283,7 @@ void Interpreter::WriteBack(const std::vector<ArgRef>& refs, std::vector<Value>&
         // The array may have been resized meanwhile: look the element up again.
         if (r.var->type != VType::Array || !r.var->arr)
             continue;
+        MakeUnique(*r.var);
         std::size_t off = 0;
         if (r.var->arr->Offset(r.index, off))
             AssignSlot(r.var->arr->items[off], std::move(values[k]));

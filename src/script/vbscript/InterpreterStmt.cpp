@@ -129,12 +129,12 @@ bool Interpreter::AssignVariable(const std::string& name, Value value, bool isSe
         return Raise(501, std::string(ErrorDescription(501)) + ": '" + name + "'");
     Frame& f = CurrentFrame();
     if (f.me) {
-        bool found = false;
+        bool isMember = false;
         std::vector<Value> args { std::move(value) };
         Value ignored;
         const bool ok = f.me->InvokeMember(*this, name, args, isSet ? InvokeKind::Set : InvokeKind::Let,
-            ignored, true, found);
-        if (found)
+            ignored, true, isMember);
+        if (isMember)
             return ok;
         value = std::move(args.back());
     }
@@ -173,6 +173,8 @@ bool Interpreter::AssignTo(const Expr& target, Value value, bool isSet)
             const auto& id = static_cast<const IdentifierExpr&>(*call.callee);
             Value* v = FindVariable(id.name);
             if (v && v->type == VType::Array) {
+                if (!ChargeMemory(MakeUnique(*v) * sizeof(Value)))
+                    return false;
                 Value* element = nullptr;
                 if (!IndexArray(*v, args, element))
                     return false;
@@ -215,8 +217,99 @@ bool Interpreter::AssignTo(const Expr& target, Value value, bool isSet)
     }
 }
 
+void Interpreter::KeepAppendTargets()
+{
+    for (AppendTarget* t : m_appendTargets)
+        if (!t->taken) {
+            t->kept = t->var->s;
+            t->taken = true;
+        }
+}
+
+bool Interpreter::AppendInPlace(const AssignStmt& s, Completion& done)
+{
+    // Building a text with `t = t & x` must not copy t each time. The right operands are
+    // evaluated first; should user code run meanwhile (it could change t), t's value from
+    // before is kept at that moment and the statement completes as a plain assignment.
+    const auto& target = static_cast<const IdentifierExpr&>(*s.target);
+    const Expr* leftmost = s.value.get();
+    const Expr* rights[8];
+    std::size_t count = 0;
+    while (leftmost->kind == Expr::Kind::Binary && count < std::size(rights)) {
+        const auto& b = static_cast<const BinaryExpr&>(*leftmost);
+        if (b.op != BinaryOp::Concat)
+            return false;
+        rights[count++] = b.right.get();
+        leftmost = b.left.get();
+    }
+    if (count == 0 || leftmost->kind != Expr::Kind::Identifier
+        || static_cast<const IdentifierExpr&>(*leftmost).name != target.name)
+        return false;
+    Value* var = Lookup(target);
+    if (!var || (var->type != VType::String && var->type != VType::Empty))
+        return false;
+    if ((!m_frames.back()->consts.empty() || !m_frames.front()->consts.empty()) && IsConst(target.name))
+        return false;
+
+    AppendTarget pending { var, {}, false };
+    m_appendTargets.push_back(&pending);
+    struct Pop {
+        std::vector<AppendTarget*>& list;
+        ~Pop() { list.pop_back(); }
+    } pop { m_appendTargets };
+    std::string tail;
+    for (std::size_t k = count; k-- > 0;) {
+        Value v;
+        if (!EvalPlain(*rights[k], v)) {
+            done = Completion::Error();
+            return true;
+        }
+        if (v.type == VType::Null)
+            continue;
+        if (v.type == VType::String) {
+            tail += v.s;
+            continue;
+        }
+        std::string piece;
+        if (!Fail(v.type == VType::Array ? 13 : ToStr(v, piece))) {
+            done = Completion::Error();
+            return true;
+        }
+        tail += piece;
+    }
+    if (pending.taken) {
+        std::string whole = std::move(pending.kept);
+        whole += tail;
+        const bool ok = whole.size() <= m_maxString ? AssignTo(*s.target, Value::Str(std::move(whole)), false)
+                                                    : Raise(14);
+        done = ok ? Completion::Normal() : Completion::Error();
+        return true;
+    }
+    if (var->s.size() + tail.size() > m_maxString) {
+        Raise(14);
+        done = Completion::Error();
+        return true;
+    }
+    if (!ChargeMemory(tail.size())) {
+        done = Completion::Error();
+        return true;
+    }
+    if (var->type == VType::Empty) {
+        var->type = VType::String;
+        var->s.clear();
+    }
+    var->s += tail;
+    done = Completion::Normal();
+    return true;
+}
+
 Completion Interpreter::ExecAssign(const AssignStmt& s)
 {
+    if (!s.isSet && s.target->kind == Expr::Kind::Identifier && s.value->kind == Expr::Kind::Binary) {
+        Completion done;
+        if (AppendInPlace(s, done))
+            return done;
+    }
     Value v;
     if (s.isSet) {
         if (!Eval(*s.value, v))
@@ -248,7 +341,7 @@ bool Interpreter::EvalBounds(const std::vector<ExprPtr>& exprs, std::vector<std:
             return Raise(7);
         upper.push_back(n);
     }
-    return true;
+    return ChargeMemory(total * sizeof(Value));
 }
 
 Completion Interpreter::ExecDim(const DimStmt& s)
@@ -281,7 +374,7 @@ Completion Interpreter::ExecReDim(const ReDimStmt& s)
         Value* v = FindVariable(item.name);
         if (!v)
             v = &Declare(CurrentFrame(), item.name); // ReDim declares as well
-        if (v->type == VType::Array && v->arr && (v->arr->fixedSize || v->arr->locks > 0)) {
+        if (v->type == VType::Array && v->arr && v->arr->fixedSize) {
             Raise(10);
             return Completion::Error();
         }
@@ -307,18 +400,25 @@ Completion Interpreter::ExecReDim(const ReDimStmt& s)
     return Completion::Normal();
 }
 
+bool Interpreter::ResumeIntoBody()
+{
+    // Under On Error Resume Next the statement after a failed loop header, condition or Case
+    // test is the first one of its body, which therefore runs: scripts written for the
+    // original engine rely on that.
+    Frame& f = CurrentFrame();
+    if (!f.resumeNext || m_error.fatal)
+        return false;
+    m_err->Set(m_error);
+    return true;
+}
+
 Completion Interpreter::ExecIf(const IfStmt& s)
 {
     for (std::size_t k = 0; k < s.conditions.size(); ++k) {
         bool t = false;
         if (!Condition(*s.conditions[k], t)) {
-            // Under On Error Resume Next the statement after the failed test is the first one
-            // of its branch, which therefore runs: scripts written for the original engine
-            // rely on that.
-            Frame& f = CurrentFrame();
-            if (!f.resumeNext || m_error.fatal)
+            if (!ResumeIntoBody())
                 return Completion::Error();
-            m_err->Set(m_error);
             t = true;
         }
         if (t)
@@ -330,8 +430,11 @@ Completion Interpreter::ExecIf(const IfStmt& s)
 Completion Interpreter::ExecSelect(const SelectStmt& s)
 {
     Value subject;
-    if (!EvalPlain(*s.subject, subject))
-        return Completion::Error();
+    if (!EvalPlain(*s.subject, subject)) {
+        if (!ResumeIntoBody())
+            return Completion::Error();
+        subject = Value(); // the Case tests that follow compare with Empty
+    }
     const bool subjectLiteral = s.subject->kind == Expr::Kind::Literal;
     auto compare = [&](const Expr& e, int& r) {
         Value v;
@@ -343,8 +446,11 @@ Completion Interpreter::ExecSelect(const SelectStmt& s)
         for (const CaseTest& test : s.tests[k]) {
             int r = 0;
             bool match = false;
-            if (!compare(*test.first, r))
-                return Completion::Error();
+            if (!compare(*test.first, r)) {
+                if (!ResumeIntoBody())
+                    return Completion::Error();
+                return ExecBlock(s.blocks[k]);
+            }
             if (r == 2)
                 continue;
             switch (test.kind) {
@@ -353,8 +459,11 @@ Completion Interpreter::ExecSelect(const SelectStmt& s)
                 if (r < 0)
                     break;
                 int r2 = 0;
-                if (!compare(*test.second, r2))
-                    return Completion::Error();
+                if (!compare(*test.second, r2)) {
+                    if (!ResumeIntoBody())
+                        return Completion::Error();
+                    return ExecBlock(s.blocks[k]);
+                }
                 match = r2 != 2 && r2 <= 0;
                 break;
             }
@@ -379,11 +488,10 @@ Completion Interpreter::ExecSelect(const SelectStmt& s)
 Completion Interpreter::ExecFor(const ForStmt& s)
 {
     Value from, to, step = Value::Int(1);
-    if (!EvalPlain(*s.from, from) || !EvalPlain(*s.to, to) || (s.step && !EvalPlain(*s.step, step)))
-        return Completion::Error();
     double start = 0, end = 0, inc = 0;
-    if (!Fail(ToDouble(from, start)) || !Fail(ToDouble(to, end)) || !Fail(ToDouble(step, inc)))
-        return Completion::Error();
+    if (!EvalPlain(*s.from, from) || !EvalPlain(*s.to, to) || (s.step && !EvalPlain(*s.step, step))
+        || !Fail(ToDouble(from, start)) || !Fail(ToDouble(to, end)) || !Fail(ToDouble(step, inc)))
+        return ResumeIntoBody() ? BodyOnce(s.body, ExitKind::For) : Completion::Error();
     const bool integral = IsIntegral(from) && IsIntegral(to) && IsIntegral(step);
     const bool useLong = from.type == VType::Long || to.type == VType::Long || step.type == VType::Long;
     auto make = [&](double x) {
@@ -421,20 +529,28 @@ Completion Interpreter::ExecFor(const ForStmt& s)
     return Completion::Normal();
 }
 
+Completion Interpreter::BodyOnce(const Block& body, ExitKind loop)
+{
+    const Completion c = ExecBlock(body);
+    if (c.type == Completion::Type::Exit && c.exit == loop)
+        return Completion::Normal();
+    return c;
+}
+
 Completion Interpreter::ExecForEach(const ForEachStmt& s)
 {
     Value coll;
     if (!Eval(*s.collection, coll))
-        return Completion::Error();
+        return ResumeIntoBody() ? BodyOnce(s.body, ExitKind::For) : Completion::Error();
     std::vector<Value> items;
     if (coll.type == VType::Array && coll.arr) {
         items = coll.arr->items;
     } else if (coll.type == VType::Object && coll.obj) {
         if (!coll.obj->Enumerate(*this, items))
-            return Completion::Error();
+            return ResumeIntoBody() ? BodyOnce(s.body, ExitKind::For) : Completion::Error();
     } else {
         Raise(coll.type == VType::Object ? 91 : 451);
-        return Completion::Error();
+        return ResumeIntoBody() ? BodyOnce(s.body, ExitKind::For) : Completion::Error();
     }
     for (Value& item : items) {
         const bool isObj = item.type == VType::Object;
@@ -455,8 +571,8 @@ Completion Interpreter::ExecDo(const DoStmt& s)
 {
     while (true) {
         if (s.condition && s.testFirst) {
-            bool t = false;
-            if (!Condition(*s.condition, t))
+            bool t = !s.isUntil;
+            if (!Condition(*s.condition, t) && !ResumeIntoBody())
                 return Completion::Error();
             if (t == s.isUntil)
                 break;
@@ -468,8 +584,11 @@ Completion Interpreter::ExecDo(const DoStmt& s)
             return c;
         if (s.condition && !s.testFirst) {
             bool t = false;
-            if (!Condition(*s.condition, t))
-                return Completion::Error();
+            if (!Condition(*s.condition, t)) {
+                if (!ResumeIntoBody())
+                    return Completion::Error();
+                break; // the statement after the failed test is the one after the loop
+            }
             if (t == s.isUntil)
                 break;
         }
@@ -482,8 +601,8 @@ Completion Interpreter::ExecDo(const DoStmt& s)
 Completion Interpreter::ExecWhile(const WhileStmt& s)
 {
     while (true) {
-        bool t = false;
-        if (!Condition(*s.condition, t))
+        bool t = true;
+        if (!Condition(*s.condition, t) && !ResumeIntoBody())
             return Completion::Error();
         if (!t)
             break;
@@ -509,6 +628,7 @@ Completion Interpreter::ExecErase(const EraseStmt& s)
             return Completion::Error();
         }
         if (v->arr->fixedSize) {
+            MakeUnique(*v);
             std::vector<Value> old(v->arr->items.size());
             old.swap(v->arr->items);
             ReleaseDeferred(old);

@@ -1,4 +1,6 @@
 #include "Lexer.h"
+
+#include "Errors.h"
 #include "platform/AsciiText.h"
 
 #include "DateTime.h"
@@ -21,6 +23,17 @@ bool IsWordStart(char c)
 bool IsWordChar(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+/// "&h" and "&o" open a literal only when a digit of the base follows: "x" &hi is a
+/// concatenation with the variable hi.
+bool StartsHexOctal(char next, char afterNext)
+{
+    if (next == 'h' || next == 'H')
+        return std::isxdigit(static_cast<unsigned char>(afterNext)) != 0;
+    if (next == 'o' || next == 'O')
+        return afterNext >= '0' && afterNext <= '7';
+    return std::isdigit(static_cast<unsigned char>(next)) != 0;
 }
 
 bool IsBlank(char c)
@@ -56,9 +69,10 @@ const char* TokenKindName(TokenKind kind)
     }
 }
 
-Lexer::Lexer(std::string_view text, int firstLine)
+Lexer::Lexer(std::string_view text, int firstLine, std::size_t maxTokens)
     : m_text(text)
     , m_line(firstLine)
+    , m_maxTokens(maxTokens)
 {
 }
 
@@ -136,8 +150,7 @@ bool Lexer::Run(std::vector<Token>& tokens, CompileError& error)
             || (c == '.' && std::isdigit(static_cast<unsigned char>(Peek(1))))) {
             if (!LexNumber(token, error))
                 return false;
-        } else if (c == '&' && (Peek(1) == 'h' || Peek(1) == 'H' || Peek(1) == 'o' || Peek(1) == 'O'
-                                   || std::isdigit(static_cast<unsigned char>(Peek(1))))) {
+        } else if (c == '&' && StartsHexOctal(Peek(1), Peek(2))) {
             if (!LexHexOctal(token, error))
                 return false;
         } else if (c == '"') {
@@ -183,7 +196,18 @@ bool Lexer::Run(std::vector<Token>& tokens, CompileError& error)
             case ')': token.kind = TokenKind::RightParen; break;
             case ',': token.kind = TokenKind::Comma; break;
             case '.': token.kind = TokenKind::Dot; break;
-            case '=': token.kind = TokenKind::Equal; break;
+            case '=':
+                // "=>" and "=<" are accepted spellings of ">=" and "<=".
+                if (Peek() == '>') {
+                    Advance();
+                    token.kind = TokenKind::GreaterEqual;
+                } else if (Peek() == '<') {
+                    Advance();
+                    token.kind = TokenKind::LessEqual;
+                } else {
+                    token.kind = TokenKind::Equal;
+                }
+                break;
             case '<':
                 if (Peek() == '>') {
                     Advance();
@@ -196,7 +220,10 @@ bool Lexer::Run(std::vector<Token>& tokens, CompileError& error)
                 }
                 break;
             case '>':
-                if (Peek() == '=') {
+                if (Peek() == '<') {
+                    Advance();
+                    token.kind = TokenKind::NotEqual;
+                } else if (Peek() == '=') {
                     Advance();
                     token.kind = TokenKind::GreaterEqual;
                 } else {
@@ -207,6 +234,10 @@ bool Lexer::Run(std::vector<Token>& tokens, CompileError& error)
                 error = { 1032, token.line, token.column };
                 return false;
             }
+        }
+        if (tokens.size() >= m_maxTokens) {
+            error = { err::CompileOutOfMemory, token.line, token.column };
+            return false;
         }
         tokens.push_back(std::move(token));
     }
@@ -308,7 +339,8 @@ bool Lexer::LexHexOctal(Token& token, CompileError& error)
         ++digits;
         Advance();
     }
-    if (digits == 0 || IsWordChar(Peek())) {
+    // The literal ends at the first character that is no digit of its base: "&h01or&h02".
+    if (digits == 0) {
         error = { 1031, token.line, token.column };
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "Token.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -18,7 +19,8 @@ struct CompileError {
 /// comments dropped, ':' and line ends both become NewLine tokens.
 class Lexer {
 public:
-    explicit Lexer(std::string_view text, int firstLine = 1);
+    /// `maxTokens` bounds the memory a huge text may take (error 1001 beyond).
+    explicit Lexer(std::string_view text, int firstLine = 1, std::size_t maxTokens = SIZE_MAX);
 
     /// Tokenizes the whole text; false with `error` set on the first invalid token.
     [[nodiscard]] bool Run(std::vector<Token>& tokens, CompileError& error);
@@ -36,6 +38,7 @@ private:
     std::string_view m_text;
     std::size_t m_pos = 0;
     int m_line = 1;
+    std::size_t m_maxTokens;
     int m_column = 1;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MemoryMeter.h"
 #include "Value.h"
 
 #include <memory>
@@ -30,6 +31,8 @@ public:
     /// Drops every value the object holds; the interpreter calls it when the script ends so
     /// that objects referring to each other in a ring are freed too.
     virtual void ReleaseReferences() {}
+    /// Adds the bytes the object holds (its values through `walk`) for the memory ceiling.
+    virtual void Footprint(MemoryWalk& walk) const { walk.AddBytes(64); }
 };
 
 } // namespace ombrel::vbs

@@ -190,6 +190,11 @@ int CompareValues(const Value& a, const Value& b, bool aLiteral, bool bLiteral, 
         return err;
     if (int err = ToDouble(b, y))
         return err;
+    // A Single meets a Double at Single precision: CSng(0.1) = 0.1.
+    if ((a.type == VType::Single && b.type == VType::Double) || (a.type == VType::Double && b.type == VType::Single)) {
+        x = static_cast<float>(x);
+        y = static_cast<float>(y);
+    }
     result = x < y ? -1 : (x > y ? 1 : 0);
     return 0;
 }

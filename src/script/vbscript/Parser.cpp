@@ -1,25 +1,56 @@
 // Statement half of the parser.
 #include "Parser.h"
+#include "ParserSupport.h"
 
 namespace ombrel::vbs {
 
+using parse::NodeAt;
+
 namespace {
 
-constexpr int kMaxBlockDepth = 60;
-
-template <typename T>
-std::unique_ptr<T> NodeAt(const Token& t)
+/// Subs, Functions and Classes anywhere in the global code - also inside blocks that never
+/// run - exist before the code runs.
+void CollectDeclarations(const Block& block, Program& program)
 {
-    auto n = std::make_unique<T>();
-    n->line = t.line;
-    n->column = t.column;
-    return n;
+    for (const StmtPtr& stmt : block) {
+        switch (stmt->kind) {
+        case Stmt::Kind::Procedure:
+            program.procedures.push_back(static_cast<ProcedureDecl*>(stmt.get()));
+            break;
+        case Stmt::Kind::Class:
+            program.classes.push_back(static_cast<ClassDecl*>(stmt.get()));
+            break;
+        case Stmt::Kind::If: {
+            const auto& s = static_cast<const IfStmt&>(*stmt);
+            for (const Block& b : s.blocks)
+                CollectDeclarations(b, program);
+            CollectDeclarations(s.elseBlock, program);
+            break;
+        }
+        case Stmt::Kind::Select: {
+            const auto& s = static_cast<const SelectStmt&>(*stmt);
+            for (const Block& b : s.blocks)
+                CollectDeclarations(b, program);
+            CollectDeclarations(s.elseBlock, program);
+            break;
+        }
+        case Stmt::Kind::For: CollectDeclarations(static_cast<const ForStmt&>(*stmt).body, program); break;
+        case Stmt::Kind::ForEach:
+            CollectDeclarations(static_cast<const ForEachStmt&>(*stmt).body, program);
+            break;
+        case Stmt::Kind::Do: CollectDeclarations(static_cast<const DoStmt&>(*stmt).body, program); break;
+        case Stmt::Kind::While: CollectDeclarations(static_cast<const WhileStmt&>(*stmt).body, program); break;
+        case Stmt::Kind::With: CollectDeclarations(static_cast<const WithStmt&>(*stmt).body, program); break;
+        default: break;
+        }
+    }
 }
 
 } // namespace
 
-Parser::Parser(std::vector<Token> tokens)
+Parser::Parser(std::vector<Token> tokens, std::uint32_t firstLookup)
     : m_tokens(std::move(tokens))
+    , m_nextLookup(firstLookup)
 {
     if (m_tokens.empty() || m_tokens.back().kind != TokenKind::EndOfInput) {
         Token end;
@@ -87,9 +118,23 @@ bool Parser::AtStatementEnd() const
     return Check(TokenKind::NewLine) || Check(TokenKind::EndOfInput);
 }
 
+bool Parser::ClosesOnSameLine() const
+{
+    // "Sub S : If a Then b End Sub" - an End of a declaration may follow a statement directly.
+    if (!Check(TokenKind::KwEnd))
+        return false;
+    switch (Ahead(1).kind) {
+    case TokenKind::KwSub: case TokenKind::KwFunction: case TokenKind::KwProperty:
+    case TokenKind::KwClass:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool Parser::EndOfStatement()
 {
-    if (Check(TokenKind::EndOfInput))
+    if (Check(TokenKind::EndOfInput) || ClosesOnSameLine())
         return true;
     return Expect(TokenKind::NewLine, 1025); // "Expected end of statement"
 }
@@ -103,12 +148,7 @@ bool Parser::Parse(Program& program, CompileError& error)
         return false;
     }
     CollectDims(program.body, program.globals);
-    for (auto& stmt : program.body) {
-        if (stmt->kind == Stmt::Kind::Procedure)
-            program.procedures.push_back(static_cast<ProcedureDecl*>(stmt.get()));
-        else if (stmt->kind == Stmt::Kind::Class)
-            program.classes.push_back(static_cast<ClassDecl*>(stmt.get()));
-    }
+    CollectDeclarations(program.body, program);
     return true;
 }
 
@@ -141,11 +181,9 @@ bool Parser::IsBlockEnd() const
 
 bool Parser::ParseBlock(Block& block)
 {
-    ++m_depth;
-    if (m_depth > kMaxBlockDepth) {
-        --m_depth;
-        return Fail(1002);
-    }
+    parse::DepthGuard depth(m_blockDepth);
+    if (!depth.Within(parse::kMaxBlockDepth))
+        return Fail(err::NestingTooDeep);
     bool ok = true;
     while (ok) {
         while (Accept(TokenKind::NewLine)) {
@@ -154,7 +192,6 @@ bool Parser::ParseBlock(Block& block)
             break;
         ok = ParseStatement(block);
     }
-    --m_depth;
     return ok;
 }
 
@@ -207,6 +244,10 @@ bool Parser::ParseStatementInner(StmtPtr& out)
         return true;
     }
     case TokenKind::KwSub: case TokenKind::KwFunction: case TokenKind::KwProperty: {
+        // "Property" is a keyword only before Get, Let or Set: "Property = 5" assigns a variable.
+        if (t.kind == TokenKind::KwProperty && Ahead(1).kind != TokenKind::KwGet
+            && Ahead(1).kind != TokenKind::KwLet && Ahead(1).kind != TokenKind::KwSet)
+            return ParseExpressionStatement(out, false);
         if (t.kind == TokenKind::KwProperty && !m_inClass)
             return Fail(1048); // "Must be defined inside a Class"
         std::unique_ptr<ProcedureDecl> proc;
@@ -277,10 +318,10 @@ bool Parser::ParseSingleLineBlock(Block& block)
             ++m_pos;
             continue;
         }
-        if (AtStatementEnd() || Check(TokenKind::KwElse))
+        if (AtStatementEnd() || Check(TokenKind::KwElse) || ClosesOnSameLine())
             return true;
         if (Check(TokenKind::KwEnd) && Ahead(1).kind == TokenKind::KwIf)
-            return true; // tolerated: "If a Then b End If" is not valid, caller reports it
+            return true; // "If a Then b Else c End If" on one line: ParseIf takes the End If
         if (!ParseStatementInner(stmt))
             return false;
         if (stmt)
@@ -289,7 +330,8 @@ bool Parser::ParseSingleLineBlock(Block& block)
             ++m_pos;
             continue;
         }
-        if (!AtStatementEnd() && !Check(TokenKind::KwElse))
+        if (!AtStatementEnd() && !Check(TokenKind::KwElse) && !ClosesOnSameLine()
+            && !(Check(TokenKind::KwEnd) && Ahead(1).kind == TokenKind::KwIf))
             return Fail(1025);
         return true;
     }
@@ -595,7 +637,8 @@ bool Parser::ParseExpressionStatement(StmtPtr& out, bool explicitCall)
 {
     const Token& start = Cur();
     const std::size_t startPos = m_pos;
-    if (!(IsName(start) || start.kind == TokenKind::Dot))
+    if (!(IsName(start) || start.kind == TokenKind::Dot
+            || (explicitCall && start.kind == TokenKind::LeftParen)))
         return Fail(1024);
     ExprPtr lhs;
     bool stopped = false;
@@ -619,7 +662,8 @@ bool Parser::ParseExpressionStatement(StmtPtr& out, bool explicitCall)
         || (Check(TokenKind::NewLine))) {
         // "Sub (x)" with a blank before the paren passes x by value, like an argument list
         // without parentheses whose first argument is parenthesised.
-        if (!explicitCall && lhs->kind == Expr::Kind::Call) {
+        // The same for "Sub (x).Member": the parenthesis opens the first argument.
+        if (!explicitCall && (lhs->kind == Expr::Kind::Call || lhs->kind == Expr::Kind::Member)) {
             m_pos = startPos;
             ExprPtr head;
             if (!ParsePostfix(head, true, &stopped))

@@ -13,7 +13,10 @@ void CollectDims(const Block& block, std::vector<std::string>& names);
 /// Builds the syntax tree of one script text. Stops at the first error.
 class Parser {
 public:
-    explicit Parser(std::vector<Token> tokens);
+    /// Name uses are numbered from `firstLookup` on (entries of the interpreter's cache).
+    explicit Parser(std::vector<Token> tokens, std::uint32_t firstLookup = 0);
+    /// One past the last lookup number handed out.
+    std::uint32_t EndLookup() const { return m_nextLookup; }
 
     [[nodiscard]] bool Parse(Program& program, CompileError& error);
     /// Reads one expression that must fill the whole text (for Eval).
@@ -31,6 +34,7 @@ private:
     bool IsName(const Token& t) const;
     bool ExpectName(std::string& lower, std::string* original = nullptr);
     bool EndOfStatement();
+    bool ClosesOnSameLine() const;
 
     // Statements
     bool ParseBlock(Block& block);
@@ -57,9 +61,7 @@ private:
 
     // Expressions
     bool ParseExpr(ExprPtr& out);
-    bool ParseBinaryLevel(int level, ExprPtr& out);
-    bool ParseNot(ExprPtr& out);
-    bool ParseNegate(ExprPtr& out);
+    bool ParseBinary(int minLevel, ExprPtr& out);
     bool ParsePower(ExprPtr& out);
     bool ParsePowerOperand(ExprPtr& out);
     bool ParsePostfix(ExprPtr& out, bool stopAtSeparatedParen, bool* stoppedAtParen);
@@ -71,7 +73,9 @@ private:
     std::size_t m_pos = 0;
     CompileError m_error;
     Program* m_program = nullptr;
-    int m_depth = 0;
+    int m_blockDepth = 0;
+    int m_exprDepth = 0;
+    std::uint32_t m_nextLookup = 0;
     int m_exprNodes = 0; ///< nodes of the statement being read: bounds the tree's depth
     int m_procDepth = 0; ///< inside a Sub, Function or Property
     int m_loopDo = 0, m_loopFor = 0;

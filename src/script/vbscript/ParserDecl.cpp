@@ -1,20 +1,10 @@
 // Declarations: Dim, ReDim, Const, procedures and classes.
 #include "Parser.h"
+#include "ParserSupport.h"
 
 namespace ombrel::vbs {
 
-namespace {
-
-template <typename T>
-std::unique_ptr<T> NodeAt(const Token& t)
-{
-    auto n = std::make_unique<T>();
-    n->line = t.line;
-    n->column = t.column;
-    return n;
-}
-
-} // namespace
+using parse::NodeAt;
 
 // Declarations hold for the whole procedure (or script), wherever the Dim stands.
 void CollectDims(const Block& block, std::vector<std::string>& names)

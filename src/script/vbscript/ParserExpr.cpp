@@ -1,58 +1,43 @@
 // Expression half of the parser: precedence levels from Imp (lowest) to ^ (highest).
 #include "Parser.h"
+#include "ParserSupport.h"
 
 namespace ombrel::vbs {
 
+using parse::DepthGuard;
+using parse::kMaxExpressionDepth;
+using parse::NodeAt;
+
 namespace {
 
-constexpr int kMaxDepth = 120;
+// Binding strength of the binary operators, loosest first; Not sits between And and the
+// comparisons.
+constexpr int kNotLevel = 5;
+constexpr int kNoOperator = -1;
 
-struct DepthGuard {
-    explicit DepthGuard(int& d) : depth(d) { ++depth; }
-    ~DepthGuard() { --depth; }
-    int& depth;
-};
-
-template <typename T>
-std::unique_ptr<T> NodeAt(const Token& t)
+int LevelOf(TokenKind k, BinaryOp& op)
 {
-    auto n = std::make_unique<T>();
-    n->line = t.line;
-    n->column = t.column;
-    return n;
-}
-
-bool LevelOperator(int level, TokenKind k, BinaryOp& op)
-{
-    switch (level) {
-    case 0: if (k == TokenKind::KwImp) { op = BinaryOp::Imp; return true; } return false;
-    case 1: if (k == TokenKind::KwEqv) { op = BinaryOp::Eqv; return true; } return false;
-    case 2: if (k == TokenKind::KwXor) { op = BinaryOp::Xor; return true; } return false;
-    case 3: if (k == TokenKind::KwOr) { op = BinaryOp::Or; return true; } return false;
-    case 4: if (k == TokenKind::KwAnd) { op = BinaryOp::And; return true; } return false;
-    case 5:
-        switch (k) {
-        case TokenKind::Equal: op = BinaryOp::Eq; return true;
-        case TokenKind::NotEqual: op = BinaryOp::Ne; return true;
-        case TokenKind::Less: op = BinaryOp::Lt; return true;
-        case TokenKind::LessEqual: op = BinaryOp::Le; return true;
-        case TokenKind::Greater: op = BinaryOp::Gt; return true;
-        case TokenKind::GreaterEqual: op = BinaryOp::Ge; return true;
-        case TokenKind::KwIs: op = BinaryOp::Is; return true;
-        default: return false;
-        }
-    case 6: if (k == TokenKind::Ampersand) { op = BinaryOp::Concat; return true; } return false;
-    case 7:
-        if (k == TokenKind::Plus) { op = BinaryOp::Add; return true; }
-        if (k == TokenKind::Minus) { op = BinaryOp::Sub; return true; }
-        return false;
-    case 8: if (k == TokenKind::KwMod) { op = BinaryOp::Mod; return true; } return false;
-    case 9: if (k == TokenKind::Backslash) { op = BinaryOp::IntDiv; return true; } return false;
-    case 10:
-        if (k == TokenKind::Star) { op = BinaryOp::Mul; return true; }
-        if (k == TokenKind::Slash) { op = BinaryOp::Div; return true; }
-        return false;
-    default: return false;
+    switch (k) {
+    case TokenKind::KwImp: op = BinaryOp::Imp; return 0;
+    case TokenKind::KwEqv: op = BinaryOp::Eqv; return 1;
+    case TokenKind::KwXor: op = BinaryOp::Xor; return 2;
+    case TokenKind::KwOr: op = BinaryOp::Or; return 3;
+    case TokenKind::KwAnd: op = BinaryOp::And; return 4;
+    case TokenKind::Equal: op = BinaryOp::Eq; return 5;
+    case TokenKind::NotEqual: op = BinaryOp::Ne; return 5;
+    case TokenKind::Less: op = BinaryOp::Lt; return 5;
+    case TokenKind::LessEqual: op = BinaryOp::Le; return 5;
+    case TokenKind::Greater: op = BinaryOp::Gt; return 5;
+    case TokenKind::GreaterEqual: op = BinaryOp::Ge; return 5;
+    case TokenKind::KwIs: op = BinaryOp::Is; return 5;
+    case TokenKind::Ampersand: op = BinaryOp::Concat; return 6;
+    case TokenKind::Plus: op = BinaryOp::Add; return 7;
+    case TokenKind::Minus: op = BinaryOp::Sub; return 7;
+    case TokenKind::KwMod: op = BinaryOp::Mod; return 8;
+    case TokenKind::Backslash: op = BinaryOp::IntDiv; return 9;
+    case TokenKind::Star: op = BinaryOp::Mul; return 10;
+    case TokenKind::Slash: op = BinaryOp::Div; return 10;
+    default: return kNoOperator;
     }
 }
 
@@ -62,70 +47,79 @@ bool Parser::CountNode()
 {
     // Left-leaning chains ("a & b & c ...") are walked recursively when evaluated and freed;
     // a cap on the nodes of one statement keeps that recursion shallow.
-    return ++m_exprNodes <= 10000 || Fail(1002);
+    return ++m_exprNodes <= 10000 || Fail(err::SyntaxError);
 }
 
 bool Parser::ParseExpr(ExprPtr& out)
 {
-    DepthGuard guard(m_depth);
-    if (m_depth > kMaxDepth)
-        return Fail(1002);
-    return ParseBinaryLevel(0, out);
+    DepthGuard depth(m_exprDepth);
+    if (!depth.Within(kMaxExpressionDepth))
+        return Fail(err::NestingTooDeep);
+    return ParseBinary(0, out);
 }
 
-bool Parser::ParseBinaryLevel(int level, ExprPtr& out)
+bool Parser::ParseBinary(int minLevel, ExprPtr& out)
 {
-    auto operand = [&](ExprPtr& e) {
-        if (level == 4)
-            return ParseNot(e);
-        if (level == 10)
-            return ParseNegate(e);
-        return ParseBinaryLevel(level + 1, e);
-    };
-    if (!operand(out))
+    // Precedence climbing: one frame per operator level actually used, so that deeply
+    // parenthesised expressions stay shallow on the machine stack.
+    if (Check(TokenKind::KwNot) && minLevel <= kNotLevel) {
+        DepthGuard depth(m_exprDepth);
+        if (!depth.Within(kMaxExpressionDepth))
+            return Fail(err::NestingTooDeep);
+        auto node = NodeAt<UnaryExpr>(Cur());
+        ++m_pos;
+        node->isNot = true;
+        if (!ParseBinary(kNotLevel, node->operand))
+            return false;
+        out = std::move(node);
+    } else if (!ParsePower(out)) {
         return false;
+    }
     BinaryOp op;
-    while (LevelOperator(level, Cur().kind, op)) {
+    int level;
+    while ((level = LevelOf(Cur().kind, op)) != kNoOperator && level >= minLevel) {
         if (!CountNode())
             return false;
         auto node = NodeAt<BinaryExpr>(Cur());
         ++m_pos;
         node->op = op;
         node->left = std::move(out);
-        if (!operand(node->right))
+        if (!ParseBinary(level + 1, node->right))
             return false;
         out = std::move(node);
     }
     return true;
 }
 
-bool Parser::ParseNot(ExprPtr& out)
+bool Parser::ParsePower(ExprPtr& out)
 {
-    if (Check(TokenKind::KwNot)) {
-        DepthGuard guard(m_depth);
-        if (m_depth > kMaxDepth)
-            return Fail(1002);
-        auto node = NodeAt<UnaryExpr>(Cur());
+    // Unary minus binds tighter than "^": -3^2 is 9, 2^-1 is 0.5.
+    if (!ParsePowerOperand(out))
+        return false;
+    while (Check(TokenKind::Caret)) {
+        if (!CountNode())
+            return false;
+        auto node = NodeAt<BinaryExpr>(Cur());
         ++m_pos;
-        node->isNot = true;
-        if (!ParseNot(node->operand))
+        node->op = BinaryOp::Pow;
+        node->left = std::move(out);
+        if (!ParsePowerOperand(node->right))
             return false;
         out = std::move(node);
-        return true;
     }
-    return ParseBinaryLevel(5, out);
+    return true;
 }
 
-bool Parser::ParseNegate(ExprPtr& out)
+bool Parser::ParsePowerOperand(ExprPtr& out)
 {
     if (Check(TokenKind::Minus) || Check(TokenKind::Plus)) {
-        DepthGuard guard(m_depth);
-        if (m_depth > kMaxDepth)
-            return Fail(1002);
+        DepthGuard depth(m_exprDepth);
+        if (!depth.Within(kMaxExpressionDepth))
+            return Fail(err::NestingTooDeep);
         const bool minus = Check(TokenKind::Minus);
         auto node = NodeAt<UnaryExpr>(Cur());
         ++m_pos;
-        if (!ParseNegate(node->operand))
+        if (!ParsePowerOperand(node->operand))
             return false;
         if (!minus) {
             out = std::move(node->operand);
@@ -141,38 +135,6 @@ bool Parser::ParseNegate(ExprPtr& out)
                 return true;
             }
         }
-        out = std::move(node);
-        return true;
-    }
-    return ParsePower(out);
-}
-
-bool Parser::ParsePower(ExprPtr& out)
-{
-    if (!ParsePostfix(out, false, nullptr))
-        return false;
-    while (Check(TokenKind::Caret)) {
-        auto node = NodeAt<BinaryExpr>(Cur());
-        ++m_pos;
-        node->op = BinaryOp::Pow;
-        node->left = std::move(out);
-        if (!ParsePowerOperand(node->right))
-            return false;
-        out = std::move(node);
-    }
-    return true;
-}
-
-bool Parser::ParsePowerOperand(ExprPtr& out)
-{
-    if (Check(TokenKind::Minus)) {
-        DepthGuard guard(m_depth);
-        if (m_depth > kMaxDepth)
-            return Fail(1002);
-        auto node = NodeAt<UnaryExpr>(Cur());
-        ++m_pos;
-        if (!ParsePowerOperand(node->operand))
-            return false;
         out = std::move(node);
         return true;
     }
@@ -208,9 +170,15 @@ bool Parser::ParsePostfix(ExprPtr& out, bool stopAtSeparatedParen, bool* stopped
         if ((Check(TokenKind::LeftParen) || Check(TokenKind::Dot)) && !CountNode())
             return false;
         if (Check(TokenKind::LeftParen)) {
-            if (out->kind != Expr::Kind::Identifier && out->kind != Expr::Kind::Member
-                && out->kind != Expr::Kind::Call)
+            // Parentheses around a callee are only grouping: (f)(x), ((a))(0).
+            const Expr* inner = out.get();
+            while (inner->kind == Expr::Kind::Paren)
+                inner = static_cast<const ParenExpr*>(inner)->inner.get();
+            if (inner->kind != Expr::Kind::Identifier && inner->kind != Expr::Kind::Member
+                && inner->kind != Expr::Kind::Call)
                 return true;
+            while (out->kind == Expr::Kind::Paren)
+                out = std::move(static_cast<ParenExpr&>(*out).inner);
             if (stopAtSeparatedParen && Cur().separatedBefore) {
                 if (stoppedAtParen)
                     *stoppedAtParen = true;
@@ -312,6 +280,7 @@ bool Parser::ParsePrimary(ExprPtr& out)
     }
     if (IsName(t)) {
         auto id = NodeAt<IdentifierExpr>(t);
+        id->lookup = m_nextLookup++;
         id->name = t.kind == TokenKind::Identifier ? t.text : TokenKindName(t.kind);
         id->original = t.original.empty() ? id->name : t.original;
         ++m_pos;

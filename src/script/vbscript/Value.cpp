@@ -79,28 +79,31 @@ namespace {
 
 thread_local std::vector<Value>* t_releaseQueue = nullptr;
 
-Value CopyNested(const Value& v, int depth)
-{
-    if (v.type != VType::Array || !v.arr)
-        return v;
-    // Arrays nested deeper than any real script goes are shared rather than copied, which
-    // keeps the copy from recursing without bound.
-    if (depth > 64)
-        return v;
-    Value copy = v;
-    copy.arr = std::make_shared<ArrayData>();
-    copy.arr->upper = v.arr->upper;
-    copy.arr->items.reserve(v.arr->items.size());
-    for (const Value& item : v.arr->items)
-        copy.arr->items.push_back(CopyNested(item, depth + 1));
-    return copy;
-}
-
 } // namespace
 
 Value CopyValue(const Value& v)
 {
-    return CopyNested(v, 0);
+    Value copy = v;
+    if (copy.type == VType::Array && copy.arr)
+        ++copy.arr->letShares;
+    return copy;
+}
+
+std::size_t MakeUnique(Value& v)
+{
+    if (v.type != VType::Array || !v.arr || v.arr->letShares == 0)
+        return 0;
+    --v.arr->letShares;
+    auto own = std::make_shared<ArrayData>();
+    own->upper = v.arr->upper;
+    own->fixedSize = v.arr->fixedSize;
+    own->items = v.arr->items;
+    // One level is copied; arrays inside are now held by both and copied when written.
+    for (Value& item : own->items)
+        if (item.type == VType::Array && item.arr)
+            ++item.arr->letShares;
+    v.arr = std::move(own);
+    return v.arr->items.size();
 }
 
 void ReleaseDeferred(std::vector<Value>& values)
@@ -255,8 +258,8 @@ int ToBool(const Value& v, bool& out)
         for (char c : v.s)
             if (!std::isspace(static_cast<unsigned char>(c)))
                 low += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (low == "true") { out = true; return 0; }
-        if (low == "false") { out = false; return 0; }
+        if (low == "true" || low == "#true#") { out = true; return 0; }
+        if (low == "false" || low == "#false#") { out = false; return 0; }
         double d = 0;
         if (!ParseNumber(v.s, d))
             return 13;

@@ -68,7 +68,10 @@ struct ArrayData {
     std::vector<std::int64_t> upper; ///< upper bound per dimension (-1 = empty dimension)
     std::vector<Value> items;
     bool fixedSize = false; ///< declared with Dim a(n): ReDim not allowed
-    int locks = 0; ///< For Each over the array in progress
+    /// Owners besides the first that got the array by a Let copy: the first of them to write
+    /// takes a copy of its own (MakeUnique). Holders that share it otherwise (a ByRef
+    /// argument, a value being evaluated) see its changes, as they should.
+    int letShares = 0;
 
     std::size_t Count() const;
     /// Flat position of an index tuple; false when out of range.
@@ -77,15 +80,19 @@ struct ArrayData {
 
 Value MakeArray(const std::vector<std::int64_t>& upper);
 Value MakeArray1(std::vector<Value> items);
-/// A copy for Let semantics: arrays are values and are copied element by element.
+/// A copy for Let semantics. Arrays are values: the copy shares the elements until one of
+/// the owners writes (copy on write), however deeply arrays are nested.
 Value CopyValue(const Value& v);
-/// The same for a value that is not needed any more: only arrays are copied.
+/// The same for a value that is not needed any more.
 inline Value CopyValue(Value&& v)
 {
-    if (v.type != VType::Array)
-        return std::move(v);
-    return CopyValue(static_cast<const Value&>(v));
+    if (v.type == VType::Array && v.arr)
+        ++v.arr->letShares;
+    return std::move(v);
 }
+/// Before writing into the array `v` holds: gives `v` its own copy when the array is shared
+/// by a Let copy. Returns the number of elements copied (0 when nothing was copied).
+std::size_t MakeUnique(Value& v);
 /// Stores `v` in `slot`. The old value dies only after the store is complete: its death may
 /// run a Class_Terminate that changes the container holding `slot`.
 inline void AssignSlot(Value& slot, Value v)

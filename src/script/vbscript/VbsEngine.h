@@ -47,6 +47,8 @@ public:
     void Close() override;
     /// 10 s unless the host says otherwise, as for the JavaScript engine.
     void SetTimeLimit(int milliseconds) override { m_interp->SetTimeLimit(milliseconds); }
+    /// 512 MB unless the host says otherwise.
+    void SetMemoryLimit(std::size_t bytes) override { m_interp->SetMemoryCeiling(bytes); }
 
     /// CreateObject, MsgBox and InputBox go through these.
     void SetHooks(InterpreterHooks hooks) { m_interp->SetHooks(std::move(hooks)); }

@@ -68,7 +68,8 @@ void CHotkeyDlg::UpdateReceiveEnabling()
 
 void CHotkeyDlg::accept()
 {
-    ProfileFile ini(m_settingsPath);
+    ProfileFile file(m_settingsPath);
+    ProfileFile::Batch ini(file); // one save step: the file is replaced once
     std::uint32_t mask = 0;
     for (int i = 0; i < Rows; ++i) {
         const Row& row = m_rows[Index(i)];
@@ -83,6 +84,7 @@ void CHotkeyDlg::accept()
     }
     m_hotkeys.SetAutoReplyMask(mask);
     (void)ini.WriteString(HotkeySection, "AutoReply", std::to_string(mask));
+    (void)ini.Commit();
     QDialog::accept();
 }
 

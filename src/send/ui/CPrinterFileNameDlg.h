@@ -13,7 +13,8 @@ namespace ombrel {
 /// empty name only beeps and keeps the dialog open.
 ///
 /// The main frame uses it for ITransferUi::AskPrinterFileName: the file's name when sending
-/// (command 32797), an empty name when receiving (command 32801).
+/// (command 32797, Send file to printer), an empty name when receiving (command 32801, Receive
+/// file from printer).
 class CPrinterFileNameDlg : public QDialog {
     Q_OBJECT
 public:

@@ -12,8 +12,8 @@
         <translation>Datei empfangen...</translation>
     </message>
     <message>
-        <source>All Files (*.*)</source>
-        <translation>Alle Dateien (*.*)</translation>
+        <source>All Files (*)</source>
+        <translation>Alle Dateien (*)</translation>
     </message>
     <message>
         <source>TXT Files (*.TXT)</source>

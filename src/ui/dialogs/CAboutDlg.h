@@ -7,7 +7,7 @@ namespace ombrel {
 /// "About Ombrel": the program icon, the product name and version, the maker's contact lines
 /// and OK.
 ///
-/// The main frame opens it modally from command 57664 (Help menu, toolbar button):
+/// The main frame opens it modally from command 57664 (About, in the Help menu and on the toolbar):
 ///     CAboutDlg(this).exec();
 class CAboutDlg : public QDialog {
     Q_OBJECT

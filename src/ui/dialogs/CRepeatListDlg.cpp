@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ToolbarIcons.h"
-#include "charmap/Windows1252.h"
+#include "platform/Windows1252.h"
 
 namespace ombrel {
 

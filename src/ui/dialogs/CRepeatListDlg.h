@@ -18,8 +18,9 @@ struct RepeatListEntry {
 
 /// "Transfered data...": the recently sent texts, sorted, to put one back into the input line.
 ///
-/// The main frame opens it modally from command 32827 with its history in history order
-/// (entries 0 ... 15 of CInputLine::History(), empty ones may be passed, they are skipped):
+/// The main frame opens it modally from command 32827 (Repeat input list, Shift+Ctrl+W) with its
+/// history in history order (entries 0 ... 15 of CInputLine::History(), empty ones may be passed,
+/// they are skipped):
 ///     CRepeatListDlg dlg(entries, this);
 ///     if (dlg.exec() == QDialog::Accepted) put dlg.ChosenText() into the input line, as hex
 ///     when dlg.ChosenIsHex() (CInputLine::ChooseFromHistory does the same for an index).

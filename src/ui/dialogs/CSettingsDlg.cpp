@@ -11,11 +11,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ToolbarIcons.h"
 #include "app/SettingsRecord.h"
-#include "charmap/Windows1252.h"
+#include "platform/SystemText.h"
+#include "platform/UserPrompt.h"
+#include "platform/Windows1252.h"
 
 namespace ombrel {
 
@@ -51,6 +54,14 @@ void SetItems(QComboBox* box, const std::vector<std::string>& items)
     box->clear();
     for (const std::string& item : items)
         box->addItem(FromBytes(item));
+}
+
+/// Device names and paths come from the system and name files: UTF-8, not settings text.
+void SetSystemItems(QComboBox* box, const std::vector<std::string>& items)
+{
+    box->clear();
+    for (const std::string& item : items)
+        box->addItem(SystemText(item));
 }
 
 } // namespace
@@ -95,10 +106,13 @@ void CSettingsDlg::CreateControls()
     m_network->setObjectName(QStringLiteral("network"));
     m_usb = new QRadioButton(tr("USB"), this);
     m_usb->setObjectName(QStringLiteral("usb"));
+    m_remoteSerial = new QRadioButton(tr("Remote serial (RFC 2217)"), this);
+    m_remoteSerial->setObjectName(QStringLiteral("remoteSerial"));
     m_kind = new QButtonGroup(this);
     m_kind->addButton(m_serial);
     m_kind->addButton(m_network);
     m_kind->addButton(m_usb);
+    m_kind->addButton(m_remoteSerial);
 
     // The three connection groups share one place; only the chosen kind's group shows.
     m_serialGroup = new QWidget(this);
@@ -109,13 +123,28 @@ void CSettingsDlg::CreateControls()
     m_comPort->setInsertPolicy(QComboBox::NoInsert);
     m_comPort->setCompleter(nullptr); // a typed device path is stored as typed
     m_comPort->setMinimumContentsLength(20);
-    m_baud = NumberEdit(m_serialGroup, "baud");
+    m_portNote = new QLabel(m_serialGroup);
+    m_portNote->setObjectName(QStringLiteral("portNote"));
+    m_portNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_baud = new QComboBox(m_serialGroup);
+    m_baud->setObjectName(QStringLiteral("baud"));
+    m_baud->setEditable(true);
+    m_baud->setInsertPolicy(QComboBox::NoInsert);
+    m_baud->setCompleter(nullptr);
+    SetItems(m_baud, SettingsDialogModel::StandardBaudRates());
     m_dataBits = NumberEdit(m_serialGroup, "dataBits");
     m_stopBits = NumberEdit(m_serialGroup, "stopBits");
     m_parity = DropList(m_serialGroup, "parity", { tr("N (none)"), tr("E (even)"), tr("O (odd)") });
     m_protocol = DropList(m_serialGroup, "protocol",
         { tr("None"), tr("XOn/XOff"), tr("Hardware (RTS/CTS/DTR/DTS)"), tr("Hardware (RTS/CTS)"),
             tr("Hardware (DTR/DTS)") });
+    m_dtrOnOpen = new QCheckBox(tr("DTR on after open"), m_serialGroup);
+    m_dtrOnOpen->setObjectName(QStringLiteral("dtrOnOpen"));
+    m_rtsOnOpen = new QCheckBox(tr("RTS on after open"), m_serialGroup);
+    m_rtsOnOpen->setObjectName(QStringLiteral("rtsOnOpen"));
+    m_dtrOnOpen->setToolTip(tr("Off keeps boards that reset on DTR from resetting when the port "
+                               "opens. A line the protocol uses is always on."));
+    m_rtsOnOpen->setToolTip(m_dtrOnOpen->toolTip());
     auto* serialForm = new QGridLayout(m_serialGroup);
     serialForm->setContentsMargins(0, 0, 0, 0);
     int row = 0;
@@ -127,12 +156,18 @@ void CSettingsDlg::CreateControls()
         ++r;
         return l;
     };
-    addRow(serialForm, row, tr("Com port:"), m_comPort);
+    m_comPortLabel = addRow(serialForm, row, tr("Com port:"), m_comPort);
+    serialForm->addWidget(m_portNote, row++, 1);
     addRow(serialForm, row, tr("Baud rate:"), m_baud);
     addRow(serialForm, row, tr("Data bits:"), m_dataBits);
     addRow(serialForm, row, tr("Stop bits:"), m_stopBits);
     addRow(serialForm, row, tr("Parity:"), m_parity);
     addRow(serialForm, row, tr("Protocol:"), m_protocol);
+    auto* lines = new QHBoxLayout;
+    lines->addWidget(m_dtrOnOpen);
+    lines->addWidget(m_rtsOnOpen);
+    lines->addStretch(1);
+    serialForm->addLayout(lines, row++, 1);
 
     m_networkGroup = new QWidget(this);
     m_networkGroup->setObjectName(QStringLiteral("networkGroup"));
@@ -148,7 +183,8 @@ void CSettingsDlg::CreateControls()
     netForm->setContentsMargins(0, 0, 0, 0);
     row = 0;
     addRow(netForm, row, tr("IP address:"), m_ipAddress);
-    netForm->addWidget(new QLabel(tr("(empty=server)"), m_networkGroup), row++, 1);
+    m_serverHint = new QLabel(tr("(empty=server)"), m_networkGroup);
+    netForm->addWidget(m_serverHint, row++, 1);
     addRow(netForm, row, tr("Port number:"), m_portNum);
     netForm->addWidget(m_udp, row++, 1);
     netForm->addWidget(m_multicast, row++, 1);
@@ -163,7 +199,18 @@ void CSettingsDlg::CreateControls()
     usbForm->setContentsMargins(0, 0, 0, 0);
     row = 0;
     addRow(usbForm, row, tr("Device:"), m_usbDevice);
-    usbForm->setRowStretch(1, 1);
+    m_usbHint = new QLabel(tr("No USB printer device (/dev/usb/lp*) is present. Check that the "
+                              "device is plugged in, that the usblp driver is loaded "
+                              "(modprobe usblp) and that your user is in the group lp."),
+        m_usbGroup);
+    m_usbHint->setObjectName(QStringLiteral("usbHint"));
+    m_usbHint->setWordWrap(true);
+    usbForm->addWidget(m_usbHint, row++, 0, 1, 2);
+
+    // How received bytes are shown; part of the set, like the connection itself.
+    m_charset = DropList(this, "charset", { tr("UTF-8"), tr("Windows-1252") });
+    m_ansi = new QCheckBox(tr("ANSI colours (escape sequences hidden)"), this);
+    m_ansi->setObjectName(QStringLiteral("ansi"));
 
     m_useLimit = new QCheckBox(tr("Limit display buffer to:"), this);
     m_useLimit->setObjectName(QStringLiteral("useLimit"));
@@ -183,16 +230,31 @@ void CSettingsDlg::CreateControls()
     top->addWidget(new QLabel(tr("Connection name:"), this), row, 0);
     top->addLayout(nameRow, row++, 1);
     addRow(top, row, tr("Script support:"), m_script);
+    auto* decoding = new QHBoxLayout;
+    decoding->addWidget(m_charset);
+    decoding->addWidget(m_ansi);
+    decoding->addStretch(1);
+    auto* charsetLabel = new QLabel(tr("Character set:"), this);
+    charsetLabel->setBuddy(m_charset);
+    top->addWidget(charsetLabel, row, 0);
+    top->addLayout(decoding, row++, 1);
     auto* kinds = new QHBoxLayout;
     kinds->addWidget(m_serial);
     kinds->addWidget(m_network);
     kinds->addWidget(m_usb);
+    kinds->addWidget(m_remoteSerial);
     kinds->addStretch(1);
     top->addWidget(new QLabel(tr("Connection:"), this), row, 0);
     top->addLayout(kinds, row++, 1);
-    top->addWidget(m_serialGroup, row, 0, 1, 2);
-    top->addWidget(m_networkGroup, row, 0, 1, 2);
-    top->addWidget(m_usbGroup, row++, 0, 1, 2);
+    // A remote serial port shows the server's address above the line settings.
+    auto* groups = new QVBoxLayout;
+    groups->addWidget(m_networkGroup);
+    groups->addWidget(m_serialGroup);
+    groups->addWidget(m_usbGroup);
+    top->addLayout(groups, row++, 0, 1, 2);
+    m_reconnect = new QCheckBox(tr("Reconnect when the connection returns"), this);
+    m_reconnect->setObjectName(QStringLiteral("reconnect"));
+    top->addWidget(m_reconnect, row++, 1);
 
     auto* general = new QGridLayout;
     row = 0;
@@ -215,16 +277,69 @@ void CSettingsDlg::CreateControls()
     connect(buttons, &QDialogButtonBox::rejected, this, &CSettingsDlg::reject);
 
     auto* layout = new QVBoxLayout(this);
+    // The dialog takes the size of what it shows: no empty space where a hidden group was.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addLayout(top);
     layout->addLayout(general);
-    layout->addStretch(1);
     layout->addWidget(buttons);
 
     connect(m_setName, &QComboBox::activated, this, &CSettingsDlg::OnSetSelected);
     connect(m_deleteSet, &QPushButton::clicked, this, &CSettingsDlg::OnDeleteSet);
-    const QList<QAbstractButton*> toggles { m_serial, m_network, m_usb, m_udp, m_multicast };
+    const QList<QAbstractButton*> toggles { m_serial, m_network, m_usb, m_remoteSerial, m_udp,
+        m_multicast };
     for (QAbstractButton* b : toggles)
         connect(b, &QAbstractButton::clicked, this, &CSettingsDlg::UpdateControlVisibility);
+    connect(m_comPort, &QComboBox::currentTextChanged, this, &CSettingsDlg::UpdatePortNote);
+
+    // Adapters come and go while the dialog is open: the list follows within a second.
+    auto* rescan = new QTimer(this);
+    rescan->setObjectName(QStringLiteral("portRescan"));
+    connect(rescan, &QTimer::timeout, this, &CSettingsDlg::RescanPorts);
+    rescan->start(1000);
+}
+
+void CSettingsDlg::SetPortItems(
+    const std::vector<std::string>& names, const std::vector<std::string>& notes)
+{
+    // The edit text is what OK stores: a rescan must not change it.
+    const QString text = m_comPort->currentText();
+    const QSignalBlocker block(m_comPort);
+    SetSystemItems(m_comPort, names);
+    m_ports.clear();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string note = i < notes.size() ? notes[i] : std::string();
+        m_ports.push_back({ names[i], note });
+        if (!note.empty())
+            m_comPort->setItemData(static_cast<int>(i), SystemText(note), Qt::ToolTipRole);
+    }
+    m_comPort->setCurrentIndex(m_comPort->findText(text, Qt::MatchFixedString));
+    m_comPort->setEditText(text);
+    UpdatePortNote();
+}
+
+void CSettingsDlg::RescanPorts()
+{
+    std::vector<SerialPortEntry> ports = m_model.SerialPorts();
+    if (ports == m_ports)
+        return;
+    std::vector<std::string> names, notes;
+    for (SerialPortEntry& e : ports) {
+        names.push_back(std::move(e.name));
+        notes.push_back(std::move(e.note));
+    }
+    SetPortItems(names, notes);
+}
+
+void CSettingsDlg::UpdatePortNote()
+{
+    const std::string name = SystemBytes(m_comPort->currentText().trimmed());
+    QString note;
+    for (const SerialPortEntry& e : m_ports) {
+        if (QString::compare(SystemText(e.name), SystemText(name), Qt::CaseInsensitive) == 0)
+            note = SystemText(e.note);
+    }
+    m_portNote->setText(note);
+    m_portNote->setVisible(!note.isEmpty() && m_comPort->isVisibleTo(this));
 }
 
 void CSettingsDlg::ShowValues(const SettingsDialogValues& v)
@@ -242,7 +357,7 @@ void CSettingsDlg::ShowValues(const SettingsDialogValues& v)
     m_useLimit->setChecked(v.useLimit);
     m_limit->setText(FromBytes(v.limitKB));
     m_useLogging->setChecked(v.useLogging);
-    m_logfile->setText(FromBytes(v.logfile));
+    m_logfile->setText(SystemText(v.logfile));
     m_crlfMode->setCurrentIndex(v.crlfMode);
 }
 
@@ -251,9 +366,13 @@ void CSettingsDlg::FillConnectionControls(const ConnectionControls& c)
     m_serial->setChecked(c.radio == ConnectionRadio::Serial);
     m_network->setChecked(c.radio == ConnectionRadio::Network);
     m_usb->setChecked(c.radio == ConnectionRadio::Usb);
+    m_remoteSerial->setChecked(c.radio == ConnectionRadio::RemoteSerial);
 
-    SetItems(m_usbDevice, c.usbNames);
+    SetSystemItems(m_usbDevice, c.usbNames);
     m_usbDevice->setCurrentIndex(c.usbIndex);
+    m_usbHint->setVisible(c.usbNames.empty());
+    m_charset->setCurrentIndex(c.charset);
+    m_ansi->setChecked(c.ansi);
 
     m_ipAddress->setText(FromBytes(c.ipAddress));
     m_portNum->setText(FromBytes(c.portNum));
@@ -262,13 +381,16 @@ void CSettingsDlg::FillConnectionControls(const ConnectionControls& c)
     m_ownAddress->setText(FromBytes(c.ownAddress));
     m_mcAddress->setText(FromBytes(c.mcAddress));
 
-    SetItems(m_comPort, c.comPorts);
-    m_comPort->setCurrentIndex(m_comPort->findText(FromBytes(c.comPort), Qt::MatchFixedString));
-    m_comPort->setEditText(FromBytes(c.comPort));
+    m_comPort->setEditText(SystemText(c.comPort));
+    SetPortItems(c.comPorts, c.comPortNotes);
     m_portNumber = c.portNumber;
     m_parity->setCurrentIndex(c.parity);
     m_protocol->setCurrentIndex(c.protocol);
-    m_baud->setText(FromBytes(c.baud));
+    m_baud->setCurrentIndex(m_baud->findText(FromBytes(c.baud)));
+    m_baud->setEditText(FromBytes(c.baud));
+    m_dtrOnOpen->setChecked(c.dtrOnOpen);
+    m_rtsOnOpen->setChecked(c.rtsOnOpen);
+    m_reconnect->setChecked(c.reconnect);
     m_dataBits->setText(FromBytes(c.dataBits));
     m_stopBits->setText(FromBytes(c.stopBits));
 
@@ -284,15 +406,18 @@ SettingsDialogValues CSettingsDlg::ReadControls() const
     v.setName = ToBytes(m_setName->currentText());
 
     ConnectionControls& c = v.connection;
-    c.radio = m_serial->isChecked() ? ConnectionRadio::Serial
-        : m_usb->isChecked()        ? ConnectionRadio::Usb
-                                    : ConnectionRadio::Network;
+    c.radio = SelectedRadio();
     c.script = m_script->currentIndex();
-    for (int i = 0; i < m_comPort->count(); ++i)
-        c.comPorts.push_back(ToBytes(m_comPort->itemText(i)));
-    c.comPort = ToBytes(m_comPort->currentText());
+    for (const SerialPortEntry& e : m_ports) {
+        c.comPorts.push_back(e.name);
+        c.comPortNotes.push_back(e.note);
+    }
+    c.comPort = SystemBytes(m_comPort->currentText());
     c.portNumber = m_portNumber;
-    c.baud = ToBytes(m_baud->text());
+    c.baud = ToBytes(m_baud->currentText());
+    c.dtrOnOpen = m_dtrOnOpen->isChecked();
+    c.rtsOnOpen = m_rtsOnOpen->isChecked();
+    c.reconnect = m_reconnect->isChecked();
     c.dataBits = ToBytes(m_dataBits->text());
     c.stopBits = ToBytes(m_stopBits->text());
     c.parity = m_parity->currentIndex();
@@ -304,8 +429,10 @@ SettingsDialogValues CSettingsDlg::ReadControls() const
     c.ownAddress = ToBytes(m_ownAddress->text());
     c.mcAddress = ToBytes(m_mcAddress->text());
     for (int i = 0; i < m_usbDevice->count(); ++i)
-        c.usbNames.push_back(ToBytes(m_usbDevice->itemText(i)));
+        c.usbNames.push_back(SystemBytes(m_usbDevice->itemText(i)));
     c.usbIndex = m_usbDevice->currentIndex();
+    c.charset = m_charset->currentIndex();
+    c.ansi = m_ansi->isChecked();
 
     v.fontSize = ToBytes(m_fontSizeEdit->text());
     v.lineBreakCnt = ToBytes(m_lineBreakCnt->text());
@@ -313,19 +440,29 @@ SettingsDialogValues CSettingsDlg::ReadControls() const
     v.useLimit = m_useLimit->isChecked();
     v.limitKB = ToBytes(m_limit->text());
     v.useLogging = m_useLogging->isChecked();
-    v.logfile = ToBytes(m_logfile->text());
+    v.logfile = SystemBytes(m_logfile->text());
     return v;
+}
+
+ConnectionRadio CSettingsDlg::SelectedRadio() const
+{
+    return m_serial->isChecked() ? ConnectionRadio::Serial
+        : m_usb->isChecked()     ? ConnectionRadio::Usb
+        : m_remoteSerial->isChecked() ? ConnectionRadio::RemoteSerial
+                                      : ConnectionRadio::Network;
 }
 
 void CSettingsDlg::UpdateControlVisibility()
 {
-    const ConnectionRadio radio = m_serial->isChecked() ? ConnectionRadio::Serial
-        : m_network->isChecked()                        ? ConnectionRadio::Network
-                                                        : ConnectionRadio::Usb;
     const ControlVisibility vis
-        = SettingsDialogModel::Visibility(radio, m_udp->isChecked(), m_multicast->isChecked());
+        = SettingsDialogModel::Visibility(SelectedRadio(), m_udp->isChecked(), m_multicast->isChecked());
     m_serialGroup->setVisible(vis.serial);
+    m_comPort->setVisible(vis.serialPort);
+    m_comPortLabel->setVisible(vis.serialPort);
+    m_portNote->setVisible(vis.serialPort && !m_portNote->text().isEmpty());
     m_networkGroup->setVisible(vis.network);
+    m_serverHint->setVisible(vis.socketType);
+    m_udp->setVisible(vis.socketType);
     m_multicast->setVisible(vis.multicastOption);
     m_ownAddress->setVisible(vis.multicastAddresses);
     m_ownAddressLabel->setVisible(vis.multicastAddresses);
@@ -352,6 +489,11 @@ void CSettingsDlg::OnDeleteSet()
 
 void CSettingsDlg::accept()
 {
+    if (const QString refusal = m_model.Refusal(ReadControls()); !refusal.isEmpty()) {
+        m_prompt.MessageBox(refusal, {}, MsgButtons::Ok, MsgIcon::Information);
+        m_baud->setFocus();
+        return;
+    }
     m_fontSize = m_model.Apply(ReadControls(), m_record);
     QDialog::accept();
 }

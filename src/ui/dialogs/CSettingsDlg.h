@@ -51,11 +51,15 @@ private slots:
     void OnSetSelected(int index);
     void OnDeleteSet();
     void UpdateControlVisibility();
+    void RescanPorts();
+    void UpdatePortNote();
+    ConnectionRadio SelectedRadio() const;
 
 private:
     void CreateControls();
     void ShowValues(const SettingsDialogValues& values);
     void FillConnectionControls(const ConnectionControls& c);
+    void SetPortItems(const std::vector<std::string>& names, const std::vector<std::string>& notes);
 
     SettingsRecord& m_record;
     IUserPrompt& m_prompt;
@@ -69,15 +73,23 @@ private:
     QRadioButton* m_serial = nullptr; // 1038
     QRadioButton* m_network = nullptr; // 1039
     QRadioButton* m_usb = nullptr; // 1040
+    QRadioButton* m_remoteSerial = nullptr;
+    QLabel* m_comPortLabel = nullptr;
+    QLabel* m_serverHint = nullptr;
     QButtonGroup* m_kind = nullptr;
 
     QWidget* m_serialGroup = nullptr;
     QComboBox* m_comPort = nullptr; // 1004
-    QLineEdit* m_baud = nullptr; // 1005
+    QLabel* m_portNote = nullptr; // what the chosen port is (by-id name, USB product)
+    QComboBox* m_baud = nullptr; // 1005, an editable list of the standard rates
     QLineEdit* m_dataBits = nullptr; // 1006
     QLineEdit* m_stopBits = nullptr; // 1007
     QComboBox* m_parity = nullptr; // 1008
     QComboBox* m_protocol = nullptr; // 1009
+    QCheckBox* m_dtrOnOpen = nullptr;
+    QCheckBox* m_rtsOnOpen = nullptr;
+    QCheckBox* m_reconnect = nullptr;
+    std::vector<SerialPortEntry> m_ports; ///< the port list as last shown
 
     QWidget* m_networkGroup = nullptr;
     QLineEdit* m_ipAddress = nullptr; // 1010
@@ -91,6 +103,10 @@ private:
 
     QWidget* m_usbGroup = nullptr;
     QComboBox* m_usbDevice = nullptr; // 1012
+    QLabel* m_usbHint = nullptr; ///< what to check when no device is present
+
+    QComboBox* m_charset = nullptr;
+    QCheckBox* m_ansi = nullptr;
 
     QCheckBox* m_useLimit = nullptr; // 1034
     QLineEdit* m_limit = nullptr; // 1035

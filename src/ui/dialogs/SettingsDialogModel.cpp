@@ -1,7 +1,8 @@
 #include "SettingsDialogModel.h"
 
+#include "display/core/DisplayCharset.h"
+
 #include <algorithm>
-#include <cctype>
 #include <limits>
 
 #include <QCoreApplication>
@@ -9,8 +10,10 @@
 
 #include "app/SettingsStore.h"
 #include "channels/SerialPorts.h"
-#include "charmap/Windows1252.h"
+#include "platform/AsciiText.h"
+#include "platform/DecimalText.h"
 #include "platform/UserPrompt.h"
+#include "platform/Windows1252.h"
 
 namespace ombrel {
 
@@ -18,7 +21,7 @@ namespace {
 
 char Lower(char c)
 {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return AsciiLowerChar(c);
 }
 
 bool IsBlank(char c)
@@ -51,7 +54,20 @@ SettingsDialogModel::SettingsDialogModel(
     , m_serialPorts(std::move(serialPorts))
 {
     if (!m_serialPorts)
-        m_serialPorts = [] { return EnumerateSerialPorts(); };
+        m_serialPorts = [] {
+            std::vector<SerialPortEntry> entries;
+            for (const SerialPortInfo& port : ListSerialPorts()) {
+                SerialPortEntry e { port.EntryName(), {} };
+                for (const std::string& part :
+                    { port.EntryName() == port.path ? std::string() : port.path, port.byIdPath,
+                        port.Description() }) {
+                    if (!part.empty())
+                        e.note += (e.note.empty() ? "" : " \x97 ") + part; // an em dash in 1252
+                }
+                entries.push_back(std::move(e));
+            }
+            return entries;
+        };
 }
 
 SettingsDialogValues SettingsDialogModel::InitialValues(
@@ -77,10 +93,16 @@ SettingsDialogValues SettingsDialogModel::InitialValues(
     active.PortName = record.PortName;
     active.Parity = record.Parity;
     active.Protocol = record.Protocol;
+    active.RemoteSerial = record.RemoteSerial;
     active.Baud = record.Baud;
     active.DataBits = record.DataBits;
     active.StopBits = record.StopBits;
+    active.DtrOnOpen = record.DtrOnOpen;
+    active.RtsOnOpen = record.RtsOnOpen;
+    active.Reconnect = record.Reconnect;
     active.ScriptLanguage = m_store.ActiveScriptLanguage();
+    active.Charset = record.Charset;
+    active.Ansi = record.Ansi;
     v.connection = FillConnectionControls(active);
 
     v.fontSize = Number(fontSize);
@@ -96,9 +118,10 @@ SettingsDialogValues SettingsDialogModel::InitialValues(
 ConnectionControls SettingsDialogModel::FillConnectionControls(const ConnectionSet& s) const
 {
     ConnectionControls c;
-    c.radio = s.UseSerial == kChannelSerial ? ConnectionRadio::Serial
-        : s.UseSerial == kChannelUsb        ? ConnectionRadio::Usb
-                                            : ConnectionRadio::Network;
+    c.radio = KindOfUseSerial(s.UseSerial) == ConnectionKind::Serial ? ConnectionRadio::Serial
+        : KindOfUseSerial(s.UseSerial) == ConnectionKind::Usb        ? ConnectionRadio::Usb
+        : IsRemoteSerial(s.UseSerial, s.RemoteSerial)                ? ConnectionRadio::RemoteSerial
+                                                                     : ConnectionRadio::Network;
 
     const std::vector<UsbDeviceEntry> devices
         = m_usbDevices ? m_usbDevices() : std::vector<UsbDeviceEntry> {};
@@ -121,7 +144,10 @@ ConnectionControls SettingsDialogModel::FillConnectionControls(const ConnectionS
     c.ownAddress = s.MCIF;
     c.mcAddress = s.MCAdr;
 
-    c.comPorts = m_serialPorts();
+    for (SerialPortEntry& e : m_serialPorts()) {
+        c.comPorts.push_back(std::move(e.name));
+        c.comPortNotes.push_back(std::move(e.note));
+    }
     c.portNumber = s.Port;
     if (!s.PortName.empty())
         c.comPort = s.PortName;
@@ -132,8 +158,13 @@ ConnectionControls SettingsDialogModel::FillConnectionControls(const ConnectionS
     c.baud = Number(s.Baud);
     c.dataBits = Number(s.DataBits);
     c.stopBits = Number(s.StopBits);
+    c.dtrOnOpen = s.DtrOnOpen;
+    c.rtsOnOpen = s.RtsOnOpen;
+    c.reconnect = s.Reconnect;
 
     c.script = ScriptIndex(s.ScriptLanguage);
+    c.charset = ParseDisplayCharset(s.Charset) == DisplayCharset::Windows1252 ? 1 : 0;
+    c.ansi = s.Ansi;
     return c;
 }
 
@@ -175,19 +206,22 @@ ActiveSettings SettingsDialogModel::Collect(const SettingsDialogValues& v) const
     ActiveSettings a;
     ConnectionSet& s = a.set;
     s.ScriptLanguage = ScriptLanguage(c.script);
+    s.Charset = DisplayCharsetName(c.charset == 1 ? DisplayCharset::Windows1252 : DisplayCharset::Utf8);
+    s.Ansi = c.ansi;
     a.LineBreakCnt = std::max<std::int32_t>(ReadNumber(v.lineBreakCnt), 2);
     a.CRLFMode = v.crlfMode;
     a.FontSize = std::max<std::int32_t>(ReadNumber(v.fontSize), 1);
 
-    s.UseSerial = c.radio == ConnectionRadio::Serial ? kChannelSerial
-        : c.radio == ConnectionRadio::Usb            ? kChannelUsb
-                                                     : kChannelNetwork;
+    s.UseSerial = c.radio == ConnectionRadio::Serial ? UseSerialValue(ConnectionKind::Serial)
+        : c.radio == ConnectionRadio::Usb            ? UseSerialValue(ConnectionKind::Usb)
+                                                     : UseSerialValue(ConnectionKind::Network);
     s.DeviceName = c.usbIndex >= 0 && c.usbIndex < static_cast<int>(c.usbNames.size())
         ? UsbPathForName(c.usbNames[static_cast<std::size_t>(c.usbIndex)])
         : std::string();
     s.IPAdr = c.ipAddress;
     s.PortNum = ReadNumber(c.portNum);
-    s.SocketType = c.udp ? 2 : 1;
+    s.SocketType = c.udp && c.radio == ConnectionRadio::Network ? 2 : 1;
+    s.RemoteSerial = c.radio == ConnectionRadio::RemoteSerial ? 1 : 0;
     s.MCSupport = c.multicast ? 1 : 0;
     s.MCAdr = c.mcAddress;
     s.MCIF = c.ownAddress;
@@ -212,6 +246,9 @@ ActiveSettings SettingsDialogModel::Collect(const SettingsDialogValues& v) const
     s.StopBits = ReadNumber(c.stopBits);
     s.Parity = c.parity;
     s.Protocol = c.protocol;
+    s.DtrOnOpen = c.dtrOnOpen;
+    s.RtsOnOpen = c.rtsOnOpen;
+    s.Reconnect = c.reconnect;
 
     a.UseLimit = v.useLimit;
     // The record holds the limit in bytes as a signed 32-bit number; larger limits would turn
@@ -220,6 +257,41 @@ ActiveSettings SettingsDialogModel::Collect(const SettingsDialogValues& v) const
     a.UseLogging = v.useLogging;
     a.Logfile = v.logfile;
     return a;
+}
+
+QString SettingsDialogModel::Refusal(const SettingsDialogValues& v) const
+{
+    // The rate goes to the port as it stands: 0 or a typing error would only fail at Start.
+    if (!ReadBaudRate(v.connection.baud))
+        return QCoreApplication::translate("ombrel::CSettingsDlg",
+            "The baud rate must be a positive number, such as 9600 or 115200.");
+    return {};
+}
+
+const std::vector<std::string>& SettingsDialogModel::StandardBaudRates()
+{
+    static const std::vector<std::string> rates { "300", "600", "1200", "2400", "4800", "9600",
+        "14400", "19200", "38400", "57600", "115200", "230400", "460800", "921600" };
+    return rates;
+}
+
+std::optional<std::int32_t> SettingsDialogModel::ReadBaudRate(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    if (text.empty() || text.size() > 10)
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9')
+            return std::nullopt;
+        value = value * 10 + (ch - '0');
+    }
+    if (value < 1 || value > INT32_MAX)
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
 }
 
 std::int32_t SettingsDialogModel::Apply(const SettingsDialogValues& v, SettingsRecord& record) const
@@ -235,9 +307,15 @@ ControlVisibility SettingsDialogModel::Visibility(ConnectionRadio radio, bool ud
     switch (radio) {
     case ConnectionRadio::Serial:
         vis.serial = true;
+        vis.serialPort = true;
+        break;
+    case ConnectionRadio::RemoteSerial:
+        vis.serial = true;
+        vis.network = true;
         break;
     case ConnectionRadio::Network:
         vis.network = true;
+        vis.socketType = true;
         vis.multicastOption = udp;
         vis.multicastAddresses = udp && multicast;
         break;
@@ -250,32 +328,8 @@ ControlVisibility SettingsDialogModel::Visibility(ConnectionRadio radio, bool ud
 
 std::int32_t SettingsDialogModel::ReadNumber(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const std::size_t digitsStart = i;
-    std::int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > std::int64_t { std::numeric_limits<std::int32_t>::max() } + 1)
-            return 0;
-    }
-    if (i == digitsStart)
-        return 0;
-    while (i < text.size() && IsBlank(text[i]))
-        ++i;
-    if (i != text.size())
-        return 0;
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max())
-        return 0;
-    return static_cast<std::int32_t>(value);
+    const std::optional<LeadingDecimal> number = ReadWholeDecimal(text, { LeadingSpace::Blanks });
+    return number ? number->Int32().value_or(0) : 0;
 }
 
 int SettingsDialogModel::ScriptIndex(std::string_view language)
@@ -300,17 +354,12 @@ std::optional<std::int32_t> SettingsDialogModel::ComPortNumber(std::string_view 
 {
     if (text.size() < 4 || Lower(text[0]) != 'c' || Lower(text[1]) != 'o' || Lower(text[2]) != 'm')
         return std::nullopt;
-    std::int64_t value = 0;
-    for (std::size_t i = 3; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return std::nullopt;
-        value = value * 10 + (text[i] - '0');
-        if (value > std::numeric_limits<std::int32_t>::max())
-            return std::nullopt;
-    }
-    if (value < 1)
+    const std::optional<LeadingDecimal> number
+        = ReadWholeDecimal(text.substr(3), { LeadingSpace::None, false });
+    const std::optional<std::int32_t> value = number ? number->Int32() : std::nullopt;
+    if (!value || *value < 1)
         return std::nullopt;
-    return static_cast<std::int32_t>(value);
+    return value;
 }
 
 int SettingsDialogModel::FindSetByPrefix(

@@ -2,6 +2,8 @@
 
 #include "app/SettingsRecord.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -22,11 +24,18 @@ struct UsbDeviceEntry {
 
 /// Lists the USB devices present (the channel layer's enumeration, passed in by the frame).
 using UsbDeviceLister = std::function<std::vector<UsbDeviceEntry>()>;
-/// Lists the serial port entries: "COM1" ... "COM8", then the devices present.
-using SerialPortLister = std::function<std::vector<std::string>()>;
+/// One entry of the port list: the name stored for it ("COM1" or a device path) and what tells
+/// the device apart (its kernel path, by-id name, USB product and serial number).
+struct SerialPortEntry {
+    std::string name;
+    std::string note;
+    bool operator==(const SerialPortEntry&) const = default;
+};
+/// Lists the serial ports present (the channel layer's enumeration by default).
+using SerialPortLister = std::function<std::vector<SerialPortEntry>()>;
 
 /// Which radio button of "Connection:" is checked.
-enum class ConnectionRadio { Serial, Network, Usb };
+enum class ConnectionRadio { Serial, Network, Usb, RemoteSerial };
 
 /// The values of the connection controls, as text where the control is an edit. Texts are
 /// Windows-1252 bytes, as everything stored in the settings file.
@@ -35,11 +44,15 @@ struct ConnectionControls {
     int script = 0; ///< 0 none, 1 JavaScript, 2 VBScript
 
     std::vector<std::string> comPorts; ///< entries of the editable port list
+    std::vector<std::string> comPortNotes; ///< what each entry is, parallel to comPorts
     std::string comPort; ///< the port list's text: "COMn" or a device path
     std::int32_t portNumber = 1; ///< kept for a typed path, which has no number of its own
     std::string baud, dataBits, stopBits;
     int parity = 0; ///< list index, -1 = nothing selected
     int protocol = 0;
+    bool dtrOnOpen = true;
+    bool rtsOnOpen = true;
+    bool reconnect = false;
 
     std::string ipAddress, portNum;
     bool udp = false;
@@ -48,6 +61,9 @@ struct ConnectionControls {
 
     std::vector<std::string> usbNames;
     int usbIndex = -1; ///< -1 = nothing selected (no device listed)
+
+    int charset = 0; ///< 0 "UTF-8", 1 "Windows-1252"
+    bool ansi = false;
 };
 
 /// Everything the dialog shows.
@@ -71,6 +87,8 @@ struct ControlVisibility {
     bool multicastOption = false; ///< "Multicast Support"
     bool multicastAddresses = false; ///< own address and multicast group with their labels
     bool usb = false;
+    bool serialPort = false; ///< the port list of the serial group (a remote port has none)
+    bool socketType = false; ///< the UDP choice of the network group (a remote port is TCP)
     bool operator==(const ControlVisibility&) const = default;
 };
 
@@ -104,6 +122,19 @@ public:
 
     /// What OK hands to WriteActiveSettings, with the clamping of the numbers.
     ActiveSettings Collect(const SettingsDialogValues& values) const;
+
+    /// Why OK must not take the values (a baud rate that is not a positive number); empty when
+    /// they can be stored.
+    QString Refusal(const SettingsDialogValues& values) const;
+
+    /// The serial ports present, for the list and its rescans while the dialog is open.
+    std::vector<SerialPortEntry> SerialPorts() const { return m_serialPorts(); }
+
+    /// The rates the baud field offers; any other positive number may be typed.
+    static const std::vector<std::string>& StandardBaudRates();
+
+    /// A baud rate as typed: blanks around decimal digits, a value from 1 to 2^31-1.
+    static std::optional<std::int32_t> ReadBaudRate(std::string_view text);
 
     /// OK: writes the values as the active ones and under the set named in the name field; the
     /// record takes them too. Returns the font size to keep in the application object.

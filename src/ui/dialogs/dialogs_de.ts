@@ -4,6 +4,26 @@
 <context>
     <name>ombrel::CSettingsDlg</name>
     <message>
+        <source>Character set:</source>
+        <translation>Zeichensatz:</translation>
+    </message>
+    <message>
+        <source>ANSI colours (escape sequences hidden)</source>
+        <translation>ANSI-Farben (Steuersequenzen ausgeblendet)</translation>
+    </message>
+    <message>
+        <source>Windows-1252</source>
+        <translation>Windows-1252</translation>
+    </message>
+    <message>
+        <source>UTF-8</source>
+        <translation>UTF-8</translation>
+    </message>
+    <message>
+        <source>No USB printer device (/dev/usb/lp*) is present. Check that the device is plugged in, that the usblp driver is loaded (modprobe usblp) and that your user is in the group lp.</source>
+        <translation>Kein USB-Druckergerät (/dev/usb/lp*) vorhanden. Prüfen Sie, ob das Gerät eingesteckt ist, ob der Treiber usblp geladen ist (modprobe usblp) und ob Ihr Benutzer in der Gruppe lp ist.</translation>
+    </message>
+    <message>
         <source>Port settings...</source>
         <translation>Schnittstelleneinstellungen...</translation>
     </message>
@@ -186,6 +206,26 @@
     <message>
         <source>Do you really want to delete the configuration [%1]?</source>
         <translation>Wollen Sie die Konfiguration [%1] wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>DTR on after open</source>
+        <translation>DTR nach dem Öffnen an</translation>
+    </message>
+    <message>
+        <source>RTS on after open</source>
+        <translation>RTS nach dem Öffnen an</translation>
+    </message>
+    <message>
+        <source>Off keeps boards that reset on DTR from resetting when the port opens. A line the protocol uses is always on.</source>
+        <translation>Aus verhindert, dass Platinen, die über DTR zurückgesetzt werden, beim Öffnen des Ports neu starten. Eine Leitung, die das Protokoll benutzt, ist immer an.</translation>
+    </message>
+    <message>
+        <source>Reconnect when the connection returns</source>
+        <translation>Neu verbinden, wenn die Verbindung zurückkehrt</translation>
+    </message>
+    <message>
+        <source>The baud rate must be a positive number, such as 9600 or 115200.</source>
+        <translation>Die Baudrate muss eine positive Zahl sein, zum Beispiel 9600 oder 115200.</translation>
     </message>
 </context>
 <context>

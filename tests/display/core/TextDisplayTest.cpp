@@ -1,5 +1,6 @@
-#include "display/core/DisplayDocument.h"
 #include "display/core/TextDisplay.h"
+#include "display/core/DisplayDocument.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -204,10 +205,8 @@ TEST(TextDisplay, ColoursFollowTheOrigin)
 
 TEST(TextDisplay, LogFileHoldsRawBytesWithoutTimestampsAndShownTextWithThem)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "ombrel_log_test";
-    std::filesystem::create_directories(dir);
-    const auto log = (dir / "display.log").string();
-    std::filesystem::remove(log);
+    const test::TempDir dir;
+    const auto log = dir.File("display.log");
 
     Fixture f;
     f.options.useLogging = true;
@@ -226,10 +225,61 @@ TEST(TextDisplay, LogFileHoldsRawBytesWithoutTimestampsAndShownTextWithThem)
     EXPECT_EQ(got, all + "\r\n" + "03.04.2026 05:06:07.089 - t\n");
 
     // A log that cannot be opened is skipped without affecting the display.
-    f.options.logFile = (dir / "no-such-dir" / "x.log").string();
+    f.options.logFile = dir.File("no-such-dir/x.log");
     f.Rx("still shown");
     EXPECT_NE(f.doc.Text().find("still shown"), std::string::npos);
-    std::filesystem::remove_all(dir);
+}
+
+TEST(TextDisplay, AnsiColoursAndHiddenSequences)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> blocks; // "E:" prefix = local echo
+        std::string shown; // the runs as "text=RRGGBB|..."
+    };
+    const Case cases[] = {
+        { "sgr-red-then-reset", { "\x1b[31mred\x1b[0m plain" }, "red=B00000| plain=0000FF|" },
+        { "split-sequence", { "\x1b[3", "2mgreen" }, "green=008000|" },
+        { "others-hidden", { "\x1b[2J\x1b[Hhome\x1b]0;title\x07" "end\x1b(B!\x1b" "7" }, "homeend!=0000FF|" },
+        { "bold-brightens", { "\x1b[1;34mB\x1b[22mb" }, "B=4040FF|b=0000C0|" },
+        { "256-and-true-colour", { "\x1b[38;5;196mX\x1b[38;2;1;2;3mY\x1b[39mZ" }, "X=FF0000|Y=010203|Z=0000FF|" },
+        { "background-ignored", { "\x1b[41;48;5;3mx" }, "x=0000FF|" },
+        { "echo-untouched", { "E:\x1b[31mx" }, "\x1b[31mx=FF0000|" },
+        { "colour-kept-across-lines", { "\x1b[32ma\r\n", "b" }, "a\r\nb=008000|" },
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.options.ansi = true;
+        for (const auto& b : c.blocks) {
+            if (b.rfind("E:", 0) == 0)
+                f.display.DisplayText(b.substr(2), false, 0);
+            else
+                f.Rx(b);
+        }
+        std::string shown;
+        for (const auto& seg : f.doc.Segments(0, f.doc.Length())) {
+            char rgb[8];
+            std::snprintf(rgb, sizeof rgb, "%06X", seg.rgb);
+            shown += f.doc.Substr(seg.begin, seg.end) + "=" + rgb + "|";
+        }
+        EXPECT_EQ(shown, c.shown) << c.name;
+    }
+}
+
+TEST(TextDisplay, AnsiOffShowsTheBytesAndTheLogKeepsThem)
+{
+    const test::TempDir dir;
+    Fixture f;
+    f.options.useLogging = true;
+    f.options.logFile = dir.File("ansi.log");
+    f.Rx("\x1b[31mx");
+    EXPECT_EQ(f.doc.Text(), "\x1b[31mx");
+    f.options.ansi = true;
+    f.Rx("\x1b[32my");
+    EXPECT_EQ(f.doc.Text(), "\x1b[31mxy");
+    std::ifstream in(dir.File("ansi.log"), std::ios::binary);
+    const std::string got((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(got, "\x1b[31mx\x1b[32my");
 }
 
 TEST(DisplayDocument, LineIndexAndSegments)

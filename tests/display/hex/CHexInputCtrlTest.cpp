@@ -53,7 +53,7 @@ private slots:
     void typingAndInsert()
     {
         Bar bar({0});
-        QTest::keyClicks(bar.hex, QStringLiteral("4A1"));
+        QTest::keyClicks(bar.hex, QStringLiteral("4g1"));
         QCOMPARE(bar.hex->Data(), Bytes {0x41});
         QTest::keyClick(bar.hex, Qt::Key_Insert);
         QCOMPARE(bar.hex->Data(), (Bytes {0x00, 0x41}));
@@ -122,20 +122,46 @@ private slots:
         QCOMPARE(bar.hex->Data(), (Bytes {0x41, 0x42}));
     }
 
-    void pasteUndoAndRefusedDeletes()
+    void pasteTakesHexTextOnly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("blank-separated") << QStringLiteral("41 42 0d 0a") << QByteArray("AB\r\n");
+        QTest::newRow("run-of-pairs") << QStringLiteral("41420D0A") << QByteArray("AB\r\n");
+        QTest::newRow("prefixed-list") << QStringLiteral("0x41,0x42") << QByteArray("AB");
+        QTest::newRow("line-ends") << QStringLiteral("41\r\n42\n") << QByteArray("AB");
+        QTest::newRow("plain-text") << QStringLiteral("hello") << QByteArray(1, '\0');
+        QTest::newRow("odd-run") << QStringLiteral("414") << QByteArray(1, '\0');
+        QTest::newRow("mixed") << QStringLiteral("41 zz") << QByteArray(1, '\0');
+        QTest::newRow("only-blanks") << QStringLiteral("  ,  ") << QByteArray(1, '\0');
+    }
+
+    void pasteTakesHexTextOnly()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, expected);
+        Bar bar({0});
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(bar.hex, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(bar.hex->Data(), Bytes(expected.begin(), expected.end()));
+    }
+
+    void pasteOwnBytesAndRefusedDeletes()
     {
         Bar bar({1, 2, 3});
-        auto* mime = new QMimeData;
-        mime->setText(QStringLiteral("FF"));
-        QGuiApplication::clipboard()->setMimeData(mime);
-        QTest::keyClick(bar.hex, Qt::Key_V, Qt::ControlModifier);
+        bar.hex->OnEditSelectAll();
+        bar.hex->OnEditCopy(); // the binary block wins over its text
+        QTest::keyClick(bar.hex, Qt::Key_End);
+        QTest::keyClick(bar.hex, Qt::Key_Right);
+        bar.hex->OnEditPaste();
+        QCOMPARE(bar.hex->Data(), (Bytes {1, 2, 3, 1, 2, 3}));
+        QGuiApplication::clipboard()->clear();
         bar.hex->OnEditPaste();
         bar.hex->OnEditUndo();
         bar.hex->OnEditSelectAll();
         QTest::keyClick(bar.hex, Qt::Key_Delete);
         bar.hex->OnEditClear();
-        QTest::keyClick(bar.hex, Qt::Key_Backspace);
-        QCOMPARE(bar.hex->Data(), (Bytes {1, 2, 3}));
+        QCOMPARE(bar.hex->Data(), (Bytes {1, 2, 3, 1, 2, 3}));
     }
 
     void mouseDragSelects()

@@ -54,7 +54,8 @@ TEST(HexInputModel, FreshInputBarTypingAndInsert)
     EXPECT_EQ(m.EditMode(), 3);
     Type(m, "1");
     EXPECT_EQ(m.Data(), Bytes {0x41});
-    EXPECT_EQ(m.CaretPosition(), 0u); // it cannot pass the last byte
+    EXPECT_EQ(m.CaretPosition(), 0u); // the caret stands behind the last byte
+    EXPECT_TRUE(m.AtEnd());
     EXPECT_EQ(m.EditMode(), 2);
     m.KeyDown(HexKey::Insert, false, false);
     EXPECT_EQ(m.Data(), (Bytes {0x00, 0x41}));
@@ -70,12 +71,14 @@ TEST(HexInputModel, TypingRules)
         std::size_t caret;
     };
     const Row rows[] = {
-        {"uppercase-ignored", 2, "A", {0x12, 0x34}, 0},
+        {"uppercase-like-lowercase", 2, "A", {0xA2, 0x34}, 0},
         {"lowercase-high-nibble", 2, "a", {0xA2, 0x34}, 0},
-        {"two-digits-move-on", 2, "fe", {0xFE, 0x34}, 1},
-        {"letter-beyond-f-ignored", 2, "g", {0x12, 0x34}, 0},
-        {"walks-and-stops-at-last", 2, "abcdef", {0xAB, 0xEF}, 1},
+        {"two-digits-move-on", 2, "fE", {0xFE, 0x34}, 1},
+        {"letter-beyond-f-ignored", 2, "gG", {0x12, 0x34}, 0},
+        {"overwrites-then-appends", 2, "abcdef", {0xAB, 0xCD, 0xEF}, 2},
+        {"half-appended-byte", 2, "abcde", {0xAB, 0xCD, 0xE0}, 2},
         {"character-column", 1, "Z\r", {0x5A, 0x0D}, 1},
+        {"character-column-appends", 1, "xyz", {'x', 'y', 'z'}, 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -86,6 +89,68 @@ TEST(HexInputModel, TypingRules)
         EXPECT_EQ(m.Data(), row.expected);
         EXPECT_EQ(m.CaretPosition(), row.caret);
     }
+}
+
+TEST(HexInputModel, TypingAtTheEndAppends)
+{
+    HexInputModel m = InputBar({0});
+    Type(m, "41420d0A");
+    EXPECT_EQ(m.Data(), (Bytes {0x41, 0x42, 0x0D, 0x0A}));
+    EXPECT_TRUE(m.AtEnd());
+    EXPECT_EQ(m.CaretX(), 4 * 3 * kCw); // on the cell after the last byte
+
+    (void)m.Char('\b', false); // removes the byte before the caret, the last one
+    EXPECT_EQ(m.Data(), (Bytes {0x41, 0x42, 0x0D}));
+    EXPECT_TRUE(m.AtEnd());
+
+    // A move leaves the end; typing there overwrites again.
+    m.KeyDown(HexKey::Home, false, false);
+    EXPECT_FALSE(m.AtEnd());
+    Type(m, "ff");
+    EXPECT_EQ(m.Data(), (Bytes {0xFF, 0x42, 0x0D}));
+
+    HexInputModel one = InputBar({0});
+    Type(one, "7");
+    Type(one, "e");
+    (void)one.Char('\b', false); // the only byte goes back to the empty 00
+    EXPECT_EQ(one.Data(), Bytes {0});
+    EXPECT_FALSE(one.AtEnd());
+}
+
+TEST(HexInputModel, PasteInsertsAtTheCaret)
+{
+    struct Row {
+        const char* name;
+        Bytes data;
+        int rights; // Right presses from the first high nibble
+        bool selectAll;
+        Bytes pasted;
+        Bytes expected;
+        bool atEnd;
+    };
+    const Row rows[] = {
+        {"empty-input-replaced", {0}, 0, false, {0x41, 0x42}, {0x41, 0x42}, true},
+        {"before-the-caret-byte", {1, 2}, 2, false, {9}, {1, 9, 2}, false},
+        {"low-nibble-after-the-byte", {1, 2}, 1, false, {9}, {1, 9, 2}, false},
+        {"selection-replaced", {1, 2, 3}, 0, true, {7}, {7}, true},
+        {"nothing-to-paste", {1, 2}, 0, false, {}, {1, 2}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HexInputModel m = InputBar(row.data);
+        for (int i = 0; i < row.rights; ++i)
+            m.KeyDown(HexKey::Right, false, false);
+        if (row.selectAll)
+            m.SelectAll();
+        m.Paste(row.pasted);
+        EXPECT_EQ(m.Data(), row.expected);
+        EXPECT_EQ(m.AtEnd(), row.atEnd);
+        EXPECT_FALSE(m.HasSelection());
+    }
+    HexInputModel m = InputBar({0});
+    m.Paste({1, 2});
+    Type(m, "3");
+    EXPECT_EQ(m.Data(), (Bytes {1, 2, 0x30})); // typing goes on behind the pasted bytes
 }
 
 TEST(HexInputModel, DeletionNeverEmptiesTheBuffer)
@@ -315,17 +380,18 @@ TEST(HexInputModel, LargeBufferKeyRepeatAndWholeInsert)
 {
     HexInputModel m = InputBar(Bytes(65536, 0));
     for (int i = 0; i < 140000; ++i)
-        (void)m.Char('f', false);
-    EXPECT_EQ(m.CaretPosition(), 65535u);
-    EXPECT_EQ(m.Data()[65535], 0xFF);
+        (void)m.Char('f', false); // overwrites the 65536 bytes, then appends
+    EXPECT_EQ(m.Length(), 70000u);
+    EXPECT_EQ(m.CaretPosition(), 69999u);
+    EXPECT_EQ(m.Data()[69999], 0xFF);
     for (int i = 0; i < 140000; ++i)
         m.KeyDown(HexKey::Left, false, false);
     EXPECT_EQ(m.CaretPosition(), 0u);
     m.SelectAll();
     m.KeyDown(HexKey::Insert, false, false);
-    EXPECT_EQ(m.Length(), 131072u);
+    EXPECT_EQ(m.Length(), 140000u);
     m.KeyDown(HexKey::End, false, true);
-    EXPECT_EQ(m.CaretPosition(), 131071u);
+    EXPECT_EQ(m.CaretPosition(), 139999u);
     EXPECT_FALSE(m.VisibleRows().empty());
 }
 

@@ -87,6 +87,15 @@ TEST(RtfStreamTest, ReadsRtfOfOtherPrograms)
     EXPECT_EQ(ReadRtf(rtf), expected);
 }
 
+TEST(RtfStreamTest, UnicodeEscapesUseTheCodePageOfTheWholeProgram)
+{
+    // The code points the page has in 0x80..0x9F, the five bytes it leaves free (read as the C1
+    // controls of the same value), and C1 controls that stand for no byte.
+    const std::string rtf = "{\\rtf1\\ansi\\uc0\\u8364\\u129\\u8218\\u141\\u381\\u143\\u144\\u8216"
+                            "\\u157\\u376\\u128\\u133\\u159}";
+    EXPECT_EQ(ReadRtf(rtf), (Runs { { "\x80\x81\x82\x8D\x8E\x8F\x90\x91\x9D\x9F???", 0 } }));
+}
+
 TEST(RtfStreamTest, TruncatedStreamGivesAPrefix)
 {
     const Runs runs = { { "first line\n", kBlue }, { "\xC4g\xB0 {x}\\", kRed },

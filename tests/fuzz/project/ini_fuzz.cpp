@@ -23,7 +23,11 @@ void RemoveTempDir()
 std::string TempFile()
 {
     static const std::string path = [] {
-        g_dir = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp")
+        // Memory-backed when nobody asks otherwise: every run writes the file.
+        const char* base = std::getenv("TMPDIR");
+        g_dir = std::string(base && *base                 ? base
+                        : ::access("/dev/shm", W_OK) == 0 ? "/dev/shm"
+                                                          : "/tmp")
             + "/ombrel-ini-fuzz-XXXXXX";
         if (!::mkdtemp(g_dir.data()))
             std::abort();

@@ -19,7 +19,11 @@ struct NullHost : ombrel::IPrinterReceiveHost {
 
 const std::string& Target()
 {
-    static const std::string path = "/tmp/printerheader_fuzz." + std::to_string(getpid());
+    static const std::string path = [] {
+        const char* base = std::getenv("TMPDIR");
+        return std::string(base && *base ? base : "/tmp") + "/printerheader_fuzz."
+            + std::to_string(getpid());
+    }();
     return path;
 }
 

@@ -8,40 +8,22 @@
 
 #include "gateways/knxmbus/CKnxMbusGateway.h"
 #include "gateways/knxmbus/IKnxMbusHost.h"
+#include "support/RecordingPrompt.h"
 
 namespace ombrel::knxmbus::test {
 
-/// Records every message box and answers with a preset reply.
-class RecordingPrompt : public IUserPrompt {
-public:
-    struct Box {
-        QString text;
-        MsgButtons buttons;
-        MsgIcon icon;
-    };
-    std::vector<Box> boxes;
-    MsgResult answer = MsgResult::Yes;
-    int beeps = 0;
-
-    MsgResult MessageBox(const QString& text, const QString&, MsgButtons buttons, MsgIcon icon) override
-    {
-        boxes.push_back({ text, buttons, icon });
-        return buttons == MsgButtons::Ok ? MsgResult::Ok : answer;
-    }
-    void Beep() override { ++beeps; }
-    [[nodiscard]] QString Last() const { return boxes.empty() ? QString() : boxes.back().text; }
-};
+using ombrel::test::RecordingPrompt;
 
 /// A host that keeps what was written and echoed.
 class RecordingHost : public IKnxMbusHost {
 public:
-    int kind = 1;
+    ConnectionKind kind = ConnectionKind::Serial;
     bool running = true;
     std::string written;
     std::vector<std::string> echoed;
     RecordingPrompt prompt;
 
-    int ChannelKind() const override { return kind; }
+    ConnectionKind ChannelKind() const override { return kind; }
     bool IsTerminalRunning() const override { return running; }
     int WriteSerial(const std::string& bytes) override
     {

@@ -16,13 +16,15 @@
 #include <unistd.h>
 
 #include "RecordingVarionHost.h"
-#include "TempDir.h"
 #include "VarionGatewaySim.h"
 #include "gateways/varion/VarionAddressFile.h"
 #include "gateways/varion/ui/CVarionConfigDlg.h"
 #include "gateways/varion/ui/VarionUiWait.h"
 #include "platform/ProfileFile.h"
 #include "platform/UserPrompt.h"
+#include "support/IniFixture.h"
+#include "support/RecordingPrompt.h"
+#include "support/TempDir.h"
 
 using namespace ombrel;
 using test::RecordingVarionHost;
@@ -31,22 +33,7 @@ using test::VarionGatewaySim;
 
 namespace {
 
-class RecordingPrompt : public IUserPrompt {
-public:
-    MsgResult answer = MsgResult::Yes;
-    QStringList texts;
-    MsgResult MessageBox(
-        const QString& text, const QString&, MsgButtons buttons, MsgIcon icon) override
-    {
-        texts << text;
-        lastButtons = buttons;
-        lastIcon = icon;
-        return answer;
-    }
-    void Beep() override { }
-    MsgButtons lastButtons = MsgButtons::Ok;
-    MsgIcon lastIcon = MsgIcon::None;
-};
+using test::RecordingPrompt;
 
 /// The dialog with its file dialogs answered by the test.
 class TestDlg : public CVarionConfigDlg {
@@ -241,8 +228,8 @@ private slots:
         Ctl<QPushButton>(dlg, 11)->click();
         QCOMPARE(dlg.Rows().Size(), std::size_t { 1 });
         QCOMPARE(m_prompt.texts, QStringList { QStringLiteral("Remove all address definitions?") });
-        QCOMPARE(m_prompt.lastButtons, MsgButtons::YesNo);
-        QCOMPARE(m_prompt.lastIcon, MsgIcon::Question);
+        QCOMPARE(m_prompt.boxes.back().buttons, MsgButtons::YesNo);
+        QCOMPARE(m_prompt.boxes.back().icon, MsgIcon::Question);
         m_prompt.answer = MsgResult::Yes;
         Ctl<QPushButton>(dlg, 11)->click();
         QVERIFY(dlg.Rows().Empty());
@@ -297,7 +284,7 @@ private slots:
 
     void everyWayOfClosingSaves()
     {
-        QVERIFY(test::ProfileFileWorks(*m_dir));
+        QVERIFY(test::ProfileFileReadsFiles());
         QFETCH(int, how);
         {
             TestDlg dlg(m_host, m_prompt);
@@ -447,7 +434,7 @@ private slots:
             QVERIFY(::connect(ours, reinterpret_cast<sockaddr*>(&addr), len) == 0);
             theirs = ::accept(listener, nullptr, nullptr);
             ::close(listener);
-            m_host.kind = 0;
+            m_host.kind = ConnectionKind::Network;
         } else {
             // The program holds the device side of the pty, the gateway the other end.
             QVERIFY(::openpty(&theirs, &ours, nullptr, nullptr, nullptr) == 0);
@@ -455,7 +442,7 @@ private slots:
             QVERIFY(::tcgetattr(ours, &raw) == 0);
             ::cfmakeraw(&raw);
             QVERIFY(::tcsetattr(ours, TCSANOW, &raw) == 0);
-            m_host.kind = 1;
+            m_host.kind = ConnectionKind::Serial;
         }
         QVERIFY(ours >= 0 && theirs >= 0);
         {

@@ -11,7 +11,7 @@ namespace ombrel::test {
 /// Records every call in order as one event string, e.g. "write:ERASE!\r\n", "wait:1500".
 class RecordingVarionHost : public IVarionHost {
 public:
-    int kind = 1;
+    ConnectionKind kind = ConnectionKind::Serial;
     bool running = true;
     int chunksPerWrite = 1;
     std::string iniPath;
@@ -21,7 +21,7 @@ public:
     /// Optional: what the wait does; by default it returns at once.
     std::function<void(int)> onWait;
 
-    int ConnectionKind() const override { return kind; }
+    ConnectionKind ChannelKind() const override { return kind; }
     bool IsTerminalRunning() const override { return running; }
     int Write(const std::string& bytes) override
     {

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "TempDir.h"
 #include "gateways/varion/VarionAddressFile.h"
+#include "support/TempDir.h"
 
 namespace ombrel {
 namespace {

@@ -48,7 +48,7 @@ TEST(VarionCommands, ConnectionKindChoosesWhetherAnythingIsWritten)
     };
     for (const auto& c : cases) {
         RecordingVarionHost host;
-        host.kind = c.kind;
+        host.kind = KindOfUseSerial(c.kind);
         host.chunksPerWrite = 4;
         const int chunks = SendVarionText(host, "X\r\n");
         EXPECT_EQ(chunks, c.written ? 4 : 0) << c.name;
@@ -80,7 +80,7 @@ TEST(VarionCommands, TableTransferWithoutProgressWhenNothingIsQueued)
     EXPECT_EQ(empty.events, (Events { "write:ERASE!\r\n", "echo:ERASE!\r\n", "wait:1500" }));
 
     RecordingVarionHost usb;
-    usb.kind = 2;
+    usb.kind = ConnectionKind::Usb;
     SendVarionAddressTable(usb, { VarionAddressEntry::Make(1, 0, 1) });
     EXPECT_EQ(usb.events, (Events { "echo:ERASE!\r\n", "wait:1500", "echo:S00/0/001:1,E\r\n" }));
 }

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "TempDir.h"
 #include "gateways/varion/VarionAddressFile.h"
+#include "support/TempDir.h"
 
 namespace ombrel {
 namespace {

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
 #include "gateways/varion/VarionSettingsStore.h"
 #include "platform/ProfileFile.h"
+#include "support/IniFixture.h"
+#include "support/TempDir.h"
 
 namespace ombrel {
 namespace {
@@ -61,7 +62,7 @@ TEST(VarionSettingsStore, MissingFileGivesDefaults)
 TEST(VarionSettingsStore, SaveThenLoadRoundTripsAndAShorterTableHidesOldKeys)
 {
     TempDir dir;
-    ASSERT_TRUE(test::ProfileFileWorks(dir));
+    ASSERT_TRUE(test::ProfileFileReadsFiles());
     ProfileFile file(dir.File("Ombrel.INI"));
 
     VarionSettings longer = Sample();
@@ -82,7 +83,7 @@ TEST(VarionSettingsStore, SaveThenLoadRoundTripsAndAShorterTableHidesOldKeys)
 TEST(VarionSettingsStore, HostileTablesLoadBoundedAndStopAtNonNumbers)
 {
     TempDir dir;
-    ASSERT_TRUE(test::ProfileFileWorks(dir));
+    ASSERT_TRUE(test::ProfileFileReadsFiles());
 
     // More rows than the list holds: the load stops at the bound.
     std::string many = "[GAS]\r\n";

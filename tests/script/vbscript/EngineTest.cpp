@@ -16,6 +16,7 @@ struct Fixture {
     Fixture()
     {
         engine.SetStepLimit(1'000'000);
+        engine.SetTimeLimit(0); // finite work: a slow (sanitizer) build must not hit the clock
         engine.SetErrorSink(&errors);
         engine.AddNamedItem("OmbScript", host, true);
     }
@@ -224,6 +225,23 @@ TEST(VbsEngine, CreateObjectAsksTheHost)
     EXPECT_EQ(f.host->lines, (std::vector<std::string> { "box q 4 t", "True" }));
 }
 
+TEST(VbsEngine, ForEachWalksHostCollections)
+{
+    // A host object that is a collection (here the shared Dictionary: its keys), and one that is not.
+    struct Listing : RecorderObject {
+        bool Enumerate(std::vector<ScriptValue>& items) override
+        {
+            items = { ScriptValue::FromString("a"), ScriptValue::FromInt(2) };
+            return true;
+        }
+    };
+    Fixture f;
+    f.engine.AddNamedItem("Listing", std::make_shared<Listing>(), false);
+    ASSERT_TRUE(f.engine.ParseScriptText("For Each x In Listing : Print TypeName(x) & \" \" & x : Next\n"
+                                         "On Error Resume Next\nFor Each x In OmbScript : Next\nPrint Err.Number\n"));
+    EXPECT_EQ(f.host->lines, (std::vector<std::string> { "String a", "Integer 2", "451" }));
+}
+
 // Scripts of the kind users keep beside their connection sets.
 TEST(VbsEngine, TerminalScriptAnswersAPoll)
 {
@@ -347,6 +365,71 @@ TEST(VbsEngineLimits, LongChainsAndBigValuesStayInBounds)
             ASSERT_EQ(f.errors.errors.size(), 1u) << c.name;
             EXPECT_EQ(f.errors.errors[0].errorNumber, c.number) << c.name;
         }
+    }
+}
+
+TEST(VbsEngineLimits, GrowingWithoutEndEndsWithOutOfMemory)
+{
+    // Under a 32 MB ceiling; On Error Resume Next must not keep such a script going.
+    const char* cases[][2] = {
+        { "dictionary", "Set d = CreateObject(\"Scripting.Dictionary\")\nDo\n i = i + 1\n d.Add i, \"item \" & i\nLoop\n" },
+        { "object-rings",
+            "Class P\n Public other\nEnd Class\nDo\n Set a = New P : Set b = New P\n"
+            " Set a.other = b : Set b.other = a\nLoop\n" },
+        { "array-chain", "Do\n chain = Array(chain, Space(100))\nLoop\n" },
+        { "array-copies", "Set d = CreateObject(\"Scripting.Dictionary\")\nReDim a(1000)\n"
+                          "Do\n i = i + 1 : b = a : b(0) = i : d.Add i, b\nLoop\n" },
+    };
+    for (const auto& [name, body] : cases) {
+        Fixture f;
+        f.engine.SetStepLimit(0);
+        f.engine.SetMemoryLimit(32u << 20);
+        EXPECT_FALSE(f.engine.ParseScriptText(std::string("On Error Resume Next\n") + body)) << name;
+        ASSERT_EQ(f.errors.errors.size(), 1u) << name;
+        EXPECT_EQ(f.errors.errors[0].errorNumber, 7) << name;
+        EXPECT_EQ(f.errors.errors[0].description, "Out of memory") << name;
+    }
+}
+
+TEST(VbsEngineLimits, ScriptTextBeyondTheCeilingIsRefusedWhileRead)
+{
+    Fixture f;
+    f.engine.SetMemoryLimit(1u << 20);
+    std::string text;
+    for (int k = 0; k < 20000; ++k)
+        text += "x = x + 1\n";
+    EXPECT_FALSE(f.engine.ParseScriptText(text));
+    ASSERT_EQ(f.errors.errors.size(), 1u);
+    EXPECT_EQ(f.errors.errors[0].errorNumber, 1001);
+    EXPECT_EQ(f.errors.errors[0].description, "Out of memory");
+    // The same text runs under the default ceiling.
+    Fixture roomy;
+    EXPECT_TRUE(roomy.engine.ParseScriptText(text + "Print x\n"));
+    EXPECT_EQ(roomy.host->lines, (std::vector<std::string> { "20000" }));
+}
+
+TEST(VbsEngineLimits, NestingWorksUpToItsLimitAndSaysSoBeyond)
+{
+    auto nestedIfs = [](int n) {
+        std::string s;
+        for (int k = 0; k < n; ++k)
+            s += "If True Then\n";
+        s += "Print \"inside\"\n";
+        for (int k = 0; k < n; ++k)
+            s += "End If\n";
+        return s;
+    };
+    auto parens = [](int n) { return "Print " + std::string(n, '(') + "1 + 1" + std::string(n, ')') + "\n"; };
+    for (const std::string& text : { nestedIfs(200), parens(1000) }) {
+        Fixture f;
+        EXPECT_TRUE(f.engine.ParseScriptText(text)) << text.substr(0, 40);
+        EXPECT_EQ(f.host->lines.size(), 1u);
+    }
+    for (const std::string& text : { nestedIfs(300), parens(1100) }) {
+        Fixture f;
+        EXPECT_FALSE(f.engine.ParseScriptText(text));
+        ASSERT_EQ(f.errors.errors.size(), 1u);
+        EXPECT_EQ(f.errors.errors[0].description, "Nesting too deep");
     }
 }
 

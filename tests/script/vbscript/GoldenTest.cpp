@@ -72,6 +72,7 @@ TEST_P(Golden, OutputMatches)
     ErrorRecorder errors;
     VbsEngine engine;
     engine.SetStepLimit(5'000'000);
+    engine.SetTimeLimit(0); // the step limit bounds the work; the clock would race slow builds
     engine.SetErrorSink(&errors);
     engine.AddNamedItem("OmbScript", host, true);
     const bool ok = engine.ParseScriptText(code) && engine.FireEvent("OmbScript", "OnStart", {});

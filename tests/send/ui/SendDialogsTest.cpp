@@ -5,12 +5,13 @@
 #include <QTranslator>
 
 #include "../SendHostRecorder.h"
-#include "../TempDir.h"
 #include "send/CHotkeys.h"
 #include "send/CInputLine.h"
 #include "send/ui/AnsiText.h"
 #include "send/ui/CHotkeyDlg.h"
 #include "send/ui/CPrinterFileNameDlg.h"
+#include "support/IniFixture.h"
+#include "support/TempDir.h"
 
 using namespace ombrel;
 
@@ -53,7 +54,7 @@ private slots:
     void hotkeyDialogOkUpdatesTheFrameAndCancelWritesNothing()
     {
         Frame f;
-        test::WriteFile(f.ini, "[HotKeys]\r\nHotKeyText3=keep\r\n");
+        test::WriteBytes(f.ini, "[HotKeys]\r\nHotKeyText3=keep\r\n");
         {
             CHotkeyDlg dlg(f.ini, f.keys);
             dlg.ReceiveCheck(2)->setChecked(true);
@@ -63,7 +64,7 @@ private slots:
         }
         QCOMPARE(f.keys.AutoReplyMask(), 0u);
         QCOMPARE(f.keys.ReceiveText(2), std::string());
-        QCOMPARE(test::ReadFile(f.ini), std::string("[HotKeys]\r\nHotKeyText3=keep\r\n"));
+        QCOMPARE(test::ReadBytes(f.ini), std::string("[HotKeys]\r\nHotKeyText3=keep\r\n"));
 
         CHotkeyDlg dlg(f.ini, f.keys);
         dlg.ReceiveCheck(2)->setChecked(true);

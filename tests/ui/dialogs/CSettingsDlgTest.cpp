@@ -1,33 +1,27 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
 
 #include <array>
+#include <filesystem>
 #include <memory>
 
-#include "../../platform/TempDir.h"
 #include "app/SettingsStore.h"
 #include "platform/ProfileFile.h"
 #include "platform/UserPrompt.h"
+#include "support/RecordingPrompt.h"
+#include "support/TempDir.h"
 #include "ui/dialogs/CSettingsDlg.h"
 
 using namespace ombrel;
 
 namespace {
 
-struct RecordingPrompt : IUserPrompt {
-    MsgResult answer = MsgResult::Yes;
-    QStringList texts;
-    MsgResult MessageBox(const QString& text, const QString&, MsgButtons, MsgIcon) override
-    {
-        texts << text;
-        return answer;
-    }
-    void Beep() override { }
-};
+using test::RecordingPrompt;
 
 } // namespace
 
@@ -40,6 +34,7 @@ private:
     SettingsRecord m_record;
     RecordingPrompt m_prompt;
     std::vector<UsbDeviceEntry> m_usb;
+    std::vector<SerialPortEntry> m_ports;
 
     std::unique_ptr<CSettingsDlg> Open()
     {
@@ -47,9 +42,7 @@ private:
         (void)m_store->LoadSettings(m_record, captions);
         return std::make_unique<CSettingsDlg>(
             *m_store, m_record, 12, m_prompt, [this] { return m_usb; }, nullptr,
-            [] {
-                return std::vector<std::string> { "COM1", "COM2", "/dev/ttyUSB0" };
-            });
+            [this] { return m_ports; });
     }
     template <typename T> static T* Child(QWidget& dlg, const char* name)
     {
@@ -69,6 +62,8 @@ private slots:
         m_record = SettingsRecord();
         m_prompt = RecordingPrompt();
         m_usb = { { "1-1 [S1]", "/dev/usb/lp0" }, { "1-2", "/dev/usb/lp1" } };
+        m_ports = { { "COM1", "/dev/ttyS0" }, { "COM2", "/dev/ttyS1" },
+            { "/dev/ttyUSB0", "FT232R USB UART [A6]" } };
     }
 
     void opensWithDefaults()
@@ -78,7 +73,7 @@ private slots:
         QVERIFY(Child<QRadioButton>(*dlg, "serial")->isChecked());
         QCOMPARE(Child<QComboBox>(*dlg, "comPort")->currentText(), QStringLiteral("COM1"));
         QCOMPARE(Child<QComboBox>(*dlg, "comPort")->count(), 3);
-        QCOMPARE(Child<QLineEdit>(*dlg, "baud")->text(), QStringLiteral("19200"));
+        QCOMPARE(Child<QComboBox>(*dlg, "baud")->currentText(), QStringLiteral("19200"));
         QCOMPARE(Child<QComboBox>(*dlg, "protocol")->currentIndex(), 2);
         QCOMPARE(Child<QLineEdit>(*dlg, "ipAddress")->text(), QStringLiteral("192.168.0.1"));
         QCOMPARE(Child<QLineEdit>(*dlg, "fontSize")->text(), QStringLiteral("12"));
@@ -148,6 +143,43 @@ private slots:
         QCOMPARE(m_record.IPAdr, std::string());
     }
 
+    void thePortListFollowsTheDevicesWhileOpen()
+    {
+        auto dlg = Open();
+        auto* port = Child<QComboBox>(*dlg, "comPort");
+        port->setEditText(QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(Child<QLabel>(*dlg, "portNote")->text(), QStringLiteral("FT232R USB UART [A6]"));
+        port->setEditText(QStringLiteral("/dev/pts/4")); // a typed pty is no listed device
+        m_ports.push_back({ "/dev/ttyACM0", "Board [42]" });
+        QTRY_COMPARE(port->count(), 4);
+        QCOMPARE(port->itemText(3), QStringLiteral("/dev/ttyACM0"));
+        QCOMPARE(port->currentText(), QStringLiteral("/dev/pts/4")); // a rescan keeps the text
+        Child<QPushButton>(*dlg, "ok")->click();
+        QCOMPARE(m_file->GetString("Com", "PortName", "?"), std::string("/dev/pts/4"));
+    }
+
+    void aBaudRateThatIsNoNumberIsRefused()
+    {
+        auto dlg = Open();
+        auto* baud = Child<QComboBox>(*dlg, "baud");
+        QVERIFY(baud->isEditable());
+        QVERIFY(baud->findText(QStringLiteral("115200")) >= 0);
+        baud->setEditText(QStringLiteral("12345x"));
+        Child<QPushButton>(*dlg, "ok")->click();
+        QCOMPARE(dlg->result(), int(QDialog::Rejected));
+        QCOMPARE(m_prompt.texts.size(), qsizetype(1));
+        QVERIFY(m_prompt.Last().contains(QStringLiteral("baud rate")));
+        QVERIFY(!std::filesystem::exists(m_file->Path())); // nothing stored
+        baud->setEditText(QStringLiteral("250000"));
+        Child<QCheckBox>(*dlg, "dtrOnOpen")->setChecked(false);
+        Child<QCheckBox>(*dlg, "reconnect")->setChecked(true);
+        Child<QPushButton>(*dlg, "ok")->click();
+        QCOMPARE(dlg->result(), int(QDialog::Accepted));
+        QCOMPARE(m_file->GetInt("Com", "Baud", -1), 250000);
+        QCOMPARE(m_file->GetInt("SETS_", "Com_DtrOnOpen", -1), 0);
+        QCOMPARE(m_file->GetInt("SETS_", "Com_Reconnect", -1), 1);
+    }
+
     void typedNamesAndPathsStayAsTyped()
     {
         m_file->WriteString("SETS_Lab2", "Com_Port", "5");
@@ -168,6 +200,30 @@ private slots:
         QCOMPARE(m_file->GetString("SETS_Lab", "Com_PortName", "?"), std::string("/dev/ttyUSB"));
         QCOMPARE(m_file->GetInt("SETS_Lab2", "Com_Port", 0), 5);
         QVERIFY(!m_file->FindString("SETS_Lab2", "Com_PortName"));
+    }
+
+    void pathsAndDeviceNamesAreUtf8()
+    {
+        // File and device names are the system's (UTF-8), unlike the settings' other texts.
+        m_file->WriteString("Display", "Logfile", "/tmp/J\xC3\xB6rg/log.txt");
+        m_file->WriteString("Com", "PortName", "/dev/serial/by-id/Z\xC3\xA4hler");
+        m_usb = { { "1-1 [N\xC2\xB0"
+                    "1]",
+            "/dev/usb/lp0" } };
+        auto dlg = Open();
+        QCOMPARE(
+            Child<QLineEdit>(*dlg, "logfile")->text(), QStringLiteral("/tmp/J\u00F6rg/log.txt"));
+        QCOMPARE(Child<QComboBox>(*dlg, "comPort")->currentText(),
+            QStringLiteral("/dev/serial/by-id/Z\u00E4hler"));
+        QCOMPARE(
+            Child<QComboBox>(*dlg, "usbDevice")->itemText(0), QStringLiteral("1-1 [N\u00B01]"));
+        Child<QLineEdit>(*dlg, "logfile")->setText(QStringLiteral("/tmp/\u00DFeite.log"));
+        Child<QPushButton>(*dlg, "ok")->click();
+        QCOMPARE(m_file->GetString("Display", "Logfile", "?"),
+            std::string("/tmp/\xC3\x9F"
+                        "eite.log"));
+        QCOMPARE(m_file->GetString("Com", "PortName", "?"),
+            std::string("/dev/serial/by-id/Z\xC3\xA4hler"));
     }
 
     void pickingASetFillsTheControlsAndCancelKeepsTheFile()
@@ -193,7 +249,7 @@ private slots:
         emit sets->activated(1);
         QVERIFY(Child<QRadioButton>(*dlg, "serial")->isChecked());
         QCOMPARE(Child<QComboBox>(*dlg, "comPort")->currentText(), QStringLiteral("COM2"));
-        QCOMPARE(Child<QLineEdit>(*dlg, "baud")->text(), QStringLiteral("9600"));
+        QCOMPARE(Child<QComboBox>(*dlg, "baud")->currentText(), QStringLiteral("9600"));
         QCOMPARE(Child<QLineEdit>(*dlg, "fontSize")->text(), QStringLiteral("20"));
 
         Child<QPushButton>(*dlg, "cancel")->click();

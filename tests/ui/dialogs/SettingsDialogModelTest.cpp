@@ -2,32 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QString>
 
-#include "../../platform/TempDir.h"
 #include "app/SettingsStore.h"
 #include "platform/ProfileFile.h"
 #include "platform/UserPrompt.h"
+#include "support/RecordingPrompt.h"
+#include "support/TempDir.h"
 
 namespace ombrel {
 namespace {
 
-struct RecordingPrompt : IUserPrompt {
-    struct Call {
-        QString text;
-        MsgButtons buttons;
-        MsgIcon icon;
-    };
-    MsgResult answer = MsgResult::Yes;
-    std::vector<Call> calls;
-    MsgResult MessageBox(
-        const QString& text, const QString&, MsgButtons buttons, MsgIcon icon) override
-    {
-        calls.push_back({ text, buttons, icon });
-        return answer;
-    }
-    void Beep() override { }
-};
+using test::RecordingPrompt;
 
 class SettingsDialogModelTest : public ::testing::Test {
 protected:
@@ -37,7 +25,8 @@ protected:
         , m_model(
               m_store, [this] { return m_usb; },
               [] {
-                  return std::vector<std::string> { "COM1", "COM2", "/dev/ttyUSB0" };
+                  return std::vector<SerialPortEntry> { { "COM1", "/dev/ttyS0" },
+                      { "COM2", "/dev/ttyS1" }, { "/dev/ttyUSB0", "" } };
               })
     { }
 
@@ -61,14 +50,19 @@ TEST(SettingsDialogVisibility, OneGroupForEachKind)
         ControlVisibility expected;
     };
     const Case cases[] = {
-        { "serial", ConnectionRadio::Serial, true, true, { true, false, false, false, false } },
-        { "usb", ConnectionRadio::Usb, true, true, { false, false, false, false, true } },
-        { "tcp", ConnectionRadio::Network, false, false, { false, true, false, false, false } },
+        // serial, network, multicast option, multicast addresses, usb, port list, UDP choice
+        { "serial", ConnectionRadio::Serial, true, true,
+            { true, false, false, false, false, true, false } },
+        { "usb", ConnectionRadio::Usb, true, true, { false, false, false, false, true, false, false } },
+        { "tcp", ConnectionRadio::Network, false, false,
+            { false, true, false, false, false, false, true } },
         { "tcp-multicast-checked", ConnectionRadio::Network, false, true,
-            { false, true, false, false, false } },
-        { "udp", ConnectionRadio::Network, true, false, { false, true, true, false, false } },
+            { false, true, false, false, false, false, true } },
+        { "udp", ConnectionRadio::Network, true, false, { false, true, true, false, false, false, true } },
         { "udp-multicast", ConnectionRadio::Network, true, true,
-            { false, true, true, true, false } },
+            { false, true, true, true, false, false, true } },
+        { "remote-serial-is-line-settings-and-a-server", ConnectionRadio::RemoteSerial, true, true,
+            { true, true, false, false, false, false, false } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(SettingsDialogModel::Visibility(c.radio, c.udp, c.multicast), c.expected)
@@ -159,6 +153,34 @@ TEST_F(SettingsDialogModelTest, NewNameCreatesTheSetAndMakesItActive)
     EXPECT_EQ(m_record.PortNum, 4001);
 }
 
+TEST_F(SettingsDialogModelTest, ARemoteSerialSetKeepsItsServerAndLineAndComesBackAsSuch)
+{
+    SettingsDialogValues v = m_model.InitialValues(m_record, 12);
+    v.setName = "Rack";
+    v.connection.radio = ConnectionRadio::RemoteSerial;
+    v.connection.ipAddress = "127.0.0.1";
+    v.connection.portNum = "2217";
+    v.connection.udp = true; // hidden for a remote port: it stays a TCP connection
+    v.connection.baud = "57600";
+    v.connection.parity = 1;
+    (void)m_model.Apply(v, m_record);
+
+    EXPECT_EQ(m_file.GetInt("Com", "UseSerial", -1), 0);
+    EXPECT_EQ(m_file.GetInt("Com", "RemoteSerial", -1), 1);
+    EXPECT_EQ(m_file.GetInt("SETS_Rack", "Com_RemoteSerial", -1), 1);
+    EXPECT_TRUE(IsRemoteSerial(m_record.UseSerial, m_record.RemoteSerial));
+    const ConnectionSet s = m_store.ReadConnectionSet("Rack");
+    EXPECT_EQ(s.SocketType, 1);
+    EXPECT_EQ(s.Baud, 57600);
+    EXPECT_EQ(m_model.FillConnectionControls(s).radio, ConnectionRadio::RemoteSerial);
+
+    // The same set as plain network clears the flag again.
+    v.connection.radio = ConnectionRadio::Network;
+    (void)m_model.Apply(v, m_record);
+    EXPECT_EQ(m_file.GetInt("SETS_Rack", "Com_RemoteSerial", -1), 0);
+    EXPECT_FALSE(IsRemoteSerial(m_record.UseSerial, m_record.RemoteSerial));
+}
+
 TEST_F(SettingsDialogModelTest, ComPortChoiceOrTypedPath)
 {
     SettingsDialogValues v = m_model.InitialValues(m_record, 12);
@@ -192,6 +214,41 @@ TEST_F(SettingsDialogModelTest, ComPortChoiceOrTypedPath)
     EXPECT_EQ(m_file.GetString("Com", "PortName", "?"), "");
     EXPECT_EQ(m_file.GetInt("Com", "Port", 0), 2);
     EXPECT_EQ(m_record.PortName, "");
+}
+
+TEST_F(SettingsDialogModelTest, TheBaudRateMustBeAPositiveNumber)
+{
+    SettingsDialogValues v = m_model.InitialValues(m_record, 12);
+    for (const char* bad : { "", "0", "-9600", "12345x", "fast", "96 00", "4294967296" }) {
+        v.connection.baud = bad;
+        EXPECT_FALSE(m_model.Refusal(v).isEmpty()) << bad;
+    }
+    for (const char* good : { "9600", " 250000 ", "2147483647" }) {
+        v.connection.baud = good;
+        EXPECT_TRUE(m_model.Refusal(v).isEmpty()) << good;
+    }
+    EXPECT_EQ(SettingsDialogModel::ReadBaudRate(" 250000 "), 250000);
+    const auto& rates = SettingsDialogModel::StandardBaudRates();
+    EXPECT_NE(std::find(rates.begin(), rates.end(), "115200"), rates.end());
+}
+
+TEST_F(SettingsDialogModelTest, LineOptionsAndReconnectGoWithTheSet)
+{
+    SettingsDialogValues v = m_model.InitialValues(m_record, 12);
+    EXPECT_TRUE(v.connection.dtrOnOpen && v.connection.rtsOnOpen && !v.connection.reconnect);
+    EXPECT_EQ(
+        v.connection.comPortNotes, (std::vector<std::string> { "/dev/ttyS0", "/dev/ttyS1", "" }));
+    v.setName = "Board";
+    v.connection.dtrOnOpen = false;
+    v.connection.reconnect = true;
+    m_model.Apply(v, m_record);
+    EXPECT_FALSE(m_record.DtrOnOpen);
+    EXPECT_TRUE(m_record.Reconnect);
+    SettingsDialogValues other = m_model.InitialValues(m_record, 12);
+    m_model.OnSetSelected("Board", other);
+    EXPECT_FALSE(other.connection.dtrOnOpen);
+    EXPECT_TRUE(other.connection.rtsOnOpen);
+    EXPECT_TRUE(other.connection.reconnect);
 }
 
 TEST_F(SettingsDialogModelTest, OpensWithTheActiveValues)
@@ -307,19 +364,19 @@ TEST_F(SettingsDialogModelTest, DeleteRefusesTheUnnamedSetAndAsksFirst)
     unnamed.setName = "";
     const std::string before = Ini();
     EXPECT_EQ(m_model.OnDeleteSet(unnamed, prompt), DeleteSetResult::RefusedUnnamed);
-    ASSERT_EQ(prompt.calls.size(), 1u);
-    EXPECT_EQ(prompt.calls[0].text,
+    ASSERT_EQ(prompt.boxes.size(), 1u);
+    EXPECT_EQ(prompt.boxes[0].text,
         QStringLiteral("The main configuration (without name) cannot be deleted."));
-    EXPECT_EQ(prompt.calls[0].icon, MsgIcon::Information);
+    EXPECT_EQ(prompt.boxes[0].icon, MsgIcon::Information);
     EXPECT_EQ(Ini(), before);
 
     prompt.answer = MsgResult::No;
     EXPECT_EQ(m_model.OnDeleteSet(v, prompt), DeleteSetResult::Declined);
-    ASSERT_EQ(prompt.calls.size(), 2u);
-    EXPECT_EQ(prompt.calls[1].text,
+    ASSERT_EQ(prompt.boxes.size(), 2u);
+    EXPECT_EQ(prompt.boxes[1].text,
         QStringLiteral("Do you really want to delete the configuration [Lab]?"));
-    EXPECT_EQ(prompt.calls[1].buttons, MsgButtons::YesNo);
-    EXPECT_EQ(prompt.calls[1].icon, MsgIcon::Question);
+    EXPECT_EQ(prompt.boxes[1].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(prompt.boxes[1].icon, MsgIcon::Question);
     EXPECT_EQ(Ini(), before);
 
     prompt.answer = MsgResult::Yes;
@@ -339,7 +396,7 @@ TEST_F(SettingsDialogModelTest, DeletingTheLastSetEmptiesTheName)
     SettingsDialogValues v = m_model.InitialValues(m_record, 12);
     ASSERT_EQ(v.setName, "%s%n");
     EXPECT_EQ(m_model.OnDeleteSet(v, prompt), DeleteSetResult::Deleted);
-    EXPECT_EQ(prompt.calls.at(0).text,
+    EXPECT_EQ(prompt.boxes.at(0).text,
         QStringLiteral("Do you really want to delete the configuration [%s%n]?"));
     EXPECT_TRUE(v.setNames.empty());
     EXPECT_EQ(v.setName, "");

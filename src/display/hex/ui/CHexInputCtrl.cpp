@@ -11,7 +11,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
-#include "charmap/Windows1252.h"
+#include "display/hex/HexBytesText.h"
+#include "platform/Windows1252.h"
 
 namespace ombrel {
 
@@ -247,6 +248,10 @@ void CHexInputCtrl::keyPressEvent(QKeyEvent* event)
 {
     const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
     const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    if (event->matches(QKeySequence::Paste) && event->key() != Qt::Key_Insert) {
+        OnEditPaste();
+        return;
+    }
     if (const std::optional<HexKey> key = EditorKey(event->key())) {
         m_model.KeyDown(*key, shift, ctrl);
         Changed();
@@ -364,6 +369,25 @@ void CHexInputCtrl::OnEditCut()
 void CHexInputCtrl::OnEditSelectAll()
 {
     m_model.SelectAll();
+    Changed();
+}
+
+void CHexInputCtrl::OnEditPaste()
+{
+    // With nobody owning the clipboard the X11 platform hands out no data at all.
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (!mime)
+        return;
+    const QString binaryType = QString::fromLatin1(kBinaryMimeType);
+    if (mime->hasFormat(binaryType)) {
+        const QByteArray data = mime->data(binaryType);
+        m_model.Paste(std::vector<std::uint8_t>(data.begin(), data.end()));
+    } else if (mime->hasText()) {
+        const QByteArray text = mime->text().toUtf8();
+        if (const auto bytes = ParseHexBytes(std::string_view(text.constData(),
+                static_cast<std::size_t>(text.size()))))
+            m_model.Paste(*bytes);
+    }
     Changed();
 }
 

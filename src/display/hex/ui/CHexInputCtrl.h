@@ -25,7 +25,7 @@ namespace ombrel {
 ///    Enter itself is handled as a character, so a SetData from the slot takes effect first;
 ///  - routes the Edit menu commands to it while it has the focus: clear 57632 -> OnEditClear,
 ///    copy 57634 -> OnEditCopy, cut 57635 -> OnEditCut, select all 57642 -> OnEditSelectAll,
-///    paste 57637 -> OnEditPaste and undo 57643 -> OnEditUndo (both accepted, doing nothing);
+///    paste 57637 -> OnEditPaste (also Ctrl+V) and undo 57643 -> OnEditUndo (doing nothing);
 ///  - reads the bytes with GetData (SendHexInput copies at most 1024).
 /// Window shortcuts (Ctrl+W, Ctrl+Up, ...) keep precedence over the control's keys, as
 /// accelerators do; the Edit shortcuts then reach the control through the commands above.
@@ -56,7 +56,9 @@ public slots:
     void OnEditCopy();
     void OnEditCut();
     void OnEditSelectAll();
-    void OnEditPaste() { }
+    /// Inserts the clipboard's bytes: our own binary block, or text that reads as hex bytes
+    /// ("41 42 0d 0a", "41420D0A", "0x41,0x42"). Other or missing clipboard data does nothing.
+    void OnEditPaste();
     void OnEditUndo() { }
 
 signals:

@@ -41,7 +41,7 @@ QLineEdit* Edit(QWidget* parent, const char* name)
 
 QString FileFilter()
 {
-    return CKnxMbusGatewayDlg::tr("KNX M-Bus GW Files (*.KMG);;All Files (*.*)");
+    return CKnxMbusGatewayDlg::tr("KNX M-Bus GW Files (*.KMG);;All Files (*)");
 }
 
 } // namespace

@@ -16,8 +16,9 @@ class QTreeWidget;
 namespace ombrel::knxmbus {
 
 /// "KNX M-Bus Gateway configuration": the header fields, the list of meters and values, files
-/// and the device sequences. The main frame runs it modally for command 32836 and passes received
-/// data to ProcessGatewayText while it is open (see IKnxMbusHost).
+/// and the device sequences. The main frame runs it modally for command 32836 (the KNX M-Bus
+/// gateway tool) and passes received data to ProcessGatewayText while it is open (see
+/// IKnxMbusHost).
 class CKnxMbusGatewayDlg : public QDialog, private IKnxMbusGatewayView {
     Q_OBJECT
 public:

@@ -315,8 +315,8 @@
       <translation>M-Bus Werte:</translation>
     </message>
     <message>
-      <source>KNX M-Bus GW Files (*.KMG);;All Files (*.*)</source>
-      <translation>KNX M-Bus GW Dateien (*.KMG);;Alle Dateien (*.*)</translation>
+      <source>KNX M-Bus GW Files (*.KMG);;All Files (*)</source>
+      <translation>KNX M-Bus GW Dateien (*.KMG);;Alle Dateien (*)</translation>
     </message>
     <message>
       <source>KNX M-Bus Gateway &lt;%1&gt;</source>

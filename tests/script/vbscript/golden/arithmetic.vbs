@@ -19,8 +19,8 @@ Print 7.6 \ 2
 ' expect: 4
 Print 2 ^ 10
 ' expect: 1024
-Print -2 ^ 2
-' expect: -4
+Print -2 ^ 2 ' unary minus binds tighter than ^
+' expect: 4
 Print 2 ^ -1
 ' expect: 0.5
 Print 10 / 4

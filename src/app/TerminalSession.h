@@ -1,0 +1,163 @@
+#pragma once
+
+#include "app/SettingsRecord.h"
+#include "channels/IChannelHost.h"
+#include "channels/NetChannel.h"
+#include "channels/RemoteSerialChannel.h"
+#include "channels/SerialChannel.h"
+#include "channels/UsbChannel.h"
+#include "charmap/CharMapper.h"
+#include "display/core/DisplayHooks.h"
+#include "script/IScriptHost.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace ombrel {
+
+class CFileTransfer;
+class CHotkeys;
+class COmbScript;
+class ITerminalUi;
+class IUserPrompt;
+class ProfileFile;
+class ReceivedBlockQueue;
+
+/// The terminal mode without its window: Start and Stop of the channel of the connection kind,
+/// the received blocks from the hand-off queue to the display and on to their listeners (printer
+/// receiver, gateway tool, script object, auto-reply), restart requests and the script object with
+/// its timer. The window reaches it through this class and is reached through ITerminalUi.
+class TerminalSession : public QObject,
+                        public IDisplayHooks,
+                        private IChannelHost,
+                        private IScriptHost {
+    Q_OBJECT
+public:
+    TerminalSession(SettingsRecord& settings, const ProfileFile& profile, const CharMapper& mapper,
+        IUserPrompt& prompt, ITerminalUi& ui);
+    ~TerminalSession() override;
+
+    /// The send paths whose receive side listens to received blocks; either may be null.
+    void AttachSendPaths(CHotkeys* hotkeys, CFileTransfer* files);
+
+    /// Opens the channel of the connection kind, starts its threads and loads the script; false
+    /// (after the failure was reported, or silently for a cancelled server wait) when not running.
+    bool Start();
+    void Stop();
+    /// Stop and Start again: the TCP server lost its client. A reconnect uses the same road.
+    void Restart();
+    [[nodiscard]] bool IsRunning() const { return m_running; }
+
+    /// Writes to the channel of the connection kind; the chunks queued (0 when closed).
+    int Write(const std::string& bytes);
+    /// Writes to the serial channel whatever the connection kind (the gateway tool's lines).
+    int WriteSerial(const std::string& bytes);
+    [[nodiscard]] bool IsChannelBusy() const;
+    [[nodiscard]] int GetChunksWritten() const;
+    CChannelBase& CurrentChannel();
+    [[nodiscard]] const CChannelBase& CurrentChannel() const;
+
+    /// The wait dialog's Cancel.
+    void CancelServerWait() { m_net.CancelServerWait(); }
+
+    /// The open gateway tool takes every received block as text; empty while none is open.
+    void SetGatewayReceiver(std::function<void(std::string_view)> receiver)
+    {
+        m_gateway = std::move(receiver);
+    }
+    /// While set, received blocks go to the consumer instead of the display and its listeners
+    /// (a running file transfer protocol).
+    void SetBlockConsumer(std::function<void(std::string_view)> consumer)
+    {
+        m_consumer = std::move(consumer);
+    }
+
+    /// WM_CHANNEL_DATA: lParam 1 restarts the terminal mode, anything else shows queued blocks.
+    int OnChannelMessage(int lParam);
+
+    /// Waits on the UI thread while the window keeps painting (Beep, the wait after OnStop).
+    void Wait(int milliseconds);
+
+    [[nodiscard]] COmbScript* Script() const { return m_script.get(); }
+    IScriptHost& ScriptHost() { return *this; }
+    void StopScriptTimer();
+
+    /// Life-cycle notes on stderr (--verbose).
+    void SetVerbose(bool verbose) { m_verbose = verbose; }
+
+    // IDisplayHooks: forward to whatever is attached.
+    bool PrinterReceiveActive() const override;
+    void ReceivePrinterData(std::string_view bytes) override;
+    bool HasGatewayReceiver() const override { return static_cast<bool>(m_gateway); }
+    void ProcessGatewayText(std::string_view bytes) override;
+    bool HasScriptObject() const override { return m_script != nullptr; }
+    void FireOnStringData(const std::string& text) override;
+    void FireOnByteData(std::string_view bytes) override;
+    bool AutoReplyArmed() const override;
+    void MatchAutoReply(std::string_view bytes) override;
+    bool MappingActive() const override;
+    std::string_view MappingText(std::uint8_t value) const override;
+    bool ApplyDisplayMapping(std::string& text, const std::string* timestampPrefix) override;
+
+protected:
+    bool event(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    bool OpenChannel();
+    void ReportStartFailure(const QString& message, const std::string& reason);
+    void ShowReceivedBlocks();
+    void PostChannelData(int lParam);
+
+    // IChannelHost
+    void ShowWriteFailure(const std::string& text, std::function<void()> done) override;
+    void AskContinue(const std::string& text, std::function<void(bool yes)> answer) override;
+    void ShowMessage(const std::string& text) override;
+    void BeginServerWait(int socketType) override;
+    void ProcessServerWaitEvents() override;
+    void EndServerWait() override;
+    void SetPeerAddress(const std::string& address) override;
+
+    // IScriptHost
+    bool IsTerminalRunning() const override { return m_running; }
+    bool IsHexMode() const override;
+    std::string ApplySendMapping(const std::string& text) override;
+    void SetHexInputData(const std::vector<std::uint8_t>& bytes) override;
+    void SetInputLineText(const std::string& text) override;
+    void SendInputLine() override;
+    void DisplayText(const std::string& text, int colour, bool received) override;
+    void ClearDisplay() override;
+    void Beep(std::int32_t frequency, std::uint32_t durationMs) override;
+    std::uint32_t SetTimer(std::uint32_t id, std::uint32_t periodMs) override;
+    void KillTimer(std::uint32_t id) override;
+    void WaitAfterStop(int milliseconds) override;
+
+    SettingsRecord& m_settings;
+    const ProfileFile& m_profile;
+    const CharMapper& m_mapper;
+    IUserPrompt& m_prompt;
+    ITerminalUi& m_ui;
+    ReceivedBlockQueue& m_queue;
+    CHotkeys* m_hotkeys = nullptr;
+    CFileTransfer* m_files = nullptr;
+    std::function<void(std::string_view)> m_gateway;
+    std::function<void(std::string_view)> m_consumer;
+
+    CSerialChannel m_serial;
+    CNetChannel m_net;
+    CUsbChannel m_usb;
+    CRemoteSerialChannel m_remote;
+    std::unique_ptr<COmbScript> m_script;
+    int m_scriptTimer = 0; ///< Qt's id of the script timer (5556), 0 = none
+    std::uint32_t m_scriptTimerId = 0;
+    std::atomic<bool> m_channelEventPending { false }; ///< a channel-data event is on its way
+    bool m_running = false;
+    bool m_verbose = false;
+};
+
+} // namespace ombrel

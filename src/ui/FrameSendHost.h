@@ -1,0 +1,62 @@
+#pragma once
+
+#include "send/ISendHost.h"
+#include "send/ITransferUi.h"
+
+#include <QString>
+
+#include <string>
+
+namespace ombrel {
+
+class CMainFrame;
+
+/// What the send paths and the file commands need of the frame: the channel through the session,
+/// the display, the input bar and the file dialogs.
+class FrameSendHost : public ISendHost, public ITransferUi {
+public:
+    explicit FrameSendHost(CMainFrame& frame)
+        : m_frame(frame)
+    { }
+
+    // ISendHost
+    int Write(const std::string& bytes) override;
+    int WriteShared(std::shared_ptr<const std::string> bytes) override;
+    bool HasActiveView() const override;
+    void DisplayText(const std::string& bytes, int colour, bool received) override;
+    void DisplayFormChanged(bool hexMode) override;
+    bool IsTerminalRunning() const override;
+    std::string GetInputText() const override;
+    void SetInputText(const std::string& text, CaretPlace caret) override;
+    std::string GetHexData() const override;
+    void SetHexData(const std::string& bytes) override;
+    void FocusInput(bool hexControl) override;
+    void ShowInputControls(bool hexMode) override;
+    void SetSendIndicator(int position) override;
+    SendCharMapping GetSendMapping() const override;
+
+    // ITransferUi
+    std::optional<std::string> AskOpenFileName(
+        const QString& title, const QString& filter) override;
+    std::optional<std::string> AskSaveFileName(
+        const QString& title, const QString& filter, const std::string& proposal) override;
+    std::optional<std::string> AskPrinterFileName(const std::string& name) override;
+    void ShowSendProgress(int range) override;
+    void SetSendProgress(int position, const std::string& percentText) override;
+    void HideSendProgress() override;
+    bool IsChannelBusy() const override;
+    int GetChunksWritten() const override;
+    std::uint64_t ChunksQueuedTotal() const override;
+    std::uint64_t ChunksTakenTotal() const override;
+    void ScheduleEchoStep(int ms) override;
+    void Beep() override;
+    void PostPrinterFileDone(bool crcOk) override;
+
+private:
+    CMainFrame& m_frame;
+    std::string m_inputRaw; ///< the bytes last put into the input line by the program
+    QString m_inputRawShown; ///< how the edit shows them
+    bool m_inputRawValid = false;
+};
+
+} // namespace ombrel

@@ -1,0 +1,55 @@
+' Forms classic scripts use: one-line blocks, parenthesised callees, hoisted declarations.
+If True Then Print "then" Else Print "else" End If
+' expect: then
+If False Then Print "then" Else Print "else" End If
+' expect: else
+If True Then Const limit = 4 : Print limit
+' expect: 4
+Sub OneLine : If True Then Print "one-line sub" End Sub
+OneLine
+' expect: one-line sub
+Function Pick(a) : If a Then Pick = 1 Else Pick = 2 End If : End Function
+Print Pick(True) & Pick(False)
+' expect: 12
+Class Box : Public Property Get Size : Size = 7 : End Property : End Class
+Print (New Box).Size
+' expect: 7
+Function Twice(x) : Twice = x * 2 : End Function
+Print (Twice)(3) & " " & ((Twice))(4)
+' expect: 6 8
+Dim arr : arr = Array(10, 20)
+Print ((arr))(1) & " " & (arr)(0)
+' expect: 20 10
+Class Talker : Sub Say(t) : Print "says " & t : End Sub : End Class
+Call (New Talker).Say("hi")
+' expect: says hi
+Sub Show(x) : Print "show " & x : End Sub
+Call (((Show))) (5)
+' expect: show 5
+Print -3 ^ 2 & " " & 2 ^ -1 & " " & 10 - 3 ^ 2 & " " & -2 ^ 3 ^ 2
+' expect: 9 0.5 1 64
+Dim Property : Property = 5 : Print Property
+' expect: 5
+Early
+' expect: hoisted from a block that never runs
+Dim made : Set made = New Late : Print made.v
+' expect: late
+If False Then
+    Sub Early : Print "hoisted from a block that never runs" : End Sub
+    Class Late
+        Public v
+        Sub Class_Initialize : v = "late" : End Sub
+    End Class
+End If
+Sub Poke(a) : a(0) = 99 : End Sub
+Dim data : data = Array(1, 2)
+Poke (data) : Print data(0)
+' expect: 1
+Poke data : Print data(0)
+' expect: 99
+Dim e
+For Each e In Array("a", "b", "c") : Next
+Print e
+' expect: c
+Call CInt("5") : Call CStr(3) : Call CDbl(1) : Print "conversions called"
+' expect: conversions called
