@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../TempDir.h"
+#include "support/TempDir.h"
 #include "LrzszPeer.h"
 #include "XmodemTestSupport.h"
 #include "send/xmodem/XmodemReceiver.h"
@@ -14,9 +14,9 @@
 
 using namespace ombrel::xmodem;
 using namespace ombrel::xmodem::test;
-using ombrel::test::ReadFile;
+using ombrel::test::ReadBytes;
 using ombrel::test::TempDir;
-using ombrel::test::WriteFile;
+using ombrel::test::WriteBytes;
 
 namespace {
 
@@ -94,7 +94,7 @@ void ExpectArrived(const Variant& v, const std::vector<SendFile>& files, const s
     for (const SendFile& f : files) {
         SCOPED_TRACE(f.name);
         const std::string name = v.protocol == Protocol::Ymodem ? f.name : "got.bin";
-        EXPECT_TRUE(SameFile(v, f.bytes, ReadFile((dir / name).string())));
+        EXPECT_TRUE(SameFile(v, f.bytes, ReadBytes((dir / name).string())));
     }
 }
 
@@ -104,15 +104,15 @@ void ReceiveFromLrzsz(const Variant& v, const std::vector<SendFile>& files, Timi
 {
     Link l;
     ASSERT_TRUE(l.Ok());
-    std::filesystem::create_directory(l.dir.Path() / "in");
+    std::filesystem::create_directory(std::filesystem::path(l.dir.Path()) / "in");
     for (const SendFile& f : files)
-        WriteFile(l.dir.File(f.name), f.bytes);
+        WriteBytes(l.dir.File(f.name), f.bytes);
     Peer peer(l.dir.Path(), l.peerFd, SenderCommand(v, files), {}, damage);
     if (!v.crc)
         timings.crcSignals = 0;
     std::unique_ptr<IReceiveStore> store;
     if (v.protocol == Protocol::Ymodem)
-        store = std::make_unique<FolderStore>((l.dir.Path() / "in").string());
+        store = std::make_unique<FolderStore>((std::filesystem::path(l.dir.Path()) / "in").string());
     else
         store = std::make_unique<TargetFileStore>(l.dir.File("in/got.bin"));
     XmodemReceiver receiver(l.link, *store, v.protocol, timings);
@@ -122,7 +122,7 @@ void ReceiveFromLrzsz(const Variant& v, const std::vector<SendFile>& files, Timi
         << FailureText(receiver.GetFailure()) << "\n" << peer.Log();
     EXPECT_EQ(peer.Poll(), 0) << peer.Log();
     EXPECT_EQ(receiver.Files().size(), files.size());
-    ExpectArrived(v, files, l.dir.Path() / "in");
+    ExpectArrived(v, files, std::filesystem::path(l.dir.Path()) / "in");
 }
 
 // One session from our sender to lrzsz; `damage` acts on both directions.
@@ -131,8 +131,8 @@ void SendToLrzsz(const Variant& v, const std::vector<SendFile>& files, Timings t
 {
     Link l;
     ASSERT_TRUE(l.Ok());
-    std::filesystem::create_directory(l.dir.Path() / "out");
-    Peer peer(l.dir.Path() / "out", l.peerFd, ReceiverCommand(v, peerOptions), damage, damage);
+    std::filesystem::create_directory(std::filesystem::path(l.dir.Path()) / "out");
+    Peer peer(std::filesystem::path(l.dir.Path()) / "out", l.peerFd, ReceiverCommand(v, peerOptions), damage, damage);
     XmodemSender sender(l.link, files, v.protocol, v.oneK, timings);
     sender.Start(Clock::now());
     ASSERT_TRUE(Drive(sender, l.fd, peer, Limit)) << peer.Log();
@@ -140,7 +140,7 @@ void SendToLrzsz(const Variant& v, const std::vector<SendFile>& files, Timings t
         << FailureText(sender.GetFailure()) << "\n" << peer.Log();
     EXPECT_EQ(sender.UsesCrc(), v.crc);
     EXPECT_EQ(peer.Poll(), 0) << peer.Log();
-    ExpectArrived(v, files, l.dir.Path() / "out");
+    ExpectArrived(v, files, std::filesystem::path(l.dir.Path()) / "out");
 }
 
 std::vector<SendFile> OneFile(std::size_t size, unsigned seed)
@@ -257,12 +257,12 @@ TEST(Lrzsz, CancelFromEitherSide)
                     + (weSend ? " while we send" : " while we receive"));
                 Link l;
                 ASSERT_TRUE(l.Ok());
-                WriteFile(l.dir.File("send.bin"), data);
-                std::filesystem::create_directory(l.dir.Path() / "in");
-                FolderStore folder((l.dir.Path() / "in").string());
+                WriteBytes(l.dir.File("send.bin"), data);
+                std::filesystem::create_directory(std::filesystem::path(l.dir.Path()) / "in");
+                FolderStore folder((std::filesystem::path(l.dir.Path()) / "in").string());
                 TargetFileStore target(l.dir.File("in/got.bin"));
                 IReceiveStore& store = v.protocol == Protocol::Ymodem ? static_cast<IReceiveStore&>(folder) : target;
-                Peer peer(weSend ? l.dir.Path() / "in" : l.dir.Path(), l.peerFd,
+                Peer peer(std::filesystem::path(l.dir.Path()) / (weSend ? "in" : ""), l.peerFd,
                     weSend ? ReceiverCommand(v) : SenderCommand(v, { { "send.bin", {} } }));
                 std::unique_ptr<XmodemTransfer> m;
                 if (weSend)

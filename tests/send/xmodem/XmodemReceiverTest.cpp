@@ -1,14 +1,14 @@
 // The receiver against scripted sender bytes, into real files.
 #include <gtest/gtest.h>
 
-#include "../TempDir.h"
+#include "support/TempDir.h"
 #include "XmodemTestSupport.h"
 #include "send/xmodem/XmodemReceiver.h"
 
 using namespace ombrel::xmodem;
-using ombrel::test::ReadFile;
+using ombrel::test::ReadBytes;
 using ombrel::test::TempDir;
-using ombrel::test::WriteFile;
+using ombrel::test::WriteBytes;
 using ombrel::xmodem::test::Wire;
 
 namespace {
@@ -37,7 +37,7 @@ struct Fixture {
     explicit Fixture(Protocol protocol, Timings timings = {})
     {
         if (protocol == Protocol::Ymodem)
-            store = std::make_unique<FolderStore>(dir.Path().string());
+            store = std::make_unique<FolderStore>(dir.Path());
         else
             store = std::make_unique<TargetFileStore>(dir.File("x.bin"));
         receiver = std::make_unique<XmodemReceiver>(wire, *store, protocol, timings);
@@ -93,7 +93,7 @@ TEST(XmodemReceiver, DuplicateIsAcknowledgedAndDropped)
     EXPECT_EQ(f.Feed(Eot), Nak) << "the first EOT is refused";
     EXPECT_EQ(f.Feed(Eot), Ack);
     EXPECT_EQ(f.receiver->GetState(), XmodemTransfer::State::Done);
-    EXPECT_EQ(ReadFile(f.dir.File("x.bin")), std::string(128, '1') + std::string(128, '2'));
+    EXPECT_EQ(ReadBytes(f.dir.File("x.bin")), std::string(128, '1') + std::string(128, '2'));
 }
 
 TEST(XmodemReceiver, OutOfSequenceCancels)
@@ -147,7 +147,7 @@ TEST(XmodemReceiver, CanCanOnlyBetweenBlocks)
     EXPECT_TRUE(f.receiver->IsRunning());
     EXPECT_EQ(f.Feed(Bytes({ CAN, CAN })), "");
     EXPECT_EQ(f.receiver->GetFailure(), Failure::CancelledByPeer);
-    EXPECT_EQ(ReadFile(f.dir.File("x.bin")), std::string(128, CAN)) << "what came stays";
+    EXPECT_EQ(ReadBytes(f.dir.File("x.bin")), std::string(128, CAN)) << "what came stays";
 }
 
 TEST(XmodemReceiver, YmodemNamesAreReducedAndSizesTrim)
@@ -169,7 +169,7 @@ TEST(XmodemReceiver, YmodemNamesAreReducedAndSizesTrim)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f(Protocol::Ymodem);
-        WriteFile(f.dir.File("taken"), "old");
+        WriteBytes(f.dir.File("taken"), "old");
         f.wire.Take();
         EXPECT_EQ(f.Feed(Header(c.header)), Ack + "C");
         const std::string data = ombrel::xmodem::test::RandomBytes(128, 7);
@@ -179,8 +179,8 @@ TEST(XmodemReceiver, YmodemNamesAreReducedAndSizesTrim)
         EXPECT_EQ(f.Feed(Header({})), Ack);
         ASSERT_EQ(f.receiver->GetState(), XmodemTransfer::State::Done)
             << FailureText(f.receiver->GetFailure());
-        EXPECT_EQ(ReadFile(f.dir.File(c.fileName)), data.substr(0, c.keep));
-        EXPECT_EQ(ReadFile(f.dir.File("taken")), "old");
+        EXPECT_EQ(ReadBytes(f.dir.File(c.fileName)), data.substr(0, c.keep));
+        EXPECT_EQ(ReadBytes(f.dir.File("taken")), "old");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.dir.Path()), {}),
             2) << "nothing written elsewhere";
     }
@@ -229,7 +229,7 @@ TEST(XmodemReceiver, YmodemRepeatedHeader)
     f.Feed(Eot);
     f.Feed(Eot);
     f.Feed(Header({}));
-    EXPECT_EQ(ReadFile(f.dir.File("r")), "hi");
+    EXPECT_EQ(ReadBytes(f.dir.File("r")), "hi");
 }
 
 TEST(PlainFileName, ReducesToOneName)

@@ -2,7 +2,7 @@
 // checks, a damaging link, and cancel from either side.
 #include <gtest/gtest.h>
 
-#include "../TempDir.h"
+#include "support/TempDir.h"
 #include "XmodemTestSupport.h"
 #include "send/xmodem/XmodemReceiver.h"
 #include "send/xmodem/XmodemSender.h"
@@ -10,7 +10,7 @@
 using namespace ombrel::xmodem;
 using ombrel::xmodem::test::Loopback;
 using ombrel::xmodem::test::RandomBytes;
-using ombrel::test::ReadFile;
+using ombrel::test::ReadBytes;
 using ombrel::test::TempDir;
 
 namespace {
@@ -57,7 +57,7 @@ struct Pair {
         Timings t;
         t.crcSignals = v.crcSignals;
         if (v.protocol == Protocol::Ymodem)
-            store = std::make_unique<FolderStore>(dir.Path().string());
+            store = std::make_unique<FolderStore>(dir.Path());
         else
             store = std::make_unique<TargetFileStore>(dir.File("x.bin"));
         sender = std::make_unique<XmodemSender>(loop.toReceiver, std::move(files), v.protocol, v.oneK, t);
@@ -66,7 +66,7 @@ struct Pair {
     void Run() { loop.Run(*sender, *receiver); }
     std::string Received(const std::string& name = "f.bin") const
     {
-        return ReadFile(store->Path().empty() ? dir.File(name) : store->Path());
+        return ReadBytes(store->Path().empty() ? dir.File(name) : store->Path());
     }
 };
 
@@ -101,9 +101,9 @@ TEST(XmodemTransfer, YmodemBatchOfSeveralFiles)
     ASSERT_EQ(p.receiver->GetState(), XmodemTransfer::State::Done);
     ASSERT_EQ(p.sender->GetState(), XmodemTransfer::State::Done);
     ASSERT_EQ(p.receiver->Files().size(), 3u);
-    EXPECT_EQ(ReadFile(p.dir.File("a.bin")), a);
-    EXPECT_EQ(ReadFile(p.dir.File("b.bin")), b);
-    EXPECT_EQ(ReadFile(p.dir.File("c.bin")), c);
+    EXPECT_EQ(ReadBytes(p.dir.File("a.bin")), a);
+    EXPECT_EQ(ReadBytes(p.dir.File("b.bin")), b);
+    EXPECT_EQ(ReadBytes(p.dir.File("c.bin")), c);
     EXPECT_EQ(p.sender->GetProgress().filesDone, 3);
 }
 
