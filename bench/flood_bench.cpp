@@ -50,6 +50,7 @@ struct Options {
     bool timestamps = false;
     bool hex = false;
     bool tcp = false;
+    bool tcpServer = false; ///< the frame is the TCP server and the peer connects to it
     bool hidden = false;
     bool check = true; ///< compare the log with what was sent (off for profiling)
     bool log = true; ///< logging on; without it the display is compared (no limit allowed)
@@ -168,6 +169,9 @@ bool ParseArgs(int argc, char** argv, Options& o)
             o.hex = true;
         } else if (a == "--tcp") {
             o.tcp = true;
+        } else if (a == "--tcp-server") {
+            o.tcp = true;
+            o.tcpServer = true;
         } else if (a == "--line") {
             const char* v = value();
             if (!v || std::atol(v) <= 0)
@@ -287,7 +291,9 @@ int main(int argc, char** argv)
     Options o;
     if (!ParseArgs(argc, argv, o)) {
         std::fprintf(stderr,
-            "usage: flood_bench [--mb N] [--limit-kb K] [--timestamps] [--hex] [--tcp] [--hidden]\n"
+            "usage: flood_bench [--mb N] [--limit-kb K] [--timestamps] [--hex] [--tcp] "
+            "[--tcp-server]\n"
+            "                   [--hidden]\n"
             "                   [--no-check] [--no-log] [--line LEN] [--dir D]\n"
             "                   [--payload FILE] [--server-wait SECONDS]\n");
         return 2;
@@ -329,7 +335,13 @@ int main(int argc, char** argv)
             return 1;
         }
         tcpPort = ntohs(a.sin_port);
-        settings = "[Com]\r\nUseSerial=0\r\n[Net]\r\nIPAdr=127.0.0.1\r\nPortNum=" + std::to_string(tcpPort)
+        if (o.tcpServer) {
+            // The port only: the frame listens on it, and the peer connects once it does.
+            ::close(listener);
+            listener = -1;
+        }
+        settings = std::string("[Com]\r\nUseSerial=0\r\n[Net]\r\nIPAdr=")
+            + (o.tcpServer ? "" : "127.0.0.1") + "\r\nPortNum=" + std::to_string(tcpPort)
             + "\r\nSocketType=1\r\n";
     } else {
         char name[256] = {};
@@ -361,12 +373,33 @@ int main(int argc, char** argv)
     if (o.hex)
         frame.RunCommand(ID_HEX_MODE);
     // The frame opens the channel of the settings: the pty, or a TCP client of the listener.
+    std::thread connector;
+    if (o.tcpServer) {
+        // Connects as soon as the frame's server wait listens (it runs inside Start).
+        connector = std::thread([&] {
+            for (int attempt = 0; attempt < 1000 && peer < 0; ++attempt) {
+                const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_in to {};
+                to.sin_family = AF_INET;
+                to.sin_port = htons(static_cast<std::uint16_t>(tcpPort));
+                to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                if (::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+                    peer = s;
+                    break;
+                }
+                ::close(s);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+    }
     frame.RunCommand(ID_TERMINAL_START);
+    if (connector.joinable())
+        connector.join();
     if (!frame.IsRunning()) {
         std::fprintf(stderr, "flood_bench: the terminal did not start\n");
         return 1;
     }
-    if (o.tcp)
+    if (o.tcp && !o.tcpServer)
         peer = ::accept(listener, nullptr, nullptr);
     app.processEvents();
     const long rssStarted = PeakRssKb();
@@ -497,8 +530,11 @@ int main(int argc, char** argv)
     }
 
     const std::string lines = g_lineLength ? ", lines of " + std::to_string(g_lineLength) : std::string();
-    std::printf("flood_bench: %s %zu MB%s%s%s%s%s, limit %d KB\n", o.tcp ? "tcp" : "pty", o.mb,
-        o.log ? "" : ", no log", o.timestamps ? ", timestamps" : "", o.hex ? ", hex" : "",
+    std::printf("flood_bench: %s %zu MB%s%s%s%s%s, limit %d KB\n",
+        o.tcpServer ? "tcp server"
+            : o.tcp ? "tcp"
+                    : "pty",
+        o.mb, o.log ? "" : ", no log", o.timestamps ? ", timestamps" : "", o.hex ? ", hex" : "",
         o.hidden ? ", hidden" : "", lines.c_str(), o.limitKb);
     std::printf("  throughput      %.1f MB/s (%.2f s)\n", static_cast<double>(o.mb) / seconds, seconds);
     std::printf("  peak RSS        %.1f MB (%.1f MB before the frame, %.1f MB started)\n",
@@ -516,9 +552,13 @@ int main(int argc, char** argv)
             : stamped ? "equal to what was sent (stamps out, CR LF as LF)"
                       : "equal to what was sent",
         detail.c_str());
-    std::printf("RESULT mode=%s mb=%zu limit_kb=%d mbps=%.2f rss_mb=%.1f stall_max_ms=%.1f stall_p99_ms=%.1f backlog=%zu log_ok=%d\n",
-        o.tcp ? "tcp" : "pty", o.mb, o.limitKb, static_cast<double>(o.mb) / seconds,
-        static_cast<double>(peakRss) / 1024, maxLate, p99Late, backlogMax, logOk ? 1 : 0);
+    std::printf("RESULT mode=%s mb=%zu limit_kb=%d mbps=%.2f rss_mb=%.1f stall_max_ms=%.1f "
+                "stall_p99_ms=%.1f backlog=%zu log_ok=%d\n",
+        o.tcpServer ? "tcp-server"
+            : o.tcp ? "tcp"
+                    : "pty",
+        o.mb, o.limitKb, static_cast<double>(o.mb) / seconds, static_cast<double>(peakRss) / 1024,
+        maxLate, p99Late, backlogMax, logOk ? 1 : 0);
 
     frame.RunCommand(ID_TERMINAL_STOP);
     if (o.tcp) {

@@ -87,6 +87,7 @@ run --mb "$SMALL_MB" --no-log                 # text
 run --mb "$SMALL_MB" --limit-kb 1024 --hex    # hex (with log)
 run --mb "$SMALL_MB" --limit-kb 1024 --timestamps
 run --mb "$MB" --limit-kb 1024 --tcp
+run --mb "$MB" --limit-kb 1024 --tcp-server
 run --mb "$SMALL_MB" --limit-kb 1024 --line 100000
 run --mb $((2 * MB)) --limit-kb 1024          # a long session
 

@@ -3,6 +3,7 @@
 #include "ITerminalUi.h"
 #include "app/StatusTexts.h"
 #include "channels/ReceivedBlockQueue.h"
+#include "FailureTexts.h"
 #include "platform/SystemText.h"
 #include "platform/UserPrompt.h"
 #include "script/COmbScript.h"
@@ -11,8 +12,9 @@
 #include "send/CHotkeys.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QEvent>
+#include <QTimer>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -37,6 +39,22 @@ private:
     int m_lParam;
 };
 } // namespace
+
+/// A busy step on the stack: what comes meanwhile waits until the outermost one has returned.
+class TerminalSession::BusyScope {
+public:
+    explicit BusyScope(TerminalSession& session)
+        : m_session(session)
+    {
+        ++m_session.m_busy;
+    }
+    ~BusyScope() { m_session.LeaveBusy(); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    TerminalSession& m_session;
+};
 
 TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& profile,
     const CharMapper& mapper, IUserPrompt& prompt, ITerminalUi& ui)
@@ -64,7 +82,8 @@ TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& pr
 TerminalSession::~TerminalSession()
 {
     m_queue.SetNotifier({});
-    Stop();
+    if (m_running)
+        Stop();
     StopScriptTimer();
 }
 
@@ -87,6 +106,13 @@ bool TerminalSession::Start()
         m_ui.RunningChanged(true);
         return true;
     }
+    if (IsBusy() || m_closing) {
+        if (!m_closing)
+            RunWhenIdle([this] { Start(); });
+        m_ui.RunningChanged(false);
+        return false;
+    }
+    BusyScope busy(*this); // the server wait and OnStart run inside
     m_ui.PrepareStart();
     if (m_hotkeys)
         m_hotkeys->ResetMatchPositions();
@@ -96,11 +122,15 @@ bool TerminalSession::Start()
     }
     m_running = true;
     m_ui.RunningChanged(true);
-    LoadScript(m_profile, *this, m_prompt, m_script);
+    LoadScript(m_profile, *this, m_busyPrompt, m_script);
     if (m_script && m_hotkeys)
         m_hotkeys->SetFunctionKeyHook([this](int key) {
-            if (m_script)
+            RunWhenIdle([this, key] {
+                if (!m_script || m_closing)
+                    return;
+                BusyScope handler(*this);
                 m_script->FireOnFunctionKey(key);
+            });
         });
     m_ui.StatusChanged();
     if (m_verbose)
@@ -114,6 +144,9 @@ bool TerminalSession::OpenChannel()
     const auto& s = m_settings;
     constexpr int kWriteTimeout = 30;
     bool opened = false;
+    // The channel's messages while it opens go into the one report of a failure.
+    m_collectingOpenMessages = true;
+    m_openMessages.clear();
     switch (KindOfUseSerial(s.UseSerial)) {
     case ConnectionKind::Serial:
         opened = s.PortName.empty() ? m_serial.Open(
@@ -137,32 +170,41 @@ bool TerminalSession::OpenChannel()
     }
     CChannelBase& channel = CurrentChannel();
     const std::string reason = channel.LastErrorText();
+    std::vector<std::string> messages = std::move(m_openMessages);
+    m_openMessages.clear();
+    m_collectingOpenMessages = false;
     if (!opened && &channel == &m_net && s.IPAdr.empty()) {
-        // A server that found no peer has shown its own message, or the user cancelled.
+        // A server that found no peer reports only its own message (none when the user
+        // cancelled), with the advice under it.
         if (!reason.empty())
             std::fprintf(stderr, "ombrel: %s\n", reason.c_str());
+        if (!messages.empty()) {
+            m_busyPrompt.Beep();
+            m_busyPrompt.MessageBox(StartFailureReport({}, s, reason, messages), QString(), MsgButtons::Ok,
+                MsgIcon::Information);
+        }
         return false;
     }
     if (!opened) {
-        ReportStartFailure(tr("Failure starting the communication!"), reason);
+        ReportStartFailure(tr("Failure starting the communication!"), reason, messages);
         return false;
     }
     if (!channel.StartThreads(&m_queue)) {
-        ReportStartFailure(tr("Failed to alloc the necessary resources!"), {});
+        ReportStartFailure(tr("Failed to alloc the necessary resources!"), {}, {});
         return false;
     }
     return true;
 }
 
-void TerminalSession::ReportStartFailure(const QString& message, const std::string& reason)
+void TerminalSession::ReportStartFailure(
+    const QString& message, const std::string& reason, const std::vector<std::string>& messages)
 {
     if (!reason.empty())
         std::fprintf(stderr, "ombrel: %s\n", reason.c_str());
-    m_prompt.Beep();
-    // The device and the system's reason follow the message, so the user knows what to fix.
-    const QString text
-        = reason.empty() ? message : message + QStringLiteral("\n\n") + SystemText(reason);
-    m_prompt.MessageBox(text, QString(), MsgButtons::Ok, MsgIcon::Error);
+    m_busyPrompt.Beep();
+    // One box: the message, then the device's or peer's reason, then what to try.
+    m_busyPrompt.MessageBox(StartFailureReport(message, m_settings, reason, messages), QString(),
+        MsgButtons::Ok, MsgIcon::Error);
 }
 
 void TerminalSession::Stop()
@@ -171,6 +213,15 @@ void TerminalSession::Stop()
         m_ui.RunningChanged(false);
         return;
     }
+    if (m_stopping)
+        return;
+    if (IsBusy()) {
+        // Script code or a wait is on the stack: the script object must outlive it.
+        RunWhenIdle([this] { Stop(); });
+        return;
+    }
+    m_stopping = true;
+    BusyScope busy(*this); // OnStop and the wait after it run inside
     CChannelBase& channel = CurrentChannel();
     if (channel.IsOpen())
         channel.Close();
@@ -188,6 +239,7 @@ void TerminalSession::Stop()
             m_hotkeys->SetFunctionKeyHook({});
     }
     m_running = false;
+    m_stopping = false;
     m_ui.RunningChanged(false);
     if (m_verbose)
         std::fprintf(stderr, "ombrel: terminal mode stopped\n");
@@ -196,7 +248,81 @@ void TerminalSession::Stop()
 void TerminalSession::Restart()
 {
     Stop();
-    Start();
+    if (!m_running)
+        Start();
+}
+
+// --- busy steps and what waits for them ------------------------------------------------------
+
+void TerminalSession::RunWhenIdle(std::function<void()> action)
+{
+    if (!IsBusy() && m_deferred.empty()) {
+        action();
+        return;
+    }
+    m_deferred.push_back(std::move(action));
+    if (!IsBusy() && !m_deferredPosted) {
+        m_deferredPosted = true;
+        QMetaObject::invokeMethod(this, [this] { RunDeferred(); }, Qt::QueuedConnection);
+    }
+}
+
+void TerminalSession::LeaveBusy()
+{
+    if (--m_busy != 0 || m_deferred.empty() || m_deferredPosted)
+        return;
+    // From the event loop, not from here: the step that just ended may still have callers of its
+    // own on the stack (a display pass, a dialog).
+    m_deferredPosted = true;
+    QMetaObject::invokeMethod(this, [this] { RunDeferred(); }, Qt::QueuedConnection);
+}
+
+void TerminalSession::RunDeferred()
+{
+    m_deferredPosted = false;
+    // What came while these ran follows in the next round, so the event loop gets its turn.
+    for (std::size_t n = m_deferred.size(); n != 0 && !m_deferred.empty() && !IsBusy(); --n) {
+        auto action = std::move(m_deferred.front());
+        m_deferred.pop_front();
+        action();
+    }
+    if (!m_deferred.empty() && !IsBusy() && !m_deferredPosted) {
+        m_deferredPosted = true;
+        QMetaObject::invokeMethod(this, [this] { RunDeferred(); }, Qt::QueuedConnection);
+    }
+}
+
+void TerminalSession::BeginClosing()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    for (QEventLoop* wait : m_waits)
+        wait->quit();
+    m_net.CancelServerWait();
+}
+
+MsgResult TerminalSession::BusyPrompt::MessageBox(
+    const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon)
+{
+    if (m_session.m_closing) {
+        // Nobody is there to answer any more: the answer that lets the program go on ending.
+        switch (buttons) {
+        case MsgButtons::Ok:
+            return MsgResult::Ok;
+        case MsgButtons::YesNo:
+            return MsgResult::No;
+        default:
+            return MsgResult::Cancel;
+        }
+    }
+    BusyScope busy(m_session);
+    return m_session.m_prompt.MessageBox(text, caption, buttons, icon);
+}
+
+void TerminalSession::BusyPrompt::Beep()
+{
+    m_session.m_prompt.Beep();
 }
 
 // --- channel access --------------------------------------------------------------------------
@@ -259,7 +385,24 @@ bool TerminalSession::event(QEvent* event)
 int TerminalSession::OnChannelMessage(int lParam)
 {
     if (lParam == kChannelDataRestartRequest) {
-        Restart();
+        // A restart asked for by a connection the user stopped meanwhile is stale.
+        RunWhenIdle([this] {
+            if (m_running)
+                Restart();
+        });
+        return 0;
+    }
+    if (IsBusy() || !m_deferred.empty()) {
+        // The blocks stay queued; one pass over them follows what is already waiting. Readers
+        // need not post again meanwhile.
+        m_channelEventPending.store(true);
+        if (!m_dataDeferred) {
+            m_dataDeferred = true;
+            RunWhenIdle([this] {
+                m_dataDeferred = false;
+                OnChannelMessage(kChannelDataBlockQueued);
+            });
+        }
         return 0;
     }
     m_channelEventPending.store(false);
@@ -314,14 +457,18 @@ void TerminalSession::ProcessGatewayText(std::string_view bytes)
 
 void TerminalSession::FireOnStringData(const std::string& text)
 {
-    if (m_script)
-        m_script->FireOnStringData(text);
+    if (!m_script || m_closing)
+        return;
+    BusyScope handler(*this);
+    m_script->FireOnStringData(text);
 }
 
 void TerminalSession::FireOnByteData(std::string_view bytes)
 {
-    if (m_script)
-        m_script->FireOnByteData(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    if (!m_script || m_closing)
+        return;
+    BusyScope handler(*this);
+    m_script->FireOnByteData(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
 bool TerminalSession::AutoReplyArmed() const
@@ -355,12 +502,15 @@ bool TerminalSession::ApplyDisplayMapping(std::string& text, const std::string* 
 
 void TerminalSession::ShowWriteFailure(const std::string& text, std::function<void()> done)
 {
-    // Called on the writer thread: the box is shown on the UI thread.
+    // Called on the writer thread: the box is shown on the UI thread, one at a time.
     QMetaObject::invokeMethod(
         this,
         [this, text, done = std::move(done)] {
-            m_prompt.MessageBox(SystemText(text), QString(), MsgButtons::Ok, MsgIcon::Information);
-            done();
+            RunWhenIdle([this, text, done] {
+                m_busyPrompt.MessageBox(
+                    ChannelMessageText(text), QString(), MsgButtons::Ok, MsgIcon::Information);
+                done();
+            });
         },
         Qt::QueuedConnection);
 }
@@ -370,16 +520,22 @@ void TerminalSession::AskContinue(const std::string& text, std::function<void(bo
     QMetaObject::invokeMethod(
         this,
         [this, text, answer = std::move(answer)] {
-            answer(m_prompt.MessageBox(
-                       SystemText(text), QString(), MsgButtons::YesNo, MsgIcon::Information)
-                == MsgResult::Yes);
+            RunWhenIdle([this, text, answer] {
+                answer(m_busyPrompt.MessageBox(ChannelMessageText(text), QString(),
+                           MsgButtons::YesNo, MsgIcon::Information)
+                    == MsgResult::Yes);
+            });
         },
         Qt::QueuedConnection);
 }
 
 void TerminalSession::ShowMessage(const std::string& text)
 {
-    m_prompt.MessageBox(SystemText(text), QString(), MsgButtons::Ok, MsgIcon::Information);
+    if (m_collectingOpenMessages) {
+        m_openMessages.push_back(text);
+        return;
+    }
+    m_busyPrompt.MessageBox(ChannelMessageText(text), QString(), MsgButtons::Ok, MsgIcon::Information);
 }
 
 void TerminalSession::BeginServerWait(int socketType)
@@ -445,7 +601,7 @@ void TerminalSession::ClearDisplay()
 void TerminalSession::Beep(std::int32_t, std::uint32_t durationMs)
 {
     // No tone generator on a desktop: the bell, then the duration passes as the caller expects.
-    m_prompt.Beep();
+    m_busyPrompt.Beep();
     Wait(static_cast<int>(std::min<std::uint32_t>(durationMs, 60000)));
 }
 
@@ -475,8 +631,24 @@ void TerminalSession::StopScriptTimer()
 
 void TerminalSession::timerEvent(QTimerEvent* event)
 {
-    if (m_scriptTimer != 0 && event->timerId() == m_scriptTimer && m_script)
-        m_script->OnTimer(m_scriptTimerId);
+    if (m_scriptTimer == 0 || event->timerId() != m_scriptTimer || !m_script || m_closing)
+        return;
+    if (IsBusy() || !m_deferred.empty()) {
+        // Ticks during a busy step are one tick after it.
+        if (!m_timerDeferred) {
+            m_timerDeferred = true;
+            RunWhenIdle([this] {
+                m_timerDeferred = false;
+                if (!m_script || m_scriptTimer == 0 || m_closing)
+                    return;
+                BusyScope handler(*this);
+                m_script->OnTimer(m_scriptTimerId);
+            });
+        }
+        return;
+    }
+    BusyScope handler(*this);
+    m_script->OnTimer(m_scriptTimerId);
 }
 
 void TerminalSession::WaitAfterStop(int milliseconds)
@@ -486,12 +658,35 @@ void TerminalSession::WaitAfterStop(int milliseconds)
 
 void TerminalSession::Wait(int milliseconds)
 {
-    QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(
-            QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents,
-            static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
-    }
+    if (milliseconds <= 0 || m_closing)
+        return;
+    BusyScope busy(*this);
+    // A nested event loop sleeps in the system until the timer or an event comes. It delivers
+    // painting and posted events but no input; whatever would run script code or change the
+    // session sees the busy step and waits until it returned.
+    QEventLoop loop;
+    QTimer end;
+    end.setSingleShot(true);
+    end.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+    end.start(milliseconds);
+    m_waits.push_back(&loop);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    m_waits.pop_back();
+}
+
+void TerminalSession::PauseAfterWrite(int milliseconds)
+{
+    using Clock = std::chrono::steady_clock;
+    CChannelBase& channel = CurrentChannel();
+    const std::uint64_t ticket = channel.ChunksQueuedTotal();
+    std::optional<Clock::time_point> handedOff;
+    while (!m_closing && channel.IsOpen() && !(handedOff = channel.HandedOffAt(ticket)))
+        Wait(2);
+    const auto end = handedOff.value_or(Clock::now()) + std::chrono::milliseconds(milliseconds);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() > 0)
+        Wait(static_cast<int>(left.count()));
 }
 
 } // namespace ombrel

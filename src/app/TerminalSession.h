@@ -10,13 +10,19 @@
 #include "display/core/DisplayHooks.h"
 #include "script/IScriptHost.h"
 
+#include "platform/UserPrompt.h"
+
 #include <QObject>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+class QEventLoop;
 
 namespace ombrel {
 
@@ -24,7 +30,6 @@ class CFileTransfer;
 class CHotkeys;
 class COmbScript;
 class ITerminalUi;
-class IUserPrompt;
 class ProfileFile;
 class ReceivedBlockQueue;
 
@@ -80,8 +85,26 @@ public:
     /// WM_CHANNEL_DATA: lParam 1 restarts the terminal mode, anything else shows queued blocks.
     int OnChannelMessage(int lParam);
 
-    /// Waits on the UI thread while the window keeps painting (Beep, the wait after OnStop).
+    /// The one wait of the program (Beep, the wait after OnStop, the gateway tools' pauses): the
+    /// thread sleeps while the window keeps painting, and nothing else runs meanwhile. Received
+    /// blocks stay queued; timers, restart, stop and close requests are kept and handled in order
+    /// after it. Ends early once the program is closing.
     void Wait(int milliseconds);
+    /// A pause between writes measured on the wire: waits until the channel has handed what was
+    /// written so far to the device, then `milliseconds` from that moment.
+    void PauseAfterWrite(int milliseconds);
+
+    /// Script code, a wait or a message box of the session is on the stack.
+    [[nodiscard]] bool IsBusy() const { return m_busy > 0; }
+    /// Runs the action now, or after the outermost busy step has returned (in the order asked).
+    void RunWhenIdle(std::function<void()> action);
+    /// The program is closing: waits end at once, no message box opens and no script event fires
+    /// any more; open modal boxes are for the window to close.
+    void BeginClosing();
+    [[nodiscard]] bool IsClosing() const { return m_closing; }
+    /// The prompt of the session's message boxes (script reports, channel messages): while one is
+    /// open the session is busy.
+    IUserPrompt& Prompt() { return m_busyPrompt; }
 
     [[nodiscard]] COmbScript* Script() const { return m_script.get(); }
     IScriptHost& ScriptHost() { return *this; }
@@ -109,8 +132,27 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    class BusyScope;
+    /// Every message box of the session counts as a busy step; once closing, none opens.
+    class BusyPrompt : public IUserPrompt {
+    public:
+        explicit BusyPrompt(TerminalSession& session)
+            : m_session(session)
+        {
+        }
+        MsgResult MessageBox(const QString& text, const QString& caption, MsgButtons buttons,
+            MsgIcon icon) override;
+        void Beep() override;
+
+    private:
+        TerminalSession& m_session;
+    };
+
+    void LeaveBusy();
+    void RunDeferred();
     bool OpenChannel();
-    void ReportStartFailure(const QString& message, const std::string& reason);
+    void ReportStartFailure(
+        const QString& message, const std::string& reason, const std::vector<std::string>& messages);
     void ShowReceivedBlocks();
     void PostChannelData(int lParam);
 
@@ -157,7 +199,19 @@ private:
     std::uint32_t m_scriptTimerId = 0;
     std::atomic<bool> m_channelEventPending { false }; ///< a channel-data event is on its way
     bool m_running = false;
+    bool m_collectingOpenMessages = false; ///< the channel is opening: its messages wait for the report
+    std::vector<std::string> m_openMessages;
     bool m_verbose = false;
+
+    BusyPrompt m_busyPrompt { *this };
+    int m_busy = 0; ///< busy steps on the stack (script code, waits, message boxes, Start, Stop)
+    std::deque<std::function<void()>> m_deferred; ///< what came while busy, in order
+    bool m_deferredPosted = false;
+    bool m_dataDeferred = false; ///< a pass over the queued blocks is among the deferred
+    bool m_timerDeferred = false;
+    bool m_closing = false;
+    bool m_stopping = false;
+    std::vector<QEventLoop*> m_waits; ///< the waits on the stack, innermost last
 };
 
 } // namespace ombrel

@@ -12,4 +12,63 @@
         <translation>Fehler beim Starten der Kommunikation!</translation>
     </message>
 </context>
+<context>
+    <name>ombrel::FailureTexts</name>
+    <message>
+        <source>Check the multicast address and the own PC address of the connection.</source>
+        <translation>Prüfen Sie die Multicast-Adresse und die eigene PC-Adresse der Verbindung.</translation>
+    </message>
+    <message>
+        <source>Another program uses port %1: end it, or choose another port.</source>
+        <translation>Ein anderes Programm belegt Port %1: beenden Sie es oder wählen Sie einen anderen Port.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be reached: check the address and the network.</source>
+        <translation>%1 ist nicht erreichbar: prüfen Sie die Adresse und das Netzwerk.</translation>
+    </message>
+    <message>
+        <source>%1, port %2 does not answer: check the address and the network.</source>
+        <translation>%1, Port %2 antwortet nicht: prüfen Sie die Adresse und das Netzwerk.</translation>
+    </message>
+    <message>
+        <source>Nobody accepts connections at %1, port %2: is the server running?</source>
+        <translation>Niemand nimmt Verbindungen an %1, Port %2 an: läuft der Server?</translation>
+    </message>
+    <message>
+        <source>Error writing to port (%1)!</source>
+        <translation>Fehler beim Schreiben auf den Port (%1)!</translation>
+    </message>
+    <message>
+        <source>Error connecting to port (%1)!</source>
+        <translation>Fehler beim Verbinden mit dem Port (%1)!</translation>
+    </message>
+    <message>
+        <source>Error writing to port (timeout): the device did not take the data.</source>
+        <translation>Fehler beim Schreiben auf den Port (Zeitüberschreitung): das Gerät hat die Daten nicht angenommen.</translation>
+    </message>
+    <message>
+        <source>Error writing to port (blocking)! Continue?</source>
+        <translation>Fehler beim Schreiben auf den Port (blockiert)! Fortfahren?</translation>
+    </message>
+    <message>
+        <source>Error writing to port (timeout)! Packet is lost!</source>
+        <translation>Fehler beim Schreiben auf den Port (Zeitüberschreitung)! Das Paket ist verloren!</translation>
+    </message>
+    <message>
+        <source>Setting the outgoing multicast interface failed!</source>
+        <translation>Die Schnittstelle für ausgehende Multicasts konnte nicht eingestellt werden!</translation>
+    </message>
+    <message>
+        <source>Cannot join multicast group!</source>
+        <translation>Der Multicast-Gruppe kann nicht beigetreten werden!</translation>
+    </message>
+    <message>
+        <source>Cannot listen to configured port!</source>
+        <translation>Am eingestellten Port kann nicht gewartet werden!</translation>
+    </message>
+    <message>
+        <source>Port is already in use!</source>
+        <translation>Der Port ist bereits belegt!</translation>
+    </message>
+</context>
 </TS>

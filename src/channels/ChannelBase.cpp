@@ -151,6 +151,15 @@ std::int32_t CChannelBase::GetChunksWritten() const
     return m_chunksWritten.load();
 }
 
+std::optional<std::chrono::steady_clock::time_point> CChannelBase::HandedOffAt(
+    std::uint64_t ticket) const
+{
+    if (m_chunksTakenTotal.load() < ticket)
+        return std::nullopt;
+    using Clock = std::chrono::steady_clock;
+    return Clock::time_point(Clock::duration(m_lastTaken.load()));
+}
+
 bool CChannelBase::WriterBusyOrRunning() const
 {
     return m_writerRunning.load() || m_writer.joinable();
@@ -247,6 +256,8 @@ void CChannelBase::WriterThreadProc()
             // at the head, and only this thread or a Close after it has ended releases it.
             if (success)
                 success = WriteChunk(piece, length);
+            // The time first, so that whoever sees the count also sees a time at least this late.
+            m_lastTaken.store(std::chrono::steady_clock::now().time_since_epoch().count());
             std::lock_guard lock(m_queueMutex);
             if (finished)
                 FreeNode(finished);
@@ -440,6 +451,7 @@ bool CChannelBase::Close()
         m_queueHead = nullptr;
         m_queueTail = nullptr;
         // The chunks discarded here will never be taken; the totals agree again for the next Open.
+        m_lastTaken.store(std::chrono::steady_clock::now().time_since_epoch().count());
         m_chunksTakenTotal.store(m_chunksQueuedTotal.load());
     }
     {

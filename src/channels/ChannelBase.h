@@ -12,6 +12,7 @@
 #include <memory>
 #include <memory_resource>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -60,6 +61,11 @@ public:
     /// the chunks it discards as taken.
     [[nodiscard]] std::uint64_t ChunksQueuedTotal() const { return m_chunksQueuedTotal.load(); }
     [[nodiscard]] std::uint64_t ChunksTakenTotal() const { return m_chunksTakenTotal.load(); }
+    /// When the writer had taken every chunk up to the ChunksQueuedTotal() value `ticket` (handed
+    /// to the device, or dropped after a failure or by Close); empty while some are still
+    /// waiting or being written. Any thread.
+    [[nodiscard]] std::optional<std::chrono::steady_clock::time_point> HandedOffAt(
+        std::uint64_t ticket) const;
 
     /// Stops both threads, releases the device, the events, the queue and the private heap.
     /// Always true; safe on a closed object.
@@ -162,6 +168,7 @@ private:
     std::atomic<std::int32_t> m_chunksWritten { 0 };
     std::atomic<std::uint64_t> m_chunksQueuedTotal { 0 };
     std::atomic<std::uint64_t> m_chunksTakenTotal { 0 };
+    std::atomic<std::chrono::steady_clock::rep> m_lastTaken { 0 }; ///< steady clock ticks
 
     std::thread m_writer;
     std::thread m_reader;

@@ -127,26 +127,41 @@ bool CNetChannel::Open(const std::string& host, int port, int writeTimeout, int 
 bool CNetChannel::OpenTcpClient(int /*protocol*/)
 {
     int lastError = 0;
+    int systemError = 0;
+    bool unanswered = false;
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
         if (::connect(m_data, reinterpret_cast<const sockaddr*>(&m_destination), sizeof m_destination) == 0)
             return true;
-        lastError = WinsockError(errno, true);
+        systemError = errno;
+        // A repeated connect while the first is still under way reports EALREADY: it waits on.
+        if (systemError == EALREADY)
+            systemError = EINPROGRESS;
+        lastError = WinsockError(systemError, true);
         if (lastError != 10035)
             break;
         pollfd p { m_data, POLLOUT, 0 };
-        if (::poll(&p, 1, 1000) > 0) {
+        unanswered = ::poll(&p, 1, 1000) <= 0;
+        if (!unanswered) {
             // Writable means the attempt ended; whether it succeeded is in SO_ERROR.
             int soError = 0;
             socklen_t len = sizeof soError;
             ::getsockopt(m_data, SOL_SOCKET, SO_ERROR, &soError, &len);
             if (soError == 0)
                 return true;
+            systemError = soError;
             lastError = WinsockError(soError, true);
             break;
         }
     }
+    if (unanswered) {
+        // Nobody answered within the attempts: a time-out, named as such.
+        systemError = ETIMEDOUT;
+        lastError = WinsockError(ETIMEDOUT, true);
+    }
     const std::string text = "Error connecting to port (socket error: " + ConnectErrorName(lastError) + ")!";
-    SetLastErrorText(m_host + ": " + text);
+    // The reason names the peer and the system's view; the message box above has the rest.
+    SetLastErrorText(m_host + ":" + std::to_string(ntohs(m_destination.sin_port)) + ": "
+        + std::strerror(systemError));
     Message(text);
     CloseSocket(m_data);
     return false;

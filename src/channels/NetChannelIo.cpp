@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <vector>
 
 namespace ombrel {
@@ -15,6 +16,7 @@ namespace {
     constexpr auto kIdleWait = std::chrono::milliseconds(50);
     constexpr std::size_t kMaxDatagram = 65536;
     constexpr std::size_t kStreamTake = 65536;
+    constexpr std::size_t kDatagramsPerCall = 8;
 } // namespace
 
 void CNetChannel::ReaderLoop()
@@ -25,7 +27,15 @@ void CNetChannel::ReaderLoop()
     // system) and handed on in pieces of the read size, so its end is always a block's end.
     const std::size_t readSize = ReadSize();
     const bool datagrams = m_udp;
-    std::vector<std::uint8_t> buffer(datagrams ? kMaxDatagram : std::max(readSize, kStreamTake));
+    // Datagrams: several per system call, each in a slot of its own.
+    const std::size_t slots = datagrams ? kDatagramsPerCall : 1;
+    std::vector<std::uint8_t> buffer(
+        datagrams ? slots * kMaxDatagram : std::max(readSize, kStreamTake));
+    std::vector<iovec> iov(slots);
+    std::vector<mmsghdr> messages(slots);
+    std::vector<sockaddr_in> senders(slots);
+    for (std::size_t i = 0; i < slots; ++i)
+        iov[i] = { buffer.data() + i * kMaxDatagram, kMaxDatagram };
     bool readAgain = false; // the last read filled the buffer: more is likely waiting
     StoreReceivedInPieces(m_firstDatagram.data(), m_firstDatagram.size(), readSize);
     m_firstDatagram.clear();
@@ -44,11 +54,31 @@ void CNetChannel::ReaderLoop()
         readAgain = false;
         ssize_t n;
         if (datagrams) {
-            socklen_t len = sizeof m_source;
-            n = ::recvfrom(m_data, buffer.data(), buffer.size(), MSG_DONTWAIT,
-                reinterpret_cast<sockaddr*>(&m_source), &len);
-            if (n == 0)
-                continue; // an empty datagram carries no data; it is no close
+            for (std::size_t i = 0; i < slots; ++i) {
+                messages[i] = {};
+                messages[i].msg_hdr.msg_iov = &iov[i];
+                messages[i].msg_hdr.msg_iovlen = 1;
+                messages[i].msg_hdr.msg_name = &senders[i];
+                messages[i].msg_hdr.msg_namelen = sizeof senders[i];
+            }
+            const int got = ::recvmmsg(
+                m_data, messages.data(), static_cast<unsigned>(slots), MSG_DONTWAIT, nullptr);
+            if (got > 0) {
+                for (int i = 0; i < got; ++i) {
+                    // An empty datagram carries no data; it is no close.
+                    const std::size_t length = messages[static_cast<std::size_t>(i)].msg_len;
+                    if (length > 0)
+                        StoreReceivedInPieces(
+                            buffer.data() + static_cast<std::size_t>(i) * kMaxDatagram, length,
+                            readSize);
+                }
+                m_source = senders[static_cast<std::size_t>(got - 1)];
+                readAgain = static_cast<std::size_t>(got) == slots;
+                continue;
+            }
+            if (got == 0)
+                continue;
+            n = got;
         } else {
             n = ::recv(m_data, buffer.data(), buffer.size(), MSG_DONTWAIT);
         }

@@ -136,8 +136,8 @@ void CInputBar::EnableInputControls(bool enable)
     m_inputLine->setEnabled(enable);
     m_hexInput->setEnabled(enable);
     m_inputLine->clear();
-    const std::uint8_t empty = 0;
-    m_hexInput->SetData(&empty, 1);
+    // The hex input keeps its bytes: what the user typed and did not send survives a Stop and
+    // Start or a server's restart.
 }
 
 bool CInputBar::EditFocusedInput(int command)

@@ -48,7 +48,7 @@ public:
 
     /// Input line in text mode, hex input in hex mode.
     void ShowInputControls(bool hexMode);
-    /// Enables or disables the inputs and empties both.
+    /// Enables or disables the inputs and empties the input line.
     void EnableInputControls(bool enable);
     /// Copy, cut, clear or select all (their command numbers) on the input that has the focus;
     /// false when neither has it.

@@ -401,8 +401,37 @@ void CMainFrame::UpdateTitle()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    if (m_session->IsBusy()) {
+        // A wait, a script handler or a message box is on the stack: it ends at once, and the
+        // window closes after it has returned.
+        event->ignore();
+        if (!m_session->IsClosing()) {
+            m_session->BeginClosing();
+            m_session->RunWhenIdle([this] { close(); });
+        }
+        CloseModalWindows();
+        return;
+    }
     OnDestroy();
     event->accept();
+}
+
+void CMainFrame::RequestExit()
+{
+    m_session->BeginClosing();
+    CloseModalWindows();
+    close();
+    // exit, not quit: quit would ask the windows first, and a busy frame keeps its window until
+    // the step on the stack has returned.
+    QCoreApplication::exit(0);
+}
+
+void CMainFrame::CloseModalWindows()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isModal() && window->isVisible())
+            window->close();
+    }
 }
 
 void CMainFrame::OnDestroy()

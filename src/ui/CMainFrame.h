@@ -92,6 +92,10 @@ public:
     void OnTerminalStart();
     void OnTerminalStop();
 
+    /// SIGTERM and its kin: the program ends as by the close box, also from inside a wait, a
+    /// server wait or a message box, with the closing writes of the settings file.
+    void RequestExit();
+
     /// The terminal mode started or stopped (or a Start failed): commands and inputs follow.
     void OnRunningChanged(bool running);
     void UpdateStatusPanes();
@@ -105,6 +109,7 @@ protected:
 
 private:
     void EnableInputControls(bool enable);
+    void CloseModalWindows();
     void OnMainTimer();
     void OnHotkeyConfig();
     void OnCharMapping();

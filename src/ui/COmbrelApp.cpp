@@ -181,8 +181,9 @@ void COmbrelApp::WatchTerminationSignals()
         if (m_verbose)
             std::fprintf(stderr, "ombrel: terminating on signal\n");
         if (m_frame)
-            m_frame->close();
-        quit();
+            m_frame->RequestExit();
+        else
+            quit();
     });
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;

@@ -57,7 +57,7 @@ void FrameTerminalUi::BeginServerWait(int socketType)
 {
     // Without a parent: disabling the frame would disable its children too. Only the wait
     // dialog takes input meanwhile.
-    m_serverWait = std::make_unique<CWaitConnectDlg>(socketType);
+    m_serverWait = std::make_unique<CWaitConnectDlg>(socketType, nullptr, m_frame.Settings().PortNum);
     QObject::connect(m_serverWait.get(), &CWaitConnectDlg::Cancelled, &m_frame,
         [this] { m_frame.Session().CancelServerWait(); });
     m_frame.setEnabled(false);
@@ -131,7 +131,7 @@ void FrameVarionHost::StartSendProgress(int chunks) { m_frame.Files().StartSendP
 
 void FrameVarionHost::WaitKeepingUiPainted(int milliseconds)
 {
-    m_frame.Session().Wait(milliseconds);
+    m_frame.Session().PauseAfterWrite(milliseconds);
 }
 
 std::string FrameVarionHost::SettingsFilePath() const { return m_frame.Settings().settingsPath; }

@@ -184,7 +184,29 @@ namespace {
         EXPECT_FALSE(channel.IsOpen());
         EXPECT_EQ(host.Get(host.messages),
             std::vector<std::string> { "Error connecting to port (socket error: CONNECTION REFUSED)!" });
+        // The reason for the start failure's message names the peer once, not the box again.
+        EXPECT_EQ(channel.LastErrorText(), "127.0.0.1:" + std::to_string(port) + ": Connection refused");
         EXPECT_FALSE(channel.StartThreads(&queue));
+    }
+
+    TEST_F(ChannelsNetFixture, AnUnansweredConnectIsATimeOut)
+    {
+        // A listener that accepts nothing: once its queue is full, the system drops further
+        // connection requests unanswered.
+        const int port = FreePort(SOCK_STREAM);
+        Socket listener(::socket(AF_INET, SOCK_STREAM, 0));
+        sockaddr_in address = Loopback(port);
+        ASSERT_EQ(::bind(listener.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listener.fd(), 0), 0);
+        std::vector<Socket> queued;
+        for (int i = 0; i < 3; ++i) {
+            queued.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+            ::connect(queued.back().fd(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+        }
+        EXPECT_FALSE(channel.Open("127.0.0.1", port, 30, 1, false, "", ""));
+        EXPECT_EQ(host.Get(host.messages),
+            std::vector<std::string> { "Error connecting to port (socket error: TIME OUT)!" });
+        EXPECT_EQ(channel.LastErrorText(), "127.0.0.1:" + std::to_string(port) + ": Connection timed out");
     }
 
     TEST_F(ChannelsNetFixture, HostileHostTextsReachTheResolverUnchangedAndFailCleanly)

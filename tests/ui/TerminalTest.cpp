@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -254,6 +255,54 @@ private slots:
         QVERIFY(prompt.texts[0].startsWith(QStringLiteral("Failure starting the communication!\n\n")));
         QVERIFY2(prompt.texts[0].contains(QStringLiteral("no-such-tty: No such file or directory")),
             qPrintable(prompt.texts[0]));
+        // The triggered command checked itself; the state shown is the state.
+        QVERIFY(!frame.Action(ID_TERMINAL_START)->isChecked());
+        QVERIFY(frame.Action(ID_TERMINAL_STOP)->isChecked());
+    }
+
+    void hexInputKeepsUnsentBytesAcrossStopAndStart()
+    {
+        Pty pty;
+        WriteIni(QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\nProtocol=2\r\n").arg(pty.path));
+        CMainFrame frame(m_ini.toStdString(), 12);
+        RecordingPrompt prompt;
+        frame.SetPrompt(&prompt);
+        frame.RunCommand(ID_TERMINAL_START);
+        QVERIFY(frame.IsRunning());
+        const std::vector<std::uint8_t> typed { 0x01, 0xAB, 0x7F };
+        frame.InputBar()->HexInput()->SetData(typed);
+        frame.RunCommand(ID_TERMINAL_STOP);
+        frame.RunCommand(ID_TERMINAL_START);
+        QVERIFY(frame.IsRunning());
+        QCOMPARE(frame.InputBar()->HexInput()->Data(), typed);
+    }
+
+    void closingDuringABeepEndsItAndClosesAfterTheHandler()
+    {
+        Pty pty;
+        WriteIni(QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\nSets=Lab\r\nScriptLanguage=VBScript\r\n")
+                     .arg(pty.path));
+        QFile script(m_dir.filePath(QStringLiteral("Lab.ombs")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("Sub OmbScript_OnStart()\r\n    Beep 440, 20000\r\n    Display \"after\"\r\nEnd Sub\r\n"
+                     "Sub OmbScript_OnStop()\r\n    Display \"stop\"\r\nEnd Sub\r\n");
+        script.close();
+        CMainFrame frame(m_ini.toStdString(), 12);
+        RecordingPrompt prompt;
+        frame.SetPrompt(&prompt);
+        frame.show();
+        QTimer::singleShot(200, &frame, [&frame] { frame.close(); });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        frame.RunCommand(ID_TERMINAL_START);
+        QVERIFY2(elapsed.elapsed() < 10000, "the close ended the Beep");
+        QVERIFY2(frame.isVisible(), "the window waits for the handler to return");
+        QTRY_VERIFY(!frame.isVisible());
+        QVERIFY(!frame.IsRunning());
+        const std::string shown = frame.View()->PlainText();
+        QVERIFY2(shown.find("after") != std::string::npos, shown.c_str());
+        QVERIFY2(shown.find("stop") > shown.find("after") && shown.find("stop") == shown.rfind("stop"),
+            "OnStop ran once, after the handler");
     }
 
     void systemReasonsAreShownAsUtf8()

@@ -48,7 +48,7 @@ CCharMapDlg::CCharMapDlg(CharTextTable& frameTable, ProfileFile& profile, QWidge
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("text"));
     m_text->setMaxLength(kTextLimit);
-    auto* codeLabel = new QLabel(tr("Charcter code (hex):"), this);
+    auto* codeLabel = new QLabel(tr("Character code (hex):"), this);
     codeLabel->setBuddy(m_code);
     auto* textLabel = new QLabel(tr("Display text:"), this);
     textLabel->setBuddy(m_text);

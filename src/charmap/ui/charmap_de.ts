@@ -12,7 +12,7 @@
         <translation>Zeichenzuordnung aktivieren</translation>
     </message>
     <message>
-        <source>Charcter code (hex):</source>
+        <source>Character code (hex):</source>
         <translation>Zeichencode (hex):</translation>
     </message>
     <message>

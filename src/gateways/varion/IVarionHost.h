@@ -24,9 +24,9 @@ inline constexpr int kVarionConfigCommand = 32777;
 ///   its chunk count (0 when the channel is not open); EchoSent() is DisplayText(text,
 ///   colour 0, received = false) regardless of the local-echo option; StartSendProgress()
 ///   starts the main timer's percentage display; WaitKeepingUiPainted() pauses the UI thread
-///   for the given time while windows still repaint and no user input is taken
-///   (ombrel::VarionUiWait in the ui library does that and may be used as is; posted events
-///   such as received blocks and timers are delivered during the pause).
+///   for the given time, counted from the moment the bytes written so far were handed to the
+///   device, while windows still repaint and nothing else runs (the terminal session's wait:
+///   received blocks and timers wait until after the pause).
 /// All calls come on the UI thread.
 class IVarionHost {
 public:

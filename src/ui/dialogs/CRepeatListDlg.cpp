@@ -19,7 +19,7 @@ constexpr int kBytesRole = Qt::UserRole + 2;
 CRepeatListDlg::CRepeatListDlg(const std::vector<RepeatListEntry>& history, QWidget* parent)
     : QDialog(parent)
 {
-    setWindowTitle(tr("Transfered data..."));
+    setWindowTitle(tr("Transferred data..."));
     auto* hint = new QLabel(tr("To put a selected entry back into the input field, please "
                                "double-click or press the Enter key."),
         this);

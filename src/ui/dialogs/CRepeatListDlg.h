@@ -16,7 +16,7 @@ struct RepeatListEntry {
     bool hex = false; ///< a hex history text
 };
 
-/// "Transfered data...": the recently sent texts, sorted, to put one back into the input line.
+/// "Transferred data...": the recently sent texts, sorted, to put one back into the input line.
 ///
 /// The main frame opens it modally from command 32827 (Repeat input list, Shift+Ctrl+W) with its
 /// history in history order (entries 0 ... 15 of CInputLine::History(), empty ones may be passed,

@@ -136,8 +136,8 @@ void CSettingsDlg::CreateControls()
     m_stopBits = NumberEdit(m_serialGroup, "stopBits");
     m_parity = DropList(m_serialGroup, "parity", { tr("N (none)"), tr("E (even)"), tr("O (odd)") });
     m_protocol = DropList(m_serialGroup, "protocol",
-        { tr("None"), tr("XOn/XOff"), tr("Hardware (RTS/CTS/DTR/DTS)"), tr("Hardware (RTS/CTS)"),
-            tr("Hardware (DTR/DTS)") });
+        { tr("None"), tr("XOn/XOff"), tr("Hardware (RTS/CTS/DTR/DSR)"), tr("Hardware (RTS/CTS)"),
+            tr("Hardware (DTR/DSR)") });
     m_dtrOnOpen = new QCheckBox(tr("DTR on after open"), m_serialGroup);
     m_dtrOnOpen->setObjectName(QStringLiteral("dtrOnOpen"));
     m_rtsOnOpen = new QCheckBox(tr("RTS on after open"), m_serialGroup);

@@ -9,7 +9,7 @@
 
 namespace ombrel {
 
-CWaitConnectDlg::CWaitConnectDlg(int socketType, QWidget* parent)
+CWaitConnectDlg::CWaitConnectDlg(int socketType, QWidget* parent, int port)
     : QDialog(parent)
 {
     setWindowTitle(tr("Opening connection..."));
@@ -26,7 +26,16 @@ CWaitConnectDlg::CWaitConnectDlg(int socketType, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_text);
+    if (port > 0) {
+        auto* where = new QLabel(socketType == 1 ? tr("Listening on TCP port %1").arg(port)
+                                                 : tr("Listening on UDP port %1").arg(port),
+            this);
+        where->setObjectName(QStringLiteral("port"));
+        layout->addWidget(where);
+    }
     layout->addWidget(buttons);
+    // Wide enough that the window manager does not cut the title.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 160);
 }
 
 QString CWaitConnectDlg::Text() const

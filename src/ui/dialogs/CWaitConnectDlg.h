@@ -23,7 +23,8 @@ class CWaitConnectDlg : public QDialog {
     Q_OBJECT
 public:
     /// socketType 1 = TCP (waiting for a connection); any other value = UDP.
-    explicit CWaitConnectDlg(int socketType, QWidget* parent = nullptr);
+    /// `port` above 0 is named under the text ("Listening on port 9100").
+    explicit CWaitConnectDlg(int socketType, QWidget* parent = nullptr, int port = 0);
 
     /// A flag to set to 1 on cancel, besides the signal (may be null).
     void SetCancelFlag(std::int32_t* flag) { m_cancelFlag = flag; }

@@ -76,16 +76,16 @@
         <translation>XOn/XOff</translation>
     </message>
     <message>
-        <source>Hardware (RTS/CTS/DTR/DTS)</source>
-        <translation>Hardware (RTS/CTS/DTR/DTS)</translation>
+        <source>Hardware (RTS/CTS/DTR/DSR)</source>
+        <translation>Hardware (RTS/CTS/DTR/DSR)</translation>
     </message>
     <message>
         <source>Hardware (RTS/CTS)</source>
         <translation>Hardware (RTS/CTS)</translation>
     </message>
     <message>
-        <source>Hardware (DTR/DTS)</source>
-        <translation>Hardware (DTR/DTS)</translation>
+        <source>Hardware (DTR/DSR)</source>
+        <translation>Hardware (DTR/DSR)</translation>
     </message>
     <message>
         <source>Com port:</source>
@@ -254,6 +254,14 @@ Support: Bitte wenden Sie sich an Ihren Haldor-Händler.</translation>
 <context>
     <name>ombrel::CWaitConnectDlg</name>
     <message>
+        <source>Listening on UDP port %1</source>
+        <translation>Wartet an UDP-Port %1</translation>
+    </message>
+    <message>
+        <source>Listening on TCP port %1</source>
+        <translation>Wartet an TCP-Port %1</translation>
+    </message>
+    <message>
         <source>Opening connection...</source>
         <translation>Verbindung wird geöffnet...</translation>
     </message>
@@ -273,7 +281,7 @@ Support: Bitte wenden Sie sich an Ihren Haldor-Händler.</translation>
 <context>
     <name>ombrel::CRepeatListDlg</name>
     <message>
-        <source>Transfered data...</source>
+        <source>Transferred data...</source>
         <translation>Übertragene Daten...</translation>
     </message>
     <message>

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QEventLoop>
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeWidget>
@@ -19,7 +20,6 @@
 #include "VarionGatewaySim.h"
 #include "gateways/varion/VarionAddressFile.h"
 #include "gateways/varion/ui/CVarionConfigDlg.h"
-#include "gateways/varion/ui/VarionUiWait.h"
 #include "platform/ProfileFile.h"
 #include "platform/UserPrompt.h"
 #include "support/IniFixture.h"
@@ -398,17 +398,6 @@ private slots:
         QCoreApplication::removeTranslator(&german);
     }
 
-    void waitKeepsTheEventLoopRunning()
-    {
-        bool timerRan = false;
-        QTimer::singleShot(50, [&] { timerRan = true; });
-        QElapsedTimer elapsed;
-        elapsed.start();
-        VarionUiWait(300);
-        QVERIFY(elapsed.elapsed() >= 300);
-        QVERIFY(timerRan);
-    }
-
     void tableReachesAGatewayAfterThePause_data()
     {
         QTest::addColumn<bool>("overTcp");
@@ -453,7 +442,11 @@ private slots:
                     eraseWritten = VarionGatewaySim::Clock::now();
                 QCOMPARE(::write(ours, bytes.data(), bytes.size()), ssize_t(bytes.size()));
             };
-            m_host.onWait = [](int ms) { VarionUiWait(ms); };
+            m_host.onWait = [](int ms) {
+                QEventLoop pause;
+                QTimer::singleShot(ms, Qt::PreciseTimer, &pause, &QEventLoop::quit);
+                pause.exec(QEventLoop::ExcludeUserInputEvents);
+            };
 
             TestDlg dlg(m_host, m_prompt);
             Ctl<QCheckBox>(dlg, 1014)->setChecked(true);

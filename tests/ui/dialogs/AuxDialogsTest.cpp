@@ -44,6 +44,13 @@ private slots:
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Opening connection..."));
         QCOMPARE(dlg.Text(), text);
         QVERIFY(!dlg.isModal());
+        QVERIFY(!dlg.findChild<QLabel*>(QStringLiteral("port")));
+        // Named with its port; never narrower than its title.
+        CWaitConnectDlg named(socketType, nullptr, 9100);
+        const QLabel* port = named.findChild<QLabel*>(QStringLiteral("port"));
+        QVERIFY(port);
+        QVERIFY(port->text().endsWith(QStringLiteral(" port 9100")));
+        QVERIFY(named.minimumWidth() > named.fontMetrics().horizontalAdvance(named.windowTitle()));
     }
 
     void waitDialogCancelOnlyReports()
@@ -87,7 +94,7 @@ private slots:
         const std::vector<RepeatListEntry> history
             = { { "zeta", false }, { "", true }, { "01 02", true }, { "alpha", false } };
         CRepeatListDlg dlg(history);
-        QCOMPARE(dlg.windowTitle(), QStringLiteral("Transfered data..."));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Transferred data..."));
         auto* list = dlg.findChild<QTreeWidget*>(QStringLiteral("list"));
         QVERIFY(list && list->isHeaderHidden());
         QCOMPARE(list->topLevelItemCount(), 3);

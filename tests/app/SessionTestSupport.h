@@ -1,0 +1,150 @@
+#pragma once
+// What the terminal session tests share: the event loop, a recorder in place of the window, a pty.
+#include "app/ITerminalUi.h"
+#include "channels/ReceivedBlockQueue.h"
+#include "display/core/DisplayHooks.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <functional>
+#include <netinet/in.h>
+#include <pty.h>
+#include <string>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace ombrel::test {
+
+inline QCoreApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "app_terminal_session_test";
+    static char* argv[] = { name, nullptr };
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+/// Runs the event loop until `done` holds or the limit passes.
+inline bool Until(const std::function<bool()>& done, int limitMs = 5000)
+{
+    QDeadlineTimer deadline(limitMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ::usleep(1000);
+    }
+    return true;
+}
+
+struct RecordingUi : ITerminalUi {
+    std::vector<std::string> events;
+    std::string shown;
+    std::function<void(int)> onServerWait;
+
+    void PrepareStart() override { events.push_back("prepare"); }
+    void RunningChanged(bool running) override
+    {
+        events.push_back(running ? "running" : "stopped");
+    }
+    void StatusChanged() override { }
+    bool HasDisplay() const override { return true; }
+    IDisplayHooks* hooks = nullptr; ///< the session: received text goes on to the script as in the view
+    bool ShowReceivedBlocks(std::chrono::nanoseconds budget) override
+    {
+        const auto end = std::chrono::steady_clock::now() + budget;
+        while (auto block = ReceivedBlockQueue::Instance().TakeOldest()) {
+            const std::string text(block->bytes.begin(), block->bytes.end());
+            shown += text;
+            if (hooks && hooks->HasScriptObject())
+                hooks->FireOnStringData(text);
+            if (std::chrono::steady_clock::now() >= end)
+                return ReceivedBlockQueue::Instance().Size() != 0;
+        }
+        return false;
+    }
+    void ShowReceiveActivity() override { }
+    void BeginServerWait(int socketType) override
+    {
+        events.push_back("wait" + std::to_string(socketType));
+        if (onServerWait)
+            onServerWait(socketType);
+    }
+    void EndServerWait() override { events.push_back("waited"); }
+    bool IsHexMode() const override { return false; }
+    void SetHexInputData(const std::vector<std::uint8_t>&) override { }
+    void SetInputLineText(const std::string&) override { }
+    void SendInputLine() override { }
+    void DisplayText(const std::string& text, int, bool) override { shown += text; }
+    void ClearDisplay() override { }
+};
+
+
+struct Pty {
+    int master = -1;
+    int slave = -1;
+    std::string path;
+    Pty()
+    {
+        char name[128] = {};
+        if (::openpty(&master, &slave, name, nullptr, nullptr) == 0) {
+            path = name;
+            termios t {};
+            ::tcgetattr(slave, &t);
+            ::cfmakeraw(&t);
+            ::tcsetattr(slave, TCSANOW, &t);
+            ::fcntl(master, F_SETFL, O_NONBLOCK);
+        }
+    }
+    ~Pty()
+    {
+        ::close(master);
+        ::close(slave);
+    }
+    std::string Read(std::size_t expected) const
+    {
+        std::string out;
+        Until([&] {
+            char buf[256];
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n > 0)
+                out.append(buf, static_cast<std::size_t>(n));
+            return out.size() >= expected;
+        });
+        return out;
+    }
+};
+
+inline int FreeTcpPort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+inline int ConnectLoopback(int port)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+
+} // namespace ombrel::test

@@ -1,0 +1,88 @@
+"""Every way out ends the program: a signal while the TCP server waits for its peer, while a
+script's Beep waits, and while a script's error report is open; the closing writes of the
+settings file are done each time."""
+import os
+import pty
+import signal
+import socket
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from ombrel_e2e import Ombrel  # noqa: E402
+
+
+def free_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def port_in_use(port):
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        try:
+            s.bind(("127.0.0.1", port))
+            return False
+        except OSError:
+            return True
+
+
+def wait_until(condition, timeout=30):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return False
+
+
+class ClosingTest(unittest.TestCase):
+    def end_by_signal(self, app, sig=signal.SIGTERM):
+        app.proc.send_signal(sig)
+        code = app.proc.wait(timeout=30)
+        self.assertEqual(code, 0, app.stderr())
+        self.assertIn(b"UseKeyBar", app.read_ini(), "the closing writes were done")
+
+    def test_signals_during_the_server_wait_end_the_program(self):
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=sig):
+                port = free_port()
+                ini = "[Com]\r\nUseSerial=0\r\n[Net]\r\nIPAdr=\r\nPortNum=%d\r\nSocketType=1\r\n" % port
+                app = Ombrel("-Automation", ini_text=ini)
+                self.addCleanup(app.close)
+                self.assertTrue(wait_until(lambda: port_in_use(port)), app.stderr())
+                self.end_by_signal(app, sig)
+                self.assertFalse(port_in_use(port), "nobody listens any more")
+
+    def run_script(self, code):
+        master, slave = pty.openpty()
+        self.addCleanup(os.close, master)
+        self.addCleanup(os.close, slave)
+        work = tempfile.TemporaryDirectory(prefix="ombrel_closing_")
+        self.addCleanup(work.cleanup)
+        with open(os.path.join(work.name, "Lab.ombs"), "w") as f:
+            f.write(code)
+        ini = ("[Com]\r\nUseSerial=1\r\nPortName=%s\r\nProtocol=0\r\nSets=Lab\r\n"
+               "ScriptLanguage=VBScript\r\n" % os.ttyname(slave))
+        app = Ombrel("-Automation", ini_text=ini, cwd=work.name)
+        self.addCleanup(app.close)
+        return app
+
+    def test_sigterm_during_a_beep_ends_the_program(self):
+        app = self.run_script('Sub OmbScript_OnStart()\r\n    DebugStr "beeping"\r\n'
+                              '    Beep 440, 60000\r\nEnd Sub\r\n')
+        self.assertTrue(app.wait_for("beeping"), app.stderr())
+        self.end_by_signal(app)
+
+    def test_sigterm_while_an_error_report_is_open_ends_the_program(self):
+        app = self.run_script('Sub OmbScript_OnStart()\r\n    DebugStr "failing"\r\n'
+                              '    x = 1 / 0\r\nEnd Sub\r\n')
+        self.assertTrue(app.wait_for("failing"), app.stderr())
+        time.sleep(0.5)  # the report's box is open by now; ending must not depend on it
+        self.end_by_signal(app)
+
+
+if __name__ == "__main__":
+    unittest.main()
