@@ -141,6 +141,22 @@ void BM_VbsAppend(benchmark::State& state)
 }
 BENCHMARK(BM_VbsAppend)->Arg(20000)->Arg(200000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 
+// Assigning an array nested 100 deep, and writing into the copy: one level is copied.
+void BM_VbsDeepArrayAssign(benchmark::State& state)
+{
+    const char* code = "Dim a, b, i\na = Array(0)\nFor i = 1 To 100 : a = Array(a) : Next\n"
+                       "For i = 1 To 100000\n b = a\n b(0) = i\nNext\n";
+    for (auto _ : state) {
+        ombrel::vbs::VbsEngine engine;
+        NullSink sink;
+        engine.SetErrorSink(&sink);
+        if (!engine.ParseScriptText(code))
+            state.SkipWithError(sink.last.c_str());
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_VbsDeepArrayAssign)->Unit(benchmark::kMillisecond);
+
 void BM_VbsOnStringData2K(benchmark::State& state)
 {
     ombrel::vbs::VbsEngine engine;

@@ -31,40 +31,21 @@ struct DepthGuard {
 Interpreter::Interpreter()
     : m_err(std::make_shared<ErrObject>())
     , m_alive(std::make_shared<bool>(true))
-{
-    RegisterStringBuiltins(m_builtins);
-    RegisterConvertBuiltins(m_builtins);
-    RegisterMathBuiltins(m_builtins);
-    RegisterDateBuiltins(m_builtins);
-    RegisterObjectBuiltins(m_builtins);
-    RegisterConstants(m_constants);
-    m_frames.push_back(std::make_unique<Frame>());
-    m_frames.back()->id = m_nextFrameId++;
-}
+{ }
 
 Interpreter::~Interpreter()
 {
     Shutdown();
     // Variables go before the programs whose declarations their objects point into.
-    m_frames.clear();
-    m_items.clear();
+    m_stack.Clear();
+    m_realm.ClearItems();
     // Objects still alive now only keep each other alive: empty them so that the ring breaks.
-    std::vector<std::shared_ptr<Object>> survivors;
-    for (const auto& weak : m_tracked)
-        if (auto object = weak.lock())
-            survivors.push_back(std::move(object));
-    m_tracked.clear();
-    for (const auto& object : survivors)
-        object->ReleaseReferences();
+    m_objects.BreakRings();
 }
 
 void Interpreter::Track(const std::shared_ptr<Object>& object)
 {
-    if (m_tracked.size() >= m_trackedPruneAt) {
-        std::erase_if(m_tracked, [](const std::weak_ptr<Object>& w) { return w.expired(); });
-        m_trackedPruneAt = std::max<std::size_t>(1024, m_tracked.size() * 2);
-    }
-    m_tracked.push_back(object);
+    m_objects.Track(object);
 }
 
 std::size_t Interpreter::TokenLimit() const
@@ -77,8 +58,8 @@ std::size_t Interpreter::TokenLimit() const
 bool Interpreter::CheckMemory(std::size_t coming)
 {
     MemoryWalk walk;
-    walk.AddBytes(m_programBytes + m_tracked.capacity() * sizeof(m_tracked[0]));
-    for (const auto& frame : m_frames) {
+    walk.AddBytes(m_programBytes);
+    for (const auto& frame : m_stack.Frames()) {
         for (const auto& [name, value] : frame->vars) {
             walk.AddBytes(sizeof(Value) + name.capacity() + 64);
             walk.AddValue(value);
@@ -87,9 +68,7 @@ bool Interpreter::CheckMemory(std::size_t coming)
             walk.AddValue(v);
     }
     // Every object that can hold values is tracked, also those only a ring keeps alive.
-    for (const auto& weak : m_tracked)
-        if (auto object = weak.lock())
-            object->Footprint(walk);
+    m_objects.Footprint(walk);
     if (m_memory.Measured(walk.Total(), coming))
         return true;
     Raise(err::OutOfMemory);
@@ -105,10 +84,7 @@ void Interpreter::Shutdown()
 
 void Interpreter::RecoverFrames(std::size_t count)
 {
-    if (count == 0)
-        count = 1;
-    while (m_frames.size() > count)
-        m_frames.pop_back();
+    m_stack.TruncateTo(count);
     m_lastByRef.clear();
 }
 
@@ -126,7 +102,7 @@ void Interpreter::AddNamedItem(const std::string& name, std::shared_ptr<IScriptO
     if (object)
         item.object = std::make_shared<HostObject>(object);
     item.globalMembers = globalMembers;
-    m_items.push_back(std::move(item));
+    m_realm.AddItem(std::move(item));
 }
 
 bool Interpreter::Raise(int number, std::string description)
@@ -235,45 +211,40 @@ bool Interpreter::Compile(std::string_view text, std::unique_ptr<Program>& progr
 
 bool Interpreter::LoadProgram(std::unique_ptr<Program> program, bool global)
 {
-    // Procedures and classes are known before any global code of the text runs.
-    for (const ProcedureDecl* p : program->procedures)
-        m_procs[p->name] = p;
-    for (const ClassDecl* c : program->classes)
-        m_classes[c->name] = c;
-    if (program->optionExplicit)
-        m_optionExplicit = true;
-    Program* raw = program.get();
+    Program* raw = &m_realm.Add(std::move(program));
     {
-        Frame& target = global ? *m_frames.front() : *m_frames.back();
+        Frame& target = global ? m_stack.Global() : m_stack.Current();
         for (const std::string& name : raw->globals)
             Declare(target, name);
     }
     const bool keep = !raw->procedures.empty() || !raw->classes.empty();
-    m_programs.push_back(std::move(program));
-    std::unique_ptr<Frame> saved;
     std::vector<std::unique_ptr<Frame>> savedFrames;
-    if (global && m_frames.size() > 1) {
-        // ExecuteGlobal: run in the global frame, then return to the caller's frames.
-        while (m_frames.size() > 1) {
-            savedFrames.push_back(std::move(m_frames.back()));
-            m_frames.pop_back();
-        }
-    }
+    if (global) // ExecuteGlobal: run in the global frame, then return to the caller's frames
+        while (m_stack.Depth() > 1)
+            savedFrames.push_back(m_stack.Pop());
     if (!m_appendTargets.empty())
         KeepAppendTargets();
-    const Completion c = ExecBlock(raw->body);
+    Completion c = ExecBlock(raw->body);
     while (!savedFrames.empty()) {
-        m_frames.push_back(std::move(savedFrames.back()));
+        m_stack.Push(std::move(savedFrames.back()));
         savedFrames.pop_back();
     }
-    if (!keep && m_programs.back().get() == raw && m_entry > 1) {
+    if (!keep && m_realm.Last() == raw && m_entry > 1) {
         // Execute in a loop must not pile up trees (or cache entries) nobody refers to.
         if (m_lookups.size() == raw->endLookup)
             m_lookups.resize(raw->firstLookup);
         m_programBytes -= raw->sizeEstimate;
-        m_programs.pop_back();
+        m_realm.DropLast();
     }
-    return c.type != Completion::Type::Error;
+    return Finish(c);
+}
+
+bool Interpreter::Finish(Completion& c)
+{
+    if (c.type != Completion::Type::Error)
+        return true;
+    m_error = std::move(*c.error);
+    return false;
 }
 
 bool Interpreter::RunText(std::string_view text)
@@ -326,19 +297,18 @@ bool Interpreter::EvalText(std::string_view text, Value& result)
 
 bool Interpreter::HasProcedure(const std::string& lowerName) const
 {
-    return m_procs.count(lowerName) != 0;
+    return m_realm.FindProcedure(lowerName) != nullptr;
 }
 
 const ProcedureDecl* Interpreter::FindProcedure(const std::string& lowerName) const
 {
-    auto it = m_procs.find(lowerName);
-    return it == m_procs.end() ? nullptr : it->second;
+    return m_realm.FindProcedure(lowerName);
 }
 
 bool Interpreter::CallGlobal(const std::string& lowerName, std::vector<Value>& args, Value& result)
 {
-    auto it = m_procs.find(lowerName);
-    if (it == m_procs.end())
+    const ProcedureDecl* proc = m_realm.FindProcedure(lowerName);
+    if (!proc)
         return Raise(35);
     DepthGuard entry(m_entry);
     char marker = 0;
@@ -347,7 +317,7 @@ bool Interpreter::CallGlobal(const std::string& lowerName, std::vector<Value>& a
         m_stackBase = reinterpret_cast<std::uintptr_t>(&marker);
         StartClock();
     }
-    return CallProcedure(*it->second, nullptr, args, result);
+    return CallProcedure(*proc, nullptr, args, result);
 }
 
 bool Interpreter::CallProcedure(const ProcedureDecl& proc, ClassInstance* me, std::vector<Value>& args,
@@ -367,8 +337,7 @@ bool Interpreter::CallProcedure(const ProcedureDecl& proc, ClassInstance* me, st
     if (!m_appendTargets.empty())
         KeepAppendTargets();
     DepthGuard depth(m_depth);
-    auto frame = std::make_unique<Frame>();
-    frame->id = m_nextFrameId++;
+    auto frame = m_stack.NewFrame();
     frame->proc = &proc;
     frame->me = me;
     if (me)
@@ -382,11 +351,10 @@ bool Interpreter::CallProcedure(const ProcedureDecl& proc, ClassInstance* me, st
     const bool returnsValue = proc.procKind == ProcKind::Function || proc.procKind == ProcKind::PropertyGet;
     if (returnsValue)
         frame->vars.try_emplace(proc.name, Value());
-    m_frames.push_back(std::move(frame));
+    m_stack.Push(std::move(frame));
     const int savedLine = m_line;
-    const Completion c = ExecBlock(proc.body);
-    std::unique_ptr<Frame> done = std::move(m_frames.back());
-    m_frames.pop_back();
+    Completion c = ExecBlock(proc.body);
+    std::unique_ptr<Frame> done = m_stack.Pop();
     m_line = savedLine;
     m_lastByRef.assign(proc.params.size(), false);
     for (std::size_t k = 0; k < args.size(); ++k) {
@@ -395,7 +363,7 @@ bool Interpreter::CallProcedure(const ProcedureDecl& proc, ClassInstance* me, st
             args[k] = std::move(done->vars[proc.params[k].name]);
         }
     }
-    if (c.type == Completion::Type::Error)
+    if (!Finish(c))
         return false;
     if (returnsValue)
         result = std::move(done->vars[proc.name]);
@@ -411,12 +379,12 @@ bool Interpreter::NewInstance(const std::string& className, Value& out)
         const Builtin* b = FindBuiltin("__newregexp");
         return b && b->fn(*this, none, out);
     }
-    auto it = m_classes.find(className);
-    if (it == m_classes.end())
+    const ClassDecl* decl = m_realm.FindClass(className);
+    if (!decl)
         return Raise(506, std::string(ErrorDescription(506)) + ": '" + className + "'");
-    if (!ChargeMemory(sizeof(ClassInstance) + it->second->fields.size() * 200))
+    if (!ChargeMemory(sizeof(ClassInstance) + decl->fields.size() * 200))
         return false;
-    auto instance = std::make_shared<ClassInstance>(*this, *it->second);
+    auto instance = std::make_shared<ClassInstance>(*this, *decl);
     Track(instance);
     out = Value::Obj(instance);
     return instance->Initialize(*this);
@@ -432,7 +400,7 @@ bool Interpreter::InvokeObject(const Value& target, const std::string& name, std
     std::shared_ptr<Object> hold = target.obj; // the call may drop the last other reference
     if (auto* inst = dynamic_cast<ClassInstance*>(hold.get())) {
         bool found = false;
-        const bool inside = !m_frames.empty() && m_frames.back()->me == inst;
+        const bool inside = m_stack.Current().me == inst;
         const bool ok = inst->InvokeMember(*this, name, args, kind, result, inside, found);
         if (!found)
             return Raise(438, std::string(ErrorDescription(438)) + ": '"
@@ -470,8 +438,8 @@ Value& Interpreter::Declare(Frame& frame, const std::string& name)
 
 Value* Interpreter::Lookup(const IdentifierExpr& id)
 {
-    const Frame& f = *m_frames.back();
-    const Frame& g = *m_frames.front();
+    const Frame& f = m_stack.Current();
+    const Frame& g = m_stack.Global();
     LookupCache& c = m_lookups[id.lookup];
     if (c.slot && c.frame == f.id && c.epoch == f.epoch && c.globalEpoch == g.epoch)
         return c.slot;
@@ -483,14 +451,14 @@ Value* Interpreter::Lookup(const IdentifierExpr& id)
 
 Value* Interpreter::FindVariable(const std::string& name)
 {
-    Frame& f = *m_frames.back();
+    Frame& f = m_stack.Current();
     if (auto it = f.vars.find(name); it != f.vars.end())
         return &it->second;
     if (f.me)
         if (Value* field = f.me->Field(name))
             return field;
-    if (m_frames.size() > 1) {
-        Frame& g = *m_frames.front();
+    if (m_stack.Depth() > 1) {
+        Frame& g = m_stack.Global();
         if (auto it = g.vars.find(name); it != g.vars.end())
             return &it->second;
     }
@@ -499,18 +467,18 @@ Value* Interpreter::FindVariable(const std::string& name)
 
 bool Interpreter::IsConst(const std::string& name) const
 {
-    if (m_constants.count(name) && !m_frames.back()->vars.count(name) && !m_frames.front()->vars.count(name))
+    if (m_library.Constant(name) && !m_stack.Current().vars.count(name)
+        && !m_stack.Global().vars.count(name))
         return true;
-    const Frame& f = *m_frames.back();
+    const Frame& f = m_stack.Current();
     if (f.vars.count(name))
         return f.consts.count(name) != 0;
-    return m_frames.front()->consts.count(name) != 0;
+    return m_stack.Global().consts.count(name) != 0;
 }
 
 const Builtin* Interpreter::FindBuiltin(const std::string& name) const
 {
-    auto it = m_builtins.find(name);
-    return it == m_builtins.end() ? nullptr : &it->second;
+    return m_library.Find(name);
 }
 
 Value Interpreter::FromHost(const ScriptValue& v)

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "Ast.h"
+#include "BuiltinLibrary.h"
+#include "CallStack.h"
 #include "Errors.h"
 #include "Lexer.h"
 #include "MemoryMeter.h"
 #include "Object.h"
+#include "ObjectTracker.h"
+#include "Realm.h"
 #include "script/ScriptEngine.h"
 
 #include <chrono>
@@ -33,37 +37,28 @@ struct InterpreterHooks {
         inputBox;
 };
 
-/// How a statement list ended.
+/// How a statement or a statement list ended; a failed one carries its error out.
 struct Completion {
     enum class Type { Normal, Exit, Error } type = Type::Normal;
     ExitKind exit = ExitKind::Sub;
+    std::unique_ptr<RuntimeError> error; ///< set with Type::Error
 
     static Completion Normal() { return {}; }
-    static Completion Error() { return { Type::Error, ExitKind::Sub }; }
-    static Completion Exit(ExitKind k) { return { Type::Exit, k }; }
+    static Completion Error(RuntimeError e)
+    {
+        Completion c;
+        c.type = Type::Error;
+        c.error = std::make_unique<RuntimeError>(std::move(e));
+        return c;
+    }
+    static Completion Exit(ExitKind k)
+    {
+        Completion c;
+        c.type = Type::Exit;
+        c.exit = k;
+        return c;
+    }
     bool IsNormal() const { return type == Type::Normal; }
-};
-
-/// Variables of one procedure call (or of the global code).
-struct Frame {
-    std::unordered_map<std::string, Value> vars; // node-based: element addresses are stable
-    std::uint64_t id = 0; ///< unique per frame, never reused
-    std::uint64_t epoch = 0; ///< counts variables added after the frame started
-    std::unordered_set<std::string> consts;
-    const ProcedureDecl* proc = nullptr;
-    ClassInstance* me = nullptr;
-    std::shared_ptr<Object> meHold; ///< keeps `me` alive during the call
-    bool resumeNext = false;
-    std::vector<Value> withStack;
-};
-
-/// A host-visible callable built into the language.
-using BuiltinFn = bool (*)(Interpreter& in, std::vector<Value>& args, Value& result);
-struct Builtin {
-    BuiltinFn fn = nullptr;
-    int minArgs = 0;
-    int maxArgs = 0;
-    bool rawArgs = false; ///< objects are passed as they are, not read through their default
 };
 
 /// Tree-walking evaluator holding the global state of one script.
@@ -100,7 +95,7 @@ public:
     std::size_t MemoryInUse() const { return m_memory.LastMeasured(); }
     std::size_t MaxStringLength() const { return m_maxString; }
     std::size_t MaxArrayElements() const { return m_maxArray; }
-    std::size_t FrameCount() const { return m_frames.size(); }
+    std::size_t FrameCount() const { return m_stack.Depth(); }
     /// After an allocation failure unwound the evaluator: drop the frames it left behind.
     void RecoverFrames(std::size_t count);
 
@@ -134,7 +129,7 @@ public:
     bool EvalText(std::string_view text, Value& result);
     ErrObject& Err() { return *m_err; }
     std::shared_ptr<Object> ErrHandle() const;
-    Frame& CurrentFrame() { return *m_frames.back(); }
+    Frame& CurrentFrame() { return m_stack.Current(); }
     bool IsAlive() const { return !m_shutdown; }
     std::shared_ptr<bool> AliveToken() const { return m_alive; }
     static Value FromHost(const ombrel::ScriptValue& v);
@@ -155,12 +150,6 @@ private:
         Value* var = nullptr;
         std::vector<std::int64_t> index;
     };
-    struct NamedItem {
-        std::string name;
-        std::shared_ptr<Object> object;
-        std::shared_ptr<IScriptObject> host;
-        bool globalMembers = false;
-    };
 
     // Programs
     bool LoadProgram(std::unique_ptr<Program> program, bool global);
@@ -168,7 +157,11 @@ private:
     std::size_t TokenLimit() const;
     bool Compile(std::string_view text, std::unique_ptr<Program>& program);
 
-    // Statements (InterpreterStmt.cpp)
+    // Statements (InterpreterStmt.cpp). Expressions raise into m_error; the statement that
+    // failed moves it into its Completion, which carries it out of the blocks.
+    Completion Failed() { return Completion::Error(std::move(m_error)); }
+    /// A Completion that leaves the statements: its error becomes the one reported.
+    bool Finish(Completion& c);
     Completion ExecBlock(const Block& block);
     Completion ExecStmt(const Stmt& stmt);
     Completion ExecAssign(const AssignStmt& s);
@@ -217,21 +210,19 @@ public:
     Value& Declare(Frame& frame, const std::string& name);
     bool IsConst(const std::string& name) const;
     const Builtin* FindBuiltin(const std::string& name) const;
-    bool OptionExplicit() const { return m_optionExplicit; }
+    bool OptionExplicit() const { return m_realm.OptionExplicit(); }
 
 private:
     InterpreterHooks m_hooks;
-    std::unordered_map<std::string, Builtin> m_builtins;
-    std::unordered_map<std::string, Value> m_constants;
-    std::unordered_map<std::string, const ProcedureDecl*> m_procs;
-    std::unordered_map<std::string, const ClassDecl*> m_classes;
-    std::vector<NamedItem> m_items;
-    std::vector<std::unique_ptr<Program>> m_programs;
-    std::vector<std::unique_ptr<Frame>> m_frames;
+    // The parts the interpreter is made of.
+    BuiltinLibrary m_library;
+    Realm m_realm;
+    CallStack m_stack;
+    ObjectTracker m_objects;
     std::shared_ptr<ErrObject> m_err;
     RuntimeError m_error;
     std::shared_ptr<bool> m_alive;
-    std::vector<bool> m_lastByRef;
+    std::vector<bool> m_lastByRef; ///< ByRef mask of the procedure that returned last
     /// Where a use of a name found its variable last; valid while the same frame runs and
     /// neither it nor the global frame gained variables since (see Lookup).
     struct LookupCache {
@@ -248,8 +239,6 @@ private:
         bool taken = false;
     };
     std::vector<AppendTarget*> m_appendTargets;
-    std::vector<std::weak_ptr<Object>> m_tracked;
-    std::size_t m_trackedPruneAt = 1024; ///< ByRef mask of the procedure that returned last
     MemoryMeter m_memory;
     std::size_t m_programBytes = 0; ///< estimate for the syntax trees kept
     std::size_t m_maxString = 64u << 20;
@@ -264,18 +253,9 @@ private:
     std::uintptr_t m_stackBase = 0; ///< stack address at the outermost entry
     std::size_t m_stackBudget = 3u << 20;
     int m_depth = 0;
-    std::uint64_t m_nextFrameId = 1;
     int m_entry = 0;
     int m_line = 0;
-    bool m_optionExplicit = false;
     bool m_shutdown = false;
 };
-
-void RegisterStringBuiltins(std::unordered_map<std::string, Builtin>& table);
-void RegisterConvertBuiltins(std::unordered_map<std::string, Builtin>& table);
-void RegisterMathBuiltins(std::unordered_map<std::string, Builtin>& table);
-void RegisterDateBuiltins(std::unordered_map<std::string, Builtin>& table);
-void RegisterObjectBuiltins(std::unordered_map<std::string, Builtin>& table);
-void RegisterConstants(std::unordered_map<std::string, Value>& table);
 
 } // namespace ombrel::vbs

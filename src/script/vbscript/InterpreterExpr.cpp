@@ -141,11 +141,11 @@ bool Interpreter::CallByName(const std::string& name, const std::string& origina
         if (found)
             return ok;
     }
-    if (auto p = m_procs.find(name); p != m_procs.end())
-        return CallProcedure(*p->second, nullptr, args, out);
+    if (const ProcedureDecl* p = m_realm.FindProcedure(name))
+        return CallProcedure(*p, nullptr, args, out);
     if (!hadArgs)
-        if (auto c = m_constants.find(name); c != m_constants.end()) {
-            out = c->second;
+        if (const Value* c = m_library.Constant(name)) {
+            out = *c;
             return true;
         }
     if (const Builtin* b = FindBuiltin(name)) {
@@ -166,7 +166,7 @@ bool Interpreter::CallByName(const std::string& name, const std::string& origina
             return true;
         return (out.s.size() <= m_maxString || Raise(14)) && ChargeMemory(out.s.size());
     }
-    for (const NamedItem& item : m_items) {
+    for (const NamedItem& item : m_realm.Items()) {
         if (item.name == name && item.object) {
             if (!hadArgs) {
                 out = Value::Obj(item.object);
@@ -175,12 +175,12 @@ bool Interpreter::CallByName(const std::string& name, const std::string& origina
             return item.object->Invoke(*this, "", args, InvokeKind::Get, out);
         }
     }
-    for (const NamedItem& item : m_items) {
+    for (const NamedItem& item : m_realm.Items()) {
         if (item.globalMembers && item.host && item.host->HasMethod(name))
             return item.object->Invoke(*this, name, args, InvokeKind::Get, out);
     }
     if (!hadArgs && !asStatement) {
-        if (m_optionExplicit)
+        if (m_realm.OptionExplicit())
             return Raise(500, std::string(ErrorDescription(500)) + ": '" + original + "'");
         out = Value();
         return true;

@@ -21,13 +21,13 @@ bool IsIntegral(const Value& v)
 Completion Interpreter::ExecBlock(const Block& block)
 {
     for (const StmtPtr& stmt : block) {
-        const Completion c = ExecStmt(*stmt);
+        Completion c = ExecStmt(*stmt);
         if (c.type == Completion::Type::Normal)
             continue;
         if (c.type == Completion::Type::Error) {
             Frame& f = CurrentFrame();
-            if (f.resumeNext && !m_error.fatal) {
-                m_err->Set(m_error);
+            if (f.resumeNext && !c.error->fatal) {
+                m_err->Set(*c.error);
                 continue;
             }
         }
@@ -51,9 +51,9 @@ bool Interpreter::Condition(const Expr& e, bool& out)
 Completion Interpreter::ExecStmt(const Stmt& stmt)
 {
     if (!Step())
-        return Completion::Error();
+        return Failed();
     m_line = stmt.line;
-    auto result = [](bool ok) { return ok ? Completion::Normal() : Completion::Error(); };
+    auto result = [this](bool ok) { return ok ? Completion::Normal() : Failed(); };
     switch (stmt.kind) {
     case Stmt::Kind::Assign: return ExecAssign(static_cast<const AssignStmt&>(stmt));
     case Stmt::Kind::Call: {
@@ -84,7 +84,7 @@ Completion Interpreter::ExecStmt(const Stmt& stmt)
         for (const auto& [name, expr] : static_cast<const ConstStmt&>(stmt).items) {
             Value v;
             if (!Eval(*expr, v))
-                return Completion::Error();
+                return Failed();
             AssignSlot(Declare(f, name), std::move(v));
             f.consts.insert(name);
         }
@@ -120,12 +120,13 @@ bool Interpreter::AssignVariable(const std::string& name, Value value, bool isSe
         : nullptr;
     Value* found = target ? Lookup(*target) : FindVariable(name);
     if (Value* v = found) {
-        if ((!m_frames.back()->consts.empty() || !m_frames.front()->consts.empty()) && IsConst(name))
+        if ((!m_stack.Current().consts.empty() || !m_stack.Global().consts.empty())
+            && IsConst(name))
             return Raise(501, std::string(ErrorDescription(501)) + ": '" + name + "'");
         AssignSlot(*v, isSet ? std::move(value) : CopyValue(std::move(value)));
         return true;
     }
-    if (m_constants.count(name))
+    if (m_library.Constant(name))
         return Raise(501, std::string(ErrorDescription(501)) + ": '" + name + "'");
     Frame& f = CurrentFrame();
     if (f.me) {
@@ -138,7 +139,7 @@ bool Interpreter::AssignVariable(const std::string& name, Value value, bool isSe
             return ok;
         value = std::move(args.back());
     }
-    if (m_optionExplicit) {
+    if (m_realm.OptionExplicit()) {
         const std::string& shown = target ? target->original : name;
         return Raise(500, std::string(ErrorDescription(500)) + ": '" + shown + "'");
     }
@@ -194,7 +195,7 @@ bool Interpreter::AssignTo(const Expr& target, Value value, bool isSet)
                 if (found)
                     return ok;
             }
-            if (!v && m_optionExplicit)
+            if (!v && m_realm.OptionExplicit())
                 return Raise(500, std::string(ErrorDescription(500)) + ": '" + id.original + "'");
             return Raise(13, std::string(ErrorDescription(13)) + ": '" + id.original + "'");
         }
@@ -248,7 +249,8 @@ bool Interpreter::AppendInPlace(const AssignStmt& s, Completion& done)
     Value* var = Lookup(target);
     if (!var || (var->type != VType::String && var->type != VType::Empty))
         return false;
-    if ((!m_frames.back()->consts.empty() || !m_frames.front()->consts.empty()) && IsConst(target.name))
+    if ((!m_stack.Current().consts.empty() || !m_stack.Global().consts.empty())
+        && IsConst(target.name))
         return false;
 
     AppendTarget pending { var, {}, false };
@@ -261,7 +263,7 @@ bool Interpreter::AppendInPlace(const AssignStmt& s, Completion& done)
     for (std::size_t k = count; k-- > 0;) {
         Value v;
         if (!EvalPlain(*rights[k], v)) {
-            done = Completion::Error();
+            done = Failed();
             return true;
         }
         if (v.type == VType::Null)
@@ -272,7 +274,7 @@ bool Interpreter::AppendInPlace(const AssignStmt& s, Completion& done)
         }
         std::string piece;
         if (!Fail(v.type == VType::Array ? 13 : ToStr(v, piece))) {
-            done = Completion::Error();
+            done = Failed();
             return true;
         }
         tail += piece;
@@ -282,16 +284,16 @@ bool Interpreter::AppendInPlace(const AssignStmt& s, Completion& done)
         whole += tail;
         const bool ok = whole.size() <= m_maxString ? AssignTo(*s.target, Value::Str(std::move(whole)), false)
                                                     : Raise(14);
-        done = ok ? Completion::Normal() : Completion::Error();
+        done = ok ? Completion::Normal() : Failed();
         return true;
     }
     if (var->s.size() + tail.size() > m_maxString) {
         Raise(14);
-        done = Completion::Error();
+        done = Failed();
         return true;
     }
     if (!ChargeMemory(tail.size())) {
-        done = Completion::Error();
+        done = Failed();
         return true;
     }
     if (var->type == VType::Empty) {
@@ -313,15 +315,15 @@ Completion Interpreter::ExecAssign(const AssignStmt& s)
     Value v;
     if (s.isSet) {
         if (!Eval(*s.value, v))
-            return Completion::Error();
+            return Failed();
         if (v.type != VType::Object) {
             Raise(424);
-            return Completion::Error();
+            return Failed();
         }
     } else if (!EvalPlain(*s.value, v)) {
-        return Completion::Error();
+        return Failed();
     }
-    return AssignTo(*s.target, std::move(v), s.isSet) ? Completion::Normal() : Completion::Error();
+    return AssignTo(*s.target, std::move(v), s.isSet) ? Completion::Normal() : Failed();
 }
 
 bool Interpreter::EvalBounds(const std::vector<ExprPtr>& exprs, std::vector<std::int64_t>& upper)
@@ -356,7 +358,7 @@ Completion Interpreter::ExecDim(const DimStmt& s)
         if (item.isArray) {
             std::vector<std::int64_t> upper;
             if (!EvalBounds(item.bounds, upper))
-                return Completion::Error();
+                return Failed();
             v = MakeArray(upper);
             v.arr->fixedSize = !item.bounds.empty();
         }
@@ -370,25 +372,25 @@ Completion Interpreter::ExecReDim(const ReDimStmt& s)
     for (const DimItem& item : s.items) {
         std::vector<std::int64_t> upper;
         if (!EvalBounds(item.bounds, upper))
-            return Completion::Error();
+            return Failed();
         Value* v = FindVariable(item.name);
         if (!v)
             v = &Declare(CurrentFrame(), item.name); // ReDim declares as well
         if (v->type == VType::Array && v->arr && v->arr->fixedSize) {
             Raise(10);
-            return Completion::Error();
+            return Failed();
         }
         Value fresh = MakeArray(upper);
         if (s.preserve && v->type == VType::Array && v->arr && !v->arr->upper.empty()) {
             const ArrayData& old = *v->arr;
             if (old.upper.size() != upper.size()) {
                 Raise(9);
-                return Completion::Error();
+                return Failed();
             }
             for (std::size_t d = 0; d + 1 < upper.size(); ++d)
                 if (old.upper[d] != upper[d]) {
                     Raise(9);
-                    return Completion::Error();
+                    return Failed();
                 }
             // The last dimension varies slowest, so the kept elements form a prefix.
             const std::size_t keep = std::min(old.items.size(), fresh.arr->items.size());
@@ -418,7 +420,7 @@ Completion Interpreter::ExecIf(const IfStmt& s)
         bool t = false;
         if (!Condition(*s.conditions[k], t)) {
             if (!ResumeIntoBody())
-                return Completion::Error();
+                return Failed();
             t = true;
         }
         if (t)
@@ -432,7 +434,7 @@ Completion Interpreter::ExecSelect(const SelectStmt& s)
     Value subject;
     if (!EvalPlain(*s.subject, subject)) {
         if (!ResumeIntoBody())
-            return Completion::Error();
+            return Failed();
         subject = Value(); // the Case tests that follow compare with Empty
     }
     const bool subjectLiteral = s.subject->kind == Expr::Kind::Literal;
@@ -448,7 +450,7 @@ Completion Interpreter::ExecSelect(const SelectStmt& s)
             bool match = false;
             if (!compare(*test.first, r)) {
                 if (!ResumeIntoBody())
-                    return Completion::Error();
+                    return Failed();
                 return ExecBlock(s.blocks[k]);
             }
             if (r == 2)
@@ -461,7 +463,7 @@ Completion Interpreter::ExecSelect(const SelectStmt& s)
                 int r2 = 0;
                 if (!compare(*test.second, r2)) {
                     if (!ResumeIntoBody())
-                        return Completion::Error();
+                        return Failed();
                     return ExecBlock(s.blocks[k]);
                 }
                 match = r2 != 2 && r2 <= 0;
@@ -491,7 +493,7 @@ Completion Interpreter::ExecFor(const ForStmt& s)
     double start = 0, end = 0, inc = 0;
     if (!EvalPlain(*s.from, from) || !EvalPlain(*s.to, to) || (s.step && !EvalPlain(*s.step, step))
         || !Fail(ToDouble(from, start)) || !Fail(ToDouble(to, end)) || !Fail(ToDouble(step, inc)))
-        return ResumeIntoBody() ? BodyOnce(s.body, ExitKind::For) : Completion::Error();
+        return ResumeIntoBody() ? BodyOnce(s.body, ExitKind::For) : Failed();
     const bool integral = IsIntegral(from) && IsIntegral(to) && IsIntegral(step);
     const bool useLong = from.type == VType::Long || to.type == VType::Long || step.type == VType::Long;
     auto make = [&](double x) {
@@ -502,28 +504,28 @@ Completion Interpreter::ExecFor(const ForStmt& s)
         return Value::FitInteger(x);
     };
     if (!AssignVariable(s.var, make(start), false, *s.from))
-        return Completion::Error();
+        return Failed();
     // Variables are never removed while their frame lives, so the slot stays valid.
     Value* v = FindVariable(s.var);
     if (!v) {
         Raise(92); // the counter is a property, not a variable
-        return Completion::Error();
+        return Failed();
     }
     while (true) {
         double cur = 0;
         if (!v || !Fail(ToDouble(*v, cur)))
-            return Completion::Error();
+            return Failed();
         if (inc >= 0 ? cur > end : cur < end)
             break;
-        const Completion c = ExecBlock(s.body);
+        Completion c = ExecBlock(s.body);
         if (c.type == Completion::Type::Exit && c.exit == ExitKind::For)
             break;
         if (!c.IsNormal())
             return c;
         if (!Step())
-            return Completion::Error();
+            return Failed();
         if (!Fail(ToDouble(*v, cur)))
-            return Completion::Error();
+            return Failed();
         *v = make(cur + inc);
     }
     return Completion::Normal();
@@ -531,7 +533,7 @@ Completion Interpreter::ExecFor(const ForStmt& s)
 
 Completion Interpreter::BodyOnce(const Block& body, ExitKind loop)
 {
-    const Completion c = ExecBlock(body);
+    Completion c = ExecBlock(body);
     if (c.type == Completion::Type::Exit && c.exit == loop)
         return Completion::Normal();
     return c;
@@ -541,28 +543,28 @@ Completion Interpreter::ExecForEach(const ForEachStmt& s)
 {
     Value coll;
     if (!Eval(*s.collection, coll))
-        return ResumeIntoBody() ? BodyOnce(s.body, ExitKind::For) : Completion::Error();
+        return ResumeIntoBody() ? BodyOnce(s.body, ExitKind::For) : Failed();
     std::vector<Value> items;
     if (coll.type == VType::Array && coll.arr) {
         items = coll.arr->items;
     } else if (coll.type == VType::Object && coll.obj) {
         if (!coll.obj->Enumerate(*this, items))
-            return ResumeIntoBody() ? BodyOnce(s.body, ExitKind::For) : Completion::Error();
+            return ResumeIntoBody() ? BodyOnce(s.body, ExitKind::For) : Failed();
     } else {
         Raise(coll.type == VType::Object ? 91 : 451);
-        return ResumeIntoBody() ? BodyOnce(s.body, ExitKind::For) : Completion::Error();
+        return ResumeIntoBody() ? BodyOnce(s.body, ExitKind::For) : Failed();
     }
     for (Value& item : items) {
         const bool isObj = item.type == VType::Object;
         if (!AssignVariable(s.var, std::move(item), isObj, *s.collection))
-            return Completion::Error();
-        const Completion c = ExecBlock(s.body);
+            return Failed();
+        Completion c = ExecBlock(s.body);
         if (c.type == Completion::Type::Exit && c.exit == ExitKind::For)
             break;
         if (!c.IsNormal())
             return c;
         if (!Step())
-            return Completion::Error();
+            return Failed();
     }
     return Completion::Normal();
 }
@@ -573,11 +575,11 @@ Completion Interpreter::ExecDo(const DoStmt& s)
         if (s.condition && s.testFirst) {
             bool t = !s.isUntil;
             if (!Condition(*s.condition, t) && !ResumeIntoBody())
-                return Completion::Error();
+                return Failed();
             if (t == s.isUntil)
                 break;
         }
-        const Completion c = ExecBlock(s.body);
+        Completion c = ExecBlock(s.body);
         if (c.type == Completion::Type::Exit && c.exit == ExitKind::Do)
             break;
         if (!c.IsNormal())
@@ -586,14 +588,14 @@ Completion Interpreter::ExecDo(const DoStmt& s)
             bool t = false;
             if (!Condition(*s.condition, t)) {
                 if (!ResumeIntoBody())
-                    return Completion::Error();
+                    return Failed();
                 break; // the statement after the failed test is the one after the loop
             }
             if (t == s.isUntil)
                 break;
         }
         if (!Step())
-            return Completion::Error();
+            return Failed();
     }
     return Completion::Normal();
 }
@@ -603,14 +605,14 @@ Completion Interpreter::ExecWhile(const WhileStmt& s)
     while (true) {
         bool t = true;
         if (!Condition(*s.condition, t) && !ResumeIntoBody())
-            return Completion::Error();
+            return Failed();
         if (!t)
             break;
-        const Completion c = ExecBlock(s.body);
+        Completion c = ExecBlock(s.body);
         if (!c.IsNormal())
             return c;
         if (!Step())
-            return Completion::Error();
+            return Failed();
     }
     return Completion::Normal();
 }
@@ -620,12 +622,12 @@ Completion Interpreter::ExecErase(const EraseStmt& s)
     for (const auto& target : s.targets) {
         if (target->kind != Expr::Kind::Identifier) {
             Raise(13);
-            return Completion::Error();
+            return Failed();
         }
         Value* v = FindVariable(static_cast<const IdentifierExpr&>(*target).name);
         if (!v || v->type != VType::Array || !v->arr) {
             Raise(13);
-            return Completion::Error();
+            return Failed();
         }
         if (v->arr->fixedSize) {
             MakeUnique(*v);
@@ -643,14 +645,14 @@ Completion Interpreter::ExecWith(const WithStmt& s)
 {
     Value target;
     if (!Eval(*s.object, target))
-        return Completion::Error();
+        return Failed();
     if (target.type != VType::Object) {
         Raise(424);
-        return Completion::Error();
+        return Failed();
     }
     CurrentFrame().withStack.push_back(target);
     const std::size_t depth = CurrentFrame().withStack.size();
-    const Completion c = ExecBlock(s.body);
+    Completion c = ExecBlock(s.body);
     CurrentFrame().withStack.resize(depth - 1);
     return c;
 }
