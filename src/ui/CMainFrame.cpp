@@ -3,6 +3,7 @@
 #include "CHotkeyBar.h"
 #include "CInputBar.h"
 #include "FrameAdapters.h"
+#include "FrameDocuments.h"
 #include "FrameMenus.h"
 #include "LockKeyPanes.h"
 #include "FrameSendHost.h"
@@ -37,7 +38,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QSettings>
 #include <QStatusBar>
@@ -70,6 +70,8 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     m_view->setObjectName(QStringLiteral("terminalView"));
     m_doc->SetView(m_view);
     connect(m_doc, &COmbrelDoc::titleChanged, this, &CMainFrame::UpdateTitle);
+    m_documents = std::make_unique<FrameDocuments>(*this, *m_doc, *m_view, m_prompt, m_settingsPath,
+        m_settings.programDirectory, [this] { LoadSettings(); });
 
     m_sendHost = std::make_unique<FrameSendHost>(*this);
     m_input = std::make_unique<CInputLine>(*m_sendHost);
@@ -92,9 +94,8 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
 
     CreateActions();
     const ActionLookup action = [this](int id) { return Action(id); };
-    m_recent = new RecentFilesMenu(
-        BuildMenus(*menuBar(), action), [this](const QString& path) { OpenReportingFailure(path); },
-        this);
+    m_documents->SetRecentFiles(new RecentFilesMenu(BuildMenus(*menuBar(), action),
+        [this](const QString& path) { m_documents->OpenReportingFailure(path); }, this));
     m_toolBar = BuildToolBar(*this, action);
 
     // The input bar is the second band of the top area, under the toolbar.
@@ -136,6 +137,16 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
 CMainFrame::~CMainFrame()
 {
     OnDestroy();
+}
+
+QPrinter& CMainFrame::Printer()
+{
+    return m_documents->Printer();
+}
+
+bool CMainFrame::OpenDocumentFile(const QString& path, QString* error)
+{
+    return m_documents->Open(path, error);
 }
 
 COmbScript* CMainFrame::Script() const
@@ -200,16 +211,16 @@ void CMainFrame::CreateActions()
     auto on = [this](QAction* a, auto slot) { connect(a, &QAction::triggered, this, slot); };
     const auto ctrl = [](int key) { return QKeySequence(Qt::CTRL | key); };
 
-    on(AddAction(ID_FILE_NEW, tr("&New"), ctrl(Qt::Key_N)), &CMainFrame::OnFileNew);
-    on(AddAction(ID_FILE_OPEN, tr("&Open..."), ctrl(Qt::Key_O)), &CMainFrame::OnFileOpen);
-    on(AddAction(ID_FILE_SAVE, tr("&Save"), ctrl(Qt::Key_S)), &CMainFrame::OnFileSave);
-    on(AddAction(ID_FILE_SAVE_AS, tr("Save &As...")), &CMainFrame::OnFileSaveAs);
-    on(AddAction(ID_SAVE_AS_TEXT, tr("Save as te&xt file...")), &CMainFrame::OnSaveAsText);
-    on(AddAction(ID_LOAD_SETTINGS, tr("&Load settings...")), &CMainFrame::OnLoadSettings);
-    on(AddAction(ID_SAVE_SETTINGS, tr("Sa&ve settings...")), &CMainFrame::OnSaveSettings);
-    on(AddAction(ID_FILE_PRINT, tr("&Print..."), ctrl(Qt::Key_P)), &CMainFrame::OnFilePrint);
-    on(AddAction(ID_FILE_PRINT_PREVIEW, tr("Print pre&view")), &CMainFrame::OnFilePrintPreview);
-    on(AddAction(ID_FILE_PRINT_SETUP, tr("P&rint setup...")), &CMainFrame::OnFilePrintSetup);
+    on(AddAction(ID_FILE_NEW, tr("&New"), ctrl(Qt::Key_N)), [this] { m_documents->OnFileNew(); });
+    on(AddAction(ID_FILE_OPEN, tr("&Open..."), ctrl(Qt::Key_O)), [this] { m_documents->OnFileOpen(); });
+    on(AddAction(ID_FILE_SAVE, tr("&Save"), ctrl(Qt::Key_S)), [this] { m_documents->OnFileSave(); });
+    on(AddAction(ID_FILE_SAVE_AS, tr("Save &As...")), [this] { m_documents->OnFileSaveAs(); });
+    on(AddAction(ID_SAVE_AS_TEXT, tr("Save as te&xt file...")), [this] { m_documents->OnSaveAsText(); });
+    on(AddAction(ID_LOAD_SETTINGS, tr("&Load settings...")), [this] { m_documents->OnLoadSettings(); });
+    on(AddAction(ID_SAVE_SETTINGS, tr("Sa&ve settings...")), [this] { m_documents->OnSaveSettings(); });
+    on(AddAction(ID_FILE_PRINT, tr("&Print..."), ctrl(Qt::Key_P)), [this] { m_documents->OnFilePrint(); });
+    on(AddAction(ID_FILE_PRINT_PREVIEW, tr("Print pre&view")), [this] { m_documents->OnFilePrintPreview(); });
+    on(AddAction(ID_FILE_PRINT_SETUP, tr("P&rint setup...")), [this] { m_documents->OnFilePrintSetup(); });
     on(AddAction(ID_APP_EXIT, tr("E&xit")), &CMainFrame::close);
     // The edit commands act on the input that has the focus, else on the display.
     for (const auto& [id, text] : { std::pair { ID_EDIT_COPY, tr("&Copy") }, { ID_EDIT_CUT, tr("Cu&t") },
@@ -300,7 +311,7 @@ void CMainFrame::CreateActions()
     for (QAction* a : { ansi, Action(ID_VIEW_CHARSET_UTF8), Action(ID_VIEW_CHARSET_1252) })
         connect(a, &QAction::triggered, this, storeDecoding);
 
-    on(AddAction(ID_APP_ABOUT, tr("&About Ombrel...")), &CMainFrame::OnAbout);
+    on(AddAction(ID_APP_ABOUT, tr("&About Ombrel...")), [this] { m_documents->OnAbout(); });
     on(AddAction(ID_SHOW_FROM_TRAY, tr("Show Ombrel")), &CMainFrame::OnShowFromTray);
     on(AddAction(ID_CLOSE_FROM_TRAY, tr("Close Ombrel")), &CMainFrame::OnCloseFromTray);
     SetCommandTips([this](int id) { return Action(id); });
@@ -477,7 +488,7 @@ void CMainFrame::dropEvent(QDropEvent* event)
 {
     for (const QUrl& url : event->mimeData()->urls()) {
         if (url.isLocalFile()) {
-            OpenReportingFailure(url.toLocalFile());
+            m_documents->OpenReportingFailure(url.toLocalFile());
             break;
         }
     }

@@ -28,6 +28,7 @@ class CFileTransfer;
 class COmbScript;
 class FrameSendHost;
 class FrameTerminalUi;
+class FrameDocuments;
 class FrameTray;
 class RecentFilesMenu;
 class FrameVarionHost;
@@ -129,25 +130,7 @@ private:
     /// What reads the settings record follows its values (display options, line end, panes).
     void FollowSettings();
     void UpdateTitle();
-    /// Opens a document; a failure is shown in a message box.
-    void OpenReportingFailure(const QString& path);
-
-    void OnFileNew();
-    void OnFileOpen();
-    bool OnFileSave();
-    bool OnFileSaveAs();
-    void OnFilePrint();
-    void OnFilePrintPreview();
-    void OnFilePrintSetup();
-    void OnSaveAsText();
-    void OnLoadSettings();
-    void OnSaveSettings();
-    void OnAbout();
     void OnDestroy();
-
-    /// Initial directory and file name for the export dialogs: the settings file's directory
-    /// and its name with the given extension.
-    QString SettingsSiblingPath(const QString& extension) const;
 
     std::string m_settingsPath;
     ProfileFile m_profile;
@@ -170,8 +153,7 @@ private:
     std::unique_ptr<FrameVarionHost> m_varionHost;
     QToolBar* m_toolBar = nullptr;
     std::unique_ptr<FrameTray> m_tray;
-    std::unique_ptr<QPrinter> m_printer; ///< one for the session: the setup is what Print uses
-    RecentFilesMenu* m_recent = nullptr;
+    std::unique_ptr<FrameDocuments> m_documents;
     QLabel* m_datePane = nullptr;
     QLabel* m_timePane = nullptr;
     QLabel* m_portPane = nullptr;
