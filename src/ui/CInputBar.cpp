@@ -27,8 +27,10 @@ int CInputLineEdit::WantedHeight() const
 {
     const int lines = std::clamp(document()->blockCount(), 1, kMaxShownLines);
     const QMargins m = contentsMargins();
+    // The text's lines, the document's margin around them and the frame, with a pixel or two
+    // to spare so that the lines shown never need the scroll bar.
     return lines * fontMetrics().lineSpacing() + static_cast<int>(2 * document()->documentMargin())
-        + m.top() + m.bottom() + 2;
+        + 2 * frameWidth() + m.top() + m.bottom() + 4;
 }
 
 void CInputLineEdit::keyPressEvent(QKeyEvent* event)

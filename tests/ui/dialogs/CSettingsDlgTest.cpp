@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -109,8 +110,46 @@ private slots:
 
         Child<QRadioButton>(*dlg, "usb")->click();
         QVERIFY(usb->isVisible() && !network->isVisible() && !serial->isVisible());
+        QVERIFY(!Child<QLabel>(*dlg, "usbHint")->isVisible()); // devices are present
+        QApplication::processEvents();
+        const int usbHeight = dlg->height();
         Child<QRadioButton>(*dlg, "serial")->click();
         QVERIFY(serial->isVisible() && !usb->isVisible());
+        // The dialog takes the size of the group it shows: no empty space where one was.
+        QApplication::processEvents();
+        QCOMPARE(dlg->height(), dlg->sizeHint().height());
+        QVERIFY(dlg->height() > usbHeight);
+        Child<QRadioButton>(*dlg, "usb")->click();
+        QApplication::processEvents();
+        QCOMPARE(dlg->height(), usbHeight);
+    }
+
+    void usbPageSaysWhatToCheckWithoutDevices()
+    {
+        m_usb.clear();
+        auto dlg = Open();
+        dlg->show();
+        Child<QRadioButton>(*dlg, "usb")->click();
+        const auto* hint = Child<QLabel>(*dlg, "usbHint");
+        QVERIFY(hint->isVisible());
+        for (const char* word : { "/dev/usb/lp", "usblp", "lp" })
+            QVERIFY2(hint->text().contains(QLatin1String(word)), word);
+    }
+
+    void charsetAndAnsiAreStoredWithTheSet()
+    {
+        auto dlg = Open();
+        auto* charset = Child<QComboBox>(*dlg, "charset");
+        QCOMPARE(charset->currentText(), QStringLiteral("UTF-8"));
+        charset->setCurrentIndex(1);
+        Child<QCheckBox>(*dlg, "ansi")->setChecked(true);
+        Child<QComboBox>(*dlg, "setName")->setEditText(QStringLiteral("Lab"));
+        dlg->accept();
+        QCOMPARE(m_file->GetString("Display", "Charset", "?"), std::string("Windows-1252"));
+        QCOMPARE(m_file->GetString("SETS_Lab", "Display_Charset", "?"), std::string("Windows-1252"));
+        QCOMPARE(m_file->GetString("SETS_Lab", "Display_Ansi", "?"), std::string("1"));
+        QCOMPARE(m_record.Charset, std::string("Windows-1252"));
+        QVERIFY(m_record.Ansi);
     }
 
     void okWritesTheShownValues()
