@@ -136,6 +136,7 @@ void CFileTransfer::SendFile(const std::string& path)
     SentEcho echo;
     echo.bytes = file;
     echo.firstChunk = firstChunk;
+    echo.queued = chunks > 0;
     echo.textForm = !m_input.HexMode();
     m_echoes.push_back(std::move(echo));
     if (m_echoes.size() == 1)
@@ -151,7 +152,9 @@ void CFileTransfer::ShowSentPart()
         SentEcho& echo = m_echoes.front();
         const bool running = m_host.IsTerminalRunning();
         std::size_t upto = echo.shown;
-        if (running) {
+        if (!echo.queued) {
+            upto = echo.bytes->size(); // nothing was queued to follow: shown at once
+        } else if (running) {
             const std::uint64_t taken = m_ui.ChunksTakenTotal();
             const std::uint64_t gone = taken > echo.firstChunk ? taken - echo.firstChunk : 0;
             const std::uint64_t chunks = (echo.bytes->size() + kChunk - 1) / kChunk;

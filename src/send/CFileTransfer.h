@@ -65,6 +65,7 @@ private:
         std::shared_ptr<const std::string> bytes; ///< the file, shared with the write queue
         std::uint64_t firstChunk = 0; ///< the channel's serial number of the file's first chunk
         std::size_t shown = 0; ///< bytes of it echoed so far
+        bool queued = true; ///< the channel took the file (false: the echo shows it at once)
         bool textForm = false; ///< shown as "-> [" ... "]\n", NUL bytes as "."
         bool opened = false; ///< "-> [" has been shown
     };
