@@ -70,14 +70,14 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     m_view->setObjectName(QStringLiteral("terminalView"));
     m_doc->SetView(m_view);
     connect(m_doc, &COmbrelDoc::titleChanged, this, &CMainFrame::UpdateTitle);
-    m_documents = std::make_unique<FrameDocuments>(*this, *m_doc, *m_view, m_prompt, m_settingsPath,
+    m_documents = std::make_unique<FrameDocuments>(*this, *m_doc, *m_view, Prompt(), m_settingsPath,
         m_settings.programDirectory, [this] { LoadSettings(); });
 
     m_sendHost = std::make_unique<FrameSendHost>(*this);
     m_input = std::make_unique<CInputLine>(*m_sendHost);
     m_hotkeys = std::make_unique<CHotkeys>(*m_sendHost, *m_input, m_settingsPath);
     m_hotkeys->SetConfigHook([this] { OnHotkeyConfig(); });
-    m_files = std::make_unique<CFileTransfer>(*m_sendHost, *m_input, *m_sendHost, m_prompt);
+    m_files = std::make_unique<CFileTransfer>(*m_sendHost, *m_input, *m_sendHost, Prompt());
     m_session->AttachSendPaths(m_hotkeys.get(), m_files.get());
     m_varionHost = std::make_unique<FrameVarionHost>(*this);
     m_knxHost = std::make_unique<FrameKnxHost>(*this);
@@ -142,6 +142,11 @@ CMainFrame::~CMainFrame()
 QPrinter& CMainFrame::Printer()
 {
     return m_documents->Printer();
+}
+
+IUserPrompt& CMainFrame::Prompt()
+{
+    return m_session->Prompt();
 }
 
 bool CMainFrame::OpenDocumentFile(const QString& path, QString* error)
@@ -524,7 +529,7 @@ void CMainFrame::OnPortSettings()
             entries.push_back({ names[i], paths[i] });
         return entries;
     };
-    CSettingsDlg dialog(m_store, m_settings, m_fontSize, m_prompt, std::move(usb), this);
+    CSettingsDlg dialog(m_store, m_settings, m_fontSize, Prompt(), std::move(usb), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_fontSize = dialog.FontSize();
@@ -545,7 +550,7 @@ void CMainFrame::OnRepeatList()
 
 void CMainFrame::OnVarionTool()
 {
-    CVarionConfigDlg dialog(*m_varionHost, m_prompt, this);
+    CVarionConfigDlg dialog(*m_varionHost, Prompt(), this);
     dialog.exec();
 }
 

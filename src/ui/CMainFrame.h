@@ -78,7 +78,8 @@ public:
 
     /// Replaces the message boxes and beeps (tests).
     void SetPrompt(IUserPrompt* prompt) { m_prompt.Replace(prompt); }
-    IUserPrompt& Prompt() { return m_prompt; }
+    /// The message boxes of the logic layers: while one is open, script events wait.
+    IUserPrompt& Prompt();
 
     /// The printer that Print, Preview and Print setup share (made when first used).
     QPrinter& Printer();

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <arpa/inet.h>
@@ -141,6 +142,27 @@ private slots:
         QVERIFY2(prompt.texts.join(QLatin1Char('|')).contains(QStringLiteral("CONNECTION REFUSED")),
             qPrintable(prompt.texts.join(QLatin1Char('|'))));
         QVERIFY(prompt.texts.last().startsWith(QStringLiteral("Failure starting the communication!")));
+        QVERIFY2(!frame.Action(ID_TERMINAL_START)->isChecked(), "a failed Start shows stopped");
+    }
+
+    void closingDuringTheServerWaitEndsItAndClosesTheWindow()
+    {
+        const int port = FreePort();
+        WriteIni(QStringLiteral("[Com]\r\nUseSerial=0\r\n[Net]\r\nIPAdr=\r\nPortNum=%1\r\nSocketType=1\r\n").arg(port));
+        CMainFrame frame(m_ini.toStdString(), 12);
+        RecordingPrompt prompt;
+        frame.SetPrompt(&prompt);
+        frame.show();
+        QTimer::singleShot(300, &frame, [&frame] { frame.close(); });
+        frame.RunCommand(ID_TERMINAL_START);
+        QVERIFY(!frame.IsRunning());
+        QTRY_VERIFY(!frame.isVisible());
+        // Nobody listens any more: a client is refused.
+        const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+        const sockaddr_in address = Loopback(port);
+        QVERIFY(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0);
+        ::close(client);
+        QVERIFY(prompt.texts.isEmpty());
     }
 
     void tcpServerRestartsForEachPeer()
