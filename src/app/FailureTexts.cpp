@@ -61,6 +61,27 @@ QString ChannelMessageText(const std::string& text)
     }
     if (Between(text, "Error writing to port (socket error: ", ")!", peer, inner))
         return Tr("Error writing to port (%1)!").arg(SystemText(inner));
+    // A device's reason: the system's own text (already in the user's language), then the
+    // channel's hint, which is ours to translate.
+    static const struct {
+        const char* english;
+        const char* shown;
+    } kHints[] = {
+        { " \xE2\x80\x94 is the user in the dialout group?",
+            QT_TRANSLATE_NOOP("ombrel::FailureTexts", " \u2014 is the user in the dialout group?") },
+        { " \xE2\x80\x94 the port is in use by another program",
+            QT_TRANSLATE_NOOP("ombrel::FailureTexts", " \u2014 the port is in use by another program") },
+        { " \xE2\x80\x94 is the user in the lp group?",
+            QT_TRANSLATE_NOOP("ombrel::FailureTexts", " \u2014 is the user in the lp group?") },
+        { " \xE2\x80\x94 the device is in use by another program",
+            QT_TRANSLATE_NOOP("ombrel::FailureTexts", " \u2014 the device is in use by another program") },
+    };
+    for (const auto& hint : kHints) {
+        const std::string_view tail(hint.english);
+        if (text.size() > tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
+            return SystemText(std::string_view(text).substr(0, text.size() - tail.size()))
+                + QCoreApplication::translate("ombrel::FailureTexts", hint.shown);
+    }
     return SystemText(text);
 }
 

@@ -1,9 +1,9 @@
 #include "TerminalSession.h"
 
+#include "FailureTexts.h"
 #include "ITerminalUi.h"
 #include "app/StatusTexts.h"
 #include "channels/ReceivedBlockQueue.h"
-#include "FailureTexts.h"
 #include "platform/SystemText.h"
 #include "platform/UserPrompt.h"
 #include "script/COmbScript.h"
@@ -12,8 +12,8 @@
 #include "send/CHotkeys.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QEvent>
+#include <QEventLoop>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -180,8 +180,8 @@ bool TerminalSession::OpenChannel()
             std::fprintf(stderr, "ombrel: %s\n", reason.c_str());
         if (!messages.empty()) {
             m_busyPrompt.Beep();
-            m_busyPrompt.MessageBox(StartFailureReport({}, s, reason, messages), QString(), MsgButtons::Ok,
-                MsgIcon::Information);
+            m_busyPrompt.MessageBox(StartFailureReport({}, s, reason, messages), QString(),
+                MsgButtons::Ok, MsgIcon::Information);
         }
         return false;
     }
@@ -263,7 +263,8 @@ void TerminalSession::RunWhenIdle(std::function<void()> action)
     m_deferred.push_back(std::move(action));
     if (!IsBusy() && !m_deferredPosted) {
         m_deferredPosted = true;
-        QMetaObject::invokeMethod(this, [this] { RunDeferred(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { RunDeferred(); }, Qt::QueuedConnection);
     }
 }
 
@@ -274,7 +275,8 @@ void TerminalSession::LeaveBusy()
     // From the event loop, not from here: the step that just ended may still have callers of its
     // own on the stack (a display pass, a dialog).
     m_deferredPosted = true;
-    QMetaObject::invokeMethod(this, [this] { RunDeferred(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { RunDeferred(); }, Qt::QueuedConnection);
 }
 
 void TerminalSession::RunDeferred()
@@ -288,7 +290,8 @@ void TerminalSession::RunDeferred()
     }
     if (!m_deferred.empty() && !IsBusy() && !m_deferredPosted) {
         m_deferredPosted = true;
-        QMetaObject::invokeMethod(this, [this] { RunDeferred(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { RunDeferred(); }, Qt::QueuedConnection);
     }
 }
 
@@ -423,7 +426,8 @@ void TerminalSession::ShowReceivedBlocks()
         // A running transfer protocol takes the blocks; the display and its listeners see none.
         const auto end = std::chrono::steady_clock::now() + kBudget;
         while (auto block = m_queue.TakeOldest()) {
-            m_consumer(std::string_view(reinterpret_cast<const char*>(block->bytes.data()), block->bytes.size()));
+            m_consumer(std::string_view(
+                reinterpret_cast<const char*>(block->bytes.data()), block->bytes.size()));
             if (std::chrono::steady_clock::now() >= end) {
                 more = m_queue.Size() != 0;
                 break;
@@ -535,7 +539,8 @@ void TerminalSession::ShowMessage(const std::string& text)
         m_openMessages.push_back(text);
         return;
     }
-    m_busyPrompt.MessageBox(ChannelMessageText(text), QString(), MsgButtons::Ok, MsgIcon::Information);
+    m_busyPrompt.MessageBox(
+        ChannelMessageText(text), QString(), MsgButtons::Ok, MsgIcon::Information);
 }
 
 void TerminalSession::BeginServerWait(int socketType)

@@ -138,10 +138,9 @@ private:
     public:
         explicit BusyPrompt(TerminalSession& session)
             : m_session(session)
-        {
-        }
-        MsgResult MessageBox(const QString& text, const QString& caption, MsgButtons buttons,
-            MsgIcon icon) override;
+        { }
+        MsgResult MessageBox(
+            const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) override;
         void Beep() override;
 
     private:
@@ -151,8 +150,8 @@ private:
     void LeaveBusy();
     void RunDeferred();
     bool OpenChannel();
-    void ReportStartFailure(
-        const QString& message, const std::string& reason, const std::vector<std::string>& messages);
+    void ReportStartFailure(const QString& message, const std::string& reason,
+        const std::vector<std::string>& messages);
     void ShowReceivedBlocks();
     void PostChannelData(int lParam);
 
@@ -199,7 +198,8 @@ private:
     std::uint32_t m_scriptTimerId = 0;
     std::atomic<bool> m_channelEventPending { false }; ///< a channel-data event is on its way
     bool m_running = false;
-    bool m_collectingOpenMessages = false; ///< the channel is opening: its messages wait for the report
+    bool m_collectingOpenMessages
+        = false; ///< the channel is opening: its messages wait for the report
     std::vector<std::string> m_openMessages;
     bool m_verbose = false;
 

@@ -15,6 +15,22 @@
 <context>
     <name>ombrel::FailureTexts</name>
     <message>
+        <source> — the device is in use by another program</source>
+        <translation> — das Gerät wird von einem anderen Programm benutzt</translation>
+    </message>
+    <message>
+        <source> — is the user in the lp group?</source>
+        <translation> — ist der Benutzer in der Gruppe lp?</translation>
+    </message>
+    <message>
+        <source> — the port is in use by another program</source>
+        <translation> — der Port wird von einem anderen Programm benutzt</translation>
+    </message>
+    <message>
+        <source> — is the user in the dialout group?</source>
+        <translation> — ist der Benutzer in der Gruppe dialout?</translation>
+    </message>
+    <message>
         <source>Check the multicast address and the own PC address of the connection.</source>
         <translation>Prüfen Sie die Multicast-Adresse und die eigene PC-Adresse der Verbindung.</translation>
     </message>

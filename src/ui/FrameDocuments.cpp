@@ -22,8 +22,11 @@
 namespace ombrel {
 
 namespace {
-    // The texts belong to the main window's translations.
-    QString Tr(const char* text) { return QCoreApplication::translate("ombrel::CMainFrame", text); }
+// The texts belong to the main window's translations.
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("ombrel::CMainFrame", text);
+}
 } // namespace
 
 FrameDocuments::FrameDocuments(QWidget& window, COmbrelDoc& doc, COmbrelView& view,
@@ -36,12 +39,14 @@ FrameDocuments::FrameDocuments(QWidget& window, COmbrelDoc& doc, COmbrelView& vi
     , m_settingsPath(std::move(settingsPath))
     , m_programDirectory(std::move(programDirectory))
     , m_reloadSettings(std::move(reloadSettings))
-{
-}
+{ }
 
 FrameDocuments::~FrameDocuments() = default;
 
-void FrameDocuments::OnFileNew() { m_doc.OnNewDocument(); }
+void FrameDocuments::OnFileNew()
+{
+    m_doc.OnNewDocument();
+}
 
 bool FrameDocuments::Open(const QString& path, QString* error)
 {
@@ -160,7 +165,8 @@ void FrameDocuments::OnSaveAsText()
 
 void FrameDocuments::OnLoadSettings()
 {
-    QFileDialog dialog(&m_window, Tr("Load terminal settings"), QString::fromStdString(m_programDirectory));
+    QFileDialog dialog(
+        &m_window, Tr("Load terminal settings"), QString::fromStdString(m_programDirectory));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("SPT"));
@@ -176,7 +182,8 @@ void FrameDocuments::OnLoadSettings()
 
 void FrameDocuments::OnSaveSettings()
 {
-    QFileDialog dialog(&m_window, Tr("Save terminal settings"), SettingsSiblingPath(QStringLiteral(".spt")));
+    QFileDialog dialog(
+        &m_window, Tr("Save terminal settings"), SettingsSiblingPath(QStringLiteral(".spt")));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("SPT"));
     dialog.setNameFilters({ Tr("Terminal setting file (*.SPT *.spt)"), Tr("All Files (*)") });

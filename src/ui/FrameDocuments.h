@@ -22,7 +22,8 @@ class FrameDocuments {
 public:
     /// `reloadSettings` reads the settings file again after an import.
     FrameDocuments(QWidget& window, COmbrelDoc& doc, COmbrelView& view, IUserPrompt& prompt,
-        std::string settingsPath, std::string programDirectory, std::function<void()> reloadSettings);
+        std::string settingsPath, std::string programDirectory,
+        std::function<void()> reloadSettings);
     ~FrameDocuments();
     FrameDocuments(const FrameDocuments&) = delete;
     FrameDocuments& operator=(const FrameDocuments&) = delete;

@@ -132,7 +132,6 @@ std::optional<std::string> FrameSendHost::AskOpenFileName(
         return std::nullopt;
     RememberDialogFolder(path);
     return path.toStdString(); // file names are UTF-8 bytes
-
 }
 
 std::optional<std::string> FrameSendHost::AskSaveFileName(

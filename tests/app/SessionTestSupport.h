@@ -54,7 +54,8 @@ struct RecordingUi : ITerminalUi {
     }
     void StatusChanged() override { }
     bool HasDisplay() const override { return true; }
-    IDisplayHooks* hooks = nullptr; ///< the session: received text goes on to the script as in the view
+    IDisplayHooks* hooks
+        = nullptr; ///< the session: received text goes on to the script as in the view
     bool ShowReceivedBlocks(std::chrono::nanoseconds budget) override
     {
         const auto end = std::chrono::steady_clock::now() + budget;
@@ -83,7 +84,6 @@ struct RecordingUi : ITerminalUi {
     void DisplayText(const std::string& text, int, bool) override { shown += text; }
     void ClearDisplay() override { }
 };
-
 
 struct Pty {
     int master = -1;

@@ -1,7 +1,7 @@
 // The terminal session without a window: a pty for the serial channel, loopback sockets for the
 // network server, a recorder in place of the window.
-#include "SessionTestSupport.h"
 #include "app/TerminalSession.h"
+#include "SessionTestSupport.h"
 #include "platform/ProfileFile.h"
 #include "support/RecordingPrompt.h"
 

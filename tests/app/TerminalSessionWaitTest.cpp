@@ -27,7 +27,8 @@ double ProcessCpuSeconds()
 {
     rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    const auto seconds
+        = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -36,7 +37,8 @@ class SlowPrompt : public RecordingPrompt {
 public:
     int depth = 0;
     int deepest = 0;
-    MsgResult MessageBox(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) override
+    MsgResult MessageBox(
+        const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) override
     {
         ++depth;
         deepest = std::max(deepest, depth);
@@ -74,7 +76,8 @@ protected:
         EXPECT_TRUE(script.open(QIODevice::WriteOnly));
         script.write(code);
         script.close();
-        auto session = std::make_unique<TerminalSession>(m_settings, m_profile, m_mapper, prompt, m_ui);
+        auto session
+            = std::make_unique<TerminalSession>(m_settings, m_profile, m_mapper, prompt, m_ui);
         m_ui.hooks = session.get();
         return session;
     }

@@ -67,6 +67,8 @@ private slots:
                                        << QStringLiteral("Fehler beim Schreiben auf den Port (Zeitüberschreitung)! Das Paket ist verloren!");
         QTest::newRow("write-socket-error") << QStringLiteral("Error writing to port (socket error: CONNECTION RESET)!")
                                             << QStringLiteral("Fehler beim Schreiben auf den Port (CONNECTION RESET)!");
+        QTest::newRow("device-hint") << QStringLiteral("/dev/ttyS9: Keine Berechtigung \u2014 is the user in the dialout group?")
+                                     << QStringLiteral("/dev/ttyS9: Keine Berechtigung \u2014 ist der Benutzer in der Gruppe dialout?");
         QTest::newRow("system-reason-as-is") << QStringLiteral("/dev/ttyS9: Keine Berechtigung") << QStringLiteral("/dev/ttyS9: Keine Berechtigung");
     }
 

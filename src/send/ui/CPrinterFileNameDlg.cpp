@@ -24,6 +24,8 @@ CPrinterFileNameDlg::CPrinterFileNameDlg(const QString& name, QWidget* parent)
     layout->addWidget(label);
     layout->addWidget(m_edit);
     layout->addWidget(buttons);
+    // Wide enough that the window manager does not cut the title (longer in German).
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 160);
 }
 
 void CPrinterFileNameDlg::accept()
