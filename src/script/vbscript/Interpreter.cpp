@@ -16,6 +16,13 @@ namespace {
 
 constexpr std::size_t kTreeBytesPerToken = 160;
 
+/// Where the machine stack is now. The frame address, not a local's: with the address
+/// sanitizer's detection of use after return, locals live on a separate heap stack.
+[[gnu::always_inline]] inline std::uintptr_t StackPosition()
+{
+    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+}
+
 } // namespace
 
 namespace {
@@ -179,8 +186,7 @@ bool Interpreter::CheckStack()
 {
     // Every road to unbounded nesting (calls, Execute, default members) passes here; the
     // distance from the outermost entry measures what the machine stack really holds.
-    char marker = 0;
-    const auto here = reinterpret_cast<std::uintptr_t>(&marker);
+    const std::uintptr_t here = StackPosition();
     if (m_stackBase == 0 || here > m_stackBase || m_stackBase - here < m_stackBudget)
         return true;
     Raise(28);
@@ -250,10 +256,9 @@ bool Interpreter::Finish(Completion& c)
 bool Interpreter::RunText(std::string_view text)
 {
     DepthGuard entry(m_entry);
-    char marker = 0;
     if (m_entry == 1) {
         m_steps = 0;
-        m_stackBase = reinterpret_cast<std::uintptr_t>(&marker);
+        m_stackBase = StackPosition();
         StartClock();
     }
     std::unique_ptr<Program> program;
@@ -311,10 +316,9 @@ bool Interpreter::CallGlobal(const std::string& lowerName, std::vector<Value>& a
     if (!proc)
         return Raise(35);
     DepthGuard entry(m_entry);
-    char marker = 0;
     if (m_entry == 1) {
         m_steps = 0;
-        m_stackBase = reinterpret_cast<std::uintptr_t>(&marker);
+        m_stackBase = StackPosition();
         StartClock();
     }
     return CallProcedure(*proc, nullptr, args, result);
@@ -372,7 +376,7 @@ bool Interpreter::CallProcedure(const ProcedureDecl& proc, ClassInstance* me, st
     return true;
 }
 
-bool Interpreter::NewInstance(const std::string& className, Value& out)
+bool Interpreter::NewInstance(const std::string& className, Value& out, const std::string& shown)
 {
     if (className == "regexp") {
         std::vector<Value> none;
@@ -381,7 +385,8 @@ bool Interpreter::NewInstance(const std::string& className, Value& out)
     }
     const ClassDecl* decl = m_realm.FindClass(className);
     if (!decl)
-        return Raise(506, std::string(ErrorDescription(506)) + ": '" + className + "'");
+        return Raise(err::ClassNotDefined, std::string(ErrorDescription(err::ClassNotDefined)) + ": '"
+                + (shown.empty() ? className : shown) + "'");
     if (!ChargeMemory(sizeof(ClassInstance) + decl->fields.size() * 200))
         return false;
     auto instance = std::make_shared<ClassInstance>(*this, *decl);

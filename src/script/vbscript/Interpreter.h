@@ -120,7 +120,8 @@ public:
     bool Fail(int errorNumber) { return errorNumber == 0 || Raise(errorNumber); }
     bool DefaultValue(Value& v); ///< reads an object's default member in place
     bool CallProcedure(const ProcedureDecl& proc, ClassInstance* me, std::vector<Value>& args, Value& result);
-    bool NewInstance(const std::string& className, Value& out);
+    /// `shown` is the name as written, for the message when there is no such class.
+    bool NewInstance(const std::string& className, Value& out, const std::string& shown = {});
     /// Remembers an object that can hold references, to break rings when the script ends.
     void Track(const std::shared_ptr<Object>& object);
     bool InvokeObject(const Value& target, const std::string& name, std::vector<Value>& args,

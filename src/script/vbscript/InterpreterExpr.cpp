@@ -44,7 +44,10 @@ bool Interpreter::Eval(const Expr& e, Value& out)
     case Expr::Kind::Binary:
         return EvalBinary(static_cast<const BinaryExpr&>(e), out);
     case Expr::Kind::New:
-        return NewInstance(static_cast<const NewExpr&>(e).className, out);
+    {
+        const auto& n = static_cast<const NewExpr&>(e);
+        return NewInstance(n.className, out, n.original);
+    }
     case Expr::Kind::Me: {
         Frame& f = CurrentFrame();
         if (!f.me)

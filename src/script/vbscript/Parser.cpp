@@ -613,6 +613,14 @@ bool Parser::ParseWith(StmtPtr& out)
     return true;
 }
 
+bool Parser::ParenthesesOnSubCall()
+{
+    // "s (1, 2)": a list in parentheses after a Sub name is not an argument list.
+    if (m_error.number == err::ExpectedRightParen && Check(TokenKind::Comma))
+        m_error.number = err::ParenthesesOnSubCall;
+    return false;
+}
+
 bool Parser::ParseArgumentsWithoutParens(std::vector<ExprPtr>& args)
 {
     while (true) {
@@ -672,7 +680,7 @@ bool Parser::ParseExpressionStatement(StmtPtr& out, bool explicitCall)
                 auto call = NodeAt<CallExpr>(start);
                 call->callee = std::move(head);
                 if (!ParseArgumentsWithoutParens(call->args))
-                    return false;
+                    return ParenthesesOnSubCall();
                 auto node = NodeAt<CallStmt>(start);
                 node->call = std::move(call);
                 out = std::move(node);
@@ -698,7 +706,7 @@ bool Parser::ParseExpressionStatement(StmtPtr& out, bool explicitCall)
     auto call = NodeAt<CallExpr>(start);
     call->callee = std::move(lhs);
     if (!ParseArgumentsWithoutParens(call->args))
-        return false;
+        return ParenthesesOnSubCall();
     auto node = NodeAt<CallStmt>(start);
     node->call = std::move(call);
     out = std::move(node);

@@ -58,6 +58,7 @@ private:
     bool ParseClass(StmtPtr& out);
     bool ParseExpressionStatement(StmtPtr& out, bool explicitCall);
     bool ParseArgumentsWithoutParens(std::vector<ExprPtr>& args);
+    bool ParenthesesOnSubCall(); ///< refines the error of a failed argument list
 
     // Expressions
     bool ParseExpr(ExprPtr& out);

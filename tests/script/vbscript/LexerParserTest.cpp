@@ -113,6 +113,8 @@ TEST(VbsParser, CompileErrorsWithNumberAndLine)
         { "me-assignment", "Me = 1\n", 1037, 1 },
         { "for-header-runs-on", "For i = 0 To 1 Step 1 x = 1\nNext\n", 1025, 1 },
         { "while-header-runs-on", "While a b\nWend\n", 1025, 1 },
+        { "parenthesised-sub-arguments", "s (1, 2)\n", 1044, 1 },
+        { "hex-needs-a-digit-of-its-base", "x = &hg\n", 1023, 1 },
     };
     for (const Case& c : cases) {
         std::vector<Token> tokens;
