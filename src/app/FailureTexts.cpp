@@ -11,22 +11,28 @@
 namespace ombrel {
 
 namespace {
-    QString Tr(const char* text) { return QCoreApplication::translate("ombrel::FailureTexts", text); }
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("ombrel::FailureTexts", text);
+}
 
-    bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, std::string_view part)
+{
+    return text.find(part) != std::string::npos;
+}
 
-    /// The part between `prefix` and `suffix`, when `text` (after an optional "peer: ") has them.
-    bool Between(const std::string& text, std::string_view prefix, std::string_view suffix,
-        std::string& peer, std::string& inner)
-    {
-        const std::size_t at = text.find(prefix);
-        if (at == std::string::npos || text.size() < at + prefix.size() + suffix.size()
-            || text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0)
-            return false;
-        peer = at >= 2 && text.compare(at - 2, 2, ": ") == 0 ? text.substr(0, at - 2) : std::string();
-        inner = text.substr(at + prefix.size(), text.size() - suffix.size() - at - prefix.size());
-        return true;
-    }
+/// The part between `prefix` and `suffix`, when `text` (after an optional "peer: ") has them.
+bool Between(const std::string& text, std::string_view prefix, std::string_view suffix,
+    std::string& peer, std::string& inner)
+{
+    const std::size_t at = text.find(prefix);
+    if (at == std::string::npos || text.size() < at + prefix.size() + suffix.size()
+        || text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    peer = at >= 2 && text.compare(at - 2, 2, ": ") == 0 ? text.substr(0, at - 2) : std::string();
+    inner = text.substr(at + prefix.size(), text.size() - suffix.size() - at - prefix.size());
+    return true;
+}
 } // namespace
 
 QString ChannelMessageText(const std::string& text)
@@ -35,19 +41,25 @@ QString ChannelMessageText(const std::string& text)
         const char* english;
         const char* shown;
     } kFixed[] = {
-        { "Port is already in use!", QT_TRANSLATE_NOOP("ombrel::FailureTexts", "Port is already in use!") },
+        { "Port is already in use!",
+            QT_TRANSLATE_NOOP("ombrel::FailureTexts", "Port is already in use!") },
         { "Cannot listen to configured port!",
             QT_TRANSLATE_NOOP("ombrel::FailureTexts", "Cannot listen to configured port!") },
-        { "Cannot join multicast group!", QT_TRANSLATE_NOOP("ombrel::FailureTexts", "Cannot join multicast group!") },
+        { "Cannot join multicast group!",
+            QT_TRANSLATE_NOOP("ombrel::FailureTexts", "Cannot join multicast group!") },
         // The channel's text is misspelt; only the user sees it.
         { "Setting outgoind multicast inferface failed!",
-            QT_TRANSLATE_NOOP("ombrel::FailureTexts", "Setting the outgoing multicast interface failed!") },
+            QT_TRANSLATE_NOOP(
+                "ombrel::FailureTexts", "Setting the outgoing multicast interface failed!") },
         { "Error writing to port (timeout)! Packet is lost!",
-            QT_TRANSLATE_NOOP("ombrel::FailureTexts", "Error writing to port (timeout)! Packet is lost!") },
+            QT_TRANSLATE_NOOP(
+                "ombrel::FailureTexts", "Error writing to port (timeout)! Packet is lost!") },
         { "Error writing to port (blocking)! Continue?",
-            QT_TRANSLATE_NOOP("ombrel::FailureTexts", "Error writing to port (blocking)! Continue?") },
+            QT_TRANSLATE_NOOP(
+                "ombrel::FailureTexts", "Error writing to port (blocking)! Continue?") },
         { "ERROR: Overlapped I/O Timeout\n",
-            QT_TRANSLATE_NOOP("ombrel::FailureTexts", "Error writing to port (timeout): the device did not take the data.") },
+            QT_TRANSLATE_NOOP("ombrel::FailureTexts",
+                "Error writing to port (timeout): the device did not take the data.") },
     };
     for (const auto& fixed : kFixed) {
         if (text == fixed.english)
@@ -68,25 +80,29 @@ QString ChannelMessageText(const std::string& text)
         const char* shown;
     } kHints[] = {
         { " \xE2\x80\x94 is the user in the dialout group?",
-            QT_TRANSLATE_NOOP("ombrel::FailureTexts", " \u2014 is the user in the dialout group?") },
+            QT_TRANSLATE_NOOP(
+                "ombrel::FailureTexts", " \u2014 is the user in the dialout group?") },
         { " \xE2\x80\x94 the port is in use by another program",
-            QT_TRANSLATE_NOOP("ombrel::FailureTexts", " \u2014 the port is in use by another program") },
+            QT_TRANSLATE_NOOP(
+                "ombrel::FailureTexts", " \u2014 the port is in use by another program") },
         { " \xE2\x80\x94 is the user in the lp group?",
             QT_TRANSLATE_NOOP("ombrel::FailureTexts", " \u2014 is the user in the lp group?") },
         { " \xE2\x80\x94 the device is in use by another program",
-            QT_TRANSLATE_NOOP("ombrel::FailureTexts", " \u2014 the device is in use by another program") },
+            QT_TRANSLATE_NOOP(
+                "ombrel::FailureTexts", " \u2014 the device is in use by another program") },
     };
     for (const auto& hint : kHints) {
         const std::string_view tail(hint.english);
-        if (text.size() > tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
+        if (text.size() > tail.size()
+            && text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
             return SystemText(std::string_view(text).substr(0, text.size() - tail.size()))
                 + QCoreApplication::translate("ombrel::FailureTexts", hint.shown);
     }
     return SystemText(text);
 }
 
-QString StartFailureAdvice(const SettingsRecord& s, const std::string& reason,
-    const std::vector<std::string>& messages)
+QString StartFailureAdvice(
+    const SettingsRecord& s, const std::string& reason, const std::vector<std::string>& messages)
 {
     std::string all = reason;
     for (const std::string& m : messages)
@@ -96,10 +112,13 @@ QString StartFailureAdvice(const SettingsRecord& s, const std::string& reason,
     const bool network = KindOfUseSerial(s.UseSerial) == ConnectionKind::Network;
     if (network || IsRemoteSerial(s.UseSerial, s.RemoteSerial)) {
         if (Contains(all, "CONNECTION REFUSED"))
-            return Tr("Nobody accepts connections at %1, port %2: is the server running?").arg(host, port);
+            return Tr("Nobody accepts connections at %1, port %2: is the server running?")
+                .arg(host, port);
         if (Contains(all, "TIMED OUT") || Contains(all, "timed out"))
-            return Tr("%1, port %2 does not answer: check the address and the network.").arg(host, port);
-        if (Contains(all, "HOST UNREACHABLE") || Contains(all, "NETWORK UNREACHABLE") || Contains(all, "unreachable"))
+            return Tr("%1, port %2 does not answer: check the address and the network.")
+                .arg(host, port);
+        if (Contains(all, "HOST UNREACHABLE") || Contains(all, "NETWORK UNREACHABLE")
+            || Contains(all, "unreachable"))
             return Tr("%1 cannot be reached: check the address and the network.").arg(host);
         if (Contains(all, "Port is already in use!"))
             return Tr("Another program uses port %1: end it, or choose another port.").arg(port);

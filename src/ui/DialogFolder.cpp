@@ -7,9 +7,12 @@
 namespace ombrel {
 
 namespace {
-    const QString kKey = QStringLiteral("Dialogs/LastFolder");
+const QString kKey = QStringLiteral("Dialogs/LastFolder");
 
-    QSettings UserProfile() { return QSettings(QStringLiteral("Haldor GmbH"), QStringLiteral("Ombrel")); }
+QSettings UserProfile()
+{
+    return QSettings(QStringLiteral("Haldor GmbH"), QStringLiteral("Ombrel"));
+}
 } // namespace
 
 QString DialogStartFolder()

@@ -15,32 +15,32 @@
 namespace ombrel {
 
 namespace {
-    bool EndsWith(const std::string& s, const char* suffix)
-    {
-        const std::string tail(suffix);
-        return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-    }
+bool EndsWith(const std::string& s, const char* suffix)
+{
+    const std::string tail(suffix);
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
 
-    bool LedOn(const std::string& path)
-    {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            return false;
-        char value[8] = {};
-        const ssize_t n = ::read(fd, value, sizeof value - 1);
-        ::close(fd);
-        return n > 0 && value[0] != '0';
-    }
+bool LedOn(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    char value[8] = {};
+    const ssize_t n = ::read(fd, value, sizeof value - 1);
+    ::close(fd);
+    return n > 0 && value[0] != '0';
+}
 
-    QLabel* MakePane(QStatusBar* bar, const QString& text, const char* name)
-    {
-        auto* pane = new QLabel(text, bar);
-        pane->setObjectName(QLatin1String(name));
-        pane->setAlignment(Qt::AlignCenter);
-        // Wide enough for the text, so the bar does not move when a lock changes.
-        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(text) + 8);
-        return pane;
-    }
+QLabel* MakePane(QStatusBar* bar, const QString& text, const char* name)
+{
+    auto* pane = new QLabel(text, bar);
+    pane->setObjectName(QLatin1String(name));
+    pane->setAlignment(Qt::AlignCenter);
+    // Wide enough for the text, so the bar does not move when a lock changes.
+    pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(text) + 8);
+    return pane;
+}
 } // namespace
 
 LockKeys ReadLockKeys(const std::string& ledsDir)
@@ -52,9 +52,9 @@ LockKeys ReadLockKeys(const std::string& ledsDir)
     while (const dirent* entry = ::readdir(dir.get())) {
         const std::string name = entry->d_name;
         bool* lock = EndsWith(name, "::capslock") ? &keys.caps
-            : EndsWith(name, "::numlock")          ? &keys.num
-            : EndsWith(name, "::scrolllock")       ? &keys.scroll
-                                                   : nullptr;
+            : EndsWith(name, "::numlock")         ? &keys.num
+            : EndsWith(name, "::scrolllock")      ? &keys.scroll
+                                                  : nullptr;
         if (lock && !*lock)
             *lock = LedOn(ledsDir + "/" + name + "/brightness");
     }

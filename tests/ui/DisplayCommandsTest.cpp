@@ -1,19 +1,19 @@
 // The display commands of the main frame: clearing, and switching the hex mode, keep what the
 // user relies on (the document's name, the text already shown).
-#include "support/RecordingPrompt.h"
 #include "display/ui/CFindBar.h"
 #include "display/ui/COmbrelDoc.h"
 #include "display/ui/COmbrelView.h"
+#include "support/RecordingPrompt.h"
 #include "ui/CMainFrame.h"
 #include "ui/CommandIds.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QMimeData>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -55,7 +55,8 @@ private slots:
         QTest::addColumn<QByteArray>("expected");
         // Text, then hex rows from a new line, then text again after a line end.
         QTest::newRow("open-text-line") << QByteArray("ab") << QByteArray("ab\r\n41 42 \r\nCD");
-        QTest::newRow("ended-text-line") << QByteArray("ab\n") << QByteArray("ab\n\r\n41 42 \r\nCD");
+        QTest::newRow("ended-text-line")
+            << QByteArray("ab\n") << QByteArray("ab\n\r\n41 42 \r\nCD");
         QTest::newRow("empty-display") << QByteArray() << QByteArray("\r\n41 42 \r\nCD");
     }
 
@@ -111,8 +112,8 @@ private slots:
             const char* how;
             std::size_t current;
         };
-        const Step steps[] = { { "enter", 8 }, { "enter", 18 }, { "enter", 0 }, { "shift-enter", 18 },
-            { "previous", 8 }, { "next", 18 }, { "next", 0 } };
+        const Step steps[] = { { "enter", 8 }, { "enter", 18 }, { "enter", 0 },
+            { "shift-enter", 18 }, { "previous", 8 }, { "next", 18 }, { "next", 0 } };
         for (const Step& step : steps) {
             const std::string how = step.how;
             if (how == "enter")
@@ -189,7 +190,8 @@ private slots:
         const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
         QVERIFY(mime);
         QCOMPARE(mime->text(), shown);
-        QCOMPARE(mime->data(QStringLiteral("application/x-ombrel-binarydata")), QByteArray::fromStdString(bytes));
+        QCOMPARE(mime->data(QStringLiteral("application/x-ombrel-binarydata")),
+            QByteArray::fromStdString(bytes));
         QCOMPARE(frame.View()->PlainText(), bytes);
         // A character is one column whatever its bytes.
         QCOMPARE(frame.View()->ColumnOf(bytes.size()), static_cast<int>(shown.size()));
@@ -208,7 +210,8 @@ private slots:
         QFile file(m_ini);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();
-        for (const char* line : { "Charset=Windows-1252", "Display_Charset=Windows-1252", "Ansi=1", "Display_Ansi=1" })
+        for (const char* line :
+            { "Charset=Windows-1252", "Display_Charset=Windows-1252", "Ansi=1", "Display_Ansi=1" })
             QVERIFY2(text.contains(line), text.constData());
         frame.View()->DisplayText("\x1b[31mred", true, 1);
         QCOMPARE(frame.View()->PlainText(), std::string("red"));

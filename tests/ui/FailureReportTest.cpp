@@ -38,7 +38,8 @@ private slots:
         const QString ini = dir.filePath(QStringLiteral("Ombrel.INI"));
         QFile file(ini);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("[Com]\r\nUseSerial=0\r\n[Net]\r\nIPAdr=127.0.0.1\r\nPortNum=%1\r\nSocketType=1\r\n")
+        file.write(QStringLiteral(
+            "[Com]\r\nUseSerial=0\r\n[Net]\r\nIPAdr=127.0.0.1\r\nPortNum=%1\r\nSocketType=1\r\n")
                        .arg(port)
                        .toLatin1());
         file.close();
@@ -49,9 +50,12 @@ private slots:
         QVERIFY(!frame.IsRunning());
         QCOMPARE(prompt.texts.size(), 1);
         const QString text = prompt.texts.front();
-        QVERIFY2(text.startsWith(QStringLiteral("Failure starting the communication!\n\n")), qPrintable(text));
+        QVERIFY2(text.startsWith(QStringLiteral("Failure starting the communication!\n\n")),
+            qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("CONNECTION REFUSED")), qPrintable(text));
-        QVERIFY2(text.endsWith(QStringLiteral("Nobody accepts connections at 127.0.0.1, port %1: is the server running?").arg(port)),
+        QVERIFY2(text.endsWith(QStringLiteral(
+                     "Nobody accepts connections at 127.0.0.1, port %1: is the server running?")
+                                   .arg(port)),
             qPrintable(text));
         QCOMPARE(text.count(QStringLiteral("Error connecting to port")), 1);
     }
@@ -60,16 +64,26 @@ private slots:
     {
         QTest::addColumn<QString>("channel");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("port-in-use") << QStringLiteral("Port is already in use!") << QStringLiteral("Der Port ist bereits belegt!");
-        QTest::newRow("connect-error-with-peer") << QStringLiteral("10.0.0.2: Error connecting to port (socket error: CONNECTION REFUSED)!")
-                                                 << QStringLiteral("10.0.0.2: Fehler beim Verbinden mit dem Port (CONNECTION REFUSED)!");
-        QTest::newRow("write-timeout") << QStringLiteral("Error writing to port (timeout)! Packet is lost!")
-                                       << QStringLiteral("Fehler beim Schreiben auf den Port (Zeitüberschreitung)! Das Paket ist verloren!");
-        QTest::newRow("write-socket-error") << QStringLiteral("Error writing to port (socket error: CONNECTION RESET)!")
-                                            << QStringLiteral("Fehler beim Schreiben auf den Port (CONNECTION RESET)!");
-        QTest::newRow("device-hint") << QStringLiteral("/dev/ttyS9: Keine Berechtigung \u2014 is the user in the dialout group?")
-                                     << QStringLiteral("/dev/ttyS9: Keine Berechtigung \u2014 ist der Benutzer in der Gruppe dialout?");
-        QTest::newRow("system-reason-as-is") << QStringLiteral("/dev/ttyS9: Keine Berechtigung") << QStringLiteral("/dev/ttyS9: Keine Berechtigung");
+        QTest::newRow("port-in-use") << QStringLiteral("Port is already in use!")
+                                     << QStringLiteral("Der Port ist bereits belegt!");
+        QTest::newRow("connect-error-with-peer")
+            << QStringLiteral(
+                   "10.0.0.2: Error connecting to port (socket error: CONNECTION REFUSED)!")
+            << QStringLiteral("10.0.0.2: Fehler beim Verbinden mit dem Port (CONNECTION REFUSED)!");
+        QTest::newRow("write-timeout")
+            << QStringLiteral("Error writing to port (timeout)! Packet is lost!")
+            << QStringLiteral("Fehler beim Schreiben auf den Port (Zeitüberschreitung)! Das Paket "
+                              "ist verloren!");
+        QTest::newRow("write-socket-error")
+            << QStringLiteral("Error writing to port (socket error: CONNECTION RESET)!")
+            << QStringLiteral("Fehler beim Schreiben auf den Port (CONNECTION RESET)!");
+        QTest::newRow("device-hint")
+            << QStringLiteral(
+                   "/dev/ttyS9: Keine Berechtigung \u2014 is the user in the dialout group?")
+            << QStringLiteral(
+                   "/dev/ttyS9: Keine Berechtigung \u2014 ist der Benutzer in der Gruppe dialout?");
+        QTest::newRow("system-reason-as-is") << QStringLiteral("/dev/ttyS9: Keine Berechtigung")
+                                             << QStringLiteral("/dev/ttyS9: Keine Berechtigung");
     }
 
     void channelMessagesInGerman()

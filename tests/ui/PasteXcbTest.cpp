@@ -1,9 +1,9 @@
 // Paste on a real X server: with nobody owning the clipboard the xcb platform hands out no
 // clipboard data at all, which the offscreen platform never does. Every place that takes a
 // paste must live with that, and with empty data.
-#include "support/RecordingPrompt.h"
 #include "display/hex/ui/CHexInputCtrl.h"
 #include "display/ui/COmbrelView.h"
+#include "support/RecordingPrompt.h"
 #include "ui/CInputBar.h"
 #include "ui/CMainFrame.h"
 #include "ui/CommandIds.h"

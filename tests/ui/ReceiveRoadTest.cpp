@@ -132,7 +132,8 @@ private slots:
         if (hex) {
             // Five rows, each under its own timestamp.
             QTRY_COMPARE(Count(frame.View()->PlainText(), " =\r\n"), 5);
-            QCOMPARE(Count(frame.View()->PlainText(), "44 "), 5);
+            // "44 3" is a D followed by its digit; a timestamp ending in 44 cannot make one.
+            QCOMPARE(Count(frame.View()->PlainText(), "44 3"), 5);
         } else {
             QTRY_COMPARE(QString::fromStdString(frame.View()->PlainText()),
                 QStringLiteral("D1\n[D1\n]D2\n[D2\n]D3\n[D3\n]D4\n[D4\n]D5\n[D5\n]"));

@@ -7,11 +7,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QFile>
-#include <QLabel>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -35,21 +35,27 @@ private slots:
         const QString ini = dir.filePath(QStringLiteral("Ombrel.INI"));
         QFile file(ini);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("[Com]\r\nSets=Lab\r\nUseSerial=1\r\nPortName=%1\r\nBaud=115200\r\n")
-                       .arg(QString::fromLatin1(name))
-                       .toLatin1());
+        file.write(
+            QStringLiteral("[Com]\r\nSets=Lab\r\nUseSerial=1\r\nPortName=%1\r\nBaud=115200\r\n")
+                .arg(QString::fromLatin1(name))
+                .toLatin1());
         file.close();
         CMainFrame frame(ini.toStdString(), 12);
         RecordingPrompt prompt;
         frame.SetPrompt(&prompt);
-        const QString connection = QStringLiteral("Lab \u2014 %1 115200 8N1 \u2014 ").arg(QString::fromLatin1(name));
-        QCOMPARE(frame.windowTitle(), connection + QStringLiteral("stopped \u2014 Untitled - Ombrel"));
+        const QString connection
+            = QStringLiteral("Lab \u2014 %1 115200 8N1 \u2014 ").arg(QString::fromLatin1(name));
+        QCOMPARE(
+            frame.windowTitle(), connection + QStringLiteral("stopped \u2014 Untitled - Ombrel"));
         frame.RunCommand(ID_TERMINAL_START);
         QVERIFY2(frame.IsRunning(), qPrintable(prompt.texts.join(QLatin1Char('|'))));
-        QCOMPARE(frame.windowTitle(), connection + QStringLiteral("running \u2014 Untitled - Ombrel"));
+        QCOMPARE(
+            frame.windowTitle(), connection + QStringLiteral("running \u2014 Untitled - Ombrel"));
         // The port pane names the device of a typed path.
         const QString device = QString::fromLatin1(name).section(QLatin1Char('/'), -1);
-        QVERIFY(frame.findChild<QLabel*>(QStringLiteral("pane104"))->text().startsWith(device + QLatin1Char(',')));
+        QVERIFY(frame.findChild<QLabel*>(QStringLiteral("pane104"))
+                    ->text()
+                    .startsWith(device + QLatin1Char(',')));
         frame.RunCommand(ID_TERMINAL_STOP);
         QVERIFY(frame.windowTitle().contains(QStringLiteral("stopped")));
         ::close(master);
@@ -77,7 +83,8 @@ private slots:
         line->setPlainText(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8"));
         QTRY_COMPARE(line->height(), line->WantedHeight());
         QVERIFY(line->height() > threeLines);
-        QVERIFY(line->height() < oneLine + CInputLineEdit::kMaxShownLines * line->fontMetrics().lineSpacing());
+        QVERIFY(line->height()
+            < oneLine + CInputLineEdit::kMaxShownLines * line->fontMetrics().lineSpacing());
 
         line->clear();
         QTRY_COMPARE(line->height(), oneLine);

@@ -5,38 +5,38 @@
 namespace ombrel {
 
 namespace {
-    constexpr char kEsc = '\x1B';
-    // Sequences longer than this are not terminal control: the filter gives them up.
-    constexpr std::size_t kMaxCsi = 256;
-    constexpr std::size_t kMaxOsc = 4096;
+constexpr char kEsc = '\x1B';
+// Sequences longer than this are not terminal control: the filter gives them up.
+constexpr std::size_t kMaxCsi = 256;
+constexpr std::size_t kMaxOsc = 4096;
 
-    std::vector<int> SplitParams(const std::string& params)
-    {
-        std::vector<int> out;
-        int value = 0;
-        bool any = false;
-        for (const char c : params) {
-            if (c >= '0' && c <= '9') {
-                value = std::min(value * 10 + (c - '0'), 100000);
-                any = true;
-            } else if (c == ';' || c == ':') {
-                out.push_back(any ? value : 0);
-                value = 0;
-                any = false;
-            } else {
-                return {}; // private or intermediate bytes: not a colour sequence we read
-            }
+std::vector<int> SplitParams(const std::string& params)
+{
+    std::vector<int> out;
+    int value = 0;
+    bool any = false;
+    for (const char c : params) {
+        if (c >= '0' && c <= '9') {
+            value = std::min(value * 10 + (c - '0'), 100000);
+            any = true;
+        } else if (c == ';' || c == ':') {
+            out.push_back(any ? value : 0);
+            value = 0;
+            any = false;
+        } else {
+            return {}; // private or intermediate bytes: not a colour sequence we read
         }
-        out.push_back(any ? value : 0);
-        return out;
     }
+    out.push_back(any ? value : 0);
+    return out;
+}
 } // namespace
 
 std::uint32_t AnsiFilter::PaletteColour(int index)
 {
-    static constexpr std::array<std::uint32_t, 16> kBasic = { 0x000000, 0xB00000, 0x008000,
-        0x808000, 0x0000C0, 0xA000A0, 0x008080, 0x808080, 0x404040, 0xFF0000, 0x00B000, 0xB0B000,
-        0x4040FF, 0xFF00FF, 0x00B0B0, 0xA0A0A0 };
+    static constexpr std::array<std::uint32_t, 16> kBasic
+        = { 0x000000, 0xB00000, 0x008000, 0x808000, 0x0000C0, 0xA000A0, 0x008080, 0x808080,
+              0x404040, 0xFF0000, 0x00B000, 0xB0B000, 0x4040FF, 0xFF00FF, 0x00B0B0, 0xA0A0A0 };
     if (index < 0 || index > 255)
         return 0;
     if (index < 16)
@@ -45,7 +45,8 @@ std::uint32_t AnsiFilter::PaletteColour(int index)
         static constexpr std::array<std::uint32_t, 6> kLevel = { 0, 95, 135, 175, 215, 255 };
         const int i = index - 16;
         return (kLevel[static_cast<std::size_t>(i / 36)] << 16)
-            | (kLevel[static_cast<std::size_t>(i / 6 % 6)] << 8) | kLevel[static_cast<std::size_t>(i % 6)];
+            | (kLevel[static_cast<std::size_t>(i / 6 % 6)] << 8)
+            | kLevel[static_cast<std::size_t>(i % 6)];
     }
     const std::uint32_t grey = static_cast<std::uint32_t>(8 + 10 * (index - 232));
     return (grey << 16) | (grey << 8) | grey;
@@ -86,7 +87,8 @@ void AnsiFilter::ApplySgr()
                 i += 2;
             } else if (i + 4 < p.size() && p[i + 1] == 2) {
                 rgb = (static_cast<std::uint32_t>(p[i + 2] & 0xFF) << 16)
-                    | (static_cast<std::uint32_t>(p[i + 3] & 0xFF) << 8) | static_cast<std::uint32_t>(p[i + 4] & 0xFF);
+                    | (static_cast<std::uint32_t>(p[i + 3] & 0xFF) << 8)
+                    | static_cast<std::uint32_t>(p[i + 4] & 0xFF);
                 i += 4;
             } else {
                 return;

@@ -1,34 +1,37 @@
 #include "DisplayCharset.h"
 
 #include "DisplayDocument.h"
-#include "platform/Windows1252.h"
 #include "platform/AsciiText.h"
+#include "platform/Windows1252.h"
 
 #include <array>
 
 namespace ombrel {
 
 namespace {
-    void AppendUtf8(std::string& out, char32_t c)
-    {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
+}
 
-    DecodedChar Single(std::uint8_t b) { return { Windows1252ToUnicode(b), 1 }; }
+DecodedChar Single(std::uint8_t b)
+{
+    return { Windows1252ToUnicode(b), 1 };
+}
 } // namespace
 
 DisplayCharset ParseDisplayCharset(std::string_view name)
@@ -77,8 +80,8 @@ DecodedChar DecodeDisplayChar(std::string_view bytes, DisplayCharset charset)
     return { code, need + 1 };
 }
 
-DecodedChar DecodeDisplayChar(const DisplayDocument& document, std::size_t offset, std::size_t end,
-    DisplayCharset charset)
+DecodedChar DecodeDisplayChar(
+    const DisplayDocument& document, std::size_t offset, std::size_t end, DisplayCharset charset)
 {
     std::array<char, 4> bytes {};
     std::size_t n = 0;

@@ -29,8 +29,8 @@ struct DecodedChar {
 DecodedChar DecodeDisplayChar(std::string_view bytes, DisplayCharset charset);
 
 /// The same at a document offset, looking no further than `end`.
-DecodedChar DecodeDisplayChar(const DisplayDocument& document, std::size_t offset, std::size_t end,
-    DisplayCharset charset);
+DecodedChar DecodeDisplayChar(
+    const DisplayDocument& document, std::size_t offset, std::size_t end, DisplayCharset charset);
 
 /// Bytes as UTF-8 text the way the display shows them (the clipboard's text form).
 std::string DisplayBytesToUtf8(std::string_view bytes, DisplayCharset charset);

@@ -8,26 +8,25 @@
 namespace ombrel {
 
 namespace {
-    // Windows-1252 capitals with a small letter 0x20 (or 0x10 for the three in 8A..8E) above.
-    std::uint8_t Fold1252(std::uint8_t b)
-    {
-        if (b >= 'A' && b <= 'Z')
-            return static_cast<std::uint8_t>(b + 0x20);
-        if (b >= 0xC0 && b <= 0xDE && b != 0xD7)
-            return static_cast<std::uint8_t>(b + 0x20);
-        if (b == 0x8A || b == 0x8C || b == 0x8E)
-            return static_cast<std::uint8_t>(b + 0x10);
-        if (b == 0x9F)
-            return 0xFF;
-        return b;
-    }
+// Windows-1252 capitals with a small letter 0x20 (or 0x10 for the three in 8A..8E) above.
+std::uint8_t Fold1252(std::uint8_t b)
+{
+    if (b >= 'A' && b <= 'Z')
+        return static_cast<std::uint8_t>(b + 0x20);
+    if (b >= 0xC0 && b <= 0xDE && b != 0xD7)
+        return static_cast<std::uint8_t>(b + 0x20);
+    if (b == 0x8A || b == 0x8C || b == 0x8E)
+        return static_cast<std::uint8_t>(b + 0x10);
+    if (b == 0x9F)
+        return 0xFF;
+    return b;
+}
 } // namespace
 
 DisplaySearch::DisplaySearch(const DisplayDocument& document)
     : m_document(document)
     , m_generation(document.Generation())
-{
-}
+{ }
 
 void DisplaySearch::Start(std::string pattern, bool matchCase, DisplayCharset charset)
 {

@@ -30,7 +30,8 @@ CFindBar::CFindBar(QWidget* parent)
     m_case->setObjectName(QStringLiteral("findCase"));
     m_hex->setObjectName(QStringLiteral("findHex"));
     m_count->setObjectName(QStringLiteral("findCount"));
-    m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(QStringLiteral("0000000 of 0000000 …")));
+    m_count->setMinimumWidth(
+        m_count->fontMetrics().horizontalAdvance(QStringLiteral("0000000 of 0000000 …")));
     m_previous->setArrowType(Qt::UpArrow);
     m_previous->setToolTip(tr("Previous match (Shift+Enter)"));
     m_next->setArrowType(Qt::DownArrow);
@@ -60,9 +61,18 @@ CFindBar::CFindBar(QWidget* parent)
     connect(m_close, &QToolButton::clicked, this, &CFindBar::closeRequested);
 }
 
-QString CFindBar::Text() const { return m_edit->text(); }
-bool CFindBar::MatchCase() const { return m_case->isChecked(); }
-bool CFindBar::HexBytes() const { return m_hex->isChecked(); }
+QString CFindBar::Text() const
+{
+    return m_edit->text();
+}
+bool CFindBar::MatchCase() const
+{
+    return m_case->isChecked();
+}
+bool CFindBar::HexBytes() const
+{
+    return m_hex->isChecked();
+}
 
 void CFindBar::FocusText()
 {
@@ -74,7 +84,8 @@ void CFindBar::ShowCount(std::size_t current, std::size_t total, bool searching)
 {
     QString text;
     if (total == 0)
-        text = searching ? tr("Searching") : (m_edit->text().isEmpty() ? QString() : tr("No matches"));
+        text = searching ? tr("Searching")
+                         : (m_edit->text().isEmpty() ? QString() : tr("No matches"));
     else if (current != 0)
         text = tr("%1 of %2").arg(current).arg(total);
     else
@@ -84,7 +95,10 @@ void CFindBar::ShowCount(std::size_t current, std::size_t total, bool searching)
     m_count->setText(text);
 }
 
-void CFindBar::ShowNotHex() { m_count->setText(tr("Not hex bytes")); }
+void CFindBar::ShowNotHex()
+{
+    m_count->setText(tr("Not hex bytes"));
+}
 
 bool CFindBar::eventFilter(QObject* watched, QEvent* event)
 {

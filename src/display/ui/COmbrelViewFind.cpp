@@ -10,9 +10,9 @@
 namespace ombrel {
 
 namespace {
-    // Bytes searched per event-loop pass: a few milliseconds, so a display of 100 MB is
-    // searched while the window keeps painting and taking input.
-    constexpr std::size_t kSearchSlice = std::size_t { 4 } << 20;
+// Bytes searched per event-loop pass: a few milliseconds, so a display of 100 MB is
+// searched while the window keeps painting and taking input.
+constexpr std::size_t kSearchSlice = std::size_t { 4 } << 20;
 } // namespace
 
 void COmbrelView::OpenFindBar()
@@ -58,7 +58,8 @@ void COmbrelView::PlaceFindBar()
         return;
     const QRect area = viewport()->geometry();
     const int width = std::min(m_findBar->sizeHint().width(), std::max(120, area.width() - 4));
-    m_findBar->setGeometry(area.right() - width - 1, area.top() + 1, width, m_findBar->sizeHint().height());
+    m_findBar->setGeometry(
+        area.right() - width - 1, area.top() + 1, width, m_findBar->sizeHint().height());
 }
 
 void COmbrelView::OnFindPatternChanged()
@@ -165,7 +166,8 @@ void COmbrelView::ScrollToOffset(std::size_t offset)
     QScrollBar* h = horizontalScrollBar();
     const int column = ColumnOf(offset);
     const int columns = std::max(1, viewport()->width() / m_charWidth);
-    if (column < h->value() || column + static_cast<int>(m_search.PatternLength()) >= h->value() + columns)
+    if (column < h->value()
+        || column + static_cast<int>(m_search.PatternLength()) >= h->value() + columns)
         h->setValue(std::max(0, column - columns / 3));
 }
 

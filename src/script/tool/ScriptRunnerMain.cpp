@@ -173,18 +173,22 @@ ParseResult ParseArgs(int argc, char** argv, Options& o, std::string& message)
             std::string settingsPath;
             o.language = SetLanguage(o.script, settingsPath);
             if (o.language.empty()) {
-                message = "the settings file " + settingsPath + " names no script language for "
-                    "the set of " + o.script + "; name it with --language VBScript or --language JavaScript";
+                message = "the settings file " + settingsPath
+                    + " names no script language for "
+                      "the set of "
+                    + o.script + "; name it with --language VBScript or --language JavaScript";
                 return ParseResult::UsageError;
             }
         } else {
-            message = "the language of " + o.script + " is not known from its name (*.vbs, *.js, "
-                "NAME.ombs); name it with --language VBScript or --language JavaScript";
+            message = "the language of " + o.script
+                + " is not known from its name (*.vbs, *.js, "
+                  "NAME.ombs); name it with --language VBScript or --language JavaScript";
             return ParseResult::UsageError;
         }
     }
     if (!KnownLanguage(o.language)) {
-        message = "unknown script language \"" + o.language + "\" (known: VBScript, JavaScript, JScript)";
+        message = "unknown script language \"" + o.language
+            + "\" (known: VBScript, JavaScript, JScript)";
         return ParseResult::UsageError;
     }
     return ParseResult::Run;

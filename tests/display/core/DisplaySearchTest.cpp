@@ -1,6 +1,6 @@
+#include "display/core/DisplaySearch.h"
 #include "display/core/DisplayCharset.h"
 #include "display/core/DisplayDocument.h"
-#include "display/core/DisplaySearch.h"
 
 #include <gtest/gtest.h>
 
@@ -36,24 +36,25 @@ TEST(DisplaySearch, MatchesInEverySliceSize)
         Offsets expected;
     };
     const Row rows[] = {
-        {"plain", "OK\r\nERROR\r\nOK\r\n", "OK", true, DisplayCharset::Utf8, {0, 11}},
-        {"case-matters", "ok OK Ok", "OK", true, DisplayCharset::Utf8, {3}},
-        {"case-ignored", "ok OK Ok", "oK", false, DisplayCharset::Utf8, {0, 3, 6}},
-        {"no-overlap", "aaaa", "aa", true, DisplayCharset::Utf8, {0, 2}},
-        {"line-end-bytes", "a\r\nb\r\n", "\r\n", true, DisplayCharset::Utf8, {1, 4}},
-        {"utf8-umlaut-any-case", "\xC3\x84rger \xC3\xA4rger", "\xC3\xA4rger", false,
-            DisplayCharset::Utf8, {0, 7}},
-        {"1252-umlaut-any-case", "\xC4rger \xE4rger", "\xE4RGER", false,
-            DisplayCharset::Windows1252, {0, 6}},
-        {"pattern-longer-than-text", "ab", "abc", true, DisplayCharset::Utf8, {}},
-        {"not-there", "abcabc", "x", true, DisplayCharset::Utf8, {}},
+        { "plain", "OK\r\nERROR\r\nOK\r\n", "OK", true, DisplayCharset::Utf8, { 0, 11 } },
+        { "case-matters", "ok OK Ok", "OK", true, DisplayCharset::Utf8, { 3 } },
+        { "case-ignored", "ok OK Ok", "oK", false, DisplayCharset::Utf8, { 0, 3, 6 } },
+        { "no-overlap", "aaaa", "aa", true, DisplayCharset::Utf8, { 0, 2 } },
+        { "line-end-bytes", "a\r\nb\r\n", "\r\n", true, DisplayCharset::Utf8, { 1, 4 } },
+        { "utf8-umlaut-any-case", "\xC3\x84rger \xC3\xA4rger", "\xC3\xA4rger", false,
+            DisplayCharset::Utf8, { 0, 7 } },
+        { "1252-umlaut-any-case", "\xC4rger \xE4rger", "\xE4RGER", false,
+            DisplayCharset::Windows1252, { 0, 6 } },
+        { "pattern-longer-than-text", "ab", "abc", true, DisplayCharset::Utf8, {} },
+        { "not-there", "abcabc", "x", true, DisplayCharset::Utf8, {} },
     };
     for (const Row& row : rows) {
         DisplayDocument doc;
         // Colour runs do not split matches.
         doc.Append(row.text.substr(0, row.text.size() / 2), 1);
         doc.Append(row.text.substr(row.text.size() / 2), 2);
-        for (const std::size_t slice : {std::size_t {1}, std::size_t {2}, std::size_t {3}, std::size_t {1} << 20}) {
+        for (const std::size_t slice :
+            { std::size_t { 1 }, std::size_t { 2 }, std::size_t { 3 }, std::size_t { 1 } << 20 }) {
             SCOPED_TRACE(std::string(row.name) + " slice " + std::to_string(slice));
             EXPECT_EQ(SearchAll(doc, row.pattern, row.matchCase, row.charset, slice), row.expected);
         }
@@ -72,14 +73,14 @@ TEST(DisplaySearch, FollowsAppendsAndClears)
     doc.Append("B yy AB", 1);
     EXPECT_FALSE(search.Done());
     while (search.Step(2)) { }
-    EXPECT_EQ(search.Matches(), (Offsets {3, 9}));
+    EXPECT_EQ(search.Matches(), (Offsets { 3, 9 }));
     EXPECT_EQ(search.FirstAtOrAfter(4), 1u);
     EXPECT_EQ(search.FirstAtOrAfter(10), 2u);
 
     doc.Clear();
     doc.Append("AB", 1);
     while (search.Step(2)) { }
-    EXPECT_EQ(search.Matches(), (Offsets {0}));
+    EXPECT_EQ(search.Matches(), (Offsets { 0 }));
 
     search.Stop();
     EXPECT_FALSE(search.Active());
@@ -96,14 +97,14 @@ TEST(DisplayCharset, DecodingHidesNoByte)
         std::u32string shown;
     };
     const Row rows[] = {
-        {"utf8-text", "\xC3\xA4\xC3\xB6\xC3\xBC \xE2\x82\xAC", DisplayCharset::Utf8, U"äöü €"},
-        {"four-byte", "\xF0\x9F\x98\x80", DisplayCharset::Utf8, U"\U0001F600"},
-        {"lone-1252-bytes", "\xE4 \x80", DisplayCharset::Utf8, U"ä €"},
-        {"cut-sequence", "\xE2\x82", DisplayCharset::Utf8, U"â\u201A"},
-        {"overlong", "\xC0\xAF", DisplayCharset::Utf8, U"À¯"},
-        {"surrogate", "\xED\xA0\x80", DisplayCharset::Utf8, U"í\u00A0\u20AC"},
-        {"beyond-unicode", "\xF4\x90\x80\x80", DisplayCharset::Utf8, U"ô\u0090\u20AC\u20AC"},
-        {"1252-set", "\xC3\xA4", DisplayCharset::Windows1252, U"Ã¤"},
+        { "utf8-text", "\xC3\xA4\xC3\xB6\xC3\xBC \xE2\x82\xAC", DisplayCharset::Utf8, U"äöü €" },
+        { "four-byte", "\xF0\x9F\x98\x80", DisplayCharset::Utf8, U"\U0001F600" },
+        { "lone-1252-bytes", "\xE4 \x80", DisplayCharset::Utf8, U"ä €" },
+        { "cut-sequence", "\xE2\x82", DisplayCharset::Utf8, U"â\u201A" },
+        { "overlong", "\xC0\xAF", DisplayCharset::Utf8, U"À¯" },
+        { "surrogate", "\xED\xA0\x80", DisplayCharset::Utf8, U"í\u00A0\u20AC" },
+        { "beyond-unicode", "\xF4\x90\x80\x80", DisplayCharset::Utf8, U"ô\u0090\u20AC\u20AC" },
+        { "1252-set", "\xC3\xA4", DisplayCharset::Windows1252, U"Ã¤" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
