@@ -22,6 +22,13 @@ public:
     /// The port pane's text changed (the peer's address).
     virtual void StatusChanged() = 0;
 
+    /// The connection went away (text says how, in words) or is fine again (empty text): the
+    /// status bar shows it.
+    virtual void ConnectionStateChanged(const std::string& /*lostText*/) { }
+    /// One line of the display about the connection, in a colour of its own and not written to
+    /// the log file ("Connection closed by 10.0.0.5:9100").
+    virtual void ShowConnectionNote(const std::string& /*text*/) { }
+
     /// A display exists to show received blocks; without one they wait in the queue.
     virtual bool HasDisplay() const = 0;
     /// One pass of the hand-off: the display takes queued blocks off the hand-off queue and shows

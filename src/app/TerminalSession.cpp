@@ -4,6 +4,7 @@
 #include "ITerminalUi.h"
 #include "app/StatusTexts.h"
 #include "channels/ReceivedBlockQueue.h"
+#include "channels/SerialPorts.h"
 #include "platform/SystemText.h"
 #include "platform/UserPrompt.h"
 #include "script/COmbScript.h"
@@ -20,6 +21,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
+#include <unistd.h>
 
 namespace ombrel {
 
@@ -69,6 +72,8 @@ TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& pr
     m_net.SetHost(this);
     m_usb.SetHost(this);
     m_remote.SetHost(this);
+    m_reconnectTimer.setInterval(100);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &TerminalSession::ReconnectTick);
     // The notifier runs on the reader threads: it only posts. One event stands for every block
     // queued until the session takes them, so a flood cannot pile up events faster than the UI
     // thread handles them (restart requests always post).
@@ -114,6 +119,14 @@ bool TerminalSession::Start()
     }
     BusyScope busy(*this); // the server wait and OnStart run inside
     m_ui.PrepareStart();
+    m_reconnectTimer.stop();
+    m_probe.Reset();
+    const bool reconnecting = std::exchange(m_reconnectStart, false);
+    if (m_lost || !m_lostText.empty()) {
+        m_lost = false;
+        m_lostText.clear();
+        m_ui.ConnectionStateChanged({});
+    }
     if (m_hotkeys)
         m_hotkeys->ResetMatchPositions();
     if (!OpenChannel()) {
@@ -122,6 +135,8 @@ bool TerminalSession::Start()
     }
     m_running = true;
     m_ui.RunningChanged(true);
+    if (reconnecting)
+        m_ui.ShowConnectionNote(tr("Connection is back").toStdString());
     LoadScript(m_profile, *this, m_busyPrompt, m_script);
     if (m_script && m_hotkeys)
         m_hotkeys->SetFunctionKeyHook([this](int key) {
@@ -149,6 +164,7 @@ bool TerminalSession::OpenChannel()
     m_openMessages.clear();
     switch (KindOfUseSerial(s.UseSerial)) {
     case ConnectionKind::Serial:
+        m_serial.SetOutputLinesOnOpen(s.DtrOnOpen, s.RtsOnOpen);
         opened = s.PortName.empty() ? m_serial.Open(
                      s.Port, s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, kWriteTimeout)
                                     : m_serial.Open(s.PortName, s.Baud, s.Parity, s.DataBits,
@@ -222,6 +238,8 @@ void TerminalSession::Stop()
     }
     m_stopping = true;
     BusyScope busy(*this); // OnStop and the wait after it run inside
+    m_reconnectTimer.stop();
+    m_probe.Reset();
     CChannelBase& channel = CurrentChannel();
     if (channel.IsOpen())
         channel.Close();
@@ -351,16 +369,37 @@ const CChannelBase& TerminalSession::CurrentChannel() const
 
 int TerminalSession::Write(const std::string& bytes)
 {
+    if (RefuseWriteWhileLost())
+        return 0;
     std::int32_t accepted = 0;
     return CurrentChannel().Write(bytes, accepted);
+}
+
+bool TerminalSession::RefuseWriteWhileLost()
+{
+    if (!m_lost)
+        return false;
+    // One message for the first send, not one per line: the status bar keeps saying it.
+    if (!m_lostWriteNoted) {
+        m_lostWriteNoted = true;
+        m_busyPrompt.MessageBox(tr("The connection is lost (%1). Nothing is sent until it is back.")
+                                .arg(SystemText(m_lostText)),
+            QString(), MsgButtons::Ok, MsgIcon::Information);
+    }
+    return true;
 }
 
 int TerminalSession::WriteSerial(const std::string& bytes)
 {
     std::int32_t accepted = 0;
     // A serial port behind a device server carries the gateway lines as a local one does.
-    if (IsRemoteSerial(m_settings.UseSerial, m_settings.RemoteSerial))
+    if (IsRemoteSerial(m_settings.UseSerial, m_settings.RemoteSerial)) {
+        if (RefuseWriteWhileLost())
+            return 0;
         return m_remote.Write(bytes, accepted);
+    }
+    if (KindOfUseSerial(m_settings.UseSerial) == ConnectionKind::Serial && RefuseWriteWhileLost())
+        return 0;
     return m_serial.Write(bytes, accepted);
 }
 
@@ -565,6 +604,96 @@ void TerminalSession::SetPeerAddress(const std::string& address)
     m_ui.StatusChanged();
 }
 
+void TerminalSession::ConnectionLost(const std::string& text)
+{
+    // Reader thread: the rest happens on the UI thread.
+    QMetaObject::invokeMethod(
+        this, [this, text] { OnConnectionLost(text); }, Qt::QueuedConnection);
+}
+
+// --- lost connections and reconnect --------------------------------------------------------------
+
+void TerminalSession::OnConnectionLost(const std::string& text)
+{
+    if (!m_running || m_lost)
+        return;
+    m_lost = true;
+    m_lostWriteNoted = false;
+    m_lostText = text;
+    m_ui.ShowConnectionNote(text);
+    m_ui.ConnectionStateChanged(text);
+    if (m_verbose)
+        std::fprintf(stderr, "ombrel: %s\n", text.c_str());
+    if (!m_settings.Reconnect || !CanReconnect())
+        return;
+    // A device kept open after it vanished keeps its name taken, and the adapter would come back
+    // under another one: it is let go now and opened again when its path returns.
+    CChannelBase& channel = CurrentChannel();
+    if ((&channel == &m_serial || &channel == &m_usb) && channel.IsOpen())
+        channel.Close();
+    m_retryDelay = std::chrono::milliseconds(1000);
+    m_nextAttempt = std::chrono::steady_clock::now() + m_retryDelay;
+    m_reconnectTimer.start();
+}
+
+bool TerminalSession::CanReconnect() const
+{
+    const CChannelBase& channel = CurrentChannel();
+    if (&channel == &m_serial || &channel == &m_usb || &channel == &m_remote)
+        return true;
+    // A TCP client; the TCP server restarts by itself, UDP has no connection to lose.
+    return &channel == &m_net && !m_settings.IPAdr.empty() && m_settings.SocketType == 1;
+}
+
+void TerminalSession::ReconnectTick()
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point now = Clock::now();
+    const CChannelBase& channel = CurrentChannel();
+    bool back = false;
+    if (&channel == &m_serial || &channel == &m_usb) {
+        if (now < m_nextAttempt)
+            return;
+        // The same path again (a by-id link or symlink resolves once the device is back), and
+        // usable: the device node's permissions may follow a moment after it appears.
+        const std::string path = &channel == &m_usb
+            ? m_settings.DeviceName
+            : ResolveSerialPortPath(m_settings.PortName, m_settings.Port);
+        back = !path.empty() && ::access(path.c_str(), R_OK | W_OK) == 0;
+        m_nextAttempt = now + std::chrono::milliseconds(1000);
+    } else {
+        switch (m_probe.Poll()) {
+        case TcpProbe::State::Idle:
+            if (now >= m_nextAttempt) {
+                m_probe.Start(m_settings.IPAdr, m_settings.PortNum);
+                m_probeDeadline = now + std::chrono::milliseconds(1000);
+            }
+            break;
+        case TcpProbe::State::Pending:
+            if (now < m_probeDeadline)
+                break;
+            [[fallthrough]];
+        case TcpProbe::State::Failed:
+            // 1 s, 2 s, ... up to 5 s between tries.
+            m_probe.Reset();
+            m_retryDelay = std::min(
+                m_retryDelay + std::chrono::milliseconds(1000), std::chrono::milliseconds(5000));
+            m_nextAttempt = now + m_retryDelay;
+            break;
+        case TcpProbe::State::Connected:
+            m_probe.Reset();
+            back = true;
+            break;
+        }
+    }
+    if (!back)
+        return;
+    m_reconnectTimer.stop();
+    // As the TCP server's restart: the script sees OnStop, then OnStart.
+    m_reconnectStart = true;
+    Restart();
+}
+
 // --- script host -----------------------------------------------------------------------------
 
 bool TerminalSession::IsHexMode() const
@@ -654,6 +783,32 @@ void TerminalSession::timerEvent(QTimerEvent* event)
     }
     BusyScope handler(*this);
     m_script->OnTimer(m_scriptTimerId);
+}
+
+IModemLines* TerminalSession::ModemLines()
+{
+    if (!m_running || m_lost)
+        return nullptr;
+    CChannelBase& channel = CurrentChannel();
+    return channel.IsOpen() ? channel.ModemLineControl() : nullptr;
+}
+
+int TerminalSession::GetModemLines()
+{
+    IModemLines* lines = ModemLines();
+    return lines ? lines->ReadModemLines().ScriptMask() : -1;
+}
+
+bool TerminalSession::SetModemLine(bool dtr, bool on)
+{
+    IModemLines* lines = ModemLines();
+    return lines && (dtr ? lines->SetDtr(on) : lines->SetRts(on));
+}
+
+bool TerminalSession::SendBreak(int milliseconds)
+{
+    IModemLines* lines = ModemLines();
+    return lines && lines->SendBreak(milliseconds);
 }
 
 void TerminalSession::WaitAfterStop(int milliseconds)

@@ -5,6 +5,7 @@
 #include "channels/NetChannel.h"
 #include "channels/RemoteSerialChannel.h"
 #include "channels/SerialChannel.h"
+#include "channels/TcpProbe.h"
 #include "channels/UsbChannel.h"
 #include "charmap/CharMapper.h"
 #include "display/core/DisplayHooks.h"
@@ -14,7 +15,10 @@
 
 #include <QObject>
 
+#include <QTimer>
+
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -58,7 +62,17 @@ public:
     void Restart();
     [[nodiscard]] bool IsRunning() const { return m_running; }
 
-    /// Writes to the channel of the connection kind; the chunks queued (0 when closed).
+    /// The modem lines and BREAK of the running channel; null when it has none, when the terminal
+    /// mode does not run, or while the connection is lost.
+    IModemLines* ModemLines();
+    /// The connection went away while the terminal mode runs (until it returns or a new Start).
+    [[nodiscard]] bool IsConnectionLost() const { return m_lost; }
+    [[nodiscard]] const std::string& LostText() const { return m_lostText; }
+    /// A reconnect waits for the connection to return.
+    [[nodiscard]] bool IsReconnecting() const { return m_reconnectTimer.isActive(); }
+
+    /// Writes to the channel of the connection kind; the chunks queued (0 when closed). While the
+    /// connection is lost nothing is written, and the first such send says so in a message.
     int Write(const std::string& bytes);
     /// Writes to the serial channel whatever the connection kind (the gateway tool's lines).
     int WriteSerial(const std::string& bytes);
@@ -163,6 +177,7 @@ private:
     void ProcessServerWaitEvents() override;
     void EndServerWait() override;
     void SetPeerAddress(const std::string& address) override;
+    void ConnectionLost(const std::string& text) override;
 
     // IScriptHost
     bool IsTerminalRunning() const override { return m_running; }
@@ -177,6 +192,14 @@ private:
     std::uint32_t SetTimer(std::uint32_t id, std::uint32_t periodMs) override;
     void KillTimer(std::uint32_t id) override;
     void WaitAfterStop(int milliseconds) override;
+    int GetModemLines() override;
+    bool SetModemLine(bool dtr, bool on) override;
+    bool SendBreak(int milliseconds) override;
+
+    void OnConnectionLost(const std::string& text);
+    bool CanReconnect() const;
+    void ReconnectTick();
+    bool RefuseWriteWhileLost();
 
     SettingsRecord& m_settings;
     const ProfileFile& m_profile;
@@ -198,6 +221,15 @@ private:
     std::uint32_t m_scriptTimerId = 0;
     std::atomic<bool> m_channelEventPending { false }; ///< a channel-data event is on its way
     bool m_running = false;
+    bool m_lost = false;
+    bool m_reconnectStart = false; ///< the next Start is a reconnect (it says so when it works)
+    bool m_lostWriteNoted = false; ///< the one message about sends while lost was shown
+    std::string m_lostText;
+    QTimer m_reconnectTimer; ///< 100 ms ticks while a reconnect waits
+    TcpProbe m_probe;
+    std::chrono::steady_clock::time_point m_nextAttempt;
+    std::chrono::steady_clock::time_point m_probeDeadline;
+    std::chrono::milliseconds m_retryDelay { 1000 };
     bool m_collectingOpenMessages
         = false; ///< the channel is opening: its messages wait for the report
     std::vector<std::string> m_openMessages;

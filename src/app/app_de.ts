@@ -11,6 +11,14 @@
         <source>Failure starting the communication!</source>
         <translation>Fehler beim Starten der Kommunikation!</translation>
     </message>
+    <message>
+        <source>The connection is lost (%1). Nothing is sent until it is back.</source>
+        <translation>Die Verbindung ist unterbrochen (%1). Bis sie zurück ist, wird nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>Connection is back</source>
+        <translation>Die Verbindung ist wieder da</translation>
+    </message>
 </context>
 <context>
     <name>ombrel::FailureTexts</name>

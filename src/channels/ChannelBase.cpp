@@ -198,6 +198,7 @@ bool CChannelBase::StartThreadsCommon()
     }
     m_writerEnded.store(false);
     m_readerEnded.store(false);
+    m_lossReported.store(false);
     try {
         m_writer = std::thread(&CChannelBase::WriterThreadProc, this);
         m_reader = std::thread(&CChannelBase::ReaderThreadProc, this);
@@ -385,6 +386,14 @@ void CChannelBase::ReportWriteFailure(const std::string& text)
         return;
     host->ShowWriteFailure(text, [done] { done->Signal(); });
     WaitForCompletion(done->Fd());
+}
+
+void CChannelBase::ReportConnectionLost(const std::string& text)
+{
+    if (m_lossReported.exchange(true))
+        return;
+    if (IChannelHost* host = Host())
+        host->ConnectionLost(text);
 }
 
 bool CChannelBase::AskUserToContinue(const std::string& text)

@@ -128,6 +128,9 @@ protected:
     /// Writer thread: writes text to the debug output and shows it to the user through the host;
     /// returns after the user dismissed it or the channel stops.
     void ReportWriteFailure(const std::string& text);
+    /// Reader thread: tells the host the connection is gone, the first time per Start only.
+    void ReportConnectionLost(const std::string& text);
+
     /// Writer thread: asks the host a Yes/No question; false for No, no host, or a stop.
     [[nodiscard]] bool AskUserToContinue(const std::string& text);
 
@@ -183,6 +186,7 @@ private:
     EventFd m_stopEvent;
     // Set together with the stop event, so that hot loops can test it without a system call.
     std::atomic<bool> m_stopping { false };
+    std::atomic<bool> m_lossReported { false };
 
     // The private heap: every queued chunk and the receive buffer come from it; Close releases it
     // as a whole. Allocations are made under m_queueMutex (chunks) or before the threads start.

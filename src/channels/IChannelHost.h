@@ -54,6 +54,12 @@ public:
 
     /// The peer's dotted address ("%d.%d.%d.%d") for the status bar.
     virtual void SetPeerAddress(const std::string& address) = 0;
+
+    /// The connection went away for good: the peer closed it, the device disappeared, reading
+    /// fails. Called once per Start on the channel's READER thread, with the loss in words
+    /// ("Connection closed by 10.0.0.5:9100", "/dev/ttyUSB0 disappeared"); marshal it to the UI
+    /// thread. The channel stays open until the frame closes it.
+    virtual void ConnectionLost(const std::string& /*text*/) { }
 };
 
 } // namespace ombrel

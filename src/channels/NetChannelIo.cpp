@@ -4,8 +4,12 @@
 #include "channels/WinsockErrors.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <vector>
@@ -37,6 +41,16 @@ void CNetChannel::ReaderLoop()
     for (std::size_t i = 0; i < slots; ++i)
         iov[i] = { buffer.data() + i * kMaxDatagram, kMaxDatagram };
     bool readAgain = false; // the last read filled the buffer: more is likely waiting
+    std::string peer = "the peer";
+    if (!datagrams) {
+        sockaddr_in address {};
+        socklen_t len = sizeof address;
+        if (::getpeername(m_data, reinterpret_cast<sockaddr*>(&address), &len) == 0) {
+            char text[INET_ADDRSTRLEN] = {};
+            ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+            peer = std::string(text) + ":" + std::to_string(ntohs(address.sin_port));
+        }
+    }
     StoreReceivedInPieces(m_firstDatagram.data(), m_firstDatagram.size(), readSize);
     m_firstDatagram.clear();
     for (;;) {
@@ -89,8 +103,12 @@ void CNetChannel::ReaderLoop()
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             continue;
-        // The peer closed or the connection failed. Only the TCP server form reacts: it asks the
-        // frame once per connection to restart and wait for the next client.
+        // The peer closed or the connection failed: the frame is told in words (once), and the
+        // TCP server form asks it once per connection to restart and wait for the next client.
+        if (!datagrams)
+            ReportConnectionLost(n == 0
+                    ? "Connection closed by " + peer
+                    : "Connection to " + peer + " lost (" + std::strerror(errno) + ")");
         if (m_listen >= 0 && m_restartRequested.exchange(1) == 0)
             HandOffQueue().PostRestartRequest();
         if (WaitForStop(StopFd(), kIdleWait))

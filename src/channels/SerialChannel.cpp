@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -293,14 +294,28 @@ void CSerialChannel::ReaderLoop()
         flushHeld();
         // The device is gone or broken (hang-up, EIO): say so once, then retry slowly until Stop.
         // An empty read without a hang-up is no error, but it must not make the loop spin.
+        const int err = n < 0 ? errno : 0;
         const bool failed = n < 0 || (revents & (POLLHUP | POLLERR)) != 0;
-        if (failed && !failing)
+        if (failed && !failing) {
             DebugOutput("ERROR: ReadFile");
+            ReportConnectionLost(LossText(err));
+        }
         failing = failed;
         if (WaitForStop(StopFd(), std::chrono::milliseconds(50)))
             break;
     }
     flushHeld();
+}
+
+std::string CSerialChannel::LossText(int err) const
+{
+    // An unplugged adapter takes its device node (and its by-id link) with it.
+    struct stat st { };
+    if (::stat(m_devicePath.c_str(), &st) != 0)
+        return m_devicePath + " disappeared";
+    if (err != 0)
+        return m_devicePath + ": " + std::strerror(err);
+    return m_devicePath + ": the line hung up";
 }
 
 bool CSerialChannel::WaitForDsr(std::chrono::steady_clock::time_point deadline, bool& stopped)

@@ -96,6 +96,7 @@ private:
     bool FailOpen(const char* diagnostic, const std::string& reason);
     bool LockDevice();
     bool ApplyLineSettings(int baudRate, char parity, int dataBits, int stopBits, int protocol);
+    std::string LossText(int err) const;
     bool WaitForDsr(std::chrono::steady_clock::time_point deadline, bool& stopped);
     void SetUpOutputLines(int protocol);
 

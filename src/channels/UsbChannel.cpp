@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ombrel {
@@ -91,9 +92,15 @@ void CUsbChannel::ReaderLoop()
             continue;
         // Unplugged or failing: say so once, then retry every 50 ms until Stop. A read of 0 bytes
         // without a hang-up is no error but must not make the loop spin either.
+        const int err = n < 0 ? errno : 0;
         const bool failed = n < 0 || (revents & (POLLHUP | POLLERR)) != 0;
-        if (failed && !failing)
+        if (failed && !failing) {
             DebugOutput("ERROR: ReadFile");
+            struct stat st { };
+            ReportConnectionLost(::stat(m_devicePath.c_str(), &st) != 0
+                    ? m_devicePath + " disappeared"
+                    : m_devicePath + ": " + (err ? std::strerror(err) : "the device hung up"));
+        }
         failing = failed;
         if (WaitForStop(StopFd(), std::chrono::milliseconds(50)))
             break;

@@ -109,6 +109,37 @@ const Method kMethods[] = {
             r = ScriptValue::FromString(s.LoadWebfile(url, timeout));
             return true;
         } },
+    // Additions of this terminal: the modem lines and BREAK of the channel.
+    { "SetDTR", 1,
+        [](COmbScript& s, const Args& a, ScriptValue& r, ScriptError& e) {
+            std::int32_t on = 0;
+            if (!Long(a, 0, on, e))
+                return false;
+            r = ScriptValue::FromBool(s.Host().SetModemLine(true, on != 0));
+            return true;
+        } },
+    { "SetRTS", 1,
+        [](COmbScript& s, const Args& a, ScriptValue& r, ScriptError& e) {
+            std::int32_t on = 0;
+            if (!Long(a, 0, on, e))
+                return false;
+            r = ScriptValue::FromBool(s.Host().SetModemLine(false, on != 0));
+            return true;
+        } },
+    { "SendBreak", 1,
+        [](COmbScript& s, const Args& a, ScriptValue& r, ScriptError& e) {
+            std::int32_t ms = 0;
+            if (!Long(a, 0, ms, e))
+                return false;
+            // A break longer than a few seconds would freeze the window; 250 ms for 0 or less.
+            r = ScriptValue::FromBool(s.Host().SendBreak(ms > 0 ? std::min(ms, 10000) : 250));
+            return true;
+        } },
+    { "GetModemLines", 0,
+        [](COmbScript& s, const Args&, ScriptValue& r, ScriptError&) {
+            r = ScriptValue::FromInt(s.Host().GetModemLines());
+            return true;
+        } },
     { "SendByteData", 1,
         [](COmbScript& s, const Args& a, ScriptValue& r, ScriptError& e) {
             std::int32_t data = 0;

@@ -39,6 +39,8 @@ public:
     void ClearDisplay();
     std::string LoadWebfile(const std::string& url, std::int32_t timeoutMs);
     std::int16_t SendByteData(std::int32_t data);
+    /// The terminal behind the script (the modem-line and BREAK methods go straight to it).
+    IScriptHost& Host() { return m_host; }
 
     /// The common send step of SendData (hex = false) and SendByteData (hex = true).
     void ScriptSendText(const std::string& text, bool hex);

@@ -62,6 +62,15 @@ public:
     virtual std::uint32_t SetTimer(std::uint32_t id, std::uint32_t periodMs) = 0;
     virtual void KillTimer(std::uint32_t id) = 0;
 
+    /// The channel's modem lines as a mask (CTS 1, DSR 2, DCD 4, RI 8); -1 when the channel has
+    /// none (network, USB printer, a pty) or the terminal mode does not run.
+    virtual int GetModemLines() { return -1; }
+    /// Sets DTR (dtr true) or RTS; false when the channel has no such line or its flow control
+    /// drives it.
+    virtual bool SetModemLine(bool /*dtr*/, bool /*on*/) { return false; }
+    /// Holds the line in BREAK for the time given; false without a channel that can.
+    virtual bool SendBreak(int /*milliseconds*/) { return false; }
+
     /// The fixed wait after `OnStop`. The frame waits `milliseconds` on the UI thread; it may keep
     /// painting meanwhile but must not handle received data or commands.
     virtual void WaitAfterStop(int milliseconds) = 0;

@@ -2,12 +2,13 @@
 
 #include "CHotkeyBar.h"
 #include "CInputBar.h"
+#include "CModemLinePane.h"
 #include "FrameAdapters.h"
 #include "FrameDocuments.h"
 #include "FrameMenus.h"
-#include "LockKeyPanes.h"
 #include "FrameSendHost.h"
 #include "FrameTray.h"
+#include "LockKeyPanes.h"
 #include "RecentFilesMenu.h"
 #include "UiText.h"
 #include "app/StatusTexts.h"
@@ -316,6 +317,12 @@ void CMainFrame::CreateActions()
     for (QAction* a : { ansi, Action(ID_VIEW_CHARSET_UTF8), Action(ID_VIEW_CHARSET_1252) })
         connect(a, &QAction::triggered, this, storeDecoding);
 
+    // The line's switches and BREAK live with the status bar's line indicators.
+    m_modemPane = new CModemLinePane([this] { return m_session->ModemLines(); }, this);
+    m_actions[ID_LINE_DTR] = m_modemPane->DtrAction();
+    m_actions[ID_LINE_RTS] = m_modemPane->RtsAction();
+    m_actions[ID_SEND_BREAK] = m_modemPane->BreakAction();
+
     on(AddAction(ID_APP_ABOUT, tr("&About Ombrel...")), [this] { m_documents->OnAbout(); });
     on(AddAction(ID_SHOW_FROM_TRAY, tr("Show Ombrel")), &CMainFrame::OnShowFromTray);
     on(AddAction(ID_CLOSE_FROM_TRAY, tr("Close Ombrel")), &CMainFrame::OnCloseFromTray);
@@ -341,6 +348,7 @@ void CMainFrame::CreateStatusBar()
     m_datePane->setObjectName(QStringLiteral("pane102"));
     m_timePane->setObjectName(QStringLiteral("pane103"));
     m_portPane->setObjectName(QStringLiteral("pane104"));
+    statusBar()->addPermanentWidget(m_modemPane);
     m_lockPanes = new LockKeyPanes(statusBar());
     for (QLabel* pane : { m_datePane, m_timePane, m_portPane })
         statusBar()->addPermanentWidget(pane);

@@ -24,6 +24,8 @@ class QToolBar;
 
 namespace ombrel {
 
+class CModemLinePane;
+
 class CFileTransfer;
 class COmbScript;
 class FrameSendHost;
@@ -101,6 +103,7 @@ public:
     /// The terminal mode started or stopped (or a Start failed): commands and inputs follow.
     void OnRunningChanged(bool running);
     void UpdateStatusPanes();
+    CModemLinePane* ModemPane() const { return m_modemPane; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -158,6 +161,7 @@ private:
     QLabel* m_datePane = nullptr;
     QLabel* m_timePane = nullptr;
     QLabel* m_portPane = nullptr;
+    CModemLinePane* m_modemPane = nullptr; ///< connection state, modem lines, DTR/RTS, BREAK
     LockKeyPanes* m_lockPanes = nullptr;
     std::map<int, QAction*> m_actions;
     std::array<std::string, 12> m_hotkeyCaptions;

@@ -2,12 +2,15 @@
 
 #include "CInputBar.h"
 #include "CMainFrame.h"
+#include "CModemLinePane.h"
 #include "display/hex/ui/CHexInputCtrl.h"
 #include "display/ui/COmbrelView.h"
 #include "send/CFileTransfer.h"
 #include "send/CInputLine.h"
 
 #include "app/TerminalSession.h"
+#include "platform/SystemText.h"
+#include "platform/Windows1252.h"
 #include "ui/dialogs/CWaitConnectDlg.h"
 
 #include <QProgressBar>
@@ -104,6 +107,19 @@ void FrameTerminalUi::ClearDisplay()
 {
     if (COmbrelView* view = m_frame.View())
         view->ClearDisplay();
+}
+
+void FrameTerminalUi::ConnectionStateChanged(const std::string& lostText)
+{
+    if (CModemLinePane* pane = m_frame.ModemPane())
+        pane->SetConnectionState(SystemText(lostText));
+}
+
+void FrameTerminalUi::ShowConnectionNote(const std::string& text)
+{
+    // The display holds Windows-1252 bytes; the note is a system text.
+    if (COmbrelView* view = m_frame.View())
+        view->ShowNote(Utf16ToWindows1252(SystemText(text).toStdU16String()));
 }
 
 // --- gateway host ----------------------------------------------------------------------------

@@ -31,6 +31,8 @@ public:
     void SendInputLine() override;
     void DisplayText(const std::string& text, int colour, bool received) override;
     void ClearDisplay() override;
+    void ConnectionStateChanged(const std::string& lostText) override;
+    void ShowConnectionNote(const std::string& text) override;
 
 private:
     CMainFrame& m_frame;

@@ -92,6 +92,9 @@ QMenu* BuildMenus(QMenuBar& bar, const ActionLookup& Action)
     terminal->addSeparator();
     terminal->addAction(Action(ID_PRINTER_SEND_FILE));
     terminal->addAction(Action(ID_PRINTER_RECEIVE_FILE));
+    terminal->addSeparator();
+    for (int id : { ID_LINE_DTR, ID_LINE_RTS, ID_SEND_BREAK })
+        terminal->addAction(Action(id));
 
     QMenu* settings = bar.addMenu(Tr("&Settings"));
     settings->addAction(Action(ID_PORT_SETTINGS));

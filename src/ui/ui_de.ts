@@ -444,6 +444,37 @@ Ein Terminal für serielle, Netzwerk- und USB-Verbindungen.</translation>
     </message>
 </context>
 <context>
+    <name>ombrel::CModemLinePane</name>
+    <message>
+        <source>&amp;DTR</source>
+        <translation>&amp;DTR</translation>
+    </message>
+    <message>
+        <source>&amp;RTS</source>
+        <translation>&amp;RTS</translation>
+    </message>
+    <message>
+        <source>Send &amp;BREAK</source>
+        <translation>&amp;BREAK senden</translation>
+    </message>
+    <message>
+        <source>No modem lines on this connection</source>
+        <translation>Diese Verbindung hat keine Modemleitungen</translation>
+    </message>
+    <message>
+        <source>Driven by the flow control</source>
+        <translation>Von der Flusssteuerung gesteuert</translation>
+    </message>
+    <message>
+        <source>Data Terminal Ready</source>
+        <translation>Data Terminal Ready</translation>
+    </message>
+    <message>
+        <source>Request To Send</source>
+        <translation>Request To Send</translation>
+    </message>
+</context>
+<context>
     <name>ombrel::LockKeyPanes</name>
     <message>
         <source>SC</source>

@@ -83,6 +83,24 @@ struct RecordingUi : ITerminalUi {
     void SendInputLine() override { }
     void DisplayText(const std::string& text, int, bool) override { shown += text; }
     void ClearDisplay() override { }
+    // The connection's state and notes, apart from the start/stop events.
+    std::vector<std::string> connection;
+    void ConnectionStateChanged(const std::string& lostText) override
+    {
+        connection.push_back("state:" + lostText);
+    }
+    void ShowConnectionNote(const std::string& text) override
+    {
+        connection.push_back("note:" + text);
+    }
+    std::vector<std::string> Matching(const std::string& prefix) const
+    {
+        std::vector<std::string> out;
+        for (const auto& e : connection)
+            if (e.rfind(prefix, 0) == 0)
+                out.push_back(e);
+        return out;
+    }
 };
 
 struct Pty {

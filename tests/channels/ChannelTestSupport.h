@@ -136,6 +136,12 @@ public:
         peerAddresses.push_back(address);
     }
 
+    void ConnectionLost(const std::string& text) override
+    {
+        std::lock_guard lock(m_mutex);
+        losses.push_back(text);
+    }
+
     template <typename T> T Get(const T& field)
     {
         std::lock_guard lock(m_mutex);
@@ -150,6 +156,7 @@ public:
     std::vector<std::string> messages;
     std::vector<int> waitsBegun;
     std::vector<std::string> peerAddresses;
+    std::vector<std::string> losses;
     int waitTicks = 0;
     int waitsEnded = 0;
 

@@ -94,9 +94,10 @@ namespace {
         }
 
         /// A TCP client channel connected to a listener of the test; returns the peer socket.
-        Socket ConnectClient(int writeTimeout = 30)
+        Socket ConnectClient(int writeTimeout = 30, int port = 0)
         {
-            const int port = FreePort(SOCK_STREAM);
+            if (port == 0)
+                port = FreePort(SOCK_STREAM);
             Socket listener = ListenTcp(port);
             EXPECT_GE(listener.fd(), 0);
             EXPECT_TRUE(channel.Open("127.0.0.1", port, writeTimeout, 1, false, "", ""));
@@ -139,6 +140,20 @@ namespace {
         EXPECT_EQ(drain.Bytes(), data);
         for (auto s : drain.BlockSizes())
             EXPECT_LE(s, 2048);
+    }
+
+    TEST_F(ChannelsNetFixture, APeerThatClosesIsReportedOnceInWords)
+    {
+        const int port = FreePort(SOCK_STREAM);
+        Socket peer = ConnectClient(30, port);
+        ASSERT_GE(peer.fd(), 0);
+        peer.Reset();
+        const std::string expected = "Connection closed by 127.0.0.1:" + std::to_string(port);
+        ASSERT_TRUE(WaitUntil([&] { return !host.Get(host.losses).empty(); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the reader keeps seeing it
+        EXPECT_EQ(host.Get(host.losses), std::vector<std::string> { expected });
+        EXPECT_EQ(drain.Restarts(), 0) << "a client does not restart";
+        EXPECT_TRUE(channel.IsOpen()) << "the client keeps polling";
     }
 
     TEST_F(ChannelsNetFixture, ARandomFloodFromAPeerArrivesCompleteAndInOrder)
@@ -264,6 +279,7 @@ namespace {
             // The reader keeps seeing the closed connection; it must not ask again.
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             EXPECT_EQ(drain.Restarts(), round);
+            EXPECT_EQ(host.Get(host.losses).size(), static_cast<std::size_t>(round));
             // The frame answers with Stop and Start.
             EXPECT_TRUE(channel.Close());
         }

@@ -374,7 +374,9 @@ namespace {
 
         ReceivedBlockQueue queue;
         QueueDrain drain(queue);
+        RecordingHost host;
         CSerialChannel channel(queue);
+        channel.SetHost(&host);
         ASSERT_TRUE(channel.Open(a, 9600, 0, 8, 1, 2, 30)) << channel.LastErrorText();
         ASSERT_TRUE(channel.StartThreads(&queue));
         {
@@ -395,6 +397,7 @@ namespace {
         const double used = CpuSeconds() - before;
         EXPECT_LT(used, 0.2) << "the reader must not spin on a dead device";
         EXPECT_EQ(debug.Count("ERROR: ReadFile"), 1) << "said once, not once per retry";
+        EXPECT_EQ(host.Get(host.losses), std::vector<std::string> { a + " disappeared" });
         EXPECT_TRUE(channel.IsReaderRunning());
         EXPECT_TRUE(channel.Close());
         EXPECT_FALSE(channel.IsOpen());

@@ -87,6 +87,41 @@ TEST_F(COmbScriptTest, DisplayClearBeepAndDebug)
     EXPECT_EQ(debug.Text(), "dbg no newline");
 }
 
+TEST_F(COmbScriptTest, ModemLinesAndBreakInBothLanguages)
+{
+    struct Case {
+        const char* language;
+        const char* code;
+    };
+    const Case cases[] = {
+        { "JavaScript",
+            "Display(GetModemLines() + ';' + SetDTR(false) + ';' + OmbScript.SetRTS(true) + ';'"
+            " + SendBreak(0) + ';' + SendBreak(100000));" },
+        { "VBScript",
+            "Display GetModemLines() & \";\" & SetDTR(False) & \";\" & OmbScript.SetRTS(True) & "
+            "\";\""
+            " & SendBreak(0) & \";\" & SendBreak(100000)" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        for (int lines : { -1, 5 }) {
+            RecordingHost h;
+            h.modemLines = lines;
+            COmbScript s(h, prompt);
+            ASSERT_TRUE(s.CreateScriptEngine(c.language));
+            ASSERT_TRUE(s.RunScriptText(c.code))
+                << (prompt.Messages().empty() ? "" : prompt.Messages().back());
+            const std::string yes = std::string(c.language) == "VBScript" ? "True" : "true";
+            const std::string no = std::string(c.language) == "VBScript" ? "False" : "false";
+            const std::string r = lines < 0 ? no : yes;
+            EXPECT_EQ(h.display, std::to_string(lines) + ";" + r + ";" + r + ";" + r + ";" + r);
+            EXPECT_EQ(h.log.size(), 5u);
+            EXPECT_EQ(std::vector<std::string>(h.log.begin(), h.log.begin() + 4),
+                (std::vector<std::string> { "dtr off", "rts on", "break 250", "break 10000" }));
+        }
+    }
+}
+
 TEST_F(COmbScriptTest, ScriptTimerStartsOnceAndFires)
 {
     Run("var ticks = 0;\n"

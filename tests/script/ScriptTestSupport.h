@@ -75,6 +75,18 @@ public:
     {
         log.push_back("wait " + std::to_string(milliseconds));
     }
+    int modemLines = -1;
+    int GetModemLines() override { return modemLines; }
+    bool SetModemLine(bool dtr, bool on) override
+    {
+        log.push_back(std::string(dtr ? "dtr " : "rts ") + (on ? "on" : "off"));
+        return modemLines >= 0;
+    }
+    bool SendBreak(int milliseconds) override
+    {
+        log.push_back("break " + std::to_string(milliseconds));
+        return modemLines >= 0;
+    }
 };
 
 /// Collects the debug output while it lives.

@@ -160,6 +160,19 @@ void TextDisplay::OnFormChanged(bool hexForm)
         m_document.Append("\r\n", DisplayColour(1));
 }
 
+void TextDisplay::ShowNote(std::string_view text)
+{
+    ApplyLimit();
+    const std::size_t length = m_document.Length();
+    if (length != 0 && m_document.At(length - 1) != '\n')
+        m_document.Append("\r\n", kNoteColour);
+    m_document.Append(std::string(text) + "\r\n", kNoteColour);
+    m_pendingCr = false;
+    m_lineStartDue = true;
+    if (m_options.autoScroll && m_autoScroll)
+        m_autoScroll();
+}
+
 void TextDisplay::ApplyLimit()
 {
     // The limit empties the display rather than trimming it, and is checked before inserting.

@@ -31,6 +31,8 @@ LocalTime CurrentLocalTime();
 
 /// The colours of the three origins: 0 sent/echo (red), 1 received (blue), 2 script (dark green).
 std::uint32_t DisplayColour(int colourIndex);
+/// The colour of the terminal's own notes in the display (grey).
+inline constexpr std::uint32_t kNoteColour = 0x808080;
 
 /// "\n%02d.%02d.%04d %02d:%02d:%02d.%03d - "
 std::string FormatTimestamp(const LocalTime& t);
@@ -47,6 +49,10 @@ public:
     void SetClock(std::function<LocalTime()> clock) { m_clock = std::move(clock); }
 
     void DisplayText(std::string_view bytes, bool received, int colourIndex);
+
+    /// A line about the connection ("Connection closed by ..."): on a line of its own, in
+    /// kNoteColour, not logged and not handed to any listener. The next line gets a timestamp.
+    void ShowNote(std::string_view text);
 
     /// Set by the terminal start so the first line gets a timestamp.
     void SetLineStartDue(bool due) { m_lineStartDue = due; }

@@ -102,6 +102,12 @@ void COmbrelView::DisplayText(std::string_view bytes, bool received, int colourI
     ScheduleUpdate();
 }
 
+void COmbrelView::ShowNote(std::string_view text)
+{
+    m_formatter.ShowNote(text);
+    ScheduleUpdate();
+}
+
 void COmbrelView::AppendFormatted(std::string_view text, int colourIndex)
 {
     m_document.Append(text, DisplayColour(colourIndex));

@@ -31,6 +31,8 @@ public:
 
     /// The formatter entry point for received data, echo and script output.
     void DisplayText(std::string_view bytes, bool received, int colourIndex);
+    /// A note about the connection on a line of its own (TextDisplay::ShowNote).
+    void ShowNote(std::string_view text);
     /// Appends already formatted text (the hex display uses this).
     void AppendFormatted(std::string_view text, int colourIndex);
     /// Empties the display (New, Clear display, the script's ClearDisplay).

@@ -12,7 +12,7 @@ namespace {
 
 bool NullCheck(Interpreter& in, const Value& v)
 {
-    return v.type != VType::Null || in.Raise(94);
+    return v.type != VType::Null || in.Raise(err::InvalidUseOfNull);
 }
 
 bool CBool(Interpreter& in, std::vector<Value>& a, Value& r)
@@ -34,7 +34,7 @@ bool CByte(Interpreter& in, std::vector<Value>& a, Value& r)
     if (!NullCheck(in, a[0]) || !Lng(in, a, 0, n))
         return false;
     if (n < 0 || n > 255)
-        return in.Raise(6);
+        return in.Raise(err::Overflow);
     r = Value::Byte(n);
     return true;
 }
@@ -63,7 +63,7 @@ bool CSng(Interpreter& in, std::vector<Value>& a, Value& r)
     if (!NullCheck(in, a[0]) || !Dbl(in, a, 0, d))
         return false;
     if (std::fabs(d) > 3.402823466e38)
-        return in.Raise(6);
+        return in.Raise(err::Overflow);
     r = Value::Sng(d);
     return true;
 }
@@ -84,7 +84,7 @@ bool CCur(Interpreter& in, std::vector<Value>& a, Value& r)
         return false;
     const double scaled = std::nearbyint(d * 10000.0);
     if (!(std::fabs(scaled) < 9.2e18))
-        return in.Raise(6);
+        return in.Raise(err::Overflow);
     r = Value::Cur(static_cast<std::int64_t>(scaled));
     return true;
 }
@@ -199,13 +199,13 @@ bool ArrayFn(Interpreter&, std::vector<Value>& a, Value& r)
 bool Bound(Interpreter& in, std::vector<Value>& a, Value& r, bool upper)
 {
     if (a[0].type != VType::Array || !a[0].arr)
-        return in.Raise(13);
+        return in.Raise(err::TypeMismatch);
     std::int32_t dim = 1;
     if (a.size() > 1 && !Lng(in, a, 1, dim))
         return false;
     const auto& bounds = a[0].arr->upper;
     if (dim < 1 || static_cast<std::size_t>(dim) > bounds.size())
-        return in.Raise(9);
+        return in.Raise(err::SubscriptOutOfRange);
     r = Value::Long(upper ? bounds[static_cast<std::size_t>(dim - 1)] : 0);
     return true;
 }

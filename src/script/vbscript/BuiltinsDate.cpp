@@ -14,7 +14,7 @@ using namespace builtin;
 bool builtin::DateSerialArg(Interpreter& in, const Value& v, double& serial, int rangeError)
 {
     if (v.type == VType::Null)
-        return in.Raise(94);
+        return in.Raise(err::InvalidUseOfNull);
     if (v.type == VType::String) {
         if (ParseDateText(v.s, serial))
             return true;
@@ -23,7 +23,7 @@ bool builtin::DateSerialArg(Interpreter& in, const Value& v, double& serial, int
             serial = n;
             return true;
         }
-        return in.Raise(13);
+        return in.Raise(err::TypeMismatch);
     }
     if (!in.Fail(ToDouble(v, serial)))
         return false;
@@ -103,7 +103,7 @@ bool Weekday(Interpreter& in, std::vector<Value>& a, Value& r)
     if (!DateArg(in, a[0], serial) || (Present(a, 1) && !Lng(in, a, 1, first)))
         return false;
     if (first < 0 || first > 7)
-        return in.Raise(5);
+        return in.Raise(err::InvalidCall);
     r = Value::Int(WeekdayFrom(SplitDate(serial), first));
     return true;
 }
@@ -121,7 +121,7 @@ bool WeekdayName(Interpreter& in, std::vector<Value>& a, Value& r)
     if (first == 0)
         first = 1;
     if (n < 1 || n > 7 || first < 1 || first > 7)
-        return in.Raise(5);
+        return in.Raise(err::InvalidCall);
     r = Value::Str(WeekdayNameOf(((n - 1 + first - 1) % 7) + 1, abbreviate));
     return true;
 }
@@ -135,7 +135,7 @@ bool MonthName(Interpreter& in, std::vector<Value>& a, Value& r)
     if (Present(a, 1) && !in.Fail(ToBool(a[1], abbreviate)))
         return false;
     if (n < 1 || n > 12)
-        return in.Raise(5);
+        return in.Raise(err::InvalidCall);
     r = Value::Str(MonthNameOf(n, abbreviate));
     return true;
 }
@@ -160,12 +160,12 @@ bool DateAdd(Interpreter& in, std::vector<Value>& a, Value& r)
     auto addMonths = [&](double months) {
         const double total = p.year * 12.0 + (p.month - 1) + months;
         if (total < 100 * 12.0 || total > 9999 * 12.0 + 11)
-            return in.Raise(5);
+            return in.Raise(err::InvalidCall);
         const int y = static_cast<int>(std::floor(total / 12));
         const int m = static_cast<int>(total - y * 12.0) + 1;
         double first = 0, next = 0;
         if (!DateSerialOf(y, m, 1, first) || !DateSerialOf(y, m + 1, 1, next))
-            return in.Raise(5);
+            return in.Raise(err::InvalidCall);
         const int days = static_cast<int>(next - first);
         out = JoinDate(first + std::min(p.day, days) - 1, time);
         return true;
@@ -191,7 +191,7 @@ bool DateAdd(Interpreter& in, std::vector<Value>& a, Value& r)
     } else if (interval == "s") {
         seconds = n;
     } else {
-        return in.Raise(5);
+        return in.Raise(err::InvalidCall);
     }
     if (seconds != 0 || interval == "d" || interval == "y" || interval == "w" || interval == "ww"
         || interval == "h" || interval == "n" || interval == "s") {
@@ -202,7 +202,7 @@ bool DateAdd(Interpreter& in, std::vector<Value>& a, Value& r)
         out = JoinDate(days, rest / 86400.0);
     }
     if (out < -657434.0 || out > 2958465.999)
-        return in.Raise(5);
+        return in.Raise(err::InvalidCall);
     r = Value::Date(out);
     return true;
 }
@@ -244,7 +244,7 @@ bool DateDiff(Interpreter& in, std::vector<Value>& a, Value& r)
     } else if (interval == "s") {
         result = l2 - l1;
     } else {
-        return in.Raise(5);
+        return in.Raise(err::InvalidCall);
     }
     r = Value::FitInteger(result);
     if (r.type == VType::Integer)
@@ -273,14 +273,15 @@ bool DatePart(Interpreter& in, std::vector<Value>& a, Value& r)
     else if (interval == "ww") {
         double jan1 = 0;
         if (!DateSerialOf(p.year, 1, 1, jan1))
-            return in.Raise(5);
+            return in.Raise(err::InvalidCall);
         const DateParts j = SplitDate(jan1);
         v = (p.dayOfYear - 1 + WeekdayFrom(j, first) - 1) / 7 + 1;
     }
     else if (interval == "h") v = p.hour;
     else if (interval == "n") v = p.minute;
     else if (interval == "s") v = p.second;
-    else return in.Raise(5);
+    else
+        return in.Raise(err::InvalidCall);
     r = Value::Int(v);
     return true;
 }
@@ -291,10 +292,10 @@ bool DateSerial(Interpreter& in, std::vector<Value>& a, Value& r)
     if (!Lng(in, a, 0, y) || !Lng(in, a, 1, m) || !Lng(in, a, 2, d))
         return false;
     if (std::abs(static_cast<long long>(m)) > 120000 || std::abs(static_cast<long long>(d)) > 3700000)
-        return in.Raise(5);
+        return in.Raise(err::InvalidCall);
     double serial = 0;
     if (!DateSerialOf(y, m, d, serial) || serial < -657434.0 || serial > 2958465.0)
-        return in.Raise(5);
+        return in.Raise(err::InvalidCall);
     r = Value::Date(serial);
     return true;
 }
@@ -308,7 +309,7 @@ bool TimeSerial(Interpreter& in, std::vector<Value>& a, Value& r)
     const double days = std::floor(total / 86400.0);
     const double serial = JoinDate(days, (total - days * 86400.0) / 86400.0);
     if (serial < -657434.0 || serial > 2958465.999)
-        return in.Raise(5);
+        return in.Raise(err::InvalidCall);
     r = Value::Date(serial);
     return true;
 }
@@ -345,7 +346,8 @@ bool FormatDateTime(Interpreter& in, std::vector<Value>& a, Value& r)
     case 2: r = Value::Str(FormatDateShort(serial)); return true;
     case 3: r = Value::Str(FormatTimeLong(serial)); return true;
     case 4: r = Value::Str(FormatTimeShort(serial)); return true;
-    default: return in.Raise(5);
+    default:
+        return in.Raise(err::InvalidCall);
     }
 }
 

@@ -44,7 +44,7 @@ bool Abs(Interpreter& in, std::vector<Value>& a, Value& r)
 bool Sgn(Interpreter& in, std::vector<Value>& a, Value& r)
 {
     if (a[0].type == VType::Null)
-        return in.Raise(94);
+        return in.Raise(err::InvalidUseOfNull);
     double d = 0;
     if (!Dbl(in, a, 0, d))
         return false;
@@ -64,9 +64,9 @@ bool MathFn(Interpreter& in, std::vector<Value>& a, Value& r)
         return false;
     const double x = F(d);
     if (std::isnan(x))
-        return in.Raise(5);
+        return in.Raise(err::InvalidCall);
     if (!std::isfinite(x))
-        return in.Raise(6);
+        return in.Raise(err::Overflow);
     r = Value::Dbl(x);
     return true;
 }
@@ -130,7 +130,7 @@ bool Round(Interpreter& in, std::vector<Value>& a, Value& r)
     if (a.size() > 1 && !Lng(in, a, 1, digits))
         return false;
     if (digits < 0 || digits > 15)
-        return in.Raise(5);
+        return in.Raise(err::InvalidCall);
     const Value& v = a[0];
     if (v.type == VType::Integer || v.type == VType::Long || v.type == VType::Byte) {
         r = v;
@@ -167,7 +167,7 @@ bool Rgb(Interpreter& in, std::vector<Value>& a, Value& r)
         if (!Lng(in, a, k, part[k]))
             return false;
         if (part[k] < 0)
-            return in.Raise(5);
+            return in.Raise(err::InvalidCall);
         part[k] = std::min(part[k], 255); // larger parts count as full intensity
     }
     r = Value::Long(part[0] + part[1] * 256 + part[2] * 65536);
@@ -198,7 +198,7 @@ bool FormatCommon(Interpreter& in, std::vector<Value>& a, Value& r, double facto
     const char* suffix, bool currency)
 {
     if (a[0].type == VType::Null)
-        return in.Raise(94);
+        return in.Raise(err::InvalidUseOfNull);
     double d = 0;
     if (!Dbl(in, a, 0, d))
         return false;
@@ -215,7 +215,7 @@ bool FormatCommon(Interpreter& in, std::vector<Value>& a, Value& r, double facto
     if (digits == -1)
         digits = 2;
     if (digits < 0 || digits > 30)
-        return in.Raise(5);
+        return in.Raise(err::InvalidCall);
     const double scale = std::pow(10.0, digits);
     double rounded = std::round(std::fabs(d) * scale) / scale; // away from zero, as displays do
     char buf[512];

@@ -39,7 +39,8 @@ bool CreateObject(Interpreter& in, std::vector<Value>& a, Value& r)
             return true;
         }
     }
-    return in.Raise(429, std::string(ErrorDescription(429)) + ": '" + progId + "'");
+    return in.Raise(err::CannotCreateObject,
+        std::string(ErrorDescription(err::CannotCreateObject)) + ": '" + progId + "'");
 }
 
 bool GetObject(Interpreter& in, std::vector<Value>& a, Value& r)
@@ -49,7 +50,7 @@ bool GetObject(Interpreter& in, std::vector<Value>& a, Value& r)
         std::vector<Value> one { a[1] };
         return CreateObject(in, one, r);
     }
-    return in.Raise(429);
+    return in.Raise(err::CannotCreateObject);
 }
 
 /// What GetRef returns: calling its default member calls the procedure.
@@ -61,7 +62,7 @@ public:
         Value& result) override
     {
         if (!name.empty() || kind == InvokeKind::Let || kind == InvokeKind::Set)
-            return in.Raise(438);
+            return in.Raise(err::NoSuchMember);
         return in.CallProcedure(m_proc, nullptr, args, result);
     }
 
@@ -76,7 +77,7 @@ bool GetRef(Interpreter& in, std::vector<Value>& a, Value& r)
         return false;
     const ProcedureDecl* proc = in.FindProcedure(AsciiLower(name));
     if (!proc)
-        return in.Raise(5);
+        return in.Raise(err::InvalidCall);
     r = Value::Obj(std::make_shared<ProcedureRef>(*proc));
     return true;
 }

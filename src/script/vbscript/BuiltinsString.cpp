@@ -71,7 +71,7 @@ bool CompareMode(Interpreter& in, const std::vector<Value>& a, std::size_t i, bo
     if (!Lng(in, a, i, mode))
         return false;
     if (mode < 0 || mode > 2)
-        return in.Raise(5);
+        return in.Raise(err::InvalidCall);
     textMode = mode == 1;
     return true;
 }
@@ -100,7 +100,7 @@ bool LeftRight(Interpreter& in, std::vector<Value>& a, Value& r, bool left)
     if (!Str(in, a, 0, s) || !Lng(in, a, 1, n))
         return false;
     if (n < 0)
-        return in.Raise(5);
+        return in.Raise(err::InvalidCall);
     const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n), s.size());
     r = Value::Str(left ? s.substr(0, k) : s.substr(s.size() - k));
     return true;
@@ -122,7 +122,7 @@ bool Mid(Interpreter& in, std::vector<Value>& a, Value& r)
     if (a.size() > 2 && !Lng(in, a, 2, len))
         return false;
     if (start < 1 || (a.size() > 2 && len < 0))
-        return in.Raise(5);
+        return in.Raise(err::InvalidCall);
     if (static_cast<std::size_t>(start) > s.size()) {
         r = Value::Str("");
         return true;
@@ -138,15 +138,15 @@ bool InStr(Interpreter& in, std::vector<Value>& a, Value& r)
     std::int32_t start = 1;
     if (a.size() >= 3) {
         if (a[0].type == VType::Null)
-            return in.Raise(94);
+            return in.Raise(err::InvalidUseOfNull);
         if (!Lng(in, a, 0, start))
             return false;
         base = 1;
         if (start < 1)
-            return in.Raise(5);
+            return in.Raise(err::InvalidCall);
     }
     if (a.size() < base + 2)
-        return in.Raise(450);
+        return in.Raise(err::WrongArgumentCount);
     if (a[base].type == VType::Null || a[base + 1].type == VType::Null) {
         r = Value::Null();
         return true;
@@ -184,7 +184,7 @@ bool InStrRev(Interpreter& in, std::vector<Value>& a, Value& r)
     if (!CompareMode(in, a, 3, textMode))
         return false;
     if (start == 0 || start < -1)
-        return in.Raise(5);
+        return in.Raise(err::InvalidCall);
     if (start == -1)
         start = static_cast<std::int32_t>(s1.size());
     if (static_cast<std::size_t>(start) > s1.size()) {
@@ -265,7 +265,7 @@ bool Replace(Interpreter& in, std::vector<Value>& a, Value& r)
     if (!CompareMode(in, a, 5, textMode))
         return false;
     if (start < 1 || count < -1)
-        return in.Raise(5);
+        return in.Raise(err::InvalidCall);
     if (static_cast<std::size_t>(start) > s.size()) {
         r = Value::Str("");
         return true;
@@ -286,7 +286,7 @@ bool Replace(Interpreter& in, std::vector<Value>& a, Value& r)
         out.append(text, pos, hit - pos);
         out += repl;
         if (out.size() > in.MaxStringLength())
-            return in.Raise(14);
+            return in.Raise(err::OutOfStringSpace);
         pos = hit + find.size();
         ++done;
     }
@@ -313,7 +313,7 @@ bool Split(Interpreter& in, std::vector<Value>& a, Value& r)
     if (!CompareMode(in, a, 3, textMode))
         return false;
     if (count < -1)
-        return in.Raise(5);
+        return in.Raise(err::InvalidCall);
     std::vector<Value> parts;
     if (s.empty() || count == 0) {
         r = MakeArray1({});
@@ -333,7 +333,7 @@ bool Split(Interpreter& in, std::vector<Value>& a, Value& r)
         parts.push_back(Value::Str(s.substr(pos, hit - pos)));
         pos = hit + delim.size();
         if (parts.size() > in.MaxArrayElements())
-            return in.Raise(7);
+            return in.Raise(err::OutOfMemory);
     }
     parts.push_back(Value::Str(s.substr(pos)));
     r = MakeArray1(std::move(parts));
@@ -343,7 +343,7 @@ bool Split(Interpreter& in, std::vector<Value>& a, Value& r)
 bool Join(Interpreter& in, std::vector<Value>& a, Value& r)
 {
     if (a[0].type != VType::Array || !a[0].arr || a[0].arr->upper.size() > 1)
-        return in.Raise(13);
+        return in.Raise(err::TypeMismatch);
     std::string delim = " ";
     if (a.size() > 1 && !Str(in, a, 1, delim))
         return false;
@@ -390,7 +390,7 @@ bool StringFn(Interpreter& in, std::vector<Value>& a, Value& r)
     char c = 0;
     if (a[1].type == VType::String) {
         if (a[1].s.empty())
-            return in.Raise(5);
+            return in.Raise(err::InvalidCall);
         c = a[1].s[0];
     } else {
         std::int32_t code = 0;
@@ -419,7 +419,7 @@ bool StrComp(Interpreter& in, std::vector<Value>& a, Value& r)
 bool StrReverse(Interpreter& in, std::vector<Value>& a, Value& r)
 {
     if (a[0].type == VType::Null)
-        return in.Raise(94);
+        return in.Raise(err::InvalidUseOfNull);
     std::string s;
     if (!Str(in, a, 0, s))
         return false;
@@ -434,7 +434,7 @@ bool Chr(Interpreter& in, std::vector<Value>& a, Value& r)
     if (!Lng(in, a, 0, n))
         return false;
     if (n < 0 || n > 255)
-        return in.Raise(5);
+        return in.Raise(err::InvalidCall);
     r = Value::Str(std::string(1, static_cast<char>(n)));
     return true;
 }
@@ -445,7 +445,7 @@ bool ChrW(Interpreter& in, std::vector<Value>& a, Value& r)
     if (!Lng(in, a, 0, n))
         return false;
     if (n < -32768 || n > 65535)
-        return in.Raise(5);
+        return in.Raise(err::InvalidCall);
     // Strings hold Windows-1252 bytes: characters beyond it become '?'.
     r = Value::Str(std::string(1, n >= 0 && n <= 255 ? static_cast<char>(n) : '?'));
     return true;
@@ -454,12 +454,12 @@ bool ChrW(Interpreter& in, std::vector<Value>& a, Value& r)
 bool Asc(Interpreter& in, std::vector<Value>& a, Value& r)
 {
     if (a[0].type == VType::Null)
-        return in.Raise(94);
+        return in.Raise(err::InvalidUseOfNull);
     std::string s;
     if (!Str(in, a, 0, s))
         return false;
     if (s.empty())
-        return in.Raise(5);
+        return in.Raise(err::InvalidCall);
     r = Value::Int(static_cast<unsigned char>(s[0]));
     return true;
 }
@@ -489,7 +489,7 @@ bool Oct(Interpreter& in, std::vector<Value>& a, Value& r) { return Radix(in, a,
 bool Filter(Interpreter& in, std::vector<Value>& a, Value& r)
 {
     if (a[0].type != VType::Array || !a[0].arr || a[0].arr->upper.size() != 1)
-        return in.Raise(13);
+        return in.Raise(err::TypeMismatch);
     std::string what;
     bool include = true, textMode = false;
     if (!Str(in, a, 1, what))

@@ -99,7 +99,7 @@ bool ClassInstance::InvokeMember(Interpreter& in, const std::string& name, std::
             args.pop_back();
             if (!args.empty()) {
                 if (slot.type != VType::Array || !slot.arr)
-                    return in.Raise(13);
+                    return in.Raise(err::TypeMismatch);
                 std::vector<std::int64_t> idx;
                 for (const Value& a : args) {
                     std::int32_t n = 0;
@@ -111,12 +111,12 @@ bool ClassInstance::InvokeMember(Interpreter& in, const std::string& name, std::
                     return false;
                 std::size_t off = 0;
                 if (!slot.arr->Offset(idx, off))
-                    return in.Raise(9);
+                    return in.Raise(err::SubscriptOutOfRange);
                 AssignSlot(slot.arr->items[off], CopyValue(v));
                 return true;
             }
             if (kind == InvokeKind::Set && v.type != VType::Object)
-                return in.Raise(424);
+                return in.Raise(err::ObjectRequired);
             AssignSlot(slot, kind == InvokeKind::Set ? v : CopyValue(v));
             return true;
         }
@@ -134,20 +134,20 @@ bool ClassInstance::InvokeMember(Interpreter& in, const std::string& name, std::
             }
             std::size_t off = 0;
             if (!slot.arr->Offset(idx, off))
-                return in.Raise(9);
+                return in.Raise(err::SubscriptOutOfRange);
             result = slot.arr->items[off];
             return true;
         }
         if (slot.type == VType::Object)
             return in.InvokeObject(slot, "", args, InvokeKind::Get, result);
-        return in.Raise(13);
+        return in.Raise(err::TypeMismatch);
     }
     if (kind == InvokeKind::Let || kind == InvokeKind::Set) {
         const auto& table = kind == InvokeKind::Let ? m_decl.letters : m_decl.setters;
         auto p = table.find(member);
         if (p != table.end() && visible(p->second)) {
             if (args.size() != p->second->params.size())
-                return in.Raise(450);
+                return in.Raise(err::WrongArgumentCount);
             Value ignored;
             return in.CallProcedure(*p->second, this, args, ignored);
         }
@@ -168,14 +168,16 @@ bool ClassInstance::Invoke(Interpreter& in, const std::string& name, std::vector
     bool found = false;
     const bool ok = InvokeMember(in, name, args, kind, result, false, found);
     if (!found)
-        return in.Raise(438, std::string(ErrorDescription(438)) + ": '" + (name.empty() ? m_decl.original : name) + "'");
+        return in.Raise(err::NoSuchMember,
+            std::string(ErrorDescription(err::NoSuchMember)) + ": '"
+                + (name.empty() ? m_decl.original : name) + "'");
     return ok;
 }
 
 bool ClassInstance::Enumerate(Interpreter& in, std::vector<Value>& items)
 {
     (void)items;
-    return in.Raise(451);
+    return in.Raise(err::NotACollection);
 }
 
 } // namespace ombrel::vbs

@@ -77,7 +77,7 @@ bool KeyText(const Value& key, bool textCompare, std::string& out)
 
 bool Dictionary::KeyOf(Interpreter& in, const Value& key, std::string& out) const
 {
-    return KeyText(key, m_textCompare, out) || in.Raise(13);
+    return KeyText(key, m_textCompare, out) || in.Raise(err::TypeMismatch);
 }
 
 void Dictionary::Reindex()
@@ -100,7 +100,8 @@ bool Dictionary::Enumerate(Interpreter&, std::vector<Value>& items)
 bool Dictionary::Invoke(Interpreter& in, const std::string& name, std::vector<Value>& args,
     InvokeKind kind, Value& result)
 {
-    auto need = [&](std::size_t n) { return args.size() == n || in.Raise(450); };
+    auto need
+        = [&](std::size_t n) { return args.size() == n || in.Raise(err::WrongArgumentCount); };
     const bool put = kind == InvokeKind::Let || kind == InvokeKind::Set;
     if (name.empty() || name == "item") {
         if (put) {
@@ -144,7 +145,7 @@ bool Dictionary::Invoke(Interpreter& in, const std::string& name, std::vector<Va
         if (!KeyOf(in, args[0], key))
             return false;
         if (m_index.count(key))
-            return in.Raise(457);
+            return in.Raise(err::DuplicateKey);
         if (!in.ChargeMemory(kEntryBytes + 2 * key.size()))
             return false;
         m_index[key] = m_entries.size();
@@ -180,7 +181,7 @@ bool Dictionary::Invoke(Interpreter& in, const std::string& name, std::vector<Va
             return false;
         auto it = m_index.find(key);
         if (it == m_index.end())
-            return in.Raise(32811);
+            return in.Raise(err::ElementNotFound);
         m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(it->second));
         Reindex();
         result = Value();
@@ -198,7 +199,7 @@ bool Dictionary::Invoke(Interpreter& in, const std::string& name, std::vector<Va
             if (!in.Fail(ToLong(args.back(), mode)))
                 return false;
             if (!m_entries.empty())
-                return in.Raise(5);
+                return in.Raise(err::InvalidCall);
             m_textCompare = mode == 1;
             return true;
         }
@@ -213,14 +214,15 @@ bool Dictionary::Invoke(Interpreter& in, const std::string& name, std::vector<Va
             return false;
         auto it = m_index.find(oldKey);
         if (it == m_index.end())
-            return in.Raise(32811);
+            return in.Raise(err::ElementNotFound);
         if (m_index.count(newKey))
-            return in.Raise(457);
+            return in.Raise(err::DuplicateKey);
         m_entries[it->second].first = args[1];
         Reindex();
         return true;
     }
-    return in.Raise(438, std::string(ErrorDescription(438)) + ": '" + name + "'");
+    return in.Raise(
+        err::NoSuchMember, std::string(ErrorDescription(err::NoSuchMember)) + ": '" + name + "'");
 }
 
 } // namespace ombrel::vbs

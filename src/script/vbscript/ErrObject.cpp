@@ -30,7 +30,7 @@ bool ErrObject::Invoke(Interpreter& in, const std::string& name, std::vector<Val
         Value v = args.back();
         args.pop_back();
         if (!args.empty())
-            return in.Raise(450);
+            return in.Raise(err::WrongArgumentCount);
         if (name.empty() || name == "number") {
             std::int32_t n = 0;
             if (!in.Fail(ToLong(v, n)))
@@ -52,11 +52,11 @@ bool ErrObject::Invoke(Interpreter& in, const std::string& name, std::vector<Val
             m_helpContext = n;
             return true;
         }
-        return in.Raise(438);
+        return in.Raise(err::NoSuchMember);
     }
     if (name.empty() || name == "number") {
         if (!args.empty())
-            return in.Raise(450);
+            return in.Raise(err::WrongArgumentCount);
         result = Value::Long(m_number);
         return true;
     }
@@ -104,7 +104,7 @@ bool ErrObject::Invoke(Interpreter& in, const std::string& name, std::vector<Val
         }
         return in.RaiseFrom(e);
     }
-    return in.Raise(438);
+    return in.Raise(err::NoSuchMember);
 }
 
 } // namespace ombrel::vbs

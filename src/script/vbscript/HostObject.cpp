@@ -14,23 +14,25 @@ bool HostObject::Invoke(Interpreter& in, const std::string& name, std::vector<Va
 {
     if (kind == InvokeKind::Let || kind == InvokeKind::Set) {
         if (args.size() != 1)
-            return in.Raise(450);
+            return in.Raise(err::WrongArgumentCount);
         ScriptValue v;
         if (!in.ToHost(args.back(), v))
-            return in.Raise(13);
+            return in.Raise(err::TypeMismatch);
         const auto started = std::chrono::steady_clock::now();
         const bool set = m_host->SetProperty(name, v);
         in.ExcludeHostTime(std::chrono::steady_clock::now() - started);
         if (!set)
-            return in.Raise(438, std::string(ErrorDescription(438)) + ": '" + name + "'");
+            return in.Raise(err::NoSuchMember,
+                std::string(ErrorDescription(err::NoSuchMember)) + ": '" + name + "'");
         return true;
     }
     if (!name.empty() && !m_host->HasMethod(name))
-        return in.Raise(438, std::string(ErrorDescription(438)) + ": '" + name + "'");
+        return in.Raise(err::NoSuchMember,
+            std::string(ErrorDescription(err::NoSuchMember)) + ": '" + name + "'");
     std::vector<ScriptValue> hostArgs(args.size());
     for (std::size_t k = 0; k < args.size(); ++k) {
         if (!in.ToHost(args[k], hostArgs[k]))
-            return in.Raise(13);
+            return in.Raise(err::TypeMismatch);
     }
     ScriptValue out;
     ScriptError error;
@@ -76,7 +78,7 @@ bool ScriptObjectForHost::Invoke(std::string_view name, const std::vector<Script
 {
     if (!m_alive || !*m_alive || !m_in->IsAlive()) {
         error.errorNumber = 424;
-        error.description = ErrorDescription(424);
+        error.description = ErrorDescription(err::ObjectRequired);
         return false;
     }
     std::vector<Value> values;

@@ -161,12 +161,12 @@ bool Interpreter::Step()
         return false;
     }
     if (m_shutdown) {
-        Raise(28);
+        Raise(err::OutOfStackSpace);
         m_error.fatal = true;
         return false;
     }
     if (m_stepLimit != 0 && ++m_steps > m_stepLimit) {
-        Raise(28);
+        Raise(err::OutOfStackSpace);
         m_error.fatal = true;
         return false;
     }
@@ -189,7 +189,7 @@ bool Interpreter::CheckStack()
     const std::uintptr_t here = StackPosition();
     if (m_stackBase == 0 || here > m_stackBase || m_stackBase - here < m_stackBudget)
         return true;
-    Raise(28);
+    Raise(err::OutOfStackSpace);
     m_error.fatal = true;
     return false;
 }
@@ -314,7 +314,7 @@ bool Interpreter::CallGlobal(const std::string& lowerName, std::vector<Value>& a
 {
     const ProcedureDecl* proc = m_realm.FindProcedure(lowerName);
     if (!proc)
-        return Raise(35);
+        return Raise(err::ProcedureNotDefined);
     DepthGuard entry(m_entry);
     if (m_entry == 1) {
         m_steps = 0;
@@ -328,11 +328,12 @@ bool Interpreter::CallProcedure(const ProcedureDecl& proc, ClassInstance* me, st
     Value& result)
 {
     if (m_shutdown)
-        return Raise(28);
+        return Raise(err::OutOfStackSpace);
     if (args.size() != proc.params.size())
-        return Raise(450, std::string(ErrorDescription(450)) + ": '" + proc.original + "'");
+        return Raise(err::WrongArgumentCount,
+            std::string(ErrorDescription(err::WrongArgumentCount)) + ": '" + proc.original + "'");
     if (m_depth >= m_maxDepth) {
-        Raise(28);
+        Raise(err::OutOfStackSpace);
         m_error.fatal = true;
         return false;
     }
@@ -399,16 +400,17 @@ bool Interpreter::InvokeObject(const Value& target, const std::string& name, std
     InvokeKind kind, Value& result)
 {
     if (target.type != VType::Object)
-        return Raise(424);
+        return Raise(err::ObjectRequired);
     if (!target.obj)
-        return Raise(424);
+        return Raise(err::ObjectRequired);
     std::shared_ptr<Object> hold = target.obj; // the call may drop the last other reference
     if (auto* inst = dynamic_cast<ClassInstance*>(hold.get())) {
         bool found = false;
         const bool inside = m_stack.Current().me == inst;
         const bool ok = inst->InvokeMember(*this, name, args, kind, result, inside, found);
         if (!found)
-            return Raise(438, std::string(ErrorDescription(438)) + ": '"
+            return Raise(err::NoSuchMember,
+                std::string(ErrorDescription(err::NoSuchMember)) + ": '"
                     + (name.empty() ? inst->Decl().original : name) + "'");
         return ok;
     }
@@ -422,13 +424,13 @@ bool Interpreter::DefaultValue(Value& v)
     if (v.type != VType::Object)
         return true;
     if (!v.obj)
-        return Raise(91);
+        return Raise(err::ObjectNotSet);
     std::vector<Value> none;
     Value out;
     if (!InvokeObject(v, "", none, InvokeKind::Get, out))
         return false;
     if (out.type == VType::Object)
-        return Raise(438);
+        return Raise(err::NoSuchMember);
     v = std::move(out);
     return true;
 }

@@ -8,7 +8,7 @@ namespace ombrel::vbs {
 
 bool Object::Enumerate(Interpreter& in, std::vector<Value>&)
 {
-    return in.Raise(451);
+    return in.Raise(err::NotACollection);
 }
 
 namespace {
@@ -51,14 +51,14 @@ bool Interpreter::Eval(const Expr& e, Value& out)
     case Expr::Kind::Me: {
         Frame& f = CurrentFrame();
         if (!f.me)
-            return Raise(424);
+            return Raise(err::ObjectRequired);
         out = Value::Obj(f.me->weak_from_this().lock());
         return true;
     }
     case Expr::Kind::Paren:
         return Eval(*static_cast<const ParenExpr&>(e).inner, out);
     }
-    return Raise(51);
+    return Raise(err::InternalError);
 }
 
 bool Interpreter::EvalPlain(const Expr& e, Value& out)
@@ -75,7 +75,7 @@ bool Interpreter::EvalBinary(const BinaryExpr& e, Value& out)
         if (!Eval(*e.left, a) || !Eval(*e.right, b))
             return false;
         if (a.type != VType::Object || b.type != VType::Object)
-            return Raise(424);
+            return Raise(err::ObjectRequired);
         out = Value::Bool(a.obj == b.obj);
         return true;
     }
@@ -109,7 +109,8 @@ bool Interpreter::EvalBinary(const BinaryExpr& e, Value& out)
             return false;
         if (out.type != VType::String)
             return true;
-        return (out.s.size() <= m_maxString || Raise(14)) && ChargeMemory(out.s.size());
+        return (out.s.size() <= m_maxString || Raise(err::OutOfStringSpace))
+            && ChargeMemory(out.s.size());
     }
 }
 
@@ -117,7 +118,7 @@ bool Interpreter::WithTarget(Value& out)
 {
     Frame& f = CurrentFrame();
     if (f.withStack.empty())
-        return Raise(424);
+        return Raise(err::ObjectRequired);
     out = f.withStack.back();
     return true;
 }
@@ -153,7 +154,8 @@ bool Interpreter::CallByName(const std::string& name, const std::string& origina
         }
     if (const Builtin* b = FindBuiltin(name)) {
         if (static_cast<int>(args.size()) < b->minArgs || static_cast<int>(args.size()) > b->maxArgs)
-            return Raise(450, std::string(ErrorDescription(450)) + ": '" + original + "'");
+            return Raise(err::WrongArgumentCount,
+                std::string(ErrorDescription(err::WrongArgumentCount)) + ": '" + original + "'");
         if (!b->rawArgs)
             for (Value& a : args)
                 if (a.type == VType::Object && !DefaultValue(a))
@@ -167,7 +169,8 @@ bool Interpreter::CallByName(const std::string& name, const std::string& origina
             return ChargeMemory(out.arr->items.size() * sizeof(Value));
         if (out.type != VType::String)
             return true;
-        return (out.s.size() <= m_maxString || Raise(14)) && ChargeMemory(out.s.size());
+        return (out.s.size() <= m_maxString || Raise(err::OutOfStringSpace))
+            && ChargeMemory(out.s.size());
     }
     for (const NamedItem& item : m_realm.Items()) {
         if (item.name == name && item.object) {
@@ -184,17 +187,19 @@ bool Interpreter::CallByName(const std::string& name, const std::string& origina
     }
     if (!hadArgs && !asStatement) {
         if (m_realm.OptionExplicit())
-            return Raise(500, std::string(ErrorDescription(500)) + ": '" + original + "'");
+            return Raise(err::VariableUndefined,
+                std::string(ErrorDescription(err::VariableUndefined)) + ": '" + original + "'");
         out = Value();
         return true;
     }
-    return Raise(13, std::string(ErrorDescription(13)) + ": '" + original + "'");
+    return Raise(err::TypeMismatch,
+        std::string(ErrorDescription(err::TypeMismatch)) + ": '" + original + "'");
 }
 
 bool Interpreter::IndexArray(const Value& array, const std::vector<Value>& args, Value*& element)
 {
     if (!array.arr)
-        return Raise(9);
+        return Raise(err::SubscriptOutOfRange);
     std::vector<std::int64_t> index;
     index.reserve(args.size());
     for (const Value& a : args) {
@@ -208,7 +213,7 @@ bool Interpreter::IndexArray(const Value& array, const std::vector<Value>& args,
     }
     std::size_t off = 0;
     if (!array.arr->Offset(index, off))
-        return Raise(9);
+        return Raise(err::SubscriptOutOfRange);
     element = &array.arr->items[off];
     return true;
 }
@@ -240,14 +245,14 @@ bool Interpreter::EvalArgs(const std::vector<ExprPtr>& exprs, std::vector<Value>
                     for (const auto& a : call->args) {
                         Value iv;
                         if (!a)
-                            return Raise(9);
+                            return Raise(err::SubscriptOutOfRange);
                         if (!EvalPlain(*a, iv))
                             return false;
                         idxValues.push_back(std::move(iv));
                     }
                     v = FindVariable(static_cast<const IdentifierExpr&>(*call->callee).name);
                     if (!v || v->type != VType::Array)
-                        return Raise(13);
+                        return Raise(err::TypeMismatch);
                     Value* element = nullptr;
                     if (!IndexArray(*v, idxValues, element))
                         return false;
@@ -304,7 +309,8 @@ bool Interpreter::EvalMember(const MemberExpr& e, std::vector<Value>& args, Invo
         return false;
     }
     if (target.type != VType::Object)
-        return Raise(424, std::string(ErrorDescription(424)) + ": '" + e.original + "'");
+        return Raise(err::ObjectRequired,
+            std::string(ErrorDescription(err::ObjectRequired)) + ": '" + e.original + "'");
     return InvokeObject(target, e.name, args, kind, out);
 }
 
@@ -324,14 +330,14 @@ bool Interpreter::EvalCall(const CallExpr& e, Value& out, bool asStatement)
                 for (const auto& a : e.args) {
                     Value iv;
                     if (!a)
-                        return Raise(9);
+                        return Raise(err::SubscriptOutOfRange);
                     if (!EvalPlain(*a, iv))
                         return false;
                     values.push_back(std::move(iv));
                 }
                 v = Lookup(id); // evaluating indices may have changed the variable
                 if (!v || v->type != VType::Array)
-                    return Raise(13);
+                    return Raise(err::TypeMismatch);
                 Value* element = nullptr;
                 if (!IndexArray(*v, values, element))
                     return false;
@@ -348,7 +354,8 @@ bool Interpreter::EvalCall(const CallExpr& e, Value& out, bool asStatement)
                 out = *v;
                 return true;
             }
-            return Raise(13, std::string(ErrorDescription(13)) + ": '" + id.original + "'");
+            return Raise(err::TypeMismatch,
+                std::string(ErrorDescription(err::TypeMismatch)) + ": '" + id.original + "'");
         }
         if (!EvalArgs(e.args, values, refs))
             return false;
@@ -367,7 +374,8 @@ bool Interpreter::EvalCall(const CallExpr& e, Value& out, bool asStatement)
             return false;
         }
         if (target.type != VType::Object)
-            return Raise(424, std::string(ErrorDescription(424)) + ": '" + m.original + "'");
+            return Raise(err::ObjectRequired,
+                std::string(ErrorDescription(err::ObjectRequired)) + ": '" + m.original + "'");
         if (!EvalArgs(e.args, values, refs))
             return false;
         m_lastByRef.clear();
@@ -395,7 +403,7 @@ bool Interpreter::EvalCall(const CallExpr& e, Value& out, bool asStatement)
         out = base;
         return true;
     }
-    return Raise(13);
+    return Raise(err::TypeMismatch);
 }
 
 } // namespace ombrel::vbs

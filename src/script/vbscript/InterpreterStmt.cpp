@@ -122,12 +122,14 @@ bool Interpreter::AssignVariable(const std::string& name, Value value, bool isSe
     if (Value* v = found) {
         if ((!m_stack.Current().consts.empty() || !m_stack.Global().consts.empty())
             && IsConst(name))
-            return Raise(501, std::string(ErrorDescription(501)) + ": '" + name + "'");
+            return Raise(err::IllegalAssignment,
+                std::string(ErrorDescription(err::IllegalAssignment)) + ": '" + name + "'");
         AssignSlot(*v, isSet ? std::move(value) : CopyValue(std::move(value)));
         return true;
     }
     if (m_library.Constant(name))
-        return Raise(501, std::string(ErrorDescription(501)) + ": '" + name + "'");
+        return Raise(err::IllegalAssignment,
+            std::string(ErrorDescription(err::IllegalAssignment)) + ": '" + name + "'");
     Frame& f = CurrentFrame();
     if (f.me) {
         bool isMember = false;
@@ -141,7 +143,8 @@ bool Interpreter::AssignVariable(const std::string& name, Value value, bool isSe
     }
     if (m_realm.OptionExplicit()) {
         const std::string& shown = target ? target->original : name;
-        return Raise(500, std::string(ErrorDescription(500)) + ": '" + shown + "'");
+        return Raise(err::VariableUndefined,
+            std::string(ErrorDescription(err::VariableUndefined)) + ": '" + shown + "'");
     }
     AssignSlot(Declare(f, name), isSet ? std::move(value) : CopyValue(std::move(value)));
     return true;
@@ -164,7 +167,7 @@ bool Interpreter::AssignTo(const Expr& target, Value value, bool isSet)
         for (const auto& a : call.args) {
             Value v;
             if (!a)
-                return Raise(9);
+                return Raise(err::SubscriptOutOfRange);
             if (!EvalPlain(*a, v))
                 return false;
             args.push_back(std::move(v));
@@ -196,8 +199,11 @@ bool Interpreter::AssignTo(const Expr& target, Value value, bool isSet)
                     return ok;
             }
             if (!v && m_realm.OptionExplicit())
-                return Raise(500, std::string(ErrorDescription(500)) + ": '" + id.original + "'");
-            return Raise(13, std::string(ErrorDescription(13)) + ": '" + id.original + "'");
+                return Raise(err::VariableUndefined,
+                    std::string(ErrorDescription(err::VariableUndefined)) + ": '" + id.original
+                        + "'");
+            return Raise(err::TypeMismatch,
+                std::string(ErrorDescription(err::TypeMismatch)) + ": '" + id.original + "'");
         }
         if (call.callee->kind == Expr::Kind::Member) {
             const auto& m = static_cast<const MemberExpr&>(*call.callee);
@@ -211,10 +217,10 @@ bool Interpreter::AssignTo(const Expr& target, Value value, bool isSet)
             args.push_back(std::move(value));
             return InvokeObject(obj, m.name, args, kind, ignored);
         }
-        return Raise(501);
+        return Raise(err::IllegalAssignment);
     }
     default:
-        return Raise(501);
+        return Raise(err::IllegalAssignment);
     }
 }
 
@@ -282,13 +288,14 @@ bool Interpreter::AppendInPlace(const AssignStmt& s, Completion& done)
     if (pending.taken) {
         std::string whole = std::move(pending.kept);
         whole += tail;
-        const bool ok = whole.size() <= m_maxString ? AssignTo(*s.target, Value::Str(std::move(whole)), false)
-                                                    : Raise(14);
+        const bool ok = whole.size() <= m_maxString
+            ? AssignTo(*s.target, Value::Str(std::move(whole)), false)
+            : Raise(err::OutOfStringSpace);
         done = ok ? Completion::Normal() : Failed();
         return true;
     }
     if (var->s.size() + tail.size() > m_maxString) {
-        Raise(14);
+        Raise(err::OutOfStringSpace);
         done = Failed();
         return true;
     }
@@ -317,7 +324,7 @@ Completion Interpreter::ExecAssign(const AssignStmt& s)
         if (!Eval(*s.value, v))
             return Failed();
         if (v.type != VType::Object) {
-            Raise(424);
+            Raise(err::ObjectRequired);
             return Failed();
         }
     } else if (!EvalPlain(*s.value, v)) {
@@ -337,10 +344,10 @@ bool Interpreter::EvalBounds(const std::vector<ExprPtr>& exprs, std::vector<std:
         if (!Fail(ToLong(v, n)))
             return false;
         if (n < -1)
-            return Raise(9);
+            return Raise(err::SubscriptOutOfRange);
         total *= static_cast<std::size_t>(n + 1);
         if (total > m_maxArray)
-            return Raise(7);
+            return Raise(err::OutOfMemory);
         upper.push_back(n);
     }
     return ChargeMemory(total * sizeof(Value));
@@ -377,19 +384,19 @@ Completion Interpreter::ExecReDim(const ReDimStmt& s)
         if (!v)
             v = &Declare(CurrentFrame(), item.name); // ReDim declares as well
         if (v->type == VType::Array && v->arr && v->arr->fixedSize) {
-            Raise(10);
+            Raise(err::ArrayLocked);
             return Failed();
         }
         Value fresh = MakeArray(upper);
         if (s.preserve && v->type == VType::Array && v->arr && !v->arr->upper.empty()) {
             const ArrayData& old = *v->arr;
             if (old.upper.size() != upper.size()) {
-                Raise(9);
+                Raise(err::SubscriptOutOfRange);
                 return Failed();
             }
             for (std::size_t d = 0; d + 1 < upper.size(); ++d)
                 if (old.upper[d] != upper[d]) {
-                    Raise(9);
+                    Raise(err::SubscriptOutOfRange);
                     return Failed();
                 }
             // The last dimension varies slowest, so the kept elements form a prefix.
@@ -508,7 +515,7 @@ Completion Interpreter::ExecFor(const ForStmt& s)
     // Variables are never removed while their frame lives, so the slot stays valid.
     Value* v = FindVariable(s.var);
     if (!v) {
-        Raise(92); // the counter is a property, not a variable
+        Raise(err::ForNotInitialized); // the counter is a property, not a variable
         return Failed();
     }
     while (true) {
@@ -621,12 +628,12 @@ Completion Interpreter::ExecErase(const EraseStmt& s)
 {
     for (const auto& target : s.targets) {
         if (target->kind != Expr::Kind::Identifier) {
-            Raise(13);
+            Raise(err::TypeMismatch);
             return Failed();
         }
         Value* v = FindVariable(static_cast<const IdentifierExpr&>(*target).name);
         if (!v || v->type != VType::Array || !v->arr) {
-            Raise(13);
+            Raise(err::TypeMismatch);
             return Failed();
         }
         if (v->arr->fixedSize) {
@@ -647,7 +654,7 @@ Completion Interpreter::ExecWith(const WithStmt& s)
     if (!Eval(*s.object, target))
         return Failed();
     if (target.type != VType::Object) {
-        Raise(424);
+        Raise(err::ObjectRequired);
         return Failed();
     }
     CurrentFrame().withStack.push_back(target);

@@ -143,7 +143,7 @@ bool Lexer::Run(std::vector<Token>& tokens, CompileError& error)
                 blankBefore = true;
                 continue;
             }
-            error = { 1032, token.line, token.column };
+            error = { err::InvalidCharacter, token.line, token.column };
             return false;
         }
         if (std::isdigit(static_cast<unsigned char>(c))
@@ -174,7 +174,7 @@ bool Lexer::Run(std::vector<Token>& tokens, CompileError& error)
                 Advance();
             }
             if (Peek() != ']') {
-                error = { 1032, token.line, token.column };
+                error = { err::InvalidCharacter, token.line, token.column };
                 return false;
             }
             Advance();
@@ -231,7 +231,7 @@ bool Lexer::Run(std::vector<Token>& tokens, CompileError& error)
                 }
                 break;
             default:
-                error = { 1032, token.line, token.column };
+                error = { err::InvalidCharacter, token.line, token.column };
                 return false;
             }
         }
@@ -281,7 +281,7 @@ bool Lexer::LexNumber(Token& token, CompileError& error)
     }
     const std::string text(m_text.substr(start, m_pos - start));
     if (IsWordStart(Peek())) {
-        error = { 1031, token.line, token.column }; // "Invalid number"
+        error = { err::InvalidNumber, token.line, token.column }; // "Invalid number"
         return false;
     }
     if (Peek() == '#' || Peek() == '!' || Peek() == '@')
@@ -293,7 +293,7 @@ bool Lexer::LexNumber(Token& token, CompileError& error)
     }
     const double value = std::strtod(text.c_str(), nullptr);
     if (!std::isfinite(value)) {
-        error = { 1031, token.line, token.column };
+        error = { err::InvalidNumber, token.line, token.column };
         return false;
     }
     if (!isFloat && value <= 2147483647.0) {
@@ -333,7 +333,7 @@ bool Lexer::LexHexOctal(Token& token, CompileError& error)
             break;
         value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
         if (value > 0xFFFFFFFFull) {
-            error = { 1031, token.line, token.column };
+            error = { err::InvalidNumber, token.line, token.column };
             return false;
         }
         ++digits;
@@ -341,7 +341,7 @@ bool Lexer::LexHexOctal(Token& token, CompileError& error)
     }
     // The literal ends at the first character that is no digit of its base: "&h01or&h02".
     if (digits == 0) {
-        error = { 1031, token.line, token.column };
+        error = { err::InvalidNumber, token.line, token.column };
         return false;
     }
     bool forceLong = false;
@@ -370,7 +370,8 @@ bool Lexer::LexString(Token& token, CompileError& error)
     std::string value;
     while (true) {
         if (m_pos >= m_text.size() || Peek() == '\n' || Peek() == '\r') {
-            error = { 1033, token.line, token.column }; // "Unterminated string constant"
+            error = { err::UnterminatedString, token.line,
+                token.column }; // "Unterminated string constant"
             return false;
         }
         if (Peek() == '"') {
@@ -400,13 +401,13 @@ bool Lexer::LexDate(Token& token, CompileError& error)
         Advance();
     }
     if (Peek() != '#') {
-        error = { 1032, token.line, token.column };
+        error = { err::InvalidCharacter, token.line, token.column };
         return false;
     }
     Advance();
     double serial = 0;
     if (!ParseDateText(text, serial)) {
-        error = { 1002, token.line, token.column }; // "Syntax error"
+        error = { err::SyntaxError, token.line, token.column }; // "Syntax error"
         return false;
     }
     token.kind = TokenKind::DateLiteral;

@@ -1,5 +1,7 @@
 #include "Operators.h"
 
+#include "Errors.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -50,7 +52,7 @@ int IntegerResult(BinaryOp op, const Value& a, const Value& b, Value& out)
     if (int err = ToLong(b, y))
         return err;
     if (y == 0)
-        return 11;
+        return err::DivisionByZero;
     std::int64_t r = op == BinaryOp::IntDiv ? static_cast<std::int64_t>(x) / y
                                             : static_cast<std::int64_t>(x) % y;
     const bool small = Rank(a.type) <= 1 && Rank(b.type) <= 1 && a.type != VType::String
@@ -62,7 +64,7 @@ int IntegerResult(BinaryOp op, const Value& a, const Value& b, Value& out)
     else if (r >= -2147483648LL && r <= 2147483647LL)
         out = Value::Long(r);
     else
-        return 6;
+        return err::Overflow;
     return 0;
 }
 
@@ -150,7 +152,7 @@ int CompareValues(const Value& a, const Value& b, bool aLiteral, bool bLiteral, 
     }
     if (a.type == VType::Object || b.type == VType::Object || a.type == VType::Array
         || b.type == VType::Array)
-        return 13;
+        return err::TypeMismatch;
     const bool aStr = a.type == VType::String, bStr = b.type == VType::String;
     if (aStr && bStr) {
         result = CompareStrings(a.s, b.s, textCompare);
@@ -219,7 +221,8 @@ int ApplyNegate(const Value& a, Value& out)
         out = Value::Dbl(-d);
         return 0;
     }
-    default: return 13;
+    default:
+        return err::TypeMismatch;
     }
 }
 
@@ -247,7 +250,7 @@ int ApplyBinary(BinaryOp op, const Value& a, const Value& b, Value& out)
 {
     if (a.type == VType::Object || b.type == VType::Object || a.type == VType::Array
         || b.type == VType::Array)
-        return 13;
+        return err::TypeMismatch;
     switch (op) {
     case BinaryOp::Concat: {
         if (a.type == VType::Null && b.type == VType::Null) {
@@ -303,10 +306,10 @@ int ApplyBinary(BinaryOp op, const Value& a, const Value& b, Value& out)
     case BinaryOp::Mul: r = x * y; break;
     case BinaryOp::Div:
         if (y == 0)
-            return x == 0 ? 6 : 11;
+            return x == 0 ? err::Overflow : err::DivisionByZero;
         r = x / y;
         if (!std::isfinite(r))
-            return 6;
+            return err::Overflow;
         {
             // A Single with nothing wider than Integer stays Single; everything else is Double.
             auto narrow = [](VType t) {
@@ -320,25 +323,26 @@ int ApplyBinary(BinaryOp op, const Value& a, const Value& b, Value& out)
         return 0;
     case BinaryOp::Pow:
         if (x == 0 && y < 0)
-            return 5;
+            return err::InvalidCall;
         r = std::pow(x, y);
         if (std::isnan(r))
-            return 5;
+            return err::InvalidCall;
         if (!std::isfinite(r))
-            return 6;
+            return err::Overflow;
         out = Value::Dbl(r);
         return 0;
-    default: return 13;
+    default:
+        return err::TypeMismatch;
     }
     if (!std::isfinite(r))
-        return 6;
+        return err::Overflow;
     if (rank == 6 && op == BinaryOp::Sub && a.type == VType::Date && b.type == VType::Date) {
         out = Value::Dbl(r); // the distance between two dates is a plain number of days
         return 0;
     }
     if (rank == 6 && op != BinaryOp::Mul) {
         if (r < -657434.0 || r >= 2958466.0)
-            return 6; // outside the years 100 to 9999
+            return err::Overflow; // outside the years 100 to 9999
         out = Value::Date(r);
         return 0;
     }
@@ -346,7 +350,7 @@ int ApplyBinary(BinaryOp op, const Value& a, const Value& b, Value& out)
         if (rank == 5) {
             const double scaled = std::nearbyint(r * 10000.0);
             if (std::fabs(scaled) > 9.2e18)
-                return 6;
+                return err::Overflow;
             out = Value::Cur(static_cast<std::int64_t>(scaled));
         } else {
             out = Value::Dbl(r);

@@ -105,7 +105,7 @@ bool Parser::ExpectName(std::string& lower, std::string* original)
 {
     const Token& t = Cur();
     if (!IsName(t) || (t.kind == TokenKind::Identifier && t.text == "me"))
-        return Fail(1010); // "Expected identifier"
+        return Fail(err::ExpectedIdentifier); // "Expected identifier"
     lower = t.kind == TokenKind::Identifier ? t.text : TokenKindName(t.kind);
     if (original)
         *original = t.original.empty() ? lower : t.original;
@@ -136,13 +136,14 @@ bool Parser::EndOfStatement()
 {
     if (Check(TokenKind::EndOfInput) || ClosesOnSameLine())
         return true;
-    return Expect(TokenKind::NewLine, 1025); // "Expected end of statement"
+    return Expect(TokenKind::NewLine, err::ExpectedEndOfStatement); // "Expected end of statement"
 }
 
 bool Parser::Parse(Program& program, CompileError& error)
 {
     m_program = &program;
-    const bool ok = ParseBlock(program.body) && (Check(TokenKind::EndOfInput) || Fail(1024));
+    const bool ok = ParseBlock(program.body)
+        && (Check(TokenKind::EndOfInput) || Fail(err::ExpectedStatement));
     if (!ok) {
         error = m_error.number ? m_error : CompileError { 1002, Cur().line, Cur().column };
         return false;
@@ -161,7 +162,7 @@ bool Parser::ParseExpression(ExprPtr& out, CompileError& error)
     bool ok = ParseExpr(out);
     while (ok && Accept(TokenKind::NewLine)) {
     }
-    ok = ok && (Check(TokenKind::EndOfInput) || Fail(1025));
+    ok = ok && (Check(TokenKind::EndOfInput) || Fail(err::ExpectedEndOfStatement));
     if (!ok)
         error = m_error.number ? m_error : CompileError { 1002, Cur().line, Cur().column };
     return ok;
@@ -237,7 +238,7 @@ bool Parser::ParseStatementInner(StmtPtr& out)
     case TokenKind::KwOption: {
         auto node = NodeAt<OptionExplicitStmt>(t);
         ++m_pos;
-        if (!Expect(TokenKind::KwExplicit, 1002))
+        if (!Expect(TokenKind::KwExplicit, err::SyntaxError))
             return false;
         m_program->optionExplicit = true;
         out = std::move(node);
@@ -249,7 +250,7 @@ bool Parser::ParseStatementInner(StmtPtr& out)
             && Ahead(1).kind != TokenKind::KwLet && Ahead(1).kind != TokenKind::KwSet)
             return ParseExpressionStatement(out, false);
         if (t.kind == TokenKind::KwProperty && !m_inClass)
-            return Fail(1048); // "Must be defined inside a Class"
+            return Fail(err::OutsideClass); // "Must be defined inside a Class"
         std::unique_ptr<ProcedureDecl> proc;
         if (!ParseProcedure(proc, true, false))
             return false;
@@ -262,12 +263,12 @@ bool Parser::ParseStatementInner(StmtPtr& out)
         bool isDefault = false;
         if (Accept(TokenKind::KwDefault)) {
             if (!isPublic)
-                return Fail(1057);
+                return Fail(err::DefaultNeedsPublic);
             isDefault = true;
         }
         if (Check(TokenKind::KwSub) || Check(TokenKind::KwFunction) || Check(TokenKind::KwProperty)) {
             if (Check(TokenKind::KwProperty) && !m_inClass)
-                return Fail(1048);
+                return Fail(err::OutsideClass);
             std::unique_ptr<ProcedureDecl> proc;
             if (!ParseProcedure(proc, isPublic, isDefault))
                 return false;
@@ -275,7 +276,7 @@ bool Parser::ParseStatementInner(StmtPtr& out)
             return true;
         }
         if (isDefault)
-            return Fail(1058);
+            return Fail(err::DefaultOnlyOnGet);
         if (Accept(TokenKind::KwConst))
             return ParseConst(out);
         return ParseDim(out);
@@ -290,7 +291,7 @@ bool Parser::ParseStatementInner(StmtPtr& out)
         node->isSet = true;
         if (!ParsePostfix(node->target, false, nullptr))
             return false;
-        if (!Expect(TokenKind::Equal, 1011))
+        if (!Expect(TokenKind::Equal, err::ExpectedEqual))
             return false;
         if (!ParseExpr(node->value))
             return false;
@@ -303,7 +304,7 @@ bool Parser::ParseStatementInner(StmtPtr& out)
     case TokenKind::KwEnd: case TokenKind::KwLoop: case TokenKind::KwNext:
     case TokenKind::KwWEnd: case TokenKind::KwElse: case TokenKind::KwElseIf:
     case TokenKind::KwCase:
-        return Fail(1024); // "Expected statement"
+        return Fail(err::ExpectedStatement); // "Expected statement"
     default:
         return ParseExpressionStatement(out, false);
     }
@@ -332,7 +333,7 @@ bool Parser::ParseSingleLineBlock(Block& block)
         }
         if (!AtStatementEnd() && !Check(TokenKind::KwElse) && !ClosesOnSameLine()
             && !(Check(TokenKind::KwEnd) && Ahead(1).kind == TokenKind::KwIf))
-            return Fail(1025);
+            return Fail(err::ExpectedEndOfStatement);
         return true;
     }
 }
@@ -344,7 +345,7 @@ bool Parser::ParseIf(StmtPtr& out)
     ExprPtr cond;
     if (!ParseExpr(cond))
         return false;
-    if (!Expect(TokenKind::KwThen, 1017))
+    if (!Expect(TokenKind::KwThen, err::ExpectedThen))
         return false;
     node->conditions.push_back(std::move(cond));
     node->blocks.emplace_back();
@@ -368,7 +369,7 @@ bool Parser::ParseIf(StmtPtr& out)
             ExprPtr c;
             if (!ParseExpr(c))
                 return false;
-            if (!Expect(TokenKind::KwThen, 1017))
+            if (!Expect(TokenKind::KwThen, err::ExpectedThen))
                 return false;
             node->conditions.push_back(std::move(c));
             node->blocks.emplace_back();
@@ -382,7 +383,7 @@ bool Parser::ParseIf(StmtPtr& out)
         }
         break;
     }
-    if (!Expect(TokenKind::KwEnd, 1014) || !Expect(TokenKind::KwIf, 1012))
+    if (!Expect(TokenKind::KwEnd, err::ExpectedEnd) || !Expect(TokenKind::KwIf, err::ExpectedIf))
         return false;
     out = std::move(node);
     return true;
@@ -392,7 +393,7 @@ bool Parser::ParseSelect(StmtPtr& out)
 {
     auto node = NodeAt<SelectStmt>(Cur());
     ++m_pos;
-    if (!Expect(TokenKind::KwCase, 1021))
+    if (!Expect(TokenKind::KwCase, err::ExpectedCase))
         return false;
     if (!ParseExpr(node->subject))
         return false;
@@ -419,7 +420,8 @@ bool Parser::ParseSelect(StmtPtr& out)
                 case TokenKind::LessEqual: test.op = BinaryOp::Le; break;
                 case TokenKind::Greater: test.op = BinaryOp::Gt; break;
                 case TokenKind::GreaterEqual: test.op = BinaryOp::Ge; break;
-                default: return Fail(1002);
+                default:
+                    return Fail(err::SyntaxError);
                 }
                 ++m_pos;
                 if (!ParseExpr(test.first))
@@ -440,7 +442,8 @@ bool Parser::ParseSelect(StmtPtr& out)
         if (!ParseBlock(node->blocks.back()))
             return false;
     }
-    if (!Expect(TokenKind::KwEnd, 1014) || !Expect(TokenKind::KwSelect, 1022))
+    if (!Expect(TokenKind::KwEnd, err::ExpectedEnd)
+        || !Expect(TokenKind::KwSelect, err::ExpectedSelect))
         return false;
     out = std::move(node);
     return true;
@@ -454,16 +457,16 @@ bool Parser::ParseFor(StmtPtr& out)
         auto node = NodeAt<ForEachStmt>(start);
         if (!ExpectName(node->var))
             return false;
-        if (!Expect(TokenKind::KwIn, 1046))
+        if (!Expect(TokenKind::KwIn, err::ExpectedIn))
             return false;
         if (!ParseExpr(node->collection))
             return false;
         if (!AtStatementEnd())
-            return Fail(1025);
+            return Fail(err::ExpectedEndOfStatement);
         ++m_loopFor;
         const bool ok = ParseBlock(node->body);
         --m_loopFor;
-        if (!ok || !Expect(TokenKind::KwNext, 1020))
+        if (!ok || !Expect(TokenKind::KwNext, err::ExpectedNext))
             return false;
         if (IsName(Cur()))
             ++m_pos;
@@ -473,18 +476,18 @@ bool Parser::ParseFor(StmtPtr& out)
     auto node = NodeAt<ForStmt>(start);
     if (!ExpectName(node->var))
         return false;
-    if (!Expect(TokenKind::Equal, 1011) || !ParseExpr(node->from))
+    if (!Expect(TokenKind::Equal, err::ExpectedEqual) || !ParseExpr(node->from))
         return false;
-    if (!Expect(TokenKind::KwTo, 1013) || !ParseExpr(node->to))
+    if (!Expect(TokenKind::KwTo, err::ExpectedTo) || !ParseExpr(node->to))
         return false;
     if (Accept(TokenKind::KwStep) && !ParseExpr(node->step))
         return false;
     if (!AtStatementEnd())
-        return Fail(1025);
+        return Fail(err::ExpectedEndOfStatement);
     ++m_loopFor;
     const bool ok = ParseBlock(node->body);
     --m_loopFor;
-    if (!ok || !Expect(TokenKind::KwNext, 1020))
+    if (!ok || !Expect(TokenKind::KwNext, err::ExpectedNext))
         return false;
     if (IsName(Cur()))
         ++m_pos;
@@ -503,15 +506,15 @@ bool Parser::ParseDo(StmtPtr& out)
             return false;
     }
     if (!AtStatementEnd())
-        return Fail(1025);
+        return Fail(err::ExpectedEndOfStatement);
     ++m_loopDo;
     const bool ok = ParseBlock(node->body);
     --m_loopDo;
-    if (!ok || !Expect(TokenKind::KwLoop, 1019))
+    if (!ok || !Expect(TokenKind::KwLoop, err::ExpectedLoop))
         return false;
     if (Check(TokenKind::KwWhile) || Check(TokenKind::KwUntil)) {
         if (node->condition)
-            return Fail(1025);
+            return Fail(err::ExpectedEndOfStatement);
         node->isUntil = Check(TokenKind::KwUntil);
         node->testFirst = false;
         ++m_pos;
@@ -529,10 +532,10 @@ bool Parser::ParseWhile(StmtPtr& out)
     if (!ParseExpr(node->condition))
         return false;
     if (!AtStatementEnd())
-        return Fail(1025);
+        return Fail(err::ExpectedEndOfStatement);
     if (!ParseBlock(node->body))
         return false;
-    if (!Expect(TokenKind::KwWEnd, 1018))
+    if (!Expect(TokenKind::KwWEnd, err::ExpectedWend))
         return false;
     out = std::move(node);
     return true;
@@ -545,31 +548,31 @@ bool Parser::ParseExit(StmtPtr& out)
     switch (Cur().kind) {
     case TokenKind::KwDo:
         if (m_loopDo == 0)
-            return Fail(1039); // "Invalid 'exit' statement"
+            return Fail(err::InvalidExit); // "Invalid 'exit' statement"
         node->what = ExitKind::Do;
         break;
     case TokenKind::KwFor:
         if (m_loopFor == 0)
-            return Fail(1039);
+            return Fail(err::InvalidExit);
         node->what = ExitKind::For;
         break;
     case TokenKind::KwSub:
         if (m_procDepth == 0 || m_procKind != ProcKind::Sub)
-            return Fail(1039);
+            return Fail(err::InvalidExit);
         node->what = ExitKind::Sub;
         break;
     case TokenKind::KwFunction:
         if (m_procDepth == 0 || m_procKind != ProcKind::Function)
-            return Fail(1039);
+            return Fail(err::InvalidExit);
         node->what = ExitKind::Function;
         break;
     case TokenKind::KwProperty:
         if (m_procDepth == 0 || m_procKind == ProcKind::Sub || m_procKind == ProcKind::Function)
-            return Fail(1039);
+            return Fail(err::InvalidExit);
         node->what = ExitKind::Property;
         break;
     default:
-        return Fail(1039);
+        return Fail(err::InvalidExit);
     }
     ++m_pos;
     out = std::move(node);
@@ -580,18 +583,18 @@ bool Parser::ParseOnError(StmtPtr& out)
 {
     auto node = NodeAt<OnErrorStmt>(Cur());
     ++m_pos;
-    if (!Expect(TokenKind::KwError, 1002))
+    if (!Expect(TokenKind::KwError, err::SyntaxError))
         return false;
     if (Accept(TokenKind::KwResume)) {
-        if (!Expect(TokenKind::KwNext, 1020))
+        if (!Expect(TokenKind::KwNext, err::ExpectedNext))
             return false;
         node->resumeNext = true;
     } else if (Accept(TokenKind::KwGoTo)) {
         if (!(Check(TokenKind::IntegerLiteral) && Cur().integer == 0))
-            return Fail(1026); // only GoTo 0 exists in this language
+            return Fail(err::ExpectedIntegerConstant); // only GoTo 0 exists in this language
         ++m_pos;
     } else {
-        return Fail(1002);
+        return Fail(err::SyntaxError);
     }
     out = std::move(node);
     return true;
@@ -604,10 +607,11 @@ bool Parser::ParseWith(StmtPtr& out)
     if (!ParseExpr(node->object))
         return false;
     if (!AtStatementEnd())
-        return Fail(1025);
+        return Fail(err::ExpectedEndOfStatement);
     if (!ParseBlock(node->body))
         return false;
-    if (!Expect(TokenKind::KwEnd, 1014) || !Expect(TokenKind::KwWith, 1029))
+    if (!Expect(TokenKind::KwEnd, err::ExpectedEnd)
+        || !Expect(TokenKind::KwWith, err::ExpectedWith))
         return false;
     out = std::move(node);
     return true;
@@ -647,14 +651,14 @@ bool Parser::ParseExpressionStatement(StmtPtr& out, bool explicitCall)
     const std::size_t startPos = m_pos;
     if (!(IsName(start) || start.kind == TokenKind::Dot
             || (explicitCall && start.kind == TokenKind::LeftParen)))
-        return Fail(1024);
+        return Fail(err::ExpectedStatement);
     ExprPtr lhs;
     bool stopped = false;
     if (!ParsePostfix(lhs, false, nullptr))
         return false;
     if (!explicitCall && Check(TokenKind::Equal)) {
         if (lhs->kind == Expr::Kind::Me)
-            return Fail(1037);
+            return Fail(err::InvalidMe);
         auto node = NodeAt<AssignStmt>(start);
         ++m_pos;
         node->target = std::move(lhs);
@@ -665,7 +669,7 @@ bool Parser::ParseExpressionStatement(StmtPtr& out, bool explicitCall)
     }
     if (lhs->kind != Expr::Kind::Identifier && lhs->kind != Expr::Kind::Member
         && lhs->kind != Expr::Kind::Call)
-        return Fail(1024);
+        return Fail(err::ExpectedStatement);
     if (explicitCall || AtStatementEnd() || Check(TokenKind::KwElse)
         || (Check(TokenKind::NewLine))) {
         // "Sub (x)" with a blank before the paren passes x by value, like an argument list
@@ -700,7 +704,7 @@ bool Parser::ParseExpressionStatement(StmtPtr& out, bool explicitCall)
         if (!ParsePostfix(head, true, &stopped))
             return false;
         if (!stopped)
-            return Fail(1025);
+            return Fail(err::ExpectedEndOfStatement);
         lhs = std::move(head);
     }
     auto call = NodeAt<CallExpr>(start);

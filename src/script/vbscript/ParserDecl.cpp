@@ -49,7 +49,7 @@ bool Parser::ParseDimItem(DimItem& item, bool requireBounds)
         item.isArray = true;
         ++m_pos;
         if (Accept(TokenKind::RightParen))
-            return !requireBounds || Fail(1023);
+            return !requireBounds || Fail(err::ExpectedExpression);
         do {
             ExprPtr e;
             if (!ParseExpr(e))
@@ -57,8 +57,8 @@ bool Parser::ParseDimItem(DimItem& item, bool requireBounds)
             item.bounds.push_back(std::move(e));
         } while (Accept(TokenKind::Comma));
         if (item.bounds.size() > 60)
-            return Fail(1002);
-        return Expect(TokenKind::RightParen, 1006);
+            return Fail(err::SyntaxError);
+        return Expect(TokenKind::RightParen, err::ExpectedRightParen);
     }
     return true;
 }
@@ -85,7 +85,7 @@ bool Parser::ParseReDim(StmtPtr& out)
         if (!ParseDimItem(item, true))
             return false;
         if (!item.isArray)
-            return Fail(1005);
+            return Fail(err::ExpectedLeftParen);
         node->items.push_back(std::move(item));
     } while (Accept(TokenKind::Comma));
     out = std::move(node);
@@ -99,7 +99,7 @@ bool Parser::ParseConst(StmtPtr& out)
         std::string name;
         if (!ExpectName(name))
             return false;
-        if (!Expect(TokenKind::Equal, 1011))
+        if (!Expect(TokenKind::Equal, err::ExpectedEqual))
             return false;
         ExprPtr e;
         if (!ParseExpr(e))
@@ -113,7 +113,7 @@ bool Parser::ParseConst(StmtPtr& out)
 bool Parser::ParseProcedure(std::unique_ptr<ProcedureDecl>& out, bool isPublic, bool isDefault)
 {
     if (m_procDepth > 0)
-        return Fail(1024);
+        return Fail(err::ExpectedStatement);
     auto node = NodeAt<ProcedureDecl>(Cur());
     node->isPublic = isPublic;
     node->isDefault = isDefault;
@@ -131,11 +131,11 @@ bool Parser::ParseProcedure(std::unique_ptr<ProcedureDecl>& out, bool isPublic, 
         else if (Accept(TokenKind::KwSet))
             node->procKind = ProcKind::PropertySet;
         else
-            return Fail(1049);
+            return Fail(err::ExpectedLetSetGet);
     }
     if (isDefault && node->procKind != ProcKind::Function && node->procKind != ProcKind::PropertyGet
         && node->procKind != ProcKind::Sub)
-        return Fail(1058);
+        return Fail(err::DefaultOnlyOnGet);
     if (!ExpectName(node->name, &node->original))
         return false;
     if (Accept(TokenKind::LeftParen)) {
@@ -149,16 +149,16 @@ bool Parser::ParseProcedure(std::unique_ptr<ProcedureDecl>& out, bool isPublic, 
                 if (!ExpectName(p.name))
                     return false;
                 if (Accept(TokenKind::LeftParen)) {
-                    if (!Expect(TokenKind::RightParen, 1006))
+                    if (!Expect(TokenKind::RightParen, err::ExpectedRightParen))
                         return false;
                     p.isArray = true;
                 }
                 for (const Param& other : node->params)
                     if (other.name == p.name)
-                        return Fail(1041); // "Name redefined"
+                        return Fail(err::NameRedefined); // "Name redefined"
                 node->params.push_back(std::move(p));
             } while (Accept(TokenKind::Comma));
-            if (!Expect(TokenKind::RightParen, 1006))
+            if (!Expect(TokenKind::RightParen, err::ExpectedRightParen))
                 return false;
         }
     }
@@ -177,7 +177,7 @@ bool Parser::ParseProcedure(std::unique_ptr<ProcedureDecl>& out, bool isPublic, 
     if (!ok)
         return false;
     CollectDims(node->body, node->locals);
-    if (!Expect(TokenKind::KwEnd, 1014))
+    if (!Expect(TokenKind::KwEnd, err::ExpectedEnd))
         return false;
     if (!Expect(endKind, endKind == TokenKind::KwSub ? 1016 : endKind == TokenKind::KwFunction ? 1015 : 1050))
         return false;
@@ -188,7 +188,7 @@ bool Parser::ParseProcedure(std::unique_ptr<ProcedureDecl>& out, bool isPublic, 
 bool Parser::ParseClass(StmtPtr& out)
 {
     if (m_inClass || m_procDepth > 0)
-        return Fail(1024);
+        return Fail(err::ExpectedStatement);
     auto node = NodeAt<ClassDecl>(Cur());
     ++m_pos;
     if (!ExpectName(node->name, &node->original))
@@ -211,7 +211,7 @@ bool Parser::ParseClass(StmtPtr& out)
             ++m_pos;
             if (Accept(TokenKind::KwDefault)) {
                 if (!isPublic) {
-                    ok = Fail(1057);
+                    ok = Fail(err::DefaultNeedsPublic);
                     break;
                 }
                 isDefault = true;
@@ -241,7 +241,7 @@ bool Parser::ParseClass(StmtPtr& out)
             continue;
         }
         if (isDefault) {
-            ok = Fail(1058);
+            ok = Fail(err::DefaultOnlyOnGet);
             break;
         }
         if (Accept(TokenKind::KwDim) || hadScope) {
@@ -260,12 +260,13 @@ bool Parser::ParseClass(StmtPtr& out)
             ok = ok && EndOfStatement();
             continue;
         }
-        ok = Fail(1024);
+        ok = Fail(err::ExpectedStatement);
     }
     m_inClass = false;
     if (!ok)
         return false;
-    if (!Expect(TokenKind::KwEnd, 1014) || !Expect(TokenKind::KwClass, 1047))
+    if (!Expect(TokenKind::KwEnd, err::ExpectedEnd)
+        || !Expect(TokenKind::KwClass, err::ExpectedClass))
         return false;
     out = std::move(node);
     return true;

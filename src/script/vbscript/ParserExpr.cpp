@@ -158,7 +158,7 @@ bool Parser::ParseArgList(std::vector<ExprPtr>& args)
         }
         if (Accept(TokenKind::Comma))
             continue;
-        return Expect(TokenKind::RightParen, 1006);
+        return Expect(TokenKind::RightParen, err::ExpectedRightParen);
     }
 }
 
@@ -208,7 +208,7 @@ bool Parser::ParsePostfix(ExprPtr& out, bool stopAtSeparatedParen, bool* stopped
                 out = std::move(member);
                 continue;
             }
-            return Fail(1010);
+            return Fail(err::ExpectedIdentifier);
         }
         return true;
     }
@@ -244,7 +244,7 @@ bool Parser::ParsePrimary(ExprPtr& out)
         ++m_pos;
         if (!ParseExpr(paren->inner))
             return false;
-        if (!Expect(TokenKind::RightParen, 1006))
+        if (!Expect(TokenKind::RightParen, err::ExpectedRightParen))
             return false;
         out = std::move(paren);
         return true;
@@ -262,7 +262,7 @@ bool Parser::ParsePrimary(ExprPtr& out)
         ++m_pos;
         const Token& nameTok = Cur();
         if (nameTok.kind != TokenKind::Identifier && nameTok.kind < TokenKind::KwAnd)
-            return Fail(1010);
+            return Fail(err::ExpectedIdentifier);
         auto member = NodeAt<MemberExpr>(t);
         member->name = nameTok.kind == TokenKind::Identifier ? nameTok.text : TokenKindName(nameTok.kind);
         member->original = nameTok.original.empty() ? member->name : nameTok.original;
@@ -287,7 +287,7 @@ bool Parser::ParsePrimary(ExprPtr& out)
         out = std::move(id);
         return true;
     }
-    return Fail(1023); // "Expected expression"
+    return Fail(err::ExpectedExpression); // "Expected expression"
 }
 
 } // namespace ombrel::vbs

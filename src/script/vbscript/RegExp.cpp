@@ -20,7 +20,7 @@ bool Next(Interpreter& in, const Regex& re, const std::string& text, std::size_t
 {
     const Regex::Result r = re.Search(text, start, groups, budget);
     if (r == Regex::Result::TooComplex)
-        return in.Raise(28);
+        return in.Raise(err::OutOfStackSpace);
     found = r == Regex::Result::Match;
     return true;
 }
@@ -100,7 +100,7 @@ bool RegExpObject::Invoke(Interpreter& in, const std::string& name, std::vector<
     if (name == "test" || name == "execute" || name == "replace") {
         const std::size_t want = name == "replace" ? 2 : 1;
         if (args.size() != want)
-            return in.Raise(450);
+            return in.Raise(err::WrongArgumentCount);
         std::string text, repl;
         if (!in.Fail(ToStr(args[0], text)) || (want == 2 && !in.Fail(ToStr(args[1], repl))))
             return false;
@@ -142,13 +142,13 @@ bool RegExpObject::Invoke(Interpreter& in, const std::string& name, std::vector<
                 matches.push_back(Value::Obj(std::make_shared<MatchObject>(text.substr(b, e - b),
                     static_cast<std::int64_t>(b), std::move(subs))));
                 if (matches.size() > in.MaxArrayElements())
-                    return in.Raise(7);
+                    return in.Raise(err::OutOfMemory);
             } else {
                 out.append(text, copied, b - copied);
                 Expand(repl, text, g, re.GroupCount(), out);
                 copied = e;
                 if (out.size() > in.MaxStringLength())
-                    return in.Raise(14);
+                    return in.Raise(err::OutOfStringSpace);
             }
             if (!m_global)
                 break;
@@ -162,30 +162,32 @@ bool RegExpObject::Invoke(Interpreter& in, const std::string& name, std::vector<
         }
         return true;
     }
-    return in.Raise(438, std::string(ErrorDescription(438)) + ": '" + name + "'");
+    return in.Raise(
+        err::NoSuchMember, std::string(ErrorDescription(err::NoSuchMember)) + ": '" + name + "'");
 }
 
 bool ValueCollection::Invoke(Interpreter& in, const std::string& name, std::vector<Value>& args,
     InvokeKind kind, Value& result)
 {
     if (kind == InvokeKind::Let || kind == InvokeKind::Set)
-        return in.Raise(438);
+        return in.Raise(err::NoSuchMember);
     if (name == "count" || name == "length") {
         result = Value::Long(static_cast<std::int64_t>(m_items.size()));
         return true;
     }
     if (name.empty() || name == "item") {
         if (args.size() != 1)
-            return in.Raise(450);
+            return in.Raise(err::WrongArgumentCount);
         std::int32_t k = 0;
         if (!in.Fail(ToLong(args[0], k)))
             return false;
         if (k < 0 || static_cast<std::size_t>(k) >= m_items.size())
-            return in.Raise(5);
+            return in.Raise(err::InvalidCall);
         result = m_items[static_cast<std::size_t>(k)];
         return true;
     }
-    return in.Raise(438, std::string(ErrorDescription(438)) + ": '" + name + "'");
+    return in.Raise(
+        err::NoSuchMember, std::string(ErrorDescription(err::NoSuchMember)) + ": '" + name + "'");
 }
 
 bool ValueCollection::Enumerate(Interpreter&, std::vector<Value>& items)
@@ -198,13 +200,13 @@ bool MatchObject::Invoke(Interpreter& in, const std::string& name, std::vector<V
     InvokeKind kind, Value& result)
 {
     if (kind == InvokeKind::Let || kind == InvokeKind::Set)
-        return in.Raise(438);
+        return in.Raise(err::NoSuchMember);
     if (name == "submatches" && !args.empty()) {
         ValueCollection subs("ISubMatches", m_subMatches);
         return subs.Invoke(in, "", args, InvokeKind::Get, result);
     }
     if (!args.empty())
-        return in.Raise(450);
+        return in.Raise(err::WrongArgumentCount);
     if (name.empty() || name == "value") {
         result = Value::Str(m_value);
         return true;
@@ -221,7 +223,8 @@ bool MatchObject::Invoke(Interpreter& in, const std::string& name, std::vector<V
         result = Value::Obj(std::make_shared<ValueCollection>("ISubMatches", m_subMatches));
         return true;
     }
-    return in.Raise(438, std::string(ErrorDescription(438)) + ": '" + name + "'");
+    return in.Raise(
+        err::NoSuchMember, std::string(ErrorDescription(err::NoSuchMember)) + ": '" + name + "'");
 }
 
 } // namespace ombrel::vbs

@@ -1,5 +1,7 @@
 #include "Value.h"
 
+#include "Errors.h"
+
 #include "DateTime.h"
 #include "Object.h"
 
@@ -204,7 +206,8 @@ int ToDouble(const Value& v, double& out)
 {
     switch (v.type) {
     case VType::Empty: out = 0; return 0;
-    case VType::Null: return 94;
+    case VType::Null:
+        return err::InvalidUseOfNull;
     case VType::Boolean: case VType::Byte: case VType::Integer: case VType::Long:
         out = static_cast<double>(v.i);
         return 0;
@@ -213,7 +216,8 @@ int ToDouble(const Value& v, double& out)
     case VType::String:
         // Only number texts convert; dates take CDate, truth values CBool.
         return ParseNumber(v.s, out) ? 0 : 13;
-    default: return 13;
+    default:
+        return err::TypeMismatch;
     }
 }
 
@@ -235,7 +239,7 @@ int ToLong(const Value& v, std::int32_t& out)
         return err;
     d = RoundHalfEven(d);
     if (!(d >= -2147483648.0 && d <= 2147483647.0))
-        return 6;
+        return err::Overflow;
     out = static_cast<std::int32_t>(d);
     return 0;
 }
@@ -246,7 +250,7 @@ int ToInteger(const Value& v, std::int16_t& out)
     if (int err = ToLong(v, l))
         return err;
     if (l < -32768 || l > 32767)
-        return 6;
+        return err::Overflow;
     out = static_cast<std::int16_t>(l);
     return 0;
 }
@@ -262,7 +266,7 @@ int ToBool(const Value& v, bool& out)
         if (low == "false" || low == "#false#") { out = false; return 0; }
         double d = 0;
         if (!ParseNumber(v.s, d))
-            return 13;
+            return err::TypeMismatch;
         out = d != 0;
         return 0;
     }
@@ -323,7 +327,8 @@ int ToStr(const Value& v, std::string& out)
 {
     switch (v.type) {
     case VType::Empty: out.clear(); return 0;
-    case VType::Null: return 94;
+    case VType::Null:
+        return err::InvalidUseOfNull;
     case VType::Boolean: out = v.i ? "True" : "False"; return 0;
     case VType::Byte: case VType::Integer: case VType::Long: out = std::to_string(v.i); return 0;
     case VType::Currency: out = FormatCurrency(v.i); return 0;
@@ -331,7 +336,8 @@ int ToStr(const Value& v, std::string& out)
     case VType::Double: out = FormatDouble(v.d, 15); return 0;
     case VType::Date: out = FormatDateGeneral(v.d); return 0;
     case VType::String: out = v.s; return 0;
-    default: return 13;
+    default:
+        return err::TypeMismatch;
     }
 }
 

@@ -203,6 +203,30 @@ TEST(TextDisplay, ColoursFollowTheOrigin)
     EXPECT_EQ(segs[2].rgb, 0x008000u);
 }
 
+TEST(TextDisplay, AConnectionNoteHasALineAndAColourOfItsOwnAndIsNotLogged)
+{
+    const test::TempDir dir;
+    Fixture f;
+    f.options.useLogging = true;
+    f.options.logFile = dir.File("display.log");
+    f.options.timestamps = true;
+    f.hooks.scriptObject = true;
+    f.Rx("half a line");
+    f.display.ShowNote("Connection closed by 127.0.0.1:9100");
+    f.Rx("next");
+    EXPECT_EQ(f.doc.Text(),
+        "03.04.2026 05:06:07.089 - half a line\r\nConnection closed by 127.0.0.1:9100\r\n"
+        "03.04.2026 05:06:07.089 - next");
+    bool noteColoured = false;
+    for (const auto& seg : f.doc.Segments(0, f.doc.Length()))
+        noteColoured = noteColoured || seg.rgb == kNoteColour;
+    EXPECT_TRUE(noteColoured);
+    std::ifstream in(f.options.logFile, std::ios::binary);
+    const std::string logged((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(logged.find("Connection"), std::string::npos);
+    EXPECT_EQ(f.hooks.stringData, (std::vector<std::string> { "half a line", "next" }));
+}
+
 TEST(TextDisplay, LogFileHoldsRawBytesWithoutTimestampsAndShownTextWithThem)
 {
     const test::TempDir dir;
