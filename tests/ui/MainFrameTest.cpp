@@ -120,9 +120,9 @@ private slots:
         ReceivedBlockQueue::Instance().QueueReceivedBlock(a, 3);
         ReceivedBlockQueue::Instance().QueueReceivedBlock(b, 3);
         // Blocks queued together may be shown in one call; the lines are the same either way.
-        // The first block alone already makes two lines (its CR ends one), so wait for the last.
+        // The first block alone already makes two lines: wait for the last one's text.
         const auto& doc = frame.View()->Document();
-        QTRY_VERIFY(doc.Text().find("CD") != std::string::npos);
+        QTRY_COMPARE(doc.Text().substr(doc.LineStart(doc.LineCount() - 1)), std::string("CD"));
         QCOMPARE(doc.LineCount(), std::size_t(2));
         QCOMPARE(doc.Text().substr(doc.LineStart(0), doc.LineEnd(0) - doc.LineStart(0)), std::string("AB"));
         QCOMPARE(doc.Text().substr(doc.LineStart(1)), std::string("CD"));
