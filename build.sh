@@ -25,6 +25,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   socat python3 fonts-dejavu-core xvfb ser2net
+  lrzsz
   clang-format
   dpkg-dev desktop-file-utils appstream
   tmux # the baseline of bench/run_flood.sh (not needed by the tests)
