@@ -4,7 +4,7 @@
 # ./build.sh build          install what is missing and build only
 # ./build.sh package        build the Debian package (build/ombrel_<version>_<arch>.deb)
 # ./build.sh sanitize [ctest args]  every test under AddressSanitizer+UBSan (build-sanitize/)
-# ./build.sh tsan [ctest args]      channel and main-frame tests under ThreadSanitizer (build-tsan/)
+# ./build.sh tsan [ctest args]      channel, session and main-window tests under ThreadSanitizer (build-tsan/)
 # Environment: BUILD_DIR (default ./build, ./build-sanitize, ./build-tsan), OMBREL_CMAKE_ARGS
 # (extra arguments for cmake), JOBS (parallel build and test jobs, default: all cores).
 set -euo pipefail
@@ -79,10 +79,10 @@ case "$cmd" in
     run_tests "$@"
     ;;
   tsan)
-    # The threads live in the channels and in the main frame's receive road.
+    # The threads live in the channels and meet the UI thread in the session and the main window.
     build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBREL_TSAN=ON -DOMBREL_BUILD_BENCH=OFF
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/sanitizer/tsan.supp}
-    run_tests -R '^Channels|^ui_(mainframe|terminal|network)_test$|^TerminalSession|^Links/' "$@"
+    run_tests -R '^Channels|^ui_|^TerminalSession|^Links/' "$@"
     ;;
   *) echo "usage: $0 run|test|build|package|sanitize|tsan" >&2; exit 2 ;;
 esac

@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
 namespace ombrel {
@@ -21,6 +22,7 @@ namespace {
     constexpr std::uint32_t kReadSize = 2048;
     constexpr auto kConnectTimeout = std::chrono::seconds(10);
     constexpr auto kControlSendTimeout = std::chrono::seconds(2);
+    constexpr int kDroppedConnectionRetries = 5;
 
     using Clock = std::chrono::steady_clock;
 
@@ -64,11 +66,10 @@ CRemoteSerialChannel::CRemoteSerialChannel()
 CRemoteSerialChannel::CRemoteSerialChannel(ReceivedBlockQueue& handOffQueue)
     : CChannelBase(handOffQueue, nullptr)
     , m_resolver(SystemNameResolver)
-    , m_decoder({ [this](const std::uint8_t* d, std::size_t n) { OnData(d, n); },
-          [this](std::uint8_t verb, std::uint8_t option) { OnNegotiation(verb, option); },
-          [this](std::uint8_t option, const std::string& payload) { OnSubnegotiation(option, payload); } })
+    , m_decoder({})
 {
     SetSizes(0, kReadSize);
+    ResetConnectionState();
 }
 
 CRemoteSerialChannel::~CRemoteSerialChannel()
@@ -96,14 +97,39 @@ bool CRemoteSerialChannel::Open(const std::string& host, int port, const RemoteL
     ResetChunksWritten();
     SetLastErrorText({});
     m_peer = host + ":" + std::to_string(port);
+    m_protocol = line.protocol;
+    m_dtr = line.dtrOnOpen;
+    m_rts = line.rtsOnOpen || comport::FlowControlFromProtocol(line.protocol) == comport::Control::Hardware;
+    ResetConnectionState();
+
+    if (host.empty())
+        return Fail("a remote serial port needs a host");
+    if (port <= 0 || port > 65535)
+        return Fail(m_peer + ": not a TCP port number");
+    // A device server that still lets go of the previous connection (a reconnect, a quick
+    // Stop and Start) drops the next one at once: try again a few times before giving up.
+    for (int attempt = 0;; ++attempt) {
+        if (!Connect(host, port, Clock::now() + kConnectTimeout))
+            return false;
+        const auto deadline = Clock::now() + m_answerTimeout;
+        if (Negotiate(deadline) && ApplyLine(line, deadline)) {
+            SetLastErrorText({});
+            return true;
+        }
+        if (!m_lost.load() || attempt == kDroppedConnectionRetries)
+            return false;
+        ResetConnectionState();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
+void CRemoteSerialChannel::ResetConnectionState()
+{
     m_weWill.fill(false);
     m_weDo.fill(false);
     m_comPortAccepted = m_comPortRefused = false;
     m_running = false;
     m_early.clear();
-    m_protocol = line.protocol;
-    m_dtr = line.dtrOnOpen;
-    m_rts = line.rtsOnOpen || comport::FlowControlFromProtocol(line.protocol) == comport::Control::Hardware;
     m_modemLines.store(-1);
     m_lineState.store(0);
     m_suspended.store(false);
@@ -116,15 +142,6 @@ bool CRemoteSerialChannel::Open(const std::string& host, int port, const RemoteL
     m_decoder = telnet::Decoder({ [this](const std::uint8_t* d, std::size_t n) { OnData(d, n); },
         [this](std::uint8_t verb, std::uint8_t option) { OnNegotiation(verb, option); },
         [this](std::uint8_t option, const std::string& payload) { OnSubnegotiation(option, payload); } });
-
-    if (host.empty())
-        return Fail("a remote serial port needs a host");
-    if (port <= 0 || port > 65535)
-        return Fail(m_peer + ": not a TCP port number");
-    if (!Connect(host, port, Clock::now() + kConnectTimeout))
-        return false;
-    const auto deadline = Clock::now() + m_answerTimeout;
-    return Negotiate(deadline) && ApplyLine(line, deadline);
 }
 
 bool CRemoteSerialChannel::Connect(const std::string& host, int port, Clock::time_point deadline)
@@ -514,6 +531,8 @@ void CRemoteSerialChannel::ReaderLoop()
         // The server closed the connection or it failed: nothing more will come on this socket.
         m_lost.store(true);
         DebugOutput("ReadFile: " + m_peer + " closed the connection\n");
+        ReportConnectionLost(n == 0 ? "Connection closed by " + m_peer
+                                    : m_peer + ": " + std::strerror(errno));
     }
 }
 

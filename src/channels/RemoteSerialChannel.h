@@ -81,6 +81,8 @@ protected:
 private:
     enum class SendResult { Sent, Stopped, TimedOut, Failed };
 
+    /// Forgets everything a previous connection negotiated or reported.
+    void ResetConnectionState();
     bool Connect(const std::string& host, int port, std::chrono::steady_clock::time_point deadline);
     bool Negotiate(std::chrono::steady_clock::time_point deadline);
     bool ApplyLine(const RemoteLineSettings& line, std::chrono::steady_clock::time_point deadline);

@@ -4,6 +4,7 @@
 #include "app/TerminalSession.h"
 #include "platform/ProfileFile.h"
 #include "support/RecordingPrompt.h"
+#include "support/Ser2net.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -210,6 +213,54 @@ TEST_F(ConnectionLossTest, WithoutReconnectALostDeviceStaysDown)
     ASSERT_TRUE(session.Start()) << m_prompt.Last().toStdString();
     EXPECT_EQ(m_ui.Matching("state:").back(), "state:");
     session.Stop();
+}
+
+
+TEST_F(ConnectionLossTest, ARemoteSerialPortComesBackWhenItsDeviceServerRestarts)
+{
+    int master = -1, slave = -1;
+    char name[64] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios raw {};
+    ::tcgetattr(master, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(master, TCSANOW, &raw);
+    const int port = FreeTcpPort();
+    auto server = std::make_unique<ombrel::test::Ser2net>(name, port);
+    ASSERT_TRUE(server->Ready()) << "ser2net (Debian package ser2net) must be installed";
+
+    m_settings.UseSerial = UseSerialValue(ConnectionKind::Network);
+    m_settings.RemoteSerial = 1;
+    m_settings.IPAdr = "127.0.0.1";
+    m_settings.PortNum = port;
+    m_settings.Baud = 57600;
+    m_settings.Reconnect = true;
+    EventScript script(m_dir, m_profile);
+    TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui);
+    ASSERT_TRUE(session.Start()) << m_prompt.Last().toStdString();
+    EXPECT_EQ(m_ui.shown, "[start]");
+
+    server->Stop();
+    const std::string lost = "Connection closed by 127.0.0.1:" + std::to_string(port);
+    ASSERT_TRUE(Until([&] { return session.IsConnectionLost(); }));
+    EXPECT_EQ(m_ui.Matching("note:"), std::vector<std::string> { "note:" + lost });
+
+    server->Start();
+    ASSERT_TRUE(Until([&] { return !session.IsConnectionLost() && session.IsRunning(); }, 20000))
+        << m_prompt.Last().toStdString();
+    EXPECT_EQ(m_ui.shown, "[start][stop][start]");
+    // The line works again in both directions.
+    ASSERT_EQ(::write(master, "up", 2), 2);
+    ASSERT_TRUE(Until([&] { return m_ui.shown.find("up") != std::string::npos; }));
+    EXPECT_GT(session.Write("ok"), 0);
+    char buf[8] = {};
+    pollfd p { master, POLLIN, 0 };
+    ASSERT_EQ(::poll(&p, 1, 5000), 1);
+    EXPECT_EQ(std::string(buf, static_cast<std::size_t>(::read(master, buf, sizeof buf))), "ok");
+    session.Stop();
+    server.reset();
+    ::close(master);
+    ::close(slave);
 }
 
 } // namespace

@@ -8,62 +8,19 @@
 #include "channels/RemoteSerialChannel.h"
 #include "channels/TelnetCodec.h"
 #include "channels/Termios2.h"
+#include "support/Ser2net.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <csignal>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
-
-extern char** environ;
 
 namespace ombrel::testing {
 namespace {
 
-    /// ser2net serving the slave of a pty on a loopback port, in the foreground, until destroyed.
-    class Ser2net {
-    public:
-        Ser2net(const std::string& device, int port)
-            : m_port(port)
-        {
-            const std::string accepter = "  accepter: telnet(rfc2217),tcp,127.0.0.1," + std::to_string(port);
-            const std::string connector = "  connector: serialdev," + device + ",9600n81,local";
-            std::vector<std::string> args { "ser2net", "-n", "-u", "-Y", "connection: &remote", "-Y",
-                accepter, "-Y", connector };
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            if (::posix_spawnp(&m_pid, "ser2net", nullptr, nullptr, argv.data(), environ) != 0)
-                m_pid = -1;
-        }
-        ~Ser2net() { Stop(); }
-        void Stop()
-        {
-            if (m_pid > 0) {
-                ::kill(m_pid, SIGTERM);
-                ::waitpid(m_pid, nullptr, 0);
-                m_pid = -1;
-            }
-        }
-        /// The accepter takes connections (probed with a connection that closes at once).
-        bool Ready() const
-        {
-            return m_pid > 0 && WaitUntil([&] {
-                Socket probe(AF_INET, SOCK_STREAM);
-                const sockaddr_in at = Loopback(m_port);
-                return ::connect(probe.fd(), reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0;
-            });
-        }
-
-    private:
-        pid_t m_pid = -1;
-        int m_port;
-    };
+    using ombrel::test::Ser2net;
 
     class ChannelsRemoteSerial : public ::testing::Test {
     protected:

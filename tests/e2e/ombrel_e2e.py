@@ -23,7 +23,9 @@ class Ombrel:
                 f.write(ini_text.encode("cp1252") if isinstance(ini_text, str) else ini_text)
         full_env = dict(os.environ, OMBREL_INI=self.ini, QT_QPA_PLATFORM="offscreen",
                         XDG_CONFIG_HOME=os.path.join(self.dir.name, "config"),
-                        XDG_RUNTIME_DIR=self.dir.name)
+                        XDG_RUNTIME_DIR=self.dir.name,
+                        # serial lock files stay in the run's folder, also when a run is killed
+                        OMBREL_LOCK_DIR=self.dir.name)
         full_env.update(env or {})
         self.stderr_path = os.path.join(self.dir.name, "stderr.txt")
         self._stderr = open(self.stderr_path, "wb")

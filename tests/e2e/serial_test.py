@@ -38,6 +38,15 @@ def wait_for_size(path, size, timeout):
     return False
 
 
+def wait_for_true(check, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if check():
+            return True
+        time.sleep(0.05)
+    return False
+
+
 class SerialTest(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory(prefix="ombrel_serial_")
@@ -93,6 +102,34 @@ class SerialTest(unittest.TestCase):
         cpu_used = self._cpu_seconds(app.proc.pid) - cpu_before
         self.assertLess(cpu_used, 1.0, "reader must not spin on a vanished device")
         self.assertEqual(app.terminate(), 0, app.stderr())
+
+    def test_vanished_device_comes_back_under_its_name_and_its_lock(self):
+        locks = os.path.join(self.tmp.name, "locks")
+        os.mkdir(locks)
+        ini = ("[Com]\r\nUseSerial=1\r\nPortName=%s\r\nProtocol=0\r\nReconnect=1\r\n"
+               "[Display]\r\nUseLogging=1\r\nLogfile=%s\r\n" % (self.pty.a, self.log))
+        app = Ombrel("-Automation", ini_text=ini, env={"OMBREL_LOCK_DIR": locks})
+        self.addCleanup(app.close)
+        self.assertTrue(app.wait_for("terminal mode started"), app.stderr())
+        # Locked under the link's name and the pty's, holding our PID.
+        link_lock = os.path.join(locks, "LCK.." + self.pty.a.lstrip("/").replace("/", "_"))
+        with open(link_lock) as f:
+            self.assertEqual(f.read(), "%10d\n" % app.proc.pid)
+        self.assertEqual(len(os.listdir(locks)), 2, os.listdir(locks))
+
+        self.pty.close()
+        self.assertTrue(app.wait_for(self.pty.a + " disappeared"), app.stderr())
+        self.assertTrue(wait_for_true(lambda: not os.listdir(locks), 10), os.listdir(locks))
+        self.pty = PtyPair(self.tmp.name)  # the same names again
+        self.assertTrue(wait_for_true(lambda: app.stderr().count("terminal mode started") == 2, 30),
+                        app.stderr())
+        with open(self.pty.b, "wb", buffering=0) as tty:
+            tty.write(b"back\r\n")
+        self.assertTrue(wait_for_size(self.log, 6, 30), app.stderr())
+        with open(self.log, "rb") as f:
+            self.assertEqual(f.read(), b"back\r\n", "the note is not logged")
+        self.assertEqual(app.terminate(), 0, app.stderr())
+        self.assertEqual(os.listdir(locks), [], "locks go with the port")
 
     @staticmethod
     def _cpu_seconds(pid):

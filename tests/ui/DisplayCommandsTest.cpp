@@ -134,6 +134,14 @@ private slots:
         QCOMPARE(bar->CountLabel()->text(), QStringLiteral("Not hex bytes"));
         QVERIFY(view->Search().Matches().empty());
 
+        // In hex mode the display shows hex text, and that is what hex bytes find.
+        frame.RunCommand(ID_HEX_MODE);
+        view->DisplayText("\r\n", true, 1);
+        edit->setText(QStringLiteral("0d 0a"));
+        QTRY_COMPARE(view->Search().Matches().size(), std::size_t(1));
+        QCOMPARE(view->Document().Substr(view->CurrentMatch(), view->CurrentMatch() + 5), std::string("0D 0A"));
+        frame.RunCommand(ID_HEX_MODE);
+
         QTest::keyClick(edit, Qt::Key_Escape);
         QVERIFY(!bar->isVisible());
         QVERIFY(!view->Search().Active());

@@ -120,8 +120,10 @@ private slots:
         ReceivedBlockQueue::Instance().QueueReceivedBlock(a, 3);
         ReceivedBlockQueue::Instance().QueueReceivedBlock(b, 3);
         // Blocks queued together may be shown in one call; the lines are the same either way.
-        QTRY_COMPARE(frame.View()->Document().LineCount(), std::size_t(2));
+        // The first block alone already makes two lines: wait for the last one's text.
         const auto& doc = frame.View()->Document();
+        QTRY_COMPARE(doc.Text().substr(doc.LineStart(doc.LineCount() - 1)), std::string("CD"));
+        QCOMPARE(doc.LineCount(), std::size_t(2));
         QCOMPARE(doc.Text().substr(doc.LineStart(0), doc.LineEnd(0) - doc.LineStart(0)), std::string("AB"));
         QCOMPARE(doc.Text().substr(doc.LineStart(1)), std::string("CD"));
         const auto segs = frame.View()->Document().Segments(0, 5);

@@ -123,10 +123,32 @@ private slots:
         QVERIFY(::send(peer, "hello", 5, 0) == 5);
         QTRY_VERIFY(frame.View()->PlainText().find("hello") != std::string::npos);
 
-        // A client whose server goes away stays in the terminal mode.
+        // A network connection has no modem lines and no BREAK.
+        QVERIFY(!frame.Action(ID_SEND_BREAK)->isEnabled());
+        QVERIFY(!frame.Action(ID_LINE_DTR)->isEnabled());
+
+        // A client whose server goes away stays in the terminal mode and says so in words: in the
+        // status bar and in one grey line of the display.
         ::close(peer);
-        QTest::qWait(300);
+        auto* state = frame.findChild<QLabel*>(QStringLiteral("connectionState"));
+        QVERIFY(state);
+        const QString lost = QStringLiteral("Connection closed by 127.0.0.1:%1").arg(port);
+        QTRY_COMPARE(state->text(), lost);
         QVERIFY(frame.IsRunning());
+        const std::string shown = frame.View()->PlainText();
+        QVERIFY2(shown.find(lost.toStdString() + "\r\n") != std::string::npos, shown.c_str());
+        bool grey = false;
+        for (const auto& seg : frame.View()->Document().Segments(0, frame.View()->Document().Length()))
+            grey = grey || seg.rgb == 0x808080;
+        QVERIFY(grey);
+
+        // Lines typed while it is down: one message, not one per line.
+        for (const char* line : { "one", "two" }) {
+            frame.InputBar()->InputLine()->setPlainText(QString::fromLatin1(line));
+            emit frame.InputBar()->InputLine()->enterPressed();
+        }
+        QCOMPARE(prompt.texts.size(), qsizetype(1));
+        QVERIFY2(prompt.texts[0].contains(lost), qPrintable(prompt.texts[0]));
         frame.RunCommand(ID_TERMINAL_STOP);
         ::close(listener);
     }

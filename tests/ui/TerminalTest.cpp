@@ -100,6 +100,10 @@ private slots:
         QVERIFY(frame.Action(ID_TERMINAL_START)->isChecked());
         QVERIFY(frame.Action(ID_SEND_INPUT_TEXT)->isEnabled());
         QVERIFY(!frame.Action(ID_LOAD_SETTINGS)->isEnabled());
+        // A pty has no modem lines: BREAK is offered, the DTR and RTS switches are not.
+        QTRY_VERIFY(frame.Action(ID_SEND_BREAK)->isEnabled());
+        QVERIFY(!frame.Action(ID_LINE_DTR)->isEnabled());
+        QVERIFY(!frame.Action(ID_LINE_RTS)->isEnabled());
 
         frame.InputBar()->InputLine()->setPlainText(QStringLiteral("AT"));
         emit frame.InputBar()->InputLine()->enterPressed();

@@ -75,6 +75,7 @@ namespace {
 
 COmbrelView::COmbrelView(DisplayOptions& options, IDisplayHooks& hooks, int fontSize, QWidget* parent)
     : QAbstractScrollArea(parent)
+    , m_options(options)
     , m_formatter(m_document, options, hooks)
     , m_font(MakeFixedFont(fontSize))
 {
@@ -137,6 +138,13 @@ void COmbrelView::BeginNewForm(bool hexForm)
 {
     m_formatter.OnFormChanged(hexForm);
     ScheduleUpdate();
+    // Hex bytes are searched in the form the display shows them; the frame has switched its
+    // options once this returns.
+    if (m_findBar && !m_findBar->isHidden() && m_findBar->HexBytes())
+        QTimer::singleShot(0, this, [this] {
+            if (m_findBar && !m_findBar->isHidden())
+                OnFindPatternChanged();
+        });
 }
 
 void COmbrelView::AutoScroll()

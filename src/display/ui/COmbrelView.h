@@ -120,6 +120,7 @@ private:
     void UpdateFindCount();
     void PlaceFindBar();
 
+    DisplayOptions& m_options;
     DisplayDocument m_document;
     TextDisplay m_formatter;
     QFont m_font;

@@ -69,8 +69,20 @@ void COmbrelView::OnFindPatternChanged()
     const std::string_view typed(text.constData(), static_cast<std::size_t>(text.size()));
     std::string pattern;
     if (m_findBar->HexBytes()) {
-        if (const auto bytes = ParseHexBytes(typed))
-            pattern.assign(bytes->begin(), bytes->end());
+        if (const auto bytes = ParseHexBytes(typed)) {
+            if (m_options.hexMode) {
+                // The display shows the bytes as hex text: find that text ("0D 0A").
+                static constexpr char kDigits[] = "0123456789ABCDEF";
+                for (const std::uint8_t b : *bytes) {
+                    if (!pattern.empty())
+                        pattern.push_back(' ');
+                    pattern.push_back(kDigits[b >> 4]);
+                    pattern.push_back(kDigits[b & 0x0F]);
+                }
+            } else {
+                pattern.assign(bytes->begin(), bytes->end());
+            }
+        }
     } else {
         pattern = Utf8ToDisplayBytes(typed, m_charset);
     }
