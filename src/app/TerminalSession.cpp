@@ -694,6 +694,28 @@ void TerminalSession::ReconnectTick()
     Restart();
 }
 
+// --- ending stuck script code ------------------------------------------------------------------
+
+void TerminalSession::ScriptObjectMade(COmbScript& script)
+{
+    std::lock_guard lock(m_liveScriptMutex);
+    m_liveScript = &script;
+}
+
+void TerminalSession::ScriptObjectGone(COmbScript& script)
+{
+    std::lock_guard lock(m_liveScriptMutex);
+    if (m_liveScript == &script)
+        m_liveScript = nullptr;
+}
+
+void TerminalSession::InterruptScript()
+{
+    std::lock_guard lock(m_liveScriptMutex);
+    if (m_liveScript)
+        m_liveScript->Interrupt();
+}
+
 // --- script host -----------------------------------------------------------------------------
 
 bool TerminalSession::IsHexMode() const

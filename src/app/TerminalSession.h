@@ -22,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,6 +124,9 @@ public:
     [[nodiscard]] COmbScript* Script() const { return m_script.get(); }
     IScriptHost& ScriptHost() { return *this; }
     void StopScriptTimer();
+    /// Any thread: ends the script code that runs now (a handler stuck in a loop while the
+    /// program is asked to end); nothing when no script object exists.
+    void InterruptScript();
 
     /// Life-cycle notes on stderr (--verbose).
     void SetVerbose(bool verbose) { m_verbose = verbose; }
@@ -192,6 +196,8 @@ private:
     std::uint32_t SetTimer(std::uint32_t id, std::uint32_t periodMs) override;
     void KillTimer(std::uint32_t id) override;
     void WaitAfterStop(int milliseconds) override;
+    void ScriptObjectMade(COmbScript& script) override;
+    void ScriptObjectGone(COmbScript& script) override;
     int GetModemLines() override;
     bool SetModemLine(bool dtr, bool on) override;
     bool SendBreak(int milliseconds) override;
@@ -221,6 +227,8 @@ private:
     std::uint32_t m_scriptTimerId = 0;
     std::atomic<bool> m_channelEventPending { false }; ///< a channel-data event is on its way
     bool m_running = false;
+    std::mutex m_liveScriptMutex; ///< guards m_liveScript against InterruptScript's thread
+    COmbScript* m_liveScript = nullptr;
     bool m_lost = false;
     bool m_reconnectStart = false; ///< the next Start is a reconnect (it says so when it works)
     bool m_lostWriteNoted = false; ///< the one message about sends while lost was shown

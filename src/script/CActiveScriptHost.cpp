@@ -93,6 +93,7 @@ bool CActiveScriptHost::CreateScriptEngine(std::string_view progId)
     // the destructor), so the pointer it gets does not own.
     std::shared_ptr<IScriptObject> self(std::shared_ptr<IScriptObject>(), this);
     engine->AddNamedItem(std::string(kItemName), self, true);
+    std::lock_guard lock(m_engineMutex);
     m_engine = std::move(engine);
     return true;
 }
@@ -109,9 +110,20 @@ void CActiveScriptHost::ReleaseScriptEngine()
     if (!m_engine)
         return;
     // Close first: a handler must not run while the engine is being taken apart.
-    std::unique_ptr<ScriptEngine> engine = std::move(m_engine);
+    std::unique_ptr<ScriptEngine> engine;
+    {
+        std::lock_guard lock(m_engineMutex);
+        engine = std::move(m_engine);
+    }
     engine->Close();
     engine.reset();
+}
+
+void CActiveScriptHost::Interrupt()
+{
+    std::lock_guard lock(m_engineMutex);
+    if (m_engine)
+        m_engine->Interrupt();
 }
 
 bool CActiveScriptHost::FireEvent(std::string_view event, const std::vector<ScriptValue>& args)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ public:
     /// its error report was shown). The engine stays loaded either way.
     [[nodiscard]] bool RunScriptText(std::string_view text);
     void ReleaseScriptEngine();
+    /// Any thread: ends the script code that runs now with an "interrupted" error (the program
+    /// is ending); nothing when none runs.
+    void Interrupt();
     bool IsEngineLoaded() const { return m_engine != nullptr; }
 
     /// One of the built-in automation objects (CreateActiveX); null after the messages "bad
@@ -71,6 +75,7 @@ private:
 
     IUserPrompt& m_prompt;
     std::unique_ptr<ScriptEngine> m_engine;
+    std::mutex m_engineMutex; ///< the UI thread changes m_engine under it; Interrupt reads it
     int m_timeLimitMs = 10000;
     std::size_t m_memoryLimit = std::size_t { 512 } << 20;
     int m_errorsReported = 0;

@@ -163,10 +163,13 @@ const Method* FindMethod(std::string_view name)
 COmbScript::COmbScript(IScriptHost& host, IUserPrompt& prompt)
     : CActiveScriptHost(prompt)
     , m_host(host)
-{ }
+{
+    m_host.ScriptObjectMade(*this);
+}
 
 COmbScript::~COmbScript()
 {
+    m_host.ScriptObjectGone(*this);
     // The engine goes first, so that no handler can start the timer again.
     ReleaseScriptEngine();
     KillScriptTimer();

@@ -6,6 +6,8 @@
 
 namespace ombrel {
 
+class COmbScript;
+
 /// What the script object needs from the terminal. The main frame implements it (tests use a
 /// recorder). Everything is called on the UI thread, from inside script code.
 ///
@@ -74,6 +76,11 @@ public:
     /// The fixed wait after `OnStop`. The frame waits `milliseconds` on the UI thread; it may keep
     /// painting meanwhile but must not handle received data or commands.
     virtual void WaitAfterStop(int milliseconds) = 0;
+
+    /// A script object was made / is about to go (any thread may then ask it to Interrupt, so a
+    /// handler stuck in a loop can be ended while the program ends). Default: not tracked.
+    virtual void ScriptObjectMade(COmbScript& /*script*/) { }
+    virtual void ScriptObjectGone(COmbScript& /*script*/) { }
 };
 
 } // namespace ombrel

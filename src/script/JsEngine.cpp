@@ -71,6 +71,8 @@ public:
         m_watchdog.SetLimit(std::chrono::milliseconds(milliseconds));
     }
 
+    void Interrupt() override { m_watchdog.Interrupt(); }
+
     void AddNamedItem(
         const std::string& name, std::shared_ptr<IScriptObject> object, bool globalMembers) override
     {
@@ -166,8 +168,10 @@ private:
         if (interrupted) {
             m_engine.setInterrupted(false);
             error = ScriptError();
-            error.description = "Script interrupted: it ran longer than "
-                + std::to_string(m_watchdog.Limit().count()) + " ms";
+            error.description = m_watchdog.WasInterrupted()
+                ? std::string("Script interrupted: the program is ending")
+                : "Script interrupted: it ran longer than " + std::to_string(m_watchdog.Limit().count())
+                    + " ms";
             error.source = "JavaScript runtime error";
             error.scode = kAborted;
         }

@@ -139,6 +139,10 @@ public:
     /// engine interrupts it and reports an error; 0 = no limit. Time spent in calls to host
     /// objects does not count. Engines that cannot interrupt ignore it.
     virtual void SetTimeLimit(int /*milliseconds*/) { }
+    /// Ends running script code as soon as the engine can, with an "interrupted" error (the
+    /// program is ending while a handler still runs). Safe from any thread; engines that cannot
+    /// interrupt ignore it.
+    virtual void Interrupt() { }
     /// Most memory the script's values may hold, in bytes; 0 = no limit. Beyond it the
     /// script ends with an "Out of memory" error. Engines that cannot count ignore it.
     virtual void SetMemoryLimit(std::size_t /*bytes*/) { }

@@ -36,6 +36,7 @@ void ScriptWatchdog::Enter()
         if (m_depth++ > 0)
             return;
         m_expired = false;
+        m_interrupted = false;
         m_pauses = 0;
         m_counting = m_limit.count() > 0;
         m_deadline = Clock::now() + m_limit;
@@ -50,6 +51,23 @@ bool ScriptWatchdog::Leave()
         return false;
     m_counting = false;
     return m_expired;
+}
+
+void ScriptWatchdog::Interrupt()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_depth == 0 || m_expired)
+        return;
+    m_counting = false;
+    m_expired = true;
+    m_interrupted = true;
+    m_onExpire();
+}
+
+bool ScriptWatchdog::WasInterrupted() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_interrupted;
 }
 
 void ScriptWatchdog::PauseForHostCall()

@@ -28,6 +28,11 @@ public:
     void Enter();
     /// Leaving script code; returns true when the budget ran out during this outermost entry.
     bool Leave();
+    /// Ends the running entry now, as if its budget had run out (the program is ending). Any
+    /// thread; nothing happens while no script code runs.
+    void Interrupt();
+    /// The last entry ended through Interrupt rather than its time limit.
+    bool WasInterrupted() const;
     /// Around a call from script code into the host: the clock stops meanwhile.
     void PauseForHostCall();
     void ResumeAfterHostCall();
@@ -44,6 +49,7 @@ private:
     int m_pauses = 0;
     bool m_counting = false; ///< armed and not paused
     bool m_expired = false;
+    bool m_interrupted = false;
     bool m_quit = false;
     Clock::time_point m_deadline;
     Clock::duration m_remaining {};

@@ -2,6 +2,7 @@
 
 #include "CMainFrame.h"
 #include "CommandIds.h"
+#include "app/TerminalSession.h"
 #include "app/SettingsStore.h"
 #include "platform/FileBytes.h"
 #include "platform/ProfileFile.h"
@@ -17,7 +18,9 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
+#include <poll.h>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -25,12 +28,21 @@
 namespace ombrel {
 
 namespace {
+    // What a signal handler may touch: two socket pairs and a flag. The first pair wakes the UI
+    // thread, the second the watcher thread that ends script code keeping the UI thread busy.
     int g_signalFds[2] = { -1, -1 };
+    int g_watchFds[2] = { -1, -1 };
+    std::atomic<bool> g_signalPending { false };
+    constexpr char kSignalByte = 1;
+    constexpr char kQuitByte = 0;
+    constexpr int kUiGraceMs = 500;
 
     void OnTerminationSignal(int)
     {
-        const char byte = 1;
-        [[maybe_unused]] const auto n = ::write(g_signalFds[0], &byte, 1);
+        g_signalPending.store(true);
+        [[maybe_unused]] auto n = ::write(g_signalFds[0], &kSignalByte, 1);
+        if (g_watchFds[0] >= 0)
+            n = ::write(g_watchFds[0], &kSignalByte, 1);
     }
 } // namespace
 
@@ -71,6 +83,10 @@ COmbrelApp::COmbrelApp(int& argc, char** argv)
 
 COmbrelApp::~COmbrelApp()
 {
+    if (m_signalWatcher.joinable()) {
+        [[maybe_unused]] const auto n = ::write(g_watchFds[0], &kQuitByte, 1);
+        m_signalWatcher.join();
+    }
     m_frame.reset();
 }
 
@@ -178,6 +194,7 @@ void COmbrelApp::WatchTerminationSignals()
     connect(notifier, &QSocketNotifier::activated, this, [this] {
         char byte;
         [[maybe_unused]] const auto n = ::read(g_signalFds[1], &byte, 1);
+        g_signalPending.store(false);
         if (m_verbose)
             std::fprintf(stderr, "ombrel: terminating on signal\n");
         if (m_frame)
@@ -185,6 +202,22 @@ void COmbrelApp::WatchTerminationSignals()
         else
             quit();
     });
+    if (m_frame && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_watchFds) == 0) {
+        // A script handler stuck in a loop keeps the UI thread from ever seeing the signal: when
+        // it has not been taken within the grace time, the running script code is ended.
+        m_signalWatcher = std::thread([&session = m_frame->Session()] {
+            for (;;) {
+                char byte = kQuitByte;
+                if (::read(g_watchFds[1], &byte, 1) != 1 || byte == kQuitByte)
+                    return;
+                pollfd p { g_watchFds[1], POLLIN, 0 };
+                if (::poll(&p, 1, kUiGraceMs) > 0)
+                    continue; // another signal, or the end: handled by the next read
+                if (g_signalPending.load())
+                    session.InterruptScript();
+            }
+        });
+    }
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);

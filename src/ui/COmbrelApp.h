@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 class QTranslator;
@@ -55,6 +56,7 @@ private:
     UiLanguage m_language = UiLanguage::English;
     std::vector<std::unique_ptr<QTranslator>> m_translators;
     std::unique_ptr<CMainFrame> m_frame;
+    std::thread m_signalWatcher;
 };
 
 } // namespace ombrel

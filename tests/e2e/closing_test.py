@@ -56,7 +56,7 @@ class ClosingTest(unittest.TestCase):
                 self.end_by_signal(app, sig)
                 self.assertFalse(port_in_use(port), "nobody listens any more")
 
-    def run_script(self, code):
+    def run_script(self, code, language="VBScript", extra=""):
         master, slave = pty.openpty()
         self.addCleanup(os.close, master)
         self.addCleanup(os.close, slave)
@@ -65,7 +65,7 @@ class ClosingTest(unittest.TestCase):
         with open(os.path.join(work.name, "Lab.ombs"), "w") as f:
             f.write(code)
         ini = ("[Com]\r\nUseSerial=1\r\nPortName=%s\r\nProtocol=0\r\nSets=Lab\r\n"
-               "ScriptLanguage=VBScript\r\n" % os.ttyname(slave))
+               "ScriptLanguage=%s\r\n%s" % (os.ttyname(slave), language, extra))
         app = Ombrel("-Automation", ini_text=ini, cwd=work.name)
         self.addCleanup(app.close)
         return app
@@ -82,6 +82,19 @@ class ClosingTest(unittest.TestCase):
         self.assertTrue(app.wait_for("failing"), app.stderr())
         time.sleep(0.5)  # the report's box is open by now; ending must not depend on it
         self.end_by_signal(app)
+
+    def test_sigterm_while_a_handler_loops_without_end_ends_the_program(self):
+        # The time limit is two minutes, so only the signal can end the loop within the wait.
+        limit = "ScriptTimeLimit=120000\r\n"
+        loops = {
+            "VBScript": 'Sub OmbScript_OnStart()\r\n    DebugStr "looping"\r\n    Do\r\n    Loop\r\nEnd Sub\r\n',
+            "JavaScript": 'function OmbScript::OnStart() { DebugStr("looping"); for (;;) {} }\n',
+        }
+        for language, code in loops.items():
+            with self.subTest(language=language):
+                app = self.run_script(code, language, limit)
+                self.assertTrue(app.wait_for("looping"), app.stderr())
+                self.end_by_signal(app)
 
 
 if __name__ == "__main__":

@@ -147,13 +147,19 @@ void Interpreter::StartClock()
 {
     m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeLimitMs);
     m_clockTick = 0;
+    // An interrupt asked for between two entries is not meant for the next one.
+    m_interruptRequested.store(false, std::memory_order_relaxed);
 }
 
 bool Interpreter::Step()
 {
-    if (m_timeLimitMs > 0 && (++m_clockTick & 1023) == 0 && std::chrono::steady_clock::now() > m_deadline) {
+    if ((++m_clockTick & 1023) == 0
+        && (m_interruptRequested.load(std::memory_order_relaxed)
+            || (m_timeLimitMs > 0 && std::chrono::steady_clock::now() > m_deadline))) {
         m_error = RuntimeError();
-        m_error.description = "Script interrupted: it ran longer than " + std::to_string(m_timeLimitMs) + " ms";
+        m_error.description = m_interruptRequested.load(std::memory_order_relaxed)
+            ? std::string("Script interrupted: the program is ending")
+            : "Script interrupted: it ran longer than " + std::to_string(m_timeLimitMs) + " ms";
         m_error.source = kRuntimeSource;
         m_error.line = m_line;
         m_error.scode = 0x80004004u; // aborted, as the JavaScript engine reports it

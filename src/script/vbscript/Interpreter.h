@@ -11,6 +11,7 @@
 #include "Realm.h"
 #include "script/ScriptEngine.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -77,6 +78,8 @@ public:
     /// Longest run of one entry in milliseconds (0 = none); host calls do not count.
     void SetTimeLimit(int milliseconds) { m_timeLimitMs = milliseconds > 0 ? milliseconds : 0; }
     int TimeLimit() const { return m_timeLimitMs; }
+    /// Any thread: the running entry ends with "Script interrupted" at its next check.
+    void RequestInterrupt() { m_interruptRequested.store(true, std::memory_order_relaxed); }
     /// Moves the deadline on by the time the host took (its calls do not count).
     void ExcludeHostTime(std::chrono::steady_clock::duration spent) { m_deadline += spent; }
     /// Longest string and largest array a script may build (errors 14 and 7 beyond).
@@ -245,6 +248,7 @@ private:
     std::uint64_t m_steps = 0;
     int m_timeLimitMs = 0;
     std::uint32_t m_clockTick = 0;
+    std::atomic<bool> m_interruptRequested { false };
     std::chrono::steady_clock::time_point m_deadline {};
     void StartClock();
     int m_maxDepth = 1000; // about 1.2 KB of machine stack per level

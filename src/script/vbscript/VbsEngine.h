@@ -47,6 +47,7 @@ public:
     void Close() override;
     /// 10 s unless the host says otherwise, as for the JavaScript engine.
     void SetTimeLimit(int milliseconds) override { m_interp->SetTimeLimit(milliseconds); }
+    void Interrupt() override { m_interp->RequestInterrupt(); }
     /// 512 MB unless the host says otherwise.
     void SetMemoryLimit(std::size_t bytes) override { m_interp->SetMemoryCeiling(bytes); }
 
