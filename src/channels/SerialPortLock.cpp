@@ -94,7 +94,10 @@ SerialPortLock::Outcome SerialPortLock::TakeOne(const std::string& file, pid_t& 
     // The PID is written to a private file first and linked into place, so that no other program
     // ever sees a lock file without its owner in it.
     const std::string temp = m_directory + "/.ombrel-lock." + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The directory is writable by everyone: a name prepared by someone else (a link to one of
+    // our files) must never be opened, only a file created here and now.
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return Outcome::NotWritable;
     char text[16];

@@ -135,6 +135,16 @@ TEST_F(ChannelsLockFixture, AStaleLockIsRemovedAndTaken)
     }
 }
 
+TEST_F(ChannelsLockFixture, APlantedLinkInTheLockDirectoryIsNeverWrittenThrough)
+{
+    locks.File("victim", "precious\n");
+    std::filesystem::create_symlink(
+        locks.root() / "victim", locks.root() / (".ombrel-lock." + std::to_string(getpid())));
+    ASSERT_TRUE(Open(pty.path())) << channel.LastErrorText();
+    EXPECT_EQ(ReadFile(locks.root() / "victim"), "precious\n");
+    EXPECT_EQ(ReadFile(ptyLock), PidText(getpid()));
+}
+
 TEST_F(ChannelsLockFixture, FailedOpensLeaveNoLockBehind)
 {
     EXPECT_FALSE(channel.Open(pty.path(), 9600, 0, 9, 1, 0, 30)); // 9 data bits
