@@ -88,11 +88,8 @@ public:
     /// Engine-wide ceiling of what the script holds: strings, arrays, dictionaries, objects
     /// (0 = none). Beyond it the script ends with error 7.
     void SetMemoryCeiling(std::size_t bytes) { m_memory.SetLimit(bytes); }
-    std::size_t MemoryCeiling() const { return m_memory.Limit(); }
     /// Notes `bytes` about to be held; false (with the fatal error 7) above the ceiling.
     bool ChargeMemory(std::size_t bytes) { return !m_memory.Note(bytes) || CheckMemory(bytes); }
-    /// Bytes alive at the last measurement.
-    std::size_t MemoryInUse() const { return m_memory.LastMeasured(); }
     std::size_t MaxStringLength() const { return m_maxString; }
     std::size_t MaxArrayElements() const { return m_maxArray; }
     std::size_t FrameCount() const { return m_stack.Depth(); }

@@ -45,7 +45,6 @@ std::size_t MemoryWalk::Total()
 
 bool MemoryMeter::Measured(std::size_t alive, std::size_t coming)
 {
-    m_alive = alive;
     m_grown = 0;
     // Measure again after half as much again has been taken, but no later than the ceiling.
     const std::size_t room = alive < m_limit ? m_limit - alive : 0;

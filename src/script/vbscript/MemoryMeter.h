@@ -39,13 +39,11 @@ public:
     /// After measuring `alive` bytes with `coming` more about to be taken: false when they
     /// exceed the ceiling.
     bool Measured(std::size_t alive, std::size_t coming);
-    std::size_t LastMeasured() const { return m_alive; }
 
 private:
     std::size_t m_limit = 512u << 20;
     std::size_t m_grown = 0;
     std::size_t m_nextMeasure = kMinInterval;
-    std::size_t m_alive = 0;
     static constexpr std::size_t kMinInterval = 8u << 20;
 };
 
