@@ -142,6 +142,11 @@ private slots:
         QCOMPARE(view->Document().Substr(view->CurrentMatch(), view->CurrentMatch() + 5), std::string("0D 0A"));
         frame.RunCommand(ID_HEX_MODE);
 
+        // Escape closes the bar, from its text or from the display.
+        QTest::keyClick(view, Qt::Key_Escape);
+        QVERIFY(!bar->isVisible());
+        frame.RunCommand(ID_FIND_NEXT); // Ctrl+G opens a closed bar
+        QVERIFY(bar->isVisible());
         QTest::keyClick(edit, Qt::Key_Escape);
         QVERIFY(!bar->isVisible());
         QVERIFY(!view->Search().Active());

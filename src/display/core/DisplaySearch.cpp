@@ -23,8 +23,9 @@ std::uint8_t Fold1252(std::uint8_t b)
 }
 } // namespace
 
-DisplaySearch::DisplaySearch(const DisplayDocument& document)
+DisplaySearch::DisplaySearch(const DisplayDocument& document, std::size_t maxMatches)
     : m_document(document)
+    , m_maxMatches(maxMatches)
     , m_generation(document.Generation())
 { }
 
@@ -37,6 +38,7 @@ void DisplaySearch::Start(std::string pattern, bool matchCase, DisplayCharset ch
         Fold(m_pattern, '\0');
     m_matches.clear();
     m_next = 0;
+    m_capped = false;
     m_generation = m_document.Generation();
 }
 
@@ -69,6 +71,7 @@ void DisplaySearch::SyncWithDocument()
     m_generation = m_document.Generation();
     m_matches.clear();
     m_next = 0;
+    m_capped = false;
 }
 
 bool DisplaySearch::Done() const
@@ -77,6 +80,8 @@ bool DisplaySearch::Done() const
         return true;
     if (m_generation != m_document.Generation())
         return false;
+    if (m_capped)
+        return true;
     const std::size_t length = m_document.Length();
     return length < m_pattern.size() || m_next > length - m_pattern.size();
 }
@@ -102,6 +107,10 @@ bool DisplaySearch::Step(std::size_t budget)
             break;
         const std::size_t offset = m_next + static_cast<std::size_t>(hit - slice.begin());
         m_matches.push_back(offset);
+        if (m_matches.size() >= m_maxMatches) {
+            m_capped = true;
+            return false;
+        }
         // Matches do not overlap: the next one starts behind this one, maybe in the next slice.
         resume = std::max(limit, offset + n);
         from = hit + static_cast<std::ptrdiff_t>(n);

@@ -17,7 +17,11 @@ class DisplayDocument;
 /// Matches do not overlap and are kept in ascending order.
 class DisplaySearch {
 public:
-    explicit DisplaySearch(const DisplayDocument& document);
+    /// More matches than this are not kept (a single common letter in 100 MB would otherwise
+    /// take gigabytes): the search stops there and says so.
+    static constexpr std::size_t kMaxMatches = 1000000;
+
+    explicit DisplaySearch(const DisplayDocument& document, std::size_t maxMatches = kMaxMatches);
 
     /// A new search; an empty pattern searches nothing. Without `matchCase` letters compare
     /// regardless of case: ASCII, and the Latin letters of the charset.
@@ -32,6 +36,8 @@ public:
     bool Active() const { return !m_pattern.empty(); }
     std::size_t PatternLength() const { return m_pattern.size(); }
     const std::vector<std::size_t>& Matches() const { return m_matches; }
+    /// The search stopped at the most matches it keeps.
+    bool Capped() const { return m_capped; }
     /// Offset up to which the display has been searched.
     std::size_t Scanned() const { return m_next; }
 
@@ -48,6 +54,8 @@ private:
     DisplayCharset m_charset = DisplayCharset::Utf8;
     std::vector<std::size_t> m_matches;
     std::size_t m_next = 0; ///< the first start position not yet tried
+    std::size_t m_maxMatches;
+    bool m_capped = false;
     std::uint64_t m_generation = 0;
 };
 

@@ -80,7 +80,7 @@ void CFindBar::FocusText()
     m_edit->selectAll();
 }
 
-void CFindBar::ShowCount(std::size_t current, std::size_t total, bool searching)
+void CFindBar::ShowCount(std::size_t current, std::size_t total, bool searching, bool capped)
 {
     QString text;
     if (total == 0)
@@ -90,6 +90,9 @@ void CFindBar::ShowCount(std::size_t current, std::size_t total, bool searching)
         text = tr("%1 of %2").arg(current).arg(total);
     else
         text = total == 1 ? tr("1 match") : tr("%1 matches").arg(total);
+    if (capped)
+        text
+            = current != 0 ? tr("%1 of %2+").arg(current).arg(total) : tr("%1+ matches").arg(total);
     if (searching)
         text += QStringLiteral(" …");
     m_count->setText(text);

@@ -23,7 +23,8 @@ public:
     /// Puts the focus into the text and selects it.
     void FocusText();
     /// "3 of 17", "17 matches", "No matches", with "…" while the search goes on.
-    void ShowCount(std::size_t current, std::size_t total, bool searching);
+    /// `capped`: the search stopped at its most matches ("1000000+ matches").
+    void ShowCount(std::size_t current, std::size_t total, bool searching, bool capped = false);
     /// The text is not a list of hex bytes.
     void ShowNotHex();
 

@@ -370,6 +370,13 @@ void COmbrelView::keyPressEvent(QKeyEvent* event)
     }
     QScrollBar* v = verticalScrollBar();
     switch (event->key()) {
+    case Qt::Key_Escape:
+        if (m_findBar && !m_findBar->isHidden()) {
+            CloseFindBar();
+            return;
+        }
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
     case Qt::Key_PageUp:
         v->setValue(v->value() - std::max(1, m_visibleLines));
         return;

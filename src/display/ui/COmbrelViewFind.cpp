@@ -194,7 +194,7 @@ void COmbrelView::UpdateFindCount()
         if (index < matches.size() && matches[index] == m_currentMatch)
             current = index + 1;
     }
-    m_findBar->ShowCount(current, matches.size(), !m_search.Done());
+    m_findBar->ShowCount(current, matches.size(), !m_search.Done(), m_search.Capped());
 }
 
 } // namespace ombrel

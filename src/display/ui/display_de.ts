@@ -48,6 +48,14 @@
         <translation>%1 Treffer</translation>
     </message>
     <message>
+        <source>%1 of %2+</source>
+        <translation>%1 von %2+</translation>
+    </message>
+    <message>
+        <source>%1+ matches</source>
+        <translation>%1+ Treffer</translation>
+    </message>
+    <message>
         <source>Not hex bytes</source>
         <translation>Keine Hex-Bytes</translation>
     </message>

@@ -125,3 +125,19 @@ TEST(DisplayCharset, DecodingHidesNoByte)
     EXPECT_EQ(ParseDisplayCharset(""), DisplayCharset::Utf8);
     EXPECT_EQ(ParseDisplayCharset("latin1"), DisplayCharset::Utf8);
 }
+
+TEST(DisplaySearch, StopsAtItsMostMatches)
+{
+    DisplayDocument doc;
+    doc.Append(std::string(100, 'x'), 1);
+    DisplaySearch search(doc, 10);
+    search.Start("x", true, DisplayCharset::Utf8);
+    while (search.Step(7)) { }
+    EXPECT_TRUE(search.Done());
+    EXPECT_TRUE(search.Capped());
+    EXPECT_EQ(search.Matches().size(), 10u);
+    doc.Append("x", 1); // more data does not start it again
+    EXPECT_TRUE(search.Done());
+    search.Start("y", true, DisplayCharset::Utf8);
+    EXPECT_FALSE(search.Capped());
+}
