@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <filesystem>
 
 namespace ombrel::vbs {
 
@@ -45,10 +46,18 @@ bool CreateObject(Interpreter& in, std::vector<Value>& a, Value& r)
 
 bool GetObject(Interpreter& in, std::vector<Value>& a, Value& r)
 {
-    // Only the class form exists here: GetObject(, "ProgID") behaves like CreateObject.
-    if (a.size() == 2 && a[1].type == VType::String) {
+    // GetObject(, "ProgID") behaves like CreateObject. A path would need the program that
+    // serves its kind of document, which this platform has no register of: a missing file
+    // says so, an existing one cannot be bound to an object.
+    const bool hasPath = !a.empty() && a[0].type == VType::String && !a[0].s.empty();
+    if (!hasPath && a.size() == 2 && a[1].type == VType::String) {
         std::vector<Value> one { a[1] };
         return CreateObject(in, one, r);
+    }
+    if (hasPath) {
+        std::error_code error;
+        if (!std::filesystem::exists(a[0].s, error))
+            return in.Raise(err::AutomationNameNotFound);
     }
     return in.Raise(err::CannotCreateObject);
 }

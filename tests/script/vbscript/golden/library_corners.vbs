@@ -46,3 +46,9 @@ Next
 ' expect: ReDim x("n") -> 13
 Print IsNull(Left(Null, 1)) & " " & IsNull(UCase(Null)) & " " & IsNull(Mid(Null, 1)) & " " & IsNull(Len(Null)) & " " & IsNull(InStr(Null, "a"))
 ' expect: True True True True True
+On Error Resume Next
+Dim got
+Err.Clear : Set got = GetObject("/no/such/dir/document.xls") : Print "GetObject of a missing file " & Err.Number
+' expect: GetObject of a missing file 432
+Err.Clear : Set got = GetObject(, "Scripting.Dictionary") : Print "GetObject of a class " & Err.Number & " " & TypeName(got)
+' expect: GetObject of a class 0 Dictionary
