@@ -8,6 +8,7 @@
 #include "FrameMenus.h"
 #include "FrameSendHost.h"
 #include "FrameTray.h"
+#include "FrameXmodem.h"
 #include "LockKeyPanes.h"
 #include "RecentFilesMenu.h"
 #include "UiText.h"
@@ -82,6 +83,8 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     m_session->AttachSendPaths(m_hotkeys.get(), m_files.get());
     m_varionHost = std::make_unique<FrameVarionHost>(*this);
     m_knxHost = std::make_unique<FrameKnxHost>(*this);
+    m_xmodem = std::make_unique<FrameXmodem>(*this, *m_session,
+        [this](const std::string& note) { m_terminalUi->DisplayText(note, 0, false); });
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -182,6 +185,8 @@ void CMainFrame::OnTerminalStop()
 
 void CMainFrame::OnRunningChanged(bool running)
 {
+    if (!running)
+        m_xmodem->TerminalStopped();
     if (m_inputBar->InputLine()->isEnabled() != running)
         EnableInputControls(running);
     UpdateCommandStates();
@@ -265,6 +270,10 @@ void CMainFrame::CreateActions()
     on(AddAction(ID_PRINTER_SEND_FILE, tr("Send file to &printer...")), [this] { m_files->OnPrinterSendFile(); });
     on(AddAction(ID_PRINTER_RECEIVE_FILE, tr("Receive file from p&rinter...")),
         [this] { m_files->OnPrinterReceiveFile(); });
+    on(AddAction(ID_XMODEM_SEND, tr("Send file with &XMODEM/YMODEM…")),
+        [this] { m_xmodem->OnSend(); });
+    on(AddAction(ID_XMODEM_RECEIVE, tr("Receive file with X&MODEM/YMODEM…")),
+        [this] { m_xmodem->OnReceive(); });
     for (int i = 0; i < 12; ++i) {
         QAction* key = AddAction(ID_HOTKEY_F1 + i, tr("Hotkey F%1").arg(i + 1), QKeySequence(Qt::Key_F1 + i));
         key->setShortcutContext(Qt::WindowShortcut);
@@ -398,6 +407,12 @@ void CMainFrame::UpdateCommandStates()
     for (int id : { ID_PORT_SETTINGS, ID_LOAD_SETTINGS }) {
         if (QAction* a = Action(id))
             a->setEnabled(!running);
+    }
+    // The block protocols need a byte stream: serial, network or remote serial, not USB.
+    const bool stream = running && KindOfUseSerial(m_settings.UseSerial) != ConnectionKind::Usb;
+    for (int id : { ID_XMODEM_SEND, ID_XMODEM_RECEIVE }) {
+        if (QAction* a = Action(id))
+            a->setEnabled(stream);
     }
 }
 

@@ -31,6 +31,7 @@ class COmbScript;
 class FrameSendHost;
 class FrameTerminalUi;
 class FrameDocuments;
+class FrameXmodem;
 class FrameTray;
 class RecentFilesMenu;
 class FrameVarionHost;
@@ -62,6 +63,7 @@ public:
     CInputLine& Input() { return *m_input; }
     CHotkeys& Hotkeys() { return *m_hotkeys; }
     CFileTransfer& Files() { return *m_files; }
+    FrameXmodem& Xmodem() { return *m_xmodem; }
     const CharMapper& Mapper() const { return m_mapper; }
     COmbScript* Script() const;
     TerminalSession& Session() { return *m_session; }
@@ -167,6 +169,7 @@ private:
     std::array<std::string, 12> m_hotkeyCaptions;
 
     std::unique_ptr<FrameKnxHost> m_knxHost;
+    std::unique_ptr<FrameXmodem> m_xmodem;
 
     int m_fontSize;
     bool m_destroyed = false;

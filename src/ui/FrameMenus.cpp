@@ -47,6 +47,8 @@ void SetCommandTips(const ActionLookup& Action)
         { ID_HEX_MODE, QT_TR_NOOP("Hex mode for input and display") },
         { ID_PRINTER_SEND_FILE, QT_TR_NOOP("Send a file to the printer") },
         { ID_PRINTER_RECEIVE_FILE, QT_TR_NOOP("Receive a file from the printer") },
+        { ID_XMODEM_SEND, QT_TR_NOOP("Send files with XMODEM or YMODEM") },
+        { ID_XMODEM_RECEIVE, QT_TR_NOOP("Receive files with XMODEM or YMODEM") },
         { ID_APP_ABOUT, QT_TR_NOOP("Program information") },
     };
     for (const auto& [id, text] : tips) {
@@ -92,6 +94,9 @@ QMenu* BuildMenus(QMenuBar& bar, const ActionLookup& Action)
     terminal->addSeparator();
     terminal->addAction(Action(ID_PRINTER_SEND_FILE));
     terminal->addAction(Action(ID_PRINTER_RECEIVE_FILE));
+    terminal->addSeparator();
+    terminal->addAction(Action(ID_XMODEM_SEND));
+    terminal->addAction(Action(ID_XMODEM_RECEIVE));
     terminal->addSeparator();
     for (int id : { ID_LINE_DTR, ID_LINE_RTS, ID_SEND_BREAK })
         terminal->addAction(Action(id));

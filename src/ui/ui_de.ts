@@ -4,6 +4,22 @@
 <context>
     <name>ombrel::CMainFrame</name>
     <message>
+        <source>Send file with &amp;XMODEM/YMODEM…</source>
+        <translation>Datei mit &amp;XMODEM/YMODEM senden…</translation>
+    </message>
+    <message>
+        <source>Receive file with X&amp;MODEM/YMODEM…</source>
+        <translation>Datei mit X&amp;MODEM/YMODEM empfangen…</translation>
+    </message>
+    <message>
+        <source>Send files with XMODEM or YMODEM</source>
+        <translation>Dateien mit XMODEM oder YMODEM senden</translation>
+    </message>
+    <message>
+        <source>Receive files with XMODEM or YMODEM</source>
+        <translation>Dateien mit XMODEM oder YMODEM empfangen</translation>
+    </message>
+    <message>
         <source>stopped</source>
         <translation>gestoppt</translation>
     </message>
@@ -487,6 +503,77 @@ Ein Terminal für serielle, Netzwerk- und USB-Verbindungen.</translation>
     <message>
         <source>SH</source>
         <translation>UF</translation>
+    </message>
+</context>
+<context>
+    <name>ombrel::FrameXmodem</name>
+    <message>
+        <source>XMODEM (128-byte blocks)</source>
+        <translation>XMODEM (128-Byte-Blöcke)</translation>
+    </message>
+    <message>
+        <source>XMODEM-1K</source>
+        <translation>XMODEM-1K</translation>
+    </message>
+    <message>
+        <source>YMODEM (batch)</source>
+        <translation>YMODEM (mehrere Dateien)</translation>
+    </message>
+    <message>
+        <source>Send file with XMODEM/YMODEM</source>
+        <translation>Datei mit XMODEM/YMODEM senden</translation>
+    </message>
+    <message>
+        <source>Protocol:</source>
+        <translation>Protokoll:</translation>
+    </message>
+    <message>
+        <source>Send file with YMODEM</source>
+        <translation>Datei mit YMODEM senden</translation>
+    </message>
+    <message>
+        <source>Send file with XMODEM</source>
+        <translation>Datei mit XMODEM senden</translation>
+    </message>
+    <message>
+        <source>XMODEM (into a file)</source>
+        <translation>XMODEM (in eine Datei)</translation>
+    </message>
+    <message>
+        <source>YMODEM (into a folder)</source>
+        <translation>YMODEM (in einen Ordner)</translation>
+    </message>
+    <message>
+        <source>Receive file with XMODEM/YMODEM</source>
+        <translation>Datei mit XMODEM/YMODEM empfangen</translation>
+    </message>
+    <message>
+        <source>Receive files with YMODEM into</source>
+        <translation>Dateien mit YMODEM empfangen in</translation>
+    </message>
+    <message>
+        <source>Receive file with XMODEM</source>
+        <translation>Datei mit XMODEM empfangen</translation>
+    </message>
+    <message>
+        <source>The file [%1] cannot be read.</source>
+        <translation>Die Datei [%1] kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>YMODEM send</source>
+        <translation>YMODEM-Senden</translation>
+    </message>
+    <message>
+        <source>XMODEM send</source>
+        <translation>XMODEM-Senden</translation>
+    </message>
+    <message>
+        <source>YMODEM receive</source>
+        <translation>YMODEM-Empfang</translation>
+    </message>
+    <message>
+        <source>XMODEM receive</source>
+        <translation>XMODEM-Empfang</translation>
     </message>
 </context>
 </TS>

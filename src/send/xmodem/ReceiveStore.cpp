@@ -48,10 +48,12 @@ std::string PlainFileName(std::string_view name)
 
 TargetFileStore::TargetFileStore(std::string path)
     : m_path(std::move(path))
-{
-}
+{ }
 
-TargetFileStore::~TargetFileStore() { CloseFd(m_fd); }
+TargetFileStore::~TargetFileStore()
+{
+    CloseFd(m_fd);
+}
 
 bool TargetFileStore::BeginFile(std::string_view)
 {
@@ -60,9 +62,15 @@ bool TargetFileStore::BeginFile(std::string_view)
     return m_fd >= 0;
 }
 
-bool TargetFileStore::Append(std::string_view data) { return m_fd >= 0 && WriteAll(m_fd, data); }
+bool TargetFileStore::Append(std::string_view data)
+{
+    return m_fd >= 0 && WriteAll(m_fd, data);
+}
 
-void TargetFileStore::EndFile() { CloseFd(m_fd); }
+void TargetFileStore::EndFile()
+{
+    CloseFd(m_fd);
+}
 
 FolderStore::FolderStore(std::string folder)
     : m_folder(std::move(folder))
@@ -71,7 +79,10 @@ FolderStore::FolderStore(std::string folder)
         m_folder.push_back('/');
 }
 
-FolderStore::~FolderStore() { CloseFd(m_fd); }
+FolderStore::~FolderStore()
+{
+    CloseFd(m_fd);
+}
 
 bool FolderStore::BeginFile(std::string_view name)
 {
@@ -89,8 +100,14 @@ bool FolderStore::BeginFile(std::string_view name)
     return false;
 }
 
-bool FolderStore::Append(std::string_view data) { return m_fd >= 0 && WriteAll(m_fd, data); }
+bool FolderStore::Append(std::string_view data)
+{
+    return m_fd >= 0 && WriteAll(m_fd, data);
+}
 
-void FolderStore::EndFile() { CloseFd(m_fd); }
+void FolderStore::EndFile()
+{
+    CloseFd(m_fd);
+}
 
 } // namespace ombrel::xmodem

@@ -66,7 +66,8 @@ std::uint8_t Checksum(std::string_view bytes)
     return static_cast<std::uint8_t>(sum);
 }
 
-std::string BuildBlock(std::uint8_t number, std::string_view data, std::size_t size, bool crc, char pad)
+std::string BuildBlock(
+    std::uint8_t number, std::string_view data, std::size_t size, bool crc, char pad)
 {
     std::string block;
     block.reserve(size + 5);

@@ -135,8 +135,7 @@ protected:
     explicit XmodemTransfer(ITransferLink& link, Timings timings)
         : m_link(link)
         , m_timings(timings)
-    {
-    }
+    { }
     void Send(std::string_view bytes) { m_link.Send(bytes); }
     void SendByte(std::uint8_t byte);
     /// Ends the transfer; `cancelPeer` tells the other side to stop as well.

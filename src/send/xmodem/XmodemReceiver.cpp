@@ -4,7 +4,10 @@ namespace ombrel::xmodem {
 
 namespace {
 
-std::size_t CheckLength(bool crc) { return crc ? 2 : 1; }
+std::size_t CheckLength(bool crc)
+{
+    return crc ? 2 : 1;
+}
 
 bool CheckMatches(std::string_view payload, std::string_view check, bool crc)
 {
@@ -22,8 +25,7 @@ XmodemReceiver::XmodemReceiver(
     : XmodemTransfer(link, timings)
     , m_store(store)
     , m_protocol(protocol)
-{
-}
+{ }
 
 void XmodemReceiver::Start(TimePoint now)
 {
@@ -192,7 +194,8 @@ bool XmodemReceiver::StoreData(std::string_view payload)
         m_progress.fileName = path.substr(path.find_last_of('/') + 1);
     }
     if (m_sizeKnown)
-        payload = payload.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(payload.size(), m_size - m_written)));
+        payload = payload.substr(0,
+            static_cast<std::size_t>(std::min<std::uint64_t>(payload.size(), m_size - m_written)));
     if (!m_store.Append(payload)) {
         Fail(Failure::FileError, true);
         return false;

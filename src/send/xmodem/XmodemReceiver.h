@@ -18,7 +18,8 @@ namespace ombrel::xmodem {
 /// it still acknowledges a repeated end, since its last ACK may have been lost.
 class XmodemReceiver : public XmodemTransfer {
 public:
-    XmodemReceiver(ITransferLink& link, IReceiveStore& store, Protocol protocol, Timings timings = {});
+    XmodemReceiver(
+        ITransferLink& link, IReceiveStore& store, Protocol protocol, Timings timings = {});
 
     void Start(TimePoint now) override;
     void OnBytes(std::string_view bytes, TimePoint now) override;

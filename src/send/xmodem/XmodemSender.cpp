@@ -2,8 +2,8 @@
 
 namespace ombrel::xmodem {
 
-XmodemSender::XmodemSender(ITransferLink& link, std::vector<SendFile> files, Protocol protocol,
-    bool oneK, Timings timings)
+XmodemSender::XmodemSender(
+    ITransferLink& link, std::vector<SendFile> files, Protocol protocol, bool oneK, Timings timings)
     : XmodemTransfer(link, timings)
     , m_files(std::move(files))
     , m_protocol(protocol)
@@ -180,8 +180,8 @@ void XmodemSender::SendNextBlock(TimePoint now)
     const bool large = m_crc && (IsYmodem() || m_oneK) && left >= 1024;
     const std::size_t size = large ? 1024 : 128;
     m_blockLength = std::min(left, size);
-    Transmit(BuildBlock(m_blockNumber, std::string_view(bytes).substr(m_offset, m_blockLength), size,
-                 m_crc),
+    Transmit(BuildBlock(m_blockNumber, std::string_view(bytes).substr(m_offset, m_blockLength),
+                 size, m_crc),
         Step::AwaitBlockAck, now);
 }
 

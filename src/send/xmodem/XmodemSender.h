@@ -27,8 +27,9 @@ public:
     void Start(TimePoint now) override;
     void OnBytes(std::string_view bytes, TimePoint now) override;
     void OnTimer(TimePoint now) override;
-    /// While a block is in flight the cancel waits for its answer (at most cancelWait): a receiver may drop what arrives while it checks a block, and would
-    /// then miss the CANs and wait for the next block until its own retries run out.
+    /// While a block is in flight the cancel waits for its answer (at most cancelWait): a receiver
+    /// may drop what arrives while it checks a block, and would then miss the CANs and wait for the
+    /// next block until its own retries run out.
     void Cancel(TimePoint now) override;
     bool CancelPending() const { return m_cancelPending; }
 

@@ -128,7 +128,8 @@ void Peer::Relay()
     // A SIGPIPE from a peer that has ended must not end the test.
     ::signal(SIGPIPE, SIG_IGN);
     for (;;) {
-        pollfd fds[3] = { { m_tty, POLLIN, 0 }, { m_fromChild, POLLIN, 0 }, { m_stop[0], POLLIN, 0 } };
+        pollfd fds[3]
+            = { { m_tty, POLLIN, 0 }, { m_fromChild, POLLIN, 0 }, { m_stop[0], POLLIN, 0 } };
         if (m_fromChild < 0)
             fds[1].fd = -1;
         if (::poll(fds, 3, -1) < 0)
@@ -209,7 +210,8 @@ bool Drive(XmodemTransfer& machine, int fd, Peer& peer, std::chrono::seconds lim
         TimePoint now = Clock::now();
         int wait = 50;
         if (running) {
-            const auto left = std::chrono::duration_cast<Millis>(machine.NextDeadline() - now).count();
+            const auto left
+                = std::chrono::duration_cast<Millis>(machine.NextDeadline() - now).count();
             wait = static_cast<int>(std::clamp<long long>(left + 1, 0, 50));
         }
         pollfd p { fd, POLLIN, 0 };

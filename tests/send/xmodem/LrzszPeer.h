@@ -68,8 +68,7 @@ class FdLink : public ITransferLink {
 public:
     explicit FdLink(int fd)
         : m_fd(fd)
-    {
-    }
+    { }
     void Send(std::string_view bytes) override;
 
 private:

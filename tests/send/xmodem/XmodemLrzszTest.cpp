@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TempDir.h"
 #include "LrzszPeer.h"
 #include "XmodemTestSupport.h"
 #include "send/xmodem/XmodemReceiver.h"
 #include "send/xmodem/XmodemSender.h"
+#include "support/TempDir.h"
 
 using namespace ombrel::xmodem;
 using namespace ombrel::xmodem::test;
@@ -36,7 +36,10 @@ constexpr Variant XmodemCrc { "xmodem_crc", Protocol::Xmodem, false, true };
 constexpr Variant Xmodem1k { "xmodem_1k", Protocol::Xmodem, true, true };
 constexpr Variant Ymodem { "ymodem", Protocol::Ymodem, true, true };
 
-void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
+void PrintTo(const Variant& v, std::ostream* os)
+{
+    *os << v.name;
+}
 
 // The lrzsz side of each variant.
 std::vector<std::string> SenderCommand(const Variant& v, const std::vector<SendFile>& files)
@@ -49,7 +52,8 @@ std::vector<std::string> SenderCommand(const Variant& v, const std::vector<SendF
     return argv;
 }
 
-std::vector<std::string> ReceiverCommand(const Variant& v, const std::vector<std::string>& extra = {})
+std::vector<std::string> ReceiverCommand(
+    const Variant& v, const std::vector<std::string>& extra = {})
 {
     std::vector<std::string> argv { v.protocol == Protocol::Ymodem ? "rb" : "rx", "-q", "-b" };
     if (v.protocol == Protocol::Xmodem && v.crc)
@@ -61,12 +65,13 @@ std::vector<std::string> ReceiverCommand(const Variant& v, const std::vector<std
 }
 
 // XMODEM carries no size: what arrives may be padded with SUB up to the next whole block.
-::testing::AssertionResult SameFile(const Variant& v, const std::string& sent, const std::string& got)
+::testing::AssertionResult SameFile(
+    const Variant& v, const std::string& sent, const std::string& got)
 {
     if (got == sent)
         return ::testing::AssertionSuccess();
-    if (v.protocol == Protocol::Xmodem && got.size() > sent.size() && got.size() - sent.size() < 1024
-        && got.compare(0, sent.size(), sent) == 0
+    if (v.protocol == Protocol::Xmodem && got.size() > sent.size()
+        && got.size() - sent.size() < 1024 && got.compare(0, sent.size(), sent) == 0
         && got.find_first_not_of('\x1A', sent.size()) == std::string::npos)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "sent " << sent.size() << " bytes, got " << got.size();
@@ -89,7 +94,8 @@ struct Link {
 
 // The files where the receiving side put them: XMODEM names one file got.bin, YMODEM keeps
 // the names.
-void ExpectArrived(const Variant& v, const std::vector<SendFile>& files, const std::filesystem::path& dir)
+void ExpectArrived(
+    const Variant& v, const std::vector<SendFile>& files, const std::filesystem::path& dir)
 {
     for (const SendFile& f : files) {
         SCOPED_TRACE(f.name);
@@ -99,8 +105,8 @@ void ExpectArrived(const Variant& v, const std::vector<SendFile>& files, const s
 }
 
 // One session from lrzsz to our receiver; `damage` acts on what lrzsz sends.
-void ReceiveFromLrzsz(const Variant& v, const std::vector<SendFile>& files, Timings timings = {},
-    Damage damage = {})
+void ReceiveFromLrzsz(
+    const Variant& v, const std::vector<SendFile>& files, Timings timings = {}, Damage damage = {})
 {
     Link l;
     ASSERT_TRUE(l.Ok());
@@ -112,14 +118,15 @@ void ReceiveFromLrzsz(const Variant& v, const std::vector<SendFile>& files, Timi
         timings.crcSignals = 0;
     std::unique_ptr<IReceiveStore> store;
     if (v.protocol == Protocol::Ymodem)
-        store = std::make_unique<FolderStore>((std::filesystem::path(l.dir.Path()) / "in").string());
+        store
+            = std::make_unique<FolderStore>((std::filesystem::path(l.dir.Path()) / "in").string());
     else
         store = std::make_unique<TargetFileStore>(l.dir.File("in/got.bin"));
     XmodemReceiver receiver(l.link, *store, v.protocol, timings);
     receiver.Start(Clock::now());
     ASSERT_TRUE(Drive(receiver, l.fd, peer, Limit)) << peer.Log();
-    ASSERT_EQ(receiver.GetState(), XmodemTransfer::State::Done)
-        << FailureText(receiver.GetFailure()) << "\n" << peer.Log();
+    ASSERT_EQ(receiver.GetState(), XmodemTransfer::State::Done) << FailureText(
+        receiver.GetFailure()) << "\n" << peer.Log();
     EXPECT_EQ(peer.Poll(), 0) << peer.Log();
     EXPECT_EQ(receiver.Files().size(), files.size());
     ExpectArrived(v, files, std::filesystem::path(l.dir.Path()) / "in");
@@ -132,12 +139,13 @@ void SendToLrzsz(const Variant& v, const std::vector<SendFile>& files, Timings t
     Link l;
     ASSERT_TRUE(l.Ok());
     std::filesystem::create_directory(std::filesystem::path(l.dir.Path()) / "out");
-    Peer peer(std::filesystem::path(l.dir.Path()) / "out", l.peerFd, ReceiverCommand(v, peerOptions), damage, damage);
+    Peer peer(std::filesystem::path(l.dir.Path()) / "out", l.peerFd,
+        ReceiverCommand(v, peerOptions), damage, damage);
     XmodemSender sender(l.link, files, v.protocol, v.oneK, timings);
     sender.Start(Clock::now());
     ASSERT_TRUE(Drive(sender, l.fd, peer, Limit)) << peer.Log();
-    ASSERT_EQ(sender.GetState(), XmodemTransfer::State::Done)
-        << FailureText(sender.GetFailure()) << "\n" << peer.Log();
+    ASSERT_EQ(sender.GetState(), XmodemTransfer::State::Done) << FailureText(
+        sender.GetFailure()) << "\n" << peer.Log();
     EXPECT_EQ(sender.UsesCrc(), v.crc);
     EXPECT_EQ(peer.Poll(), 0) << peer.Log();
     ExpectArrived(v, files, std::filesystem::path(l.dir.Path()) / "out");
@@ -181,13 +189,12 @@ TEST_P(ToLrzsz, EverySize)
     }
 }
 
-const auto VariantName = [](const ::testing::TestParamInfo<Variant>& info) {
-    return std::string(info.param.name);
-};
-INSTANTIATE_TEST_SUITE_P(Lrzsz, FromLrzsz,
-    ::testing::Values(XmodemChecksum, XmodemCrc, Xmodem1k, Ymodem), VariantName);
-INSTANTIATE_TEST_SUITE_P(Lrzsz, ToLrzsz,
-    ::testing::Values(XmodemChecksum, XmodemCrc, Xmodem1k, Ymodem), VariantName);
+const auto VariantName
+    = [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(
+    Lrzsz, FromLrzsz, ::testing::Values(XmodemChecksum, XmodemCrc, Xmodem1k, Ymodem), VariantName);
+INSTANTIATE_TEST_SUITE_P(
+    Lrzsz, ToLrzsz, ::testing::Values(XmodemChecksum, XmodemCrc, Xmodem1k, Ymodem), VariantName);
 
 TEST(Lrzsz, OneMegabyteBothWays)
 {
@@ -261,12 +268,14 @@ TEST(Lrzsz, CancelFromEitherSide)
                 std::filesystem::create_directory(std::filesystem::path(l.dir.Path()) / "in");
                 FolderStore folder((std::filesystem::path(l.dir.Path()) / "in").string());
                 TargetFileStore target(l.dir.File("in/got.bin"));
-                IReceiveStore& store = v.protocol == Protocol::Ymodem ? static_cast<IReceiveStore&>(folder) : target;
+                IReceiveStore& store
+                    = v.protocol == Protocol::Ymodem ? static_cast<IReceiveStore&>(folder) : target;
                 Peer peer(std::filesystem::path(l.dir.Path()) / (weSend ? "in" : ""), l.peerFd,
                     weSend ? ReceiverCommand(v) : SenderCommand(v, { { "send.bin", {} } }));
                 std::unique_ptr<XmodemTransfer> m;
                 if (weSend)
-                    m = std::make_unique<XmodemSender>(l.link, std::vector<SendFile> { { "s.bin", data } }, v.protocol, v.oneK);
+                    m = std::make_unique<XmodemSender>(
+                        l.link, std::vector<SendFile> { { "s.bin", data } }, v.protocol, v.oneK);
                 else
                     m = std::make_unique<XmodemReceiver>(l.link, store, v.protocol);
                 m->Start(Clock::now());
@@ -281,7 +290,8 @@ TEST(Lrzsz, CancelFromEitherSide)
                         peer.Signal(SIGINT);
                 })) << peer.Log();
                 ASSERT_TRUE(triggered);
-                EXPECT_EQ(m->GetFailure(), weCancel ? Failure::CancelledByUser : Failure::CancelledByPeer)
+                EXPECT_EQ(
+                    m->GetFailure(), weCancel ? Failure::CancelledByUser : Failure::CancelledByPeer)
                     << FailureText(m->GetFailure());
                 EXPECT_NE(peer.Poll(), 0) << "the peer must not report success";
                 EXPECT_LT(m->GetProgress().bytes, data.size());

@@ -1,9 +1,9 @@
 // The receiver against scripted sender bytes, into real files.
 #include <gtest/gtest.h>
 
-#include "support/TempDir.h"
 #include "XmodemTestSupport.h"
 #include "send/xmodem/XmodemReceiver.h"
+#include "support/TempDir.h"
 
 using namespace ombrel::xmodem;
 using ombrel::test::ReadBytes;
@@ -25,7 +25,10 @@ const std::string Ack = Bytes({ ACK });
 const std::string Nak = Bytes({ NAK });
 const std::string Eot = Bytes({ EOT });
 
-std::string Header(std::string_view nameAndSize) { return BuildBlock(0, nameAndSize, 128, true, '\0'); }
+std::string Header(std::string_view nameAndSize)
+{
+    return BuildBlock(0, nameAndSize, 128, true, '\0');
+}
 
 struct Fixture {
     TempDir dir;
@@ -159,12 +162,32 @@ TEST(XmodemReceiver, YmodemNamesAreReducedAndSizesTrim)
         std::size_t keep; // bytes of the 128-byte block kept
     };
     const Case cases[] = {
-        { "plain", std::string("a.txt\0" "100 14000000000 100644", 28), "a.txt", 100 },
-        { "path-up-and-out", std::string("../../etc/passwd\0" "5", 18), "passwd", 5 },
-        { "dos-path", std::string("C:\\fw\\boot.bin\0" "128", 18), "boot.bin", 128 },
-        { "dot-dot", std::string("..\0" "1", 4), "received", 1 },
+        { "plain",
+            std::string("a.txt\0"
+                        "100 14000000000 100644",
+                28),
+            "a.txt", 100 },
+        { "path-up-and-out",
+            std::string("../../etc/passwd\0"
+                        "5",
+                18),
+            "passwd", 5 },
+        { "dos-path",
+            std::string("C:\\fw\\boot.bin\0"
+                        "128",
+                18),
+            "boot.bin", 128 },
+        { "dot-dot",
+            std::string("..\0"
+                        "1",
+                4),
+            "received", 1 },
         { "no-size-keeps-padding", std::string("n.bin\0", 6), "n.bin", 128 },
-        { "exists-gets-suffix", std::string("taken\0" "3", 7), "taken.1", 3 },
+        { "exists-gets-suffix",
+            std::string("taken\0"
+                        "3",
+                7),
+            "taken.1", 3 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,8 +204,8 @@ TEST(XmodemReceiver, YmodemNamesAreReducedAndSizesTrim)
             << FailureText(f.receiver->GetFailure());
         EXPECT_EQ(ReadBytes(f.dir.File(c.fileName)), data.substr(0, c.keep));
         EXPECT_EQ(ReadBytes(f.dir.File("taken")), "old");
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.dir.Path()), {}),
-            2) << "nothing written elsewhere";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.dir.Path()), {}), 2)
+            << "nothing written elsewhere";
     }
 }
 
@@ -191,7 +214,9 @@ TEST(XmodemReceiver, YmodemFailures)
     {
         SCOPED_TRACE("file ends before its size");
         Fixture f(Protocol::Ymodem);
-        f.Feed(Header(std::string("s\0" "300", 6)));
+        f.Feed(Header(std::string("s\0"
+                                  "300",
+            6)));
         f.Feed(BuildBlock(1, "x", 128, true));
         f.Feed(Eot);
         EXPECT_EQ(f.Feed(Eot), CancelSequence());
@@ -204,7 +229,10 @@ TEST(XmodemReceiver, YmodemFailures)
         f.receiver = std::make_unique<XmodemReceiver>(f.wire, *f.store, Protocol::Ymodem);
         f.receiver->Start(f.now);
         f.wire.Take();
-        EXPECT_EQ(f.Feed(Header(std::string("a\0" "1", 3))), CancelSequence());
+        EXPECT_EQ(f.Feed(Header(std::string("a\0"
+                                            "1",
+                      3))),
+            CancelSequence());
         EXPECT_EQ(f.receiver->GetFailure(), Failure::FileError);
     }
     {
@@ -222,7 +250,9 @@ TEST(XmodemReceiver, YmodemRepeatedHeader)
 {
     Fixture f(Protocol::Ymodem);
     f.wire.Take();
-    const std::string header = Header(std::string("r\0" "2", 3));
+    const std::string header = Header(std::string("r\0"
+                                                  "2",
+        3));
     EXPECT_EQ(f.Feed(header), Ack + "C");
     EXPECT_EQ(f.Feed(header), Ack + "C");
     EXPECT_EQ(f.Feed(BuildBlock(1, "hi", 128, true)), Ack);

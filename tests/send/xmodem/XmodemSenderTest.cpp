@@ -74,7 +74,10 @@ TEST(XmodemSender, YmodemHeaderNamesFileAndSize)
     sender.OnBytes("C", now);
     const std::string header = wire.Take();
     EXPECT_EQ(header.substr(0, 3), Bytes({ SOH, 0x00, 0xFF }));
-    EXPECT_EQ(header.substr(3, 12), std::string("fw.img\0" "1500\0", 12));
+    EXPECT_EQ(header.substr(3, 12),
+        std::string("fw.img\0"
+                    "1500\0",
+            12));
     // ACK, then the 'C' that starts the data.
     sender.OnBytes(Bytes({ ACK }), now);
     EXPECT_TRUE(wire.out.empty());

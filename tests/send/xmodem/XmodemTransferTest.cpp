@@ -2,16 +2,16 @@
 // checks, a damaging link, and cancel from either side.
 #include <gtest/gtest.h>
 
-#include "support/TempDir.h"
 #include "XmodemTestSupport.h"
 #include "send/xmodem/XmodemReceiver.h"
 #include "send/xmodem/XmodemSender.h"
+#include "support/TempDir.h"
 
 using namespace ombrel::xmodem;
-using ombrel::xmodem::test::Loopback;
-using ombrel::xmodem::test::RandomBytes;
 using ombrel::test::ReadBytes;
 using ombrel::test::TempDir;
+using ombrel::xmodem::test::Loopback;
+using ombrel::xmodem::test::RandomBytes;
 
 namespace {
 
@@ -60,7 +60,8 @@ struct Pair {
             store = std::make_unique<FolderStore>(dir.Path());
         else
             store = std::make_unique<TargetFileStore>(dir.File("x.bin"));
-        sender = std::make_unique<XmodemSender>(loop.toReceiver, std::move(files), v.protocol, v.oneK, t);
+        sender = std::make_unique<XmodemSender>(
+            loop.toReceiver, std::move(files), v.protocol, v.oneK, t);
         receiver = std::make_unique<XmodemReceiver>(loop.toSender, *store, v.protocol, t);
     }
     void Run() { loop.Run(*sender, *receiver); }
@@ -85,9 +86,8 @@ TEST(XmodemTransfer, EverySizeInEveryVariant)
             EXPECT_EQ(p.sender->UsesCrc(), v.crcSignals > 0);
             EXPECT_EQ(p.receiver->UsesCrc(), v.crcSignals > 0);
             EXPECT_EQ(p.sender->GetProgress().retries, 0);
-            EXPECT_EQ(p.receiver->GetProgress().bytes, v.protocol == Protocol::Ymodem
-                    ? size
-                    : (size + 127) / 128 * 128);
+            EXPECT_EQ(p.receiver->GetProgress().bytes,
+                v.protocol == Protocol::Ymodem ? size : (size + 127) / 128 * 128);
             ExpectReceived(v, data, p.Received());
         }
     }
@@ -156,8 +156,10 @@ TEST(XmodemTransfer, CancelFromEitherSide)
         for (const bool senderCancels : { true, false }) {
             SCOPED_TRACE(std::string(v.name) + (senderCancels ? " sender" : " receiver"));
             Pair p(v, { { "f.bin", RandomBytes(50000, 5) } });
-            XmodemTransfer& canceller = senderCancels ? static_cast<XmodemTransfer&>(*p.sender) : *p.receiver;
-            XmodemTransfer& other = senderCancels ? static_cast<XmodemTransfer&>(*p.receiver) : *p.sender;
+            XmodemTransfer& canceller
+                = senderCancels ? static_cast<XmodemTransfer&>(*p.sender) : *p.receiver;
+            XmodemTransfer& other
+                = senderCancels ? static_cast<XmodemTransfer&>(*p.receiver) : *p.sender;
             p.loop.afterRound = [&] {
                 if (canceller.IsRunning() && p.receiver->GetProgress().bytes >= 4096)
                     canceller.Cancel(p.loop.now);

@@ -1,0 +1,158 @@
+#include "FrameXmodem.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+
+#include <fstream>
+#include <iterator>
+
+#include "app/TerminalSession.h"
+#include "send/xmodem/XmodemReceiver.h"
+#include "send/xmodem/XmodemSender.h"
+#include "send/xmodem/ui/CXmodemDlg.h"
+
+namespace ombrel {
+
+using xmodem::Protocol;
+
+namespace {
+
+bool ReadWholeFile(const QString& path, std::string& bytes)
+{
+    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+} // namespace
+
+FrameXmodem::FrameXmodem(
+    QWidget& window, TerminalSession& session, std::function<void(const std::string&)> note)
+    : m_window(window)
+    , m_session(session)
+    , m_note(std::move(note))
+{ }
+
+FrameXmodem::~FrameXmodem()
+{
+    delete m_dialog;
+}
+
+bool FrameXmodem::Busy() const
+{
+    return m_dialog && m_dialog->Transfer().IsRunning();
+}
+
+void FrameXmodem::OnSend()
+{
+    if (Busy())
+        return;
+    const QStringList protocols { tr("XMODEM (128-byte blocks)"), tr("XMODEM-1K"),
+        tr("YMODEM (batch)") };
+    bool ok = false;
+    const QString choice = QInputDialog::getItem(
+        &m_window, tr("Send file with XMODEM/YMODEM"), tr("Protocol:"), protocols, 1, false, &ok);
+    if (!ok)
+        return;
+    const int index = static_cast<int>(protocols.indexOf(choice));
+    QStringList paths;
+    if (index == 2)
+        paths = QFileDialog::getOpenFileNames(&m_window, tr("Send file with YMODEM"));
+    else if (const QString path
+             = QFileDialog::getOpenFileName(&m_window, tr("Send file with XMODEM"));
+             !path.isEmpty())
+        paths << path;
+    if (paths.isEmpty())
+        return;
+    StartSend(index == 2 ? Protocol::Ymodem : Protocol::Xmodem, index == 1, paths);
+}
+
+void FrameXmodem::OnReceive()
+{
+    if (Busy())
+        return;
+    const QStringList protocols { tr("XMODEM (into a file)"), tr("YMODEM (into a folder)") };
+    bool ok = false;
+    const QString choice = QInputDialog::getItem(&m_window, tr("Receive file with XMODEM/YMODEM"),
+        tr("Protocol:"), protocols, 0, false, &ok);
+    if (!ok)
+        return;
+    const bool ymodem = protocols.indexOf(choice) == 1;
+    const QString target = ymodem
+        ? QFileDialog::getExistingDirectory(&m_window, tr("Receive files with YMODEM into"))
+        : QFileDialog::getSaveFileName(&m_window, tr("Receive file with XMODEM"));
+    if (target.isEmpty())
+        return;
+    StartReceive(ymodem ? Protocol::Ymodem : Protocol::Xmodem, target);
+}
+
+bool FrameXmodem::StartSend(Protocol protocol, bool oneK, const QStringList& paths)
+{
+    std::vector<xmodem::SendFile> files;
+    for (const QString& path : paths) {
+        xmodem::SendFile file;
+        file.name = QFile::encodeName(QFileInfo(path).fileName()).toStdString();
+        if (!ReadWholeFile(path, file.bytes)) {
+            QMessageBox::warning(&m_window, tr("Send file with XMODEM/YMODEM"),
+                tr("The file [%1] cannot be read.").arg(path));
+            return false;
+        }
+        files.push_back(std::move(file));
+    }
+    auto link = std::make_unique<FunctionLink>(
+        [this](std::string_view bytes) { m_session.Write(std::string(bytes)); });
+    auto sender = std::make_unique<xmodem::XmodemSender>(*link, std::move(files), protocol, oneK);
+    const QString what = protocol == Protocol::Ymodem ? tr("YMODEM send") : tr("XMODEM send");
+    Run(new CXmodemDlg(std::move(link), nullptr, std::move(sender), what, Hooks(), &m_window));
+    return true;
+}
+
+void FrameXmodem::StartReceive(Protocol protocol, const QString& target)
+{
+    const std::string path = QFile::encodeName(target).toStdString();
+    std::unique_ptr<xmodem::IReceiveStore> store;
+    if (protocol == Protocol::Ymodem)
+        store = std::make_unique<xmodem::FolderStore>(path);
+    else
+        store = std::make_unique<xmodem::TargetFileStore>(path);
+    auto link = std::make_unique<FunctionLink>(
+        [this](std::string_view bytes) { m_session.Write(std::string(bytes)); });
+    auto receiver = std::make_unique<xmodem::XmodemReceiver>(*link, *store, protocol);
+    const QString what = protocol == Protocol::Ymodem ? tr("YMODEM receive") : tr("XMODEM receive");
+    Run(new CXmodemDlg(
+        std::move(link), std::move(store), std::move(receiver), what, Hooks(), &m_window));
+}
+
+void FrameXmodem::Run(CXmodemDlg* dialog)
+{
+    delete m_dialog;
+    m_dialog = dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Window-modal: typing into the terminal would break into the protocol.
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
+    dialog->Start();
+}
+
+XmodemHooks FrameXmodem::Hooks()
+{
+    return {
+        [this](std::function<void(std::string_view)> consumer) {
+            m_session.SetBlockConsumer(std::move(consumer));
+        },
+        m_note,
+    };
+}
+
+void FrameXmodem::TerminalStopped()
+{
+    if (m_dialog)
+        m_dialog->Abort();
+}
+
+} // namespace ombrel
