@@ -447,26 +447,26 @@ ModemLineState CRemoteSerialChannel::ReadModemLines()
     return state;
 }
 
+bool CRemoteSerialChannel::SwitchLine(bool& line, bool usedByFlow, comport::Control on,
+    comport::Control off, bool wanted)
+{
+    if (!IsOpen() || usedByFlow
+        || !SendComPort(comport::Message(comport::Command::SetControl, Byte(wanted ? on : off))))
+        return false;
+    line = wanted;
+    return true;
+}
+
 bool CRemoteSerialChannel::SetDtr(bool on)
 {
-    if (!IsOpen() || DtrUsedByFlowControl())
-        return false;
-    if (!SendComPort(comport::Message(comport::Command::SetControl,
-            Byte(on ? comport::Control::DtrOn : comport::Control::DtrOff))))
-        return false;
-    m_dtr = on;
-    return true;
+    return SwitchLine(m_dtr, DtrUsedByFlowControl(), comport::Control::DtrOn,
+        comport::Control::DtrOff, on);
 }
 
 bool CRemoteSerialChannel::SetRts(bool on)
 {
-    if (!IsOpen() || RtsUsedByFlowControl())
-        return false;
-    if (!SendComPort(comport::Message(comport::Command::SetControl,
-            Byte(on ? comport::Control::RtsOn : comport::Control::RtsOff))))
-        return false;
-    m_rts = on;
-    return true;
+    return SwitchLine(m_rts, RtsUsedByFlowControl(), comport::Control::RtsOn,
+        comport::Control::RtsOff, on);
 }
 
 bool CRemoteSerialChannel::SendBreak(int ms)

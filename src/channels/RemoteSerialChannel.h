@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channels/ChannelBase.h"
+#include "channels/ComPortOption.h"
 #include "channels/IModemLines.h"
 #include "channels/NetAddress.h"
 #include "channels/TelnetCodec.h"
@@ -93,6 +94,7 @@ private:
     bool AwaitAnswer(std::uint8_t command, std::chrono::steady_clock::time_point deadline,
         std::uint32_t& value);
     bool SendComPort(const std::string& payload);
+    bool SwitchLine(bool& line, bool usedByFlow, comport::Control on, comport::Control off, bool wanted);
     SendResult SendAll(std::string_view bytes, std::chrono::steady_clock::time_point deadline,
         int& error);
 

@@ -3,6 +3,7 @@
 #include "app/ITerminalUi.h"
 #include "channels/ReceivedBlockQueue.h"
 #include "display/core/DisplayHooks.h"
+#include "support/Loopback.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -138,18 +139,8 @@ struct Pty {
     }
 };
 
-inline int FreeTcpPort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
+
+inline int FreeTcpPort() { return FreeLoopbackPort(SOCK_STREAM); }
 
 inline int ConnectLoopback(int port)
 {

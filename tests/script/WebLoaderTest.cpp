@@ -19,25 +19,13 @@
 #include "ScriptTestSupport.h"
 #include "script/COmbScript.h"
 #include "script/WebLoader.h"
+#include "support/Loopback.h"
 
 namespace ombrel {
 namespace {
 
 namespace fs = std::filesystem;
 
-/// A port on 127.0.0.1 that nothing listens on (taken from the system, then released).
-int FreePort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(s);
-    return ntohs(addr.sin_port);
-}
 
 bool CanConnect(int port)
 {
@@ -67,7 +55,7 @@ protected:
         std::ofstream(s_dir / "nul.bin", std::ios::binary) << pieces;
         std::ofstream(s_dir / "big.bin", std::ios::binary) << std::string(50 * 1024 * 1024, 'x');
 
-        s_port = FreePort();
+        s_port = test::FreeLoopbackPort();
         s_server = ::fork();
         if (s_server == 0) {
             const int null = ::open("/dev/null", O_WRONLY);
@@ -122,7 +110,7 @@ TEST_F(WebLoaderTest, FailuresGoToTheDebugOutputOnly)
         std::string debug;
     };
     const std::string badUrl = "ERR: 1\nINET ERR: 1 - Internal Error: bad URL\n";
-    const std::string closed = "http://127.0.0.1:" + std::to_string(FreePort()) + "/";
+    const std::string closed = "http://127.0.0.1:" + std::to_string(test::FreeLoopbackPort()) + "/";
     const Case cases[] = {
         { "empty-url", "", 1000, "" },
         { "secure-http-refused", "https://127.0.0.1/", 1000, badUrl },

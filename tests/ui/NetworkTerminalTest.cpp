@@ -17,6 +17,8 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <netinet/in.h>
+#include "support/Loopback.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -27,25 +29,7 @@ using test::RecordingPrompt;
 
 namespace {
 
-sockaddr_in Loopback(int port)
-{
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
 
-int FreePort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = Loopback(0);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
 
 QByteArray ReadSome(int fd, int expected, int timeoutMs = 5000)
 {
@@ -101,7 +85,7 @@ private slots:
     void tcpClientSendsAndReceives()
     {
         const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a = Loopback(0);
+        sockaddr_in a = test::LoopbackAddress(0);
         QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0);
         QVERIFY(::listen(listener, 1) == 0);
         socklen_t len = sizeof a;
@@ -155,7 +139,7 @@ private slots:
 
     void refusedConnectReportsTheReason()
     {
-        WriteIni(QStringLiteral("[Com]\r\nUseSerial=0\r\n[Net]\r\nIPAdr=127.0.0.1\r\nPortNum=%1\r\nSocketType=1\r\n").arg(FreePort()));
+        WriteIni(QStringLiteral("[Com]\r\nUseSerial=0\r\n[Net]\r\nIPAdr=127.0.0.1\r\nPortNum=%1\r\nSocketType=1\r\n").arg(test::FreeLoopbackPort()));
         CMainFrame frame(m_ini.toStdString(), 12);
         RecordingPrompt prompt;
         frame.SetPrompt(&prompt);
@@ -169,7 +153,7 @@ private slots:
 
     void closingDuringTheServerWaitEndsItAndClosesTheWindow()
     {
-        const int port = FreePort();
+        const int port = test::FreeLoopbackPort();
         WriteIni(QStringLiteral("[Com]\r\nUseSerial=0\r\n[Net]\r\nIPAdr=\r\nPortNum=%1\r\nSocketType=1\r\n").arg(port));
         CMainFrame frame(m_ini.toStdString(), 12);
         RecordingPrompt prompt;
@@ -181,7 +165,7 @@ private slots:
         QTRY_VERIFY(!frame.isVisible());
         // Nobody listens any more: a client is refused.
         const int client = ::socket(AF_INET, SOCK_STREAM, 0);
-        const sockaddr_in address = Loopback(port);
+        const sockaddr_in address = test::LoopbackAddress(port);
         QVERIFY(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0);
         ::close(client);
         QVERIFY(prompt.texts.isEmpty());
@@ -189,7 +173,7 @@ private slots:
 
     void tcpServerRestartsForEachPeer()
     {
-        const int port = FreePort();
+        const int port = test::FreeLoopbackPort();
         WriteIni(QStringLiteral("[Com]\r\nUseSerial=0\r\nSets=Srv\r\nScriptLanguage=JavaScript\r\n"
                                 "[Net]\r\nIPAdr=\r\nPortNum=%1\r\nSocketType=1\r\n").arg(port));
         // The script sees every restart as OnStop followed by OnStart.
@@ -210,7 +194,7 @@ private slots:
                 int s = -1;
                 for (int attempt = 0; attempt < 500; ++attempt) {
                     s = ::socket(AF_INET, SOCK_STREAM, 0);
-                    sockaddr_in a = Loopback(port);
+                    sockaddr_in a = test::LoopbackAddress(port);
                     if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
                         break;
                     ::close(s);

@@ -17,6 +17,8 @@
 #include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
+#include "support/Loopback.h"
+
 #include <pty.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -28,25 +30,7 @@ using test::RecordingPrompt;
 
 namespace {
 
-sockaddr_in Loopback(int port)
-{
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
 
-int FreeUdpPort()
-{
-    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a = Loopback(0);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
 
 /// Waits without running the event loop, as a busy handler on the UI thread would.
 bool WaitWithoutEvents(const std::function<bool()>& pred)
@@ -94,7 +78,7 @@ private slots:
     void blocksQueuedWhileTheUiIsBusyComeOutOneCallEach()
     {
         QFETCH(bool, hex);
-        const int port = FreeUdpPort();
+        const int port = test::FreeLoopbackPort(SOCK_DGRAM);
         WriteIni(QStringLiteral("[Com]\r\nUseSerial=0\r\nSets=Lab\r\nScriptLanguage=JavaScript\r\n"
                                 "[Net]\r\nIPAdr=127.0.0.1\r\nPortNum=%1\r\nSocketType=2\r\n")
                      .arg(port));
@@ -115,7 +99,7 @@ private slots:
         QVERIFY2(frame.IsRunning(), qPrintable(prompt.texts.join(QLatin1Char('|'))));
 
         const int peer = ::socket(AF_INET, SOCK_DGRAM, 0);
-        const sockaddr_in to = Loopback(port);
+        const sockaddr_in to = test::LoopbackAddress(port);
         const char* datagrams[] = { "D1\n", "D2\n", "D3\n", "D4\n", "D5\n" };
         // A handler that keeps the UI thread busy while five datagrams queue up behind it.
         bool queued = false;
