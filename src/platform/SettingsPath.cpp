@@ -40,12 +40,22 @@ std::string SettingsFilePath()
     return SettingsFilePathFor(ProgramDirectory());
 }
 
+bool IsSystemProgramDirectory(std::string_view dir)
+{
+    // An installed program lives in folders the package system owns; root may write there, but
+    // user settings do not belong among the package's files.
+    for (const std::string_view prefix : { "/usr/", "/bin/", "/sbin/" })
+        if (dir.substr(0, prefix.size()) == prefix)
+            return true;
+    return false;
+}
+
 std::string SettingsFilePathFor(const std::string& dir)
 {
     if (const char* env = std::getenv("OMBREL_INI"); env && *env)
         return env;
 
-    if (!dir.empty() && ::access(dir.c_str(), W_OK) == 0)
+    if (!dir.empty() && !IsSystemProgramDirectory(dir) && ::access(dir.c_str(), W_OK) == 0)
         return SettingsPathInDirectory(dir);
 
     std::filesystem::path config;

@@ -18,6 +18,10 @@ std::string SettingsPathInDirectory(std::string_view directory);
 /// $XDG_CONFIG_HOME/Ombrel/Ombrel.INI (default ~/.config), whose directory is created.
 std::string SettingsFilePath();
 
+/// A folder of installed programs (/usr/..., /bin, /sbin): the settings never go there, even
+/// for a user who may write to it.
+bool IsSystemProgramDirectory(std::string_view dir);
+
 /// SettingsFilePath for a given program directory (ending with '/').
 std::string SettingsFilePathFor(const std::string& programDirectory);
 

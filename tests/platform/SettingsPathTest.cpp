@@ -48,6 +48,11 @@ TEST(SettingsPathTest, ChoosesOverrideThenProgramDirectoryThenXdg)
     EXPECT_EQ(SettingsFilePathFor(programDir), programDir + "Ombrel.INI");
     EXPECT_EQ(SettingsFilePathFor("/no/such/dir/"), dir.Path() + "/Ombrel/Ombrel.INI");
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path() + "/Ombrel"));
+    // An installed copy keeps its settings per user, also for root, who may write to /usr/bin.
+    EXPECT_EQ(SettingsFilePathFor("/usr/bin/"), dir.Path() + "/Ombrel/Ombrel.INI");
+    EXPECT_EQ(SettingsFilePathFor("/usr/local/bin/"), dir.Path() + "/Ombrel/Ombrel.INI");
+    EXPECT_FALSE(IsSystemProgramDirectory("/opt/ombrel/"));
+    EXPECT_FALSE(IsSystemProgramDirectory("/usrlocal/"));
 
     ::setenv("OMBREL_INI", "/elsewhere/test.ini", 1);
     EXPECT_EQ(SettingsFilePathFor(programDir), "/elsewhere/test.ini");
