@@ -87,7 +87,8 @@ void BM_SerialPtyFlood(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total));
-    state.counters["blocks/iter"] = static_cast<double>(blocks) / static_cast<double>(state.iterations());
+    state.counters["blocks/iter"]
+        = static_cast<double>(blocks) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SerialPtyFlood)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -49,8 +49,8 @@ public:
     std::string_view MappingText(std::uint8_t value) const override { return m_table.Text(value); }
     bool ApplyDisplayMapping(std::string& text, const std::string* prefix) override
     {
-        return m_mapper.Apply(text, false,
-            prefix ? std::optional<std::string_view>(*prefix) : std::nullopt);
+        return m_mapper.Apply(
+            text, false, prefix ? std::optional<std::string_view>(*prefix) : std::nullopt);
     }
 
 private:
@@ -107,8 +107,8 @@ struct Formatter {
     /// Keeps the log on tmpfs small; called between timed stretches.
     void TruncateLog() const
     {
-        if (!options.logFile.empty())
-            [[maybe_unused]] const int rc = ::truncate(options.logFile.c_str(), 0);
+        if (!options.logFile.empty()) [[maybe_unused]]
+            const int rc = ::truncate(options.logFile.c_str(), 0);
     }
 
     DisplayDocument document;
@@ -204,7 +204,9 @@ void BM_DocumentLongestAppend(benchmark::State& state)
         for (std::size_t done = 0; done < target; done += 2048) {
             const auto t0 = std::chrono::steady_clock::now();
             document.Append(std::string_view(data).substr(done % (data.size() - 2048), 2048), 0xFF);
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            const double ms
+                = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                      .count();
             if (ms > longestMs) {
                 longestMs = ms;
                 longestAt = done;
@@ -215,7 +217,11 @@ void BM_DocumentLongestAppend(benchmark::State& state)
     state.counters["longest_append_ms"] = longestMs;
     state.counters["at_MB"] = static_cast<double>(longestAt) / (1 << 20);
 }
-BENCHMARK(BM_DocumentLongestAppend)->Arg(64)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentLongestAppend)
+    ->Arg(64)
+    ->Arg(256)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

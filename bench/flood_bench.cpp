@@ -54,7 +54,8 @@ struct Options {
     bool hidden = false;
     bool check = true; ///< compare the log with what was sent (off for profiling)
     bool log = true; ///< logging on; without it the display is compared (no limit allowed)
-    int serverWaitSeconds = 0; ///< only measure the CPU of a TCP server waiting this long for a peer
+    int serverWaitSeconds
+        = 0; ///< only measure the CPU of a TCP server waiting this long for a peer
     std::string dir = "/tmp";
     std::string payloadOut; ///< write the payload to this file and exit (for the baselines)
 };
@@ -68,8 +69,7 @@ class LineSource {
 public:
     explicit LineSource(std::size_t total)
         : m_total(total)
-    {
-    }
+    { }
     /// The next piece of at most `max` bytes, valid until the next call; empty at the end.
     std::string_view Next(std::size_t max)
     {
@@ -144,7 +144,7 @@ long PeakRssKb()
 
 std::size_t FileSize(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(path.c_str(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
 }
 
@@ -215,8 +215,8 @@ std::string StripTimestamps(const std::string& log, bool& wellFormed)
     wellFormed = true;
     std::size_t at = 0;
     while (at < log.size()) {
-        if (log.size() - at < kStamp || log[at + 2] != '.' || log[at + 10] != ' ' || log[at + 23] != ' '
-            || log[at + 24] != '-') {
+        if (log.size() - at < kStamp || log[at + 2] != '.' || log[at + 10] != ' '
+            || log[at + 23] != ' ' || log[at + 24] != '-') {
             wellFormed = false;
             return out;
         }
@@ -233,7 +233,10 @@ std::string StripTimestamps(const std::string& log, bool& wellFormed)
 class QuietHost : public IChannelHost {
 public:
     void ShowWriteFailure(const std::string&, std::function<void()> done) override { done(); }
-    void AskContinue(const std::string&, std::function<void(bool)> answer) override { answer(false); }
+    void AskContinue(const std::string&, std::function<void(bool)> answer) override
+    {
+        answer(false);
+    }
     void ShowMessage(const std::string& text) override
     {
         std::fprintf(stderr, "flood_bench: %s\n", text.c_str());
@@ -269,8 +272,8 @@ int MeasureServerWait(int seconds)
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     const double cpu = CpuSeconds() - cpu0;
     cancel.join();
-    std::printf("flood_bench: TCP server wait of %.2f s without a peer: %.1f ms CPU (%.3f %%)%s\n", wall,
-        cpu * 1000, 100 * cpu / wall, opened ? " (a peer came?)" : "");
+    std::printf("flood_bench: TCP server wait of %.2f s without a peer: %.1f ms CPU (%.3f %%)%s\n",
+        wall, cpu * 1000, 100 * cpu / wall, opened ? " (a peer came?)" : "");
     return 0;
 }
 
@@ -405,8 +408,8 @@ int main(int argc, char** argv)
     const long rssStarted = PeakRssKb();
 
     // With timestamps every line gains its stamp in the log, and a CR LF split across two reads is
-    // logged as a line feed alone, so the log's size is not known beforehand: it is complete once it
-    // holds as many line feeds as were sent (the flood ends in one).
+    // logged as a line feed alone, so the log's size is not known beforehand: it is complete once
+    // it holds as many line feeds as were sent (the flood ends in one).
     const bool stamped = o.timestamps && !o.hex;
     std::size_t sentLines = 0;
     if (stamped || !o.log) {
@@ -476,7 +479,8 @@ int main(int argc, char** argv)
             logFd = ::open(logFile.c_str(), O_RDONLY | O_CLOEXEC);
         ssize_t n = 0;
         while (logFd >= 0 && (n = ::read(logFd, chunk.data(), chunk.size())) > 0)
-            loggedLines += static_cast<std::size_t>(std::count(chunk.data(), chunk.data() + n, '\n'));
+            loggedLines
+                += static_cast<std::size_t>(std::count(chunk.data(), chunk.data() + n, '\n'));
         return loggedLines >= sentLines;
     };
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -488,12 +492,14 @@ int main(int argc, char** argv)
     });
     watch.start(2);
     // A hung road must not hang the bench: give up after a generous time.
-    QTimer::singleShot(static_cast<int>(std::max<std::size_t>(60, o.mb * 3)) * 1000, &app, [&] { app.quit(); });
+    QTimer::singleShot(
+        static_cast<int>(std::max<std::size_t>(60, o.mb * 3)) * 1000, &app, [&] { app.quit(); });
     app.exec();
     pulse.stop();
     watch.stop();
     // The gap after the last tick is a stall as well (a flood's end can hold the loop).
-    lateMs.push_back(std::max(0.0, static_cast<double>(pulseClock.nsecsElapsed() - lastPulse) / 1e6 - 10.0));
+    lateMs.push_back(
+        std::max(0.0, static_cast<double>(pulseClock.nsecsElapsed() - lastPulse) / 1e6 - 10.0));
     if (!done) {
         // The writer may be blocked on a full pty for good: report and leave.
         std::printf("flood_bench: did not finish: log holds %zu of %zu bytes\n", FileSize(logFile),
@@ -526,22 +532,25 @@ int main(int argc, char** argv)
             logOk = log == sent;
         }
         if (!logOk)
-            detail = " (log " + std::to_string(log.size()) + " bytes, " + std::to_string(total) + " sent)";
+            detail = " (log " + std::to_string(log.size()) + " bytes, " + std::to_string(total)
+                + " sent)";
     }
 
-    const std::string lines = g_lineLength ? ", lines of " + std::to_string(g_lineLength) : std::string();
+    const std::string lines
+        = g_lineLength ? ", lines of " + std::to_string(g_lineLength) : std::string();
     std::printf("flood_bench: %s %zu MB%s%s%s%s%s, limit %d KB\n",
         o.tcpServer ? "tcp server"
             : o.tcp ? "tcp"
                     : "pty",
         o.mb, o.log ? "" : ", no log", o.timestamps ? ", timestamps" : "", o.hex ? ", hex" : "",
         o.hidden ? ", hidden" : "", lines.c_str(), o.limitKb);
-    std::printf("  throughput      %.1f MB/s (%.2f s)\n", static_cast<double>(o.mb) / seconds, seconds);
+    std::printf(
+        "  throughput      %.1f MB/s (%.2f s)\n", static_cast<double>(o.mb) / seconds, seconds);
     std::printf("  peak RSS        %.1f MB (%.1f MB before the frame, %.1f MB started)\n",
         static_cast<double>(peakRss) / 1024, static_cast<double>(rssBeforeFrame) / 1024,
         static_cast<double>(rssStarted) / 1024);
-    std::printf("  UI stall        max %.1f ms, p99 %.1f ms (%zu ticks of 10 ms)\n", maxLate, p99Late,
-        lateMs.size());
+    std::printf("  UI stall        max %.1f ms, p99 %.1f ms (%zu ticks of 10 ms)\n", maxLate,
+        p99Late, lateMs.size());
     std::printf("  backlog         at most %zu blocks waiting in the hand-off queue\n", backlogMax);
     std::printf("  display holds   %.1f MB\n",
         static_cast<double>(frame.View()->Document().Length()) / (1 << 20));

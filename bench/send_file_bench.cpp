@@ -60,7 +60,8 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
 
-    const auto dir = std::filesystem::temp_directory_path() / ("send_file_bench_" + std::to_string(::getpid()));
+    const auto dir = std::filesystem::temp_directory_path()
+        / ("send_file_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string ini = (dir / "Ombrel.INI").string();
     const std::string file = (dir / "payload.bin").string();
@@ -74,7 +75,8 @@ int main(int argc, char** argv)
         x ^= x << 5;
         c = static_cast<char>(x);
     }
-    std::ofstream(file, std::ios::binary).write(payload.data(), static_cast<std::streamsize>(payload.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(payload.data(), static_cast<std::streamsize>(payload.size()));
 
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a {};
@@ -84,8 +86,9 @@ int main(int argc, char** argv)
     ::listen(listener, 1);
     socklen_t len = sizeof a;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-    std::ofstream(ini, std::ios::binary) << "[Com]\r\nUseSerial=0\r\n[Net]\r\nIPAdr=127.0.0.1\r\nPortNum="
-                                         << ntohs(a.sin_port) << "\r\nSocketType=1\r\n[Display]\r\nUseLimit=1\r\nLimit=1024\r\n";
+    std::ofstream(ini, std::ios::binary)
+        << "[Com]\r\nUseSerial=0\r\n[Net]\r\nIPAdr=127.0.0.1\r\nPortNum=" << ntohs(a.sin_port)
+        << "\r\nSocketType=1\r\n[Display]\r\nUseLimit=1\r\nLimit=1024\r\n";
 
     CMainFrame frame(ini, 12);
     SilentPrompt prompt;
@@ -147,18 +150,21 @@ int main(int argc, char** argv)
     pulse.stop();
     watch.stop();
     // The gap after the last tick counts too: a send that holds the loop to its end has no tick.
-    lateMs.push_back(std::max(0.0, static_cast<double>(clock.nsecsElapsed() - lastPulse) / 1e6 - 10.0));
+    lateMs.push_back(
+        std::max(0.0, static_cast<double>(clock.nsecsElapsed() - lastPulse) / 1e6 - 10.0));
 
     const double seconds = static_cast<double>(lastByteNs) / 1e9;
     const double maxLate = lateMs.empty() ? 0.0 : *std::max_element(lateMs.begin(), lateMs.end());
     const bool same = received == payload;
-    std::printf("send_file_bench: %zu MB file over TCP loopback%s\n", mb, echo ? ", local echo" : "");
-    std::printf("  throughput      %.1f MB/s (%.2f s)\n", static_cast<double>(mb) / seconds, seconds);
+    std::printf(
+        "send_file_bench: %zu MB file over TCP loopback%s\n", mb, echo ? ", local echo" : "");
+    std::printf(
+        "  throughput      %.1f MB/s (%.2f s)\n", static_cast<double>(mb) / seconds, seconds);
     std::printf("  UI stall        max %.1f ms (%zu ticks of 10 ms)\n", maxLate, lateMs.size());
     std::printf("  SendFile call   %.1f ms (reading the file and queueing it)\n", sendCallMs);
     std::printf("  progress        %zu distinct positions seen\n", progressSeen.size());
-    std::printf("  peer received   %s (%zu of %zu bytes)\n", same ? "the same bytes" : "DIFFERENT bytes",
-        received.size(), payload.size());
+    std::printf("  peer received   %s (%zu of %zu bytes)\n",
+        same ? "the same bytes" : "DIFFERENT bytes", received.size(), payload.size());
 
     frame.RunCommand(ID_TERMINAL_STOP);
     ::close(peer);

@@ -11,7 +11,10 @@ namespace {
 
 class NullSink : public ombrel::IScriptErrorSink {
 public:
-    void OnScriptError(const ombrel::ScriptError& e) override { failed = true, last = e.description; }
+    void OnScriptError(const ombrel::ScriptError& e) override
+    {
+        failed = true, last = e.description;
+    }
     bool failed = false;
     std::string last;
 };
@@ -116,7 +119,8 @@ BENCHMARK(BM_JsCompute)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The same with the variables local to a function, where the JavaScript engine compiles best.
 void BM_JsComputeInFunction(benchmark::State& state)
 {
-    const QString code = QStringLiteral("(function () {") + QString::fromUtf8(kJsCompute) + QStringLiteral("})();");
+    const QString code = QStringLiteral("(function () {") + QString::fromUtf8(kJsCompute)
+        + QStringLiteral("})();");
     for (auto _ : state) {
         QJSEngine engine;
         if (engine.evaluate(code).isError())
@@ -162,9 +166,11 @@ void BM_VbsOnStringData2K(benchmark::State& state)
     ombrel::vbs::VbsEngine engine;
     NullSink sink;
     engine.SetErrorSink(&sink);
-    if (!engine.ParseScriptText("Dim n\nSub OmbScript_OnStringData(szData)\n n = n + Len(szData)\nEnd Sub\n"))
+    if (!engine.ParseScriptText(
+            "Dim n\nSub OmbScript_OnStringData(szData)\n n = n + Len(szData)\nEnd Sub\n"))
         state.SkipWithError("parse failed");
-    const std::vector<ombrel::ScriptValue> args { ombrel::ScriptValue::FromString(std::string(2048, 'x')) };
+    const std::vector<ombrel::ScriptValue> args { ombrel::ScriptValue::FromString(
+        std::string(2048, 'x')) };
     for (auto _ : state)
         benchmark::DoNotOptimize(engine.FireEvent("OmbScript", "OnStringData", args));
 }

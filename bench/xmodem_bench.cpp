@@ -49,12 +49,18 @@ Result LrzszToLrzsz(const fs::path& dir, const std::string& data, bool ymodem)
     SocatPair pty(dir, "tty");
     const int a = OpenRaw(pty.a), b = OpenRaw(pty.b);
     fs::create_directories(dir / "out");
-    std::ofstream(dir / "data.bin", std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+    std::ofstream(dir / "data.bin", std::ios::binary)
+        .write(data.data(), static_cast<std::streamsize>(data.size()));
     const auto start = Clock::now();
     {
-        Peer receiver(dir / "out", b, ymodem ? std::vector<std::string> { "rb", "-q", "-b" } : std::vector<std::string> { "rx", "-q", "-b", "-c", "data.bin" });
-        Peer sender(dir, a, ymodem ? std::vector<std::string> { "sb", "-q", "-b", "data.bin" } : std::vector<std::string> { "sx", "-q", "-b", "-k", "data.bin" });
-        while ((receiver.Running() || sender.Running()) && Clock::now() - start < std::chrono::minutes(5))
+        Peer receiver(dir / "out", b,
+            ymodem ? std::vector<std::string> { "rb", "-q", "-b" }
+                   : std::vector<std::string> { "rx", "-q", "-b", "-c", "data.bin" });
+        Peer sender(dir, a,
+            ymodem ? std::vector<std::string> { "sb", "-q", "-b", "data.bin" }
+                   : std::vector<std::string> { "sx", "-q", "-b", "-k", "data.bin" });
+        while ((receiver.Running() || sender.Running())
+            && Clock::now() - start < std::chrono::minutes(5))
             ::usleep(1000);
     }
     Result r { std::chrono::duration<double>(Clock::now() - start).count(), false };
@@ -71,7 +77,8 @@ Result OursWithLrzsz(const fs::path& dir, const std::string& data, bool ymodem, 
     SocatPair pty(dir, "tty");
     const int a = OpenRaw(pty.a), b = OpenRaw(pty.b);
     fs::create_directories(dir / "out");
-    std::ofstream(dir / "data.bin", std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+    std::ofstream(dir / "data.bin", std::ios::binary)
+        .write(data.data(), static_cast<std::streamsize>(data.size()));
     FdLink link(a);
     FolderStore folder((dir / "out").string());
     TargetFileStore target((dir / "out" / "data.bin").string());
@@ -82,17 +89,21 @@ Result OursWithLrzsz(const fs::path& dir, const std::string& data, bool ymodem, 
     {
         std::vector<std::string> argv;
         if (weSend)
-            argv = ymodem ? std::vector<std::string> { "rb", "-q", "-b" } : std::vector<std::string> { "rx", "-q", "-b", "-c", "data.bin" };
+            argv = ymodem ? std::vector<std::string> { "rb", "-q", "-b" }
+                          : std::vector<std::string> { "rx", "-q", "-b", "-c", "data.bin" };
         else
-            argv = ymodem ? std::vector<std::string> { "sb", "-q", "-b", "data.bin" } : std::vector<std::string> { "sx", "-q", "-b", "-k", "data.bin" };
+            argv = ymodem ? std::vector<std::string> { "sb", "-q", "-b", "data.bin" }
+                          : std::vector<std::string> { "sx", "-q", "-b", "-k", "data.bin" };
         Peer peer(weSend ? dir / "out" : dir, b, argv);
         std::unique_ptr<XmodemTransfer> m;
         if (weSend)
-            m = std::make_unique<XmodemSender>(link, std::vector<SendFile> { { "data.bin", data } }, protocol, true);
+            m = std::make_unique<XmodemSender>(
+                link, std::vector<SendFile> { { "data.bin", data } }, protocol, true);
         else
             m = std::make_unique<XmodemReceiver>(link, store, protocol);
         m->Start(Clock::now());
-        done = Drive(*m, a, peer, std::chrono::seconds(300)) && m->GetState() == XmodemTransfer::State::Done;
+        done = Drive(*m, a, peer, std::chrono::seconds(300))
+            && m->GetState() == XmodemTransfer::State::Done;
     }
     Result r { std::chrono::duration<double>(Clock::now() - start).count(), false };
     const std::string got = ReadAll(dir / "out" / "data.bin");
@@ -116,7 +127,8 @@ int main(int argc, char** argv)
     }
     const std::string data = RandomData(mb << 20);
     const char* base = std::getenv("TMPDIR");
-    const fs::path root = fs::path(base && *base ? base : "/tmp") / ("xmodem-bench-" + std::to_string(::getpid()));
+    const fs::path root
+        = fs::path(base && *base ? base : "/tmp") / ("xmodem-bench-" + std::to_string(::getpid()));
     std::printf("%zu MB random, best of %d runs, MB/s (MB = 2^20 bytes)\n", mb, runs);
     struct Case {
         const char* name;
@@ -138,7 +150,8 @@ int main(int argc, char** argv)
             const fs::path dir = root / std::to_string(run);
             fs::remove_all(dir);
             fs::create_directories(dir);
-            const Result r = c.kind == 0 ? LrzszToLrzsz(dir, data, c.ymodem) : OursWithLrzsz(dir, data, c.ymodem, c.kind == 1);
+            const Result r = c.kind == 0 ? LrzszToLrzsz(dir, data, c.ymodem)
+                                         : OursWithLrzsz(dir, data, c.ymodem, c.kind == 1);
             ok = ok && r.ok;
             best = std::max(best, static_cast<double>(mb) / r.seconds);
             fs::remove_all(dir);

@@ -59,11 +59,26 @@ void Run(benchmark::State& state, bool mapped, bool onePass, bool timestamps)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
-void BM_CharMap_Unmapped_Timestamps(benchmark::State& s) { Run(s, false, true, true); }
-void BM_CharMap_OnePass_Timestamps(benchmark::State& s) { Run(s, true, true, true); }
-void BM_CharMap_Passes_Timestamps(benchmark::State& s) { Run(s, true, false, true); }
-void BM_CharMap_OnePass(benchmark::State& s) { Run(s, true, true, false); }
-void BM_CharMap_Passes(benchmark::State& s) { Run(s, true, false, false); }
+void BM_CharMap_Unmapped_Timestamps(benchmark::State& s)
+{
+    Run(s, false, true, true);
+}
+void BM_CharMap_OnePass_Timestamps(benchmark::State& s)
+{
+    Run(s, true, true, true);
+}
+void BM_CharMap_Passes_Timestamps(benchmark::State& s)
+{
+    Run(s, true, false, true);
+}
+void BM_CharMap_OnePass(benchmark::State& s)
+{
+    Run(s, true, true, false);
+}
+void BM_CharMap_Passes(benchmark::State& s)
+{
+    Run(s, true, false, false);
+}
 
 void BM_CharMap_Send(benchmark::State& state)
 {

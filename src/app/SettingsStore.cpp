@@ -24,7 +24,8 @@ bool SettingsStore::LoadSettings(SettingsRecord& r, std::array<std::string, 12>&
     LoadCharTexts(f, r.charTable);
 
     r.UseLimit = f.GetInt("Display", "UseLimit", 0) != 0;
-    r.displayLimit = static_cast<std::int32_t>(static_cast<std::uint32_t>(f.GetInt("Display", "Limit", 0)) * 1024u);
+    r.displayLimit = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(f.GetInt("Display", "Limit", 0)) * 1024u);
     r.LineBreakCnt = f.GetInt("Display", "LineBreakCnt", 16);
     r.CRLFMode = f.GetInt("Display", "CRLFMode", 0);
     r.MinimizeInTray = f.GetInt("Display", "MinimizeInTray", 0) != 0;
@@ -58,8 +59,8 @@ bool SettingsStore::LoadSettings(SettingsRecord& r, std::array<std::string, 12>&
     return f.GetInt("Display", "UseKeyBar", 1) != 0;
 }
 
-void SettingsStore::WriteActiveSettings(const std::string& setName, const ActiveSettings& v,
-    SettingsRecord& r)
+void SettingsStore::WriteActiveSettings(
+    const std::string& setName, const ActiveSettings& v, SettingsRecord& r)
 {
     // One save step: the file is read once and replaced once, with the writes in this order.
     ProfileFile::Batch f(m_file);
@@ -192,7 +193,8 @@ void SettingsStore::WriteWindowState(bool hotkeyBarVisible, bool minimizeInTray)
     (void)batch.WriteString("Display", "MinimizeInTray", minimizeInTray ? "1" : "0");
 }
 
-void SettingsStore::WriteDisplayDecoding(const std::string& charset, bool ansi, SettingsRecord& record)
+void SettingsStore::WriteDisplayDecoding(
+    const std::string& charset, bool ansi, SettingsRecord& record)
 {
     // The active values and those of the active set, as the settings dialog's OK writes them.
     ProfileFile::Batch batch(m_file);
@@ -212,7 +214,10 @@ int SettingsStore::StartupFontSize() const
     return size < 1 ? kDefault : size;
 }
 
-std::string SettingsStore::ActiveSetName() const { return m_file.GetString("Com", "Sets", ""); }
+std::string SettingsStore::ActiveSetName() const
+{
+    return m_file.GetString("Com", "Sets", "");
+}
 
 std::string SettingsStore::ActiveScriptLanguage() const
 {

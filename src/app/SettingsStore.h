@@ -16,8 +16,7 @@ class SettingsStore {
 public:
     explicit SettingsStore(ProfileFile& file)
         : m_file(file)
-    {
-    }
+    { }
 
     /// Reads the file into `record`; fills `hotkeyCaptions` with "F%d: %s"; calls
     /// `rebuildAutoReply` between the hotkey texts and "AutoReply" (the patterns depend on the
@@ -27,8 +26,8 @@ public:
 
     /// The settings dialog's OK: every value to its key and, for the set's keys, to the set's
     /// section as well. The record takes the same values.
-    void WriteActiveSettings(const std::string& setName, const ActiveSettings& values,
-        SettingsRecord& record);
+    void WriteActiveSettings(
+        const std::string& setName, const ActiveSettings& values, SettingsRecord& record);
 
     ConnectionSet ReadConnectionSet(const std::string& setName) const;
     /// Removes the set's section and empties "Com"/"Sets"; false for the unnamed set.

@@ -66,13 +66,13 @@ std::string ConnectionSummary(const SettingsRecord& s)
 }
 
 namespace {
-    std::tm Now()
-    {
-        const std::time_t t = std::time(nullptr);
-        std::tm tm {};
-        localtime_r(&t, &tm);
-        return tm;
-    }
+std::tm Now()
+{
+    const std::time_t t = std::time(nullptr);
+    std::tm tm {};
+    localtime_r(&t, &tm);
+    return tm;
+}
 } // namespace
 
 std::string DatePaneText()

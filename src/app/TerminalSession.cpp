@@ -21,8 +21,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace ombrel {
 
@@ -383,7 +383,7 @@ bool TerminalSession::RefuseWriteWhileLost()
     if (!m_lostWriteNoted) {
         m_lostWriteNoted = true;
         m_busyPrompt.MessageBox(tr("The connection is lost (%1). Nothing is sent until it is back.")
-                                .arg(SystemText(m_lostText)),
+                                    .arg(SystemText(m_lostText)),
             QString(), MsgButtons::Ok, MsgIcon::Information);
     }
     return true;

@@ -32,8 +32,7 @@ struct CChannelBase::WriteChunkNode {
 CChannelBase::CChannelBase(ReceivedBlockQueue& handOffQueue, ReceivedBlockQueue* deliveryTarget)
     : m_queue(handOffQueue)
     , m_deliveryTarget(deliveryTarget)
-{
-}
+{ }
 
 CChannelBase::~CChannelBase()
 {
@@ -49,7 +48,8 @@ std::int32_t CChannelBase::Write(std::string_view bytes, std::int32_t& accepted)
     return Write(reinterpret_cast<const std::uint8_t*>(bytes.data()), length, accepted);
 }
 
-std::int32_t CChannelBase::Write(const std::uint8_t* data, std::int32_t length, std::int32_t& accepted)
+std::int32_t CChannelBase::Write(
+    const std::uint8_t* data, std::int32_t length, std::int32_t& accepted)
 {
     if (!m_heap) {
         accepted = -1;
@@ -183,7 +183,8 @@ bool CChannelBase::StartThreadsCommon()
         options.max_blocks_per_chunk = std::max<std::size_t>(2 * page / sizeof(WriteChunkNode), 8);
         options.largest_required_pool_block = std::max<std::size_t>(m_receiveBufferSize, 4096);
         m_heap = std::make_unique<std::pmr::unsynchronized_pool_resource>(options);
-        m_receiveBuffer = static_cast<std::uint8_t*>(m_heap->allocate(std::max<std::uint32_t>(m_receiveBufferSize, 1)));
+        m_receiveBuffer = static_cast<std::uint8_t*>(
+            m_heap->allocate(std::max<std::uint32_t>(m_receiveBufferSize, 1)));
         std::memset(m_receiveBuffer, 0, std::max<std::uint32_t>(m_receiveBufferSize, 1));
     } catch (const std::bad_alloc&) {
         SetLastErrorText("cannot allocate the channel's buffers");
@@ -214,8 +215,8 @@ void CChannelBase::WriterThreadProc()
 {
     m_writerRunning.store(true);
     for (;;) {
-        const WaitResult woke = WaitFdOrStop(m_writeEvent.Fd(), POLLIN, StopFd(),
-            std::chrono::milliseconds(250));
+        const WaitResult woke
+            = WaitFdOrStop(m_writeEvent.Fd(), POLLIN, StopFd(), std::chrono::milliseconds(250));
         if (woke == WaitResult::Stop || woke == WaitResult::Failed)
             break;
         if (woke == WaitResult::Timeout)
@@ -372,7 +373,8 @@ void CChannelBase::FlushReceived()
 
 bool CChannelBase::WaitForCompletion(int answerFd)
 {
-    return WaitFdOrStop(answerFd, POLLIN, StopFd(), std::chrono::microseconds(-1)) == WaitResult::Ready;
+    return WaitFdOrStop(answerFd, POLLIN, StopFd(), std::chrono::microseconds(-1))
+        == WaitResult::Ready;
 }
 
 void CChannelBase::ReportWriteFailure(const std::string& text)
@@ -415,7 +417,8 @@ bool CChannelBase::AskUserToContinue(const std::string& text)
     return WaitForCompletion(answer->event.Fd()) && answer->yes.load();
 }
 
-void CChannelBase::JoinWithin(std::thread& thread, const std::atomic<bool>& ended, const char* which)
+void CChannelBase::JoinWithin(
+    std::thread& thread, const std::atomic<bool>& ended, const char* which)
 {
     if (!thread.joinable())
         return;

@@ -38,7 +38,8 @@ std::optional<Answer> ParseAnswer(const std::string& payload)
     if (payload.empty())
         return std::nullopt;
     const auto code = static_cast<std::uint8_t>(payload[0]);
-    if (code < kServerOffset || code > kServerOffset + static_cast<std::uint8_t>(Command::PurgeData))
+    if (code < kServerOffset
+        || code > kServerOffset + static_cast<std::uint8_t>(Command::PurgeData))
         return std::nullopt;
     Answer answer { static_cast<Command>(code - kServerOffset), 0 };
     auto byteAt = [&](std::size_t i) { return static_cast<std::uint8_t>(payload[i]); };

@@ -60,7 +60,7 @@ Control FlowControlFromProtocol(int protocol);
 
 /// A server answer, parsed; empty for a payload too short for its command.
 struct Answer {
-    Command command;         ///< the client command it answers (number minus kServerOffset)
+    Command command; ///< the client command it answers (number minus kServerOffset)
     std::uint32_t value = 0; ///< the baud rate, or the one-byte value
 };
 std::optional<Answer> ParseAnswer(const std::string& payload);

@@ -8,7 +8,7 @@ namespace ombrel {
 
 /// How one chunk went out on a non-blocking device fd.
 struct FdChunkResult {
-    bool ok = true;      ///< the whole chunk went out, or the channel is stopping (quietly)
+    bool ok = true; ///< the whole chunk went out, or the channel is stopping (quietly)
     std::string failure; ///< the diagnostic text when ok is false
 };
 

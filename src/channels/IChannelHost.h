@@ -28,8 +28,8 @@ public:
     virtual ~IChannelHost() = default;
 
     /// A chunk could not be written; text is the channel's message (for the serial and USB
-    /// channels one of the "ERROR: ..." texts, for the network channel "Error writing to port ...").
-    /// Call done() once the user dismissed the box.
+    /// channels one of the "ERROR: ..." texts, for the network channel "Error writing to port
+    /// ..."). Call done() once the user dismissed the box.
     virtual void ShowWriteFailure(const std::string& text, std::function<void()> done) = 0;
 
     /// The network peer has not accepted data for the write timeout. Ask text ("Error writing to
@@ -40,8 +40,8 @@ public:
     virtual void ShowMessage(const std::string& text) = 0;
 
     /// The TCP or UDP server form waits for its peer: disable the main window and show the
-    /// modeless wait dialog (CWaitConnectDlg) for socketType (1 TCP, 2 UDP). Its Cancel button calls
-    /// CNetChannel::CancelServerWait().
+    /// modeless wait dialog (CWaitConnectDlg) for socketType (1 TCP, 2 UDP). Its Cancel button
+    /// calls CNetChannel::CancelServerWait().
     virtual void BeginServerWait(int socketType) = 0;
 
     /// Called about every 100 ms during the wait: process the pending UI events without waiting

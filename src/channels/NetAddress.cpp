@@ -12,7 +12,7 @@
 namespace ombrel {
 
 namespace {
-    // atoi without its overflow: saturates, which is out of range for a part anyway.
+// atoi without its overflow: saturates, which is out of range for a part anyway.
 long long AtoiPart(std::string_view s)
 {
     return ReadLeadingDecimal(s).Saturated(9999999);
@@ -77,7 +77,8 @@ std::string DottedAddress(std::uint32_t networkOrder)
     const std::uint32_t a = ntohl(networkOrder);
     char text[20];
     std::snprintf(text, sizeof text, "%d.%d.%d.%d", static_cast<int>(a >> 24),
-        static_cast<int>((a >> 16) & 0xFF), static_cast<int>((a >> 8) & 0xFF), static_cast<int>(a & 0xFF));
+        static_cast<int>((a >> 16) & 0xFF), static_cast<int>((a >> 8) & 0xFF),
+        static_cast<int>(a & 0xFF));
     return text;
 }
 

@@ -14,38 +14,37 @@
 namespace ombrel {
 
 namespace {
-    constexpr std::uint32_t kReceiveBufferSize = 4096;
-    constexpr std::uint32_t kReadSize = 2048;
-    constexpr int kConnectAttempts = 10;
-    constexpr auto kWaitTick = std::chrono::milliseconds(100);
-    // The largest UDP payload; the server wait peeks at the whole first datagram.
-    constexpr std::size_t kMaxDatagram = 65536;
+constexpr std::uint32_t kReceiveBufferSize = 4096;
+constexpr std::uint32_t kReadSize = 2048;
+constexpr int kConnectAttempts = 10;
+constexpr auto kWaitTick = std::chrono::milliseconds(100);
+// The largest UDP payload; the server wait peeks at the whole first datagram.
+constexpr std::size_t kMaxDatagram = 65536;
 
-    sockaddr_in AnyAddress(int port)
-    {
-        sockaddr_in a {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_ANY);
-        a.sin_port = htons(static_cast<std::uint16_t>(port));
-        return a;
-    }
+sockaddr_in AnyAddress(int port)
+{
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    return a;
+}
 
-    void AllowReuse(int socket)
-    {
-        const int on = 1;
-        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    }
+void AllowReuse(int socket)
+{
+    const int on = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+}
 
-    bool Bind(int socket, const sockaddr_in& address)
-    {
-        return ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    }
+bool Bind(int socket, const sockaddr_in& address)
+{
+    return ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
 } // namespace
 
 CNetChannel::CNetChannel()
     : CNetChannel(ReceivedBlockQueue::Instance())
-{
-}
+{ }
 
 CNetChannel::CNetChannel(ReceivedBlockQueue& handOffQueue)
     : CChannelBase(handOffQueue, &handOffQueue)
@@ -98,7 +97,8 @@ bool CNetChannel::Open(const std::string& host, int port, int writeTimeout, int 
         m_multicastGroup = multicastGroup;
         m_ownAddress = ownAddress;
         const std::uint32_t dotted = ntohl(::inet_addr(host.c_str()));
-        m_destinationIsMulticast = host != "255.255.255.255" && dotted >= 0xE0000000U && dotted <= 0xEFFFFFFFU;
+        m_destinationIsMulticast
+            = host != "255.255.255.255" && dotted >= 0xE0000000U && dotted <= 0xEFFFFFFFU;
     } else {
         m_datagramMode = false;
         m_multicastGroup.clear();
@@ -130,7 +130,9 @@ bool CNetChannel::OpenTcpClient(int /*protocol*/)
     int systemError = 0;
     bool unanswered = false;
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
-        if (::connect(m_data, reinterpret_cast<const sockaddr*>(&m_destination), sizeof m_destination) == 0)
+        if (::connect(
+                m_data, reinterpret_cast<const sockaddr*>(&m_destination), sizeof m_destination)
+            == 0)
             return true;
         systemError = errno;
         // A repeated connect while the first is still under way reports EALREADY: it waits on.
@@ -158,7 +160,8 @@ bool CNetChannel::OpenTcpClient(int /*protocol*/)
         systemError = ETIMEDOUT;
         lastError = WinsockError(ETIMEDOUT, true);
     }
-    const std::string text = "Error connecting to port (socket error: " + ConnectErrorName(lastError) + ")!";
+    const std::string text
+        = "Error connecting to port (socket error: " + ConnectErrorName(lastError) + ")!";
     // The reason names the peer and the system's view; the message box above has the rest.
     SetLastErrorText(m_host + ":" + std::to_string(ntohs(m_destination.sin_port)) + ": "
         + std::strerror(systemError));
@@ -176,7 +179,9 @@ bool CNetChannel::OpenUdp(int port, int /*protocol*/)
         // wildcard or to the group, so binding to the interface address would deafen it.
         in_addr interfaceAddress {};
         interfaceAddress.s_addr = ::inet_addr(m_ownAddress.c_str());
-        if (::setsockopt(m_data, IPPROTO_IP, IP_MULTICAST_IF, &interfaceAddress, sizeof interfaceAddress) != 0) {
+        if (::setsockopt(
+                m_data, IPPROTO_IP, IP_MULTICAST_IF, &interfaceAddress, sizeof interfaceAddress)
+            != 0) {
             SetLastErrorText(m_ownAddress + ": " + std::strerror(errno));
             Message("Setting outgoind multicast inferface failed!");
             CloseSocket(m_data);
@@ -206,7 +211,8 @@ bool CNetChannel::JoinGroup(int socket)
 {
     ip_mreq request {};
     request.imr_multiaddr.s_addr = ::inet_addr(m_multicastGroup.c_str());
-    request.imr_interface.s_addr = m_ownAddress.empty() ? htonl(INADDR_ANY) : ::inet_addr(m_ownAddress.c_str());
+    request.imr_interface.s_addr
+        = m_ownAddress.empty() ? htonl(INADDR_ANY) : ::inet_addr(m_ownAddress.c_str());
     if (::setsockopt(socket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) == 0)
         return true;
     SetLastErrorText(m_multicastGroup + ": " + std::strerror(errno));
@@ -238,7 +244,8 @@ bool CNetChannel::ServerWait(int port, int type, int protocol)
         CloseSocket(m_listen);
         return false;
     }
-    if (type == SOCK_DGRAM && m_multicastSupport && !m_multicastGroup.empty() && !JoinGroup(m_listen)) {
+    if (type == SOCK_DGRAM && m_multicastSupport && !m_multicastGroup.empty()
+        && !JoinGroup(m_listen)) {
         Message("Cannot join multicast group!");
         CloseSocket(m_listen);
         return false;
@@ -257,8 +264,8 @@ bool CNetChannel::ServerWait(int port, int type, int protocol)
         if (ready && type == SOCK_STREAM) {
             sockaddr_in peer {};
             socklen_t len = sizeof peer;
-            const int client = ::accept4(m_listen, reinterpret_cast<sockaddr*>(&peer), &len,
-                SOCK_NONBLOCK | SOCK_CLOEXEC);
+            const int client = ::accept4(
+                m_listen, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (client >= 0) {
                 m_data = client;
                 if (host)

@@ -17,10 +17,10 @@
 namespace ombrel {
 
 namespace {
-    constexpr auto kIdleWait = std::chrono::milliseconds(50);
-    constexpr std::size_t kMaxDatagram = 65536;
-    constexpr std::size_t kStreamTake = 65536;
-    constexpr std::size_t kDatagramsPerCall = 8;
+constexpr auto kIdleWait = std::chrono::milliseconds(50);
+constexpr std::size_t kMaxDatagram = 65536;
+constexpr std::size_t kStreamTake = 65536;
+constexpr std::size_t kDatagramsPerCall = 8;
 } // namespace
 
 void CNetChannel::ReaderLoop()
@@ -138,7 +138,8 @@ bool CNetChannel::WriteChunk(const std::uint8_t* data, std::int32_t length)
             // Part of it went out: pause, then send the rest unless the time is up.
             rest += n;
             left -= static_cast<std::size_t>(n);
-            if (WaitFdOrStop(m_data, POLLOUT, StopFd(), std::chrono::milliseconds(100)) == WaitResult::Stop)
+            if (WaitFdOrStop(m_data, POLLOUT, StopFd(), std::chrono::milliseconds(100))
+                == WaitResult::Stop)
                 return true;
             if (elapsed() > limit) {
                 ReportWriteFailure("Error writing to port (timeout)! Packet is lost!");
@@ -152,13 +153,16 @@ bool CNetChannel::WriteChunk(const std::uint8_t* data, std::int32_t length)
         if (err == EAGAIN || err == EWOULDBLOCK) {
             // The peer does not take data: wait a little (or until there is room) and retry; once
             // the write timeout has passed, the user decides at every further blocked attempt.
-            if (WaitFdOrStop(m_data, POLLOUT, StopFd(), std::chrono::milliseconds(50)) == WaitResult::Stop)
+            if (WaitFdOrStop(m_data, POLLOUT, StopFd(), std::chrono::milliseconds(50))
+                == WaitResult::Stop)
                 return true;
-            if (elapsed() > limit && !AskUserToContinue("Error writing to port (blocking)! Continue?"))
+            if (elapsed() > limit
+                && !AskUserToContinue("Error writing to port (blocking)! Continue?"))
                 return false;
             continue;
         }
-        ReportWriteFailure("Error writing to port (socket error: " + WriteErrorName(WinsockError(err)) + ")!");
+        ReportWriteFailure(
+            "Error writing to port (socket error: " + WriteErrorName(WinsockError(err)) + ")!");
         return false;
     }
 }

@@ -54,28 +54,28 @@ bool EventFd::IsSignalled() const
 }
 
 namespace {
-    int PollFor(pollfd* fds, nfds_t count, std::chrono::microseconds timeout)
-    {
-        for (;;) {
-            int rc;
-            if (timeout.count() < 0) {
-                rc = ::ppoll(fds, count, nullptr, nullptr);
-            } else {
-                const auto us = timeout.count();
-                const timespec ts { static_cast<time_t>(us / 1000000),
-                    static_cast<long>((us % 1000000) * 1000) };
-                rc = ::ppoll(fds, count, &ts, nullptr);
-            }
-            // A signal cuts the wait short; the callers loop on their own deadlines anyway.
-            if (rc < 0 && errno == EINTR)
-                return 0;
-            return rc;
+int PollFor(pollfd* fds, nfds_t count, std::chrono::microseconds timeout)
+{
+    for (;;) {
+        int rc;
+        if (timeout.count() < 0) {
+            rc = ::ppoll(fds, count, nullptr, nullptr);
+        } else {
+            const auto us = timeout.count();
+            const timespec ts { static_cast<time_t>(us / 1000000),
+                static_cast<long>((us % 1000000) * 1000) };
+            rc = ::ppoll(fds, count, &ts, nullptr);
         }
+        // A signal cuts the wait short; the callers loop on their own deadlines anyway.
+        if (rc < 0 && errno == EINTR)
+            return 0;
+        return rc;
     }
+}
 } // namespace
 
-WaitResult WaitFdOrStop(int fd, short events, int stopFd, std::chrono::microseconds timeout,
-    short* revents)
+WaitResult WaitFdOrStop(
+    int fd, short events, int stopFd, std::chrono::microseconds timeout, short* revents)
 {
     pollfd fds[2] = { { stopFd, POLLIN, 0 }, { fd, events, 0 } };
     const int rc = PollFor(fds, 2, timeout);
@@ -101,8 +101,8 @@ bool WaitForStop(int stopFd, std::chrono::microseconds timeout)
 
 std::chrono::microseconds TimeLeft(std::chrono::steady_clock::time_point deadline)
 {
-    const auto left
-        = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+        deadline - std::chrono::steady_clock::now());
     return left.count() > 0 ? left : std::chrono::microseconds(0);
 }
 

@@ -30,8 +30,8 @@ enum class WaitResult { Ready, Stop, Timeout, Failed };
 /// Waits until fd reports one of events (or an error/hang-up), stopFd becomes readable, or the
 /// time runs out; a negative timeout waits without limit. stopFd wins when both are ready.
 /// revents (optional) receives what fd reported.
-WaitResult WaitFdOrStop(int fd, short events, int stopFd, std::chrono::microseconds timeout,
-    short* revents = nullptr);
+WaitResult WaitFdOrStop(
+    int fd, short events, int stopFd, std::chrono::microseconds timeout, short* revents = nullptr);
 
 /// Waits up to timeout for stopFd; true when it is signalled (or cannot be waited for).
 bool WaitForStop(int stopFd, std::chrono::microseconds timeout);

@@ -11,57 +11,62 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace ombrel {
 
 namespace {
-    constexpr std::uint32_t kReceiveBufferSize = 4096;
-    constexpr std::uint32_t kReadSize = 2048;
-    constexpr auto kConnectTimeout = std::chrono::seconds(10);
-    constexpr auto kControlSendTimeout = std::chrono::seconds(2);
-    constexpr int kDroppedConnectionRetries = 5;
+constexpr std::uint32_t kReceiveBufferSize = 4096;
+constexpr std::uint32_t kReadSize = 2048;
+constexpr auto kConnectTimeout = std::chrono::seconds(10);
+constexpr auto kControlSendTimeout = std::chrono::seconds(2);
+constexpr int kDroppedConnectionRetries = 5;
 
-    using Clock = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
-    std::uint8_t Byte(comport::Command c) { return static_cast<std::uint8_t>(c); }
-    std::uint8_t Byte(comport::Control c) { return static_cast<std::uint8_t>(c); }
+std::uint8_t Byte(comport::Command c)
+{
+    return static_cast<std::uint8_t>(c);
+}
+std::uint8_t Byte(comport::Control c)
+{
+    return static_cast<std::uint8_t>(c);
+}
 
-    bool WeOffer(std::uint8_t option)
-    {
-        return option == telnet::kOptionBinary || option == telnet::kOptionSuppressGoAhead
-            || option == telnet::kOptionComPort;
+bool WeOffer(std::uint8_t option)
+{
+    return option == telnet::kOptionBinary || option == telnet::kOptionSuppressGoAhead
+        || option == telnet::kOptionComPort;
+}
+bool WeAccept(std::uint8_t option)
+{
+    return option == telnet::kOptionBinary || option == telnet::kOptionSuppressGoAhead;
+}
+
+const char* ParityName(std::uint32_t value)
+{
+    switch (value) {
+    case 1:
+        return "none";
+    case 2:
+        return "odd";
+    case 3:
+        return "even";
+    case 4:
+        return "mark";
+    case 5:
+        return "space";
+    default:
+        return "unknown";
     }
-    bool WeAccept(std::uint8_t option)
-    {
-        return option == telnet::kOptionBinary || option == telnet::kOptionSuppressGoAhead;
-    }
-
-    const char* ParityName(std::uint32_t value)
-    {
-        switch (value) {
-        case 1:
-            return "none";
-        case 2:
-            return "odd";
-        case 3:
-            return "even";
-        case 4:
-            return "mark";
-        case 5:
-            return "space";
-        default:
-            return "unknown";
-        }
-    }
+}
 } // namespace
 
 CRemoteSerialChannel::CRemoteSerialChannel()
     : CRemoteSerialChannel(ReceivedBlockQueue::Instance())
-{
-}
+{ }
 
 CRemoteSerialChannel::CRemoteSerialChannel(ReceivedBlockQueue& handOffQueue)
     : CChannelBase(handOffQueue, nullptr)
@@ -85,8 +90,8 @@ bool CRemoteSerialChannel::Fail(const std::string& reason)
     return false;
 }
 
-bool CRemoteSerialChannel::Open(const std::string& host, int port, const RemoteLineSettings& line,
-    int writeTimeout)
+bool CRemoteSerialChannel::Open(
+    const std::string& host, int port, const RemoteLineSettings& line, int writeTimeout)
 {
     if (WriterBusyOrRunning())
         return false;
@@ -99,7 +104,8 @@ bool CRemoteSerialChannel::Open(const std::string& host, int port, const RemoteL
     m_peer = host + ":" + std::to_string(port);
     m_protocol = line.protocol;
     m_dtr = line.dtrOnOpen;
-    m_rts = line.rtsOnOpen || comport::FlowControlFromProtocol(line.protocol) == comport::Control::Hardware;
+    m_rts = line.rtsOnOpen
+        || comport::FlowControlFromProtocol(line.protocol) == comport::Control::Hardware;
     ResetConnectionState();
 
     if (host.empty())
@@ -141,7 +147,9 @@ void CRemoteSerialChannel::ResetConnectionState()
     }
     m_decoder = telnet::Decoder({ [this](const std::uint8_t* d, std::size_t n) { OnData(d, n); },
         [this](std::uint8_t verb, std::uint8_t option) { OnNegotiation(verb, option); },
-        [this](std::uint8_t option, const std::string& payload) { OnSubnegotiation(option, payload); } });
+        [this](std::uint8_t option, const std::string& payload) {
+            OnSubnegotiation(option, payload);
+        } });
 }
 
 bool CRemoteSerialChannel::Connect(const std::string& host, int port, Clock::time_point deadline)
@@ -163,7 +171,8 @@ bool CRemoteSerialChannel::Connect(const std::string& host, int port, Clock::tim
         err = errno;
         if (err == EINPROGRESS) {
             pollfd p { m_socket, POLLOUT, 0 };
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(TimeLeft(deadline));
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(TimeLeft(deadline));
             if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
                 return Fail(m_peer + ": Error connecting to port (connection timed out)!");
             socklen_t len = sizeof err;
@@ -215,20 +224,22 @@ bool CRemoteSerialChannel::Negotiate(Clock::time_point deadline)
     }
     int error = 0;
     if (SendAll(offer, deadline, error) != SendResult::Sent)
-        return Fail(m_peer + ": the connection failed while negotiating (" + std::strerror(error) + ")");
+        return Fail(
+            m_peer + ": the connection failed while negotiating (" + std::strerror(error) + ")");
     if (!PumpUntil([this] { return m_comPortAccepted || m_comPortRefused; }, deadline)) {
         if (m_lost.load())
             return Fail(m_peer + ": the server closed the connection while negotiating");
         return Fail(m_peer + ": no answer to the serial port control option (RFC 2217)");
     }
     if (m_comPortRefused)
-        return Fail(m_peer + ": the server refuses serial port control (RFC 2217) \xE2\x80\x94 "
-                             "is it a plain TCP port rather than an RFC 2217 one?");
+        return Fail(m_peer
+            + ": the server refuses serial port control (RFC 2217) \xE2\x80\x94 "
+              "is it a plain TCP port rather than an RFC 2217 one?");
     return true;
 }
 
-bool CRemoteSerialChannel::AwaitAnswer(std::uint8_t command, Clock::time_point deadline,
-    std::uint32_t& value)
+bool CRemoteSerialChannel::AwaitAnswer(
+    std::uint8_t command, Clock::time_point deadline, std::uint32_t& value)
 {
     auto answered = [&] {
         std::lock_guard lock(m_answerMutex);
@@ -276,7 +287,8 @@ bool CRemoteSerialChannel::ApplyLine(const RemoteLineSettings& line, Clock::time
     const auto rts = line.rtsOnOpen ? comport::Control::RtsOn : comport::Control::RtsOff;
     steps.push_back({ comport::Message(Command::SetControl, Byte(dtr)), "DTR", Byte(dtr), false });
     if (flow != comport::Control::Hardware)
-        steps.push_back({ comport::Message(Command::SetControl, Byte(rts)), "RTS", Byte(rts), false });
+        steps.push_back(
+            { comport::Message(Command::SetControl, Byte(rts)), "RTS", Byte(rts), false });
 
     for (const Step& step : steps) {
         const auto command = static_cast<std::uint8_t>(step.payload[0]);
@@ -291,15 +303,18 @@ bool CRemoteSerialChannel::ApplyLine(const RemoteLineSettings& line, Clock::time
         std::uint32_t answer = 0;
         if (!AwaitAnswer(command, deadline, answer)) {
             if (m_lost.load())
-                return Fail(m_peer + ": the server closed the connection while setting " + step.what);
+                return Fail(
+                    m_peer + ": the server closed the connection while setting " + step.what);
             return Fail(m_peer + ": the server did not answer when setting " + step.what);
         }
         if (answer != step.wanted) {
             std::string text = m_peer + ": the server did not take " + step.what + " ";
             if (command == Byte(Command::SetParity))
-                text += std::string("(") + ParityName(step.wanted) + "; it reports " + ParityName(answer) + ")";
+                text += std::string("(") + ParityName(step.wanted) + "; it reports "
+                    + ParityName(answer) + ")";
             else
-                text += "(" + std::to_string(step.wanted) + "; it reports " + std::to_string(answer) + ")";
+                text += "(" + std::to_string(step.wanted) + "; it reports " + std::to_string(answer)
+                    + ")";
             return Fail(text);
         }
     }
@@ -397,8 +412,8 @@ void CRemoteSerialChannel::OnSubnegotiation(std::uint8_t option, const std::stri
     }
 }
 
-CRemoteSerialChannel::SendResult CRemoteSerialChannel::SendAll(std::string_view bytes,
-    Clock::time_point deadline, int& error)
+CRemoteSerialChannel::SendResult CRemoteSerialChannel::SendAll(
+    std::string_view bytes, Clock::time_point deadline, int& error)
 {
     std::lock_guard lock(m_sendMutex);
     const int stopFd = StopFd();
@@ -421,7 +436,8 @@ CRemoteSerialChannel::SendResult CRemoteSerialChannel::SendAll(std::string_view 
         if (Clock::now() >= deadline)
             return SendResult::TimedOut;
         const WaitResult woke = WaitFdOrStop(m_socket, POLLOUT, stopFd,
-            std::min<std::chrono::microseconds>(TimeLeft(deadline), std::chrono::milliseconds(100)));
+            std::min<std::chrono::microseconds>(
+                TimeLeft(deadline), std::chrono::milliseconds(100)));
         if (woke == WaitResult::Stop)
             return SendResult::Stopped;
     }
@@ -447,8 +463,8 @@ ModemLineState CRemoteSerialChannel::ReadModemLines()
     return state;
 }
 
-bool CRemoteSerialChannel::SwitchLine(bool& line, bool usedByFlow, comport::Control on,
-    comport::Control off, bool wanted)
+bool CRemoteSerialChannel::SwitchLine(
+    bool& line, bool usedByFlow, comport::Control on, comport::Control off, bool wanted)
 {
     if (!IsOpen() || usedByFlow
         || !SendComPort(comport::Message(comport::Command::SetControl, Byte(wanted ? on : off))))
@@ -459,21 +475,22 @@ bool CRemoteSerialChannel::SwitchLine(bool& line, bool usedByFlow, comport::Cont
 
 bool CRemoteSerialChannel::SetDtr(bool on)
 {
-    return SwitchLine(m_dtr, DtrUsedByFlowControl(), comport::Control::DtrOn,
-        comport::Control::DtrOff, on);
+    return SwitchLine(
+        m_dtr, DtrUsedByFlowControl(), comport::Control::DtrOn, comport::Control::DtrOff, on);
 }
 
 bool CRemoteSerialChannel::SetRts(bool on)
 {
-    return SwitchLine(m_rts, RtsUsedByFlowControl(), comport::Control::RtsOn,
-        comport::Control::RtsOff, on);
+    return SwitchLine(
+        m_rts, RtsUsedByFlowControl(), comport::Control::RtsOn, comport::Control::RtsOff, on);
 }
 
 bool CRemoteSerialChannel::SendBreak(int ms)
 {
     if (!IsOpen() || !IsReaderRunning())
         return false;
-    if (!SendComPort(comport::Message(comport::Command::SetControl, Byte(comport::Control::BreakOn))))
+    if (!SendComPort(
+            comport::Message(comport::Command::SetControl, Byte(comport::Control::BreakOn))))
         return false;
     const auto ends = Clock::now() + std::chrono::milliseconds(ms > 0 ? ms : 250);
     m_breakEndsAt.store(ends.time_since_epoch().count());
@@ -483,8 +500,8 @@ bool CRemoteSerialChannel::SendBreak(int ms)
 bool CRemoteSerialChannel::Purge()
 {
     return IsOpen()
-        && SendComPort(comport::Message(comport::Command::PurgeData,
-            static_cast<std::uint8_t>(comport::Purge::Both)));
+        && SendComPort(comport::Message(
+            comport::Command::PurgeData, static_cast<std::uint8_t>(comport::Purge::Both)));
 }
 
 void CRemoteSerialChannel::ReaderLoop()
@@ -506,7 +523,8 @@ void CRemoteSerialChannel::ReaderLoop()
             const auto left = TimeLeft(Clock::time_point(Clock::duration(breakEnds)));
             if (left.count() == 0) {
                 m_breakEndsAt.store(0);
-                SendComPort(comport::Message(comport::Command::SetControl, Byte(comport::Control::BreakOff)));
+                SendComPort(comport::Message(
+                    comport::Command::SetControl, Byte(comport::Control::BreakOff)));
                 continue;
             }
             wait = std::min(wait, left);
@@ -531,8 +549,8 @@ void CRemoteSerialChannel::ReaderLoop()
         // The server closed the connection or it failed: nothing more will come on this socket.
         m_lost.store(true);
         DebugOutput("ReadFile: " + m_peer + " closed the connection\n");
-        ReportConnectionLost(n == 0 ? "Connection closed by " + m_peer
-                                    : m_peer + ": " + std::strerror(errno));
+        ReportConnectionLost(
+            n == 0 ? "Connection closed by " + m_peer : m_peer + ": " + std::strerror(errno));
     }
 }
 
@@ -548,8 +566,8 @@ bool CRemoteSerialChannel::WriteChunk(const std::uint8_t* data, std::int32_t len
         if (WaitForStop(StopFd(), std::chrono::milliseconds(20)))
             return true;
     }
-    const std::string escaped
-        = telnet::EscapeData({ reinterpret_cast<const char*>(data), static_cast<std::size_t>(length) });
+    const std::string escaped = telnet::EscapeData(
+        { reinterpret_cast<const char*>(data), static_cast<std::size_t>(length) });
     int error = 0;
     switch (SendAll(escaped, deadline, error)) {
     case SendResult::Sent:
@@ -561,7 +579,8 @@ bool CRemoteSerialChannel::WriteChunk(const std::uint8_t* data, std::int32_t len
     case SendResult::Failed:
         break;
     }
-    ReportWriteFailure("Error writing to port (socket error: " + WriteErrorName(WinsockError(error)) + ")!");
+    ReportWriteFailure(
+        "Error writing to port (socket error: " + WriteErrorName(WinsockError(error)) + ")!");
     return false;
 }
 

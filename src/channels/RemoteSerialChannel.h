@@ -21,7 +21,7 @@ namespace ombrel {
 /// The line settings of a remote serial port, in the numbers of the connection set.
 struct RemoteLineSettings {
     int baudRate = 9600;
-    int parity = 0;   ///< 1 even, 2 odd, else none
+    int parity = 0; ///< 1 even, 2 odd, else none
     int dataBits = 8; ///< 5..8
     int stopBits = 1; ///< 1 or 2
     int protocol = 0; ///< 0 none, 1 XOn/XOff, 2 RTS/CTS + DSR, 3 RTS/CTS, 4 DSR
@@ -65,7 +65,10 @@ public:
     bool SetRts(bool on) override;
     bool SendBreak(int ms) override;
     [[nodiscard]] bool DtrUsedByFlowControl() const override { return m_protocol == 4; }
-    [[nodiscard]] bool RtsUsedByFlowControl() const override { return m_protocol == 2 || m_protocol == 3; }
+    [[nodiscard]] bool RtsUsedByFlowControl() const override
+    {
+        return m_protocol == 2 || m_protocol == 3;
+    }
     /// Asks the server to drop what its buffers hold.
     bool Purge();
 
@@ -91,12 +94,13 @@ private:
     /// Reads and decodes the socket on the calling thread (Open only) until ready() or deadline.
     template <typename Ready>
     bool PumpUntil(Ready ready, std::chrono::steady_clock::time_point deadline);
-    bool AwaitAnswer(std::uint8_t command, std::chrono::steady_clock::time_point deadline,
-        std::uint32_t& value);
+    bool AwaitAnswer(
+        std::uint8_t command, std::chrono::steady_clock::time_point deadline, std::uint32_t& value);
     bool SendComPort(const std::string& payload);
-    bool SwitchLine(bool& line, bool usedByFlow, comport::Control on, comport::Control off, bool wanted);
-    SendResult SendAll(std::string_view bytes, std::chrono::steady_clock::time_point deadline,
-        int& error);
+    bool SwitchLine(
+        bool& line, bool usedByFlow, comport::Control on, comport::Control off, bool wanted);
+    SendResult SendAll(
+        std::string_view bytes, std::chrono::steady_clock::time_point deadline, int& error);
 
     void OnData(const std::uint8_t* data, std::size_t n);
     void OnNegotiation(std::uint8_t verb, std::uint8_t option);
@@ -118,9 +122,9 @@ private:
     std::mutex m_answerMutex;
     std::map<std::uint8_t, std::uint32_t> m_answers;
 
-    bool m_running = false;          // threads started: data goes to StoreReceived
-    std::string m_early;             // data that came during Open, handed on when the reader starts
-    std::mutex m_sendMutex;          // one message or chunk at a time on the socket
+    bool m_running = false; // threads started: data goes to StoreReceived
+    std::string m_early; // data that came during Open, handed on when the reader starts
+    std::mutex m_sendMutex; // one message or chunk at a time on the socket
     int m_protocol = 0;
     bool m_dtr = false;
     bool m_rts = false;

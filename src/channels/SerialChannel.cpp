@@ -23,30 +23,29 @@
 namespace ombrel {
 
 namespace {
-    constexpr std::uint32_t kReceiveBufferSize = 512;
-    constexpr std::uint32_t kReadSize = 64;
-    constexpr auto kQuietTime = std::chrono::milliseconds(1);
+constexpr std::uint32_t kReceiveBufferSize = 512;
+constexpr std::uint32_t kReadSize = 64;
+constexpr auto kQuietTime = std::chrono::milliseconds(1);
 
-    bool NoModemLines(int err)
-    {
-        return err == ENOTTY || err == EINVAL;
-    }
+bool NoModemLines(int err)
+{
+    return err == ENOTTY || err == EINVAL;
+}
 
-    std::string OpenReason(const std::string& path, int err)
-    {
-        std::string text = path + ": " + std::strerror(err);
-        if (err == EACCES)
-            text += " \xE2\x80\x94 is the user in the dialout group?";
-        else if (err == EBUSY || err == EWOULDBLOCK)
-            text += " \xE2\x80\x94 the port is in use by another program";
-        return text;
-    }
+std::string OpenReason(const std::string& path, int err)
+{
+    std::string text = path + ": " + std::strerror(err);
+    if (err == EACCES)
+        text += " \xE2\x80\x94 is the user in the dialout group?";
+    else if (err == EBUSY || err == EWOULDBLOCK)
+        text += " \xE2\x80\x94 the port is in use by another program";
+    return text;
+}
 } // namespace
 
 CSerialChannel::CSerialChannel()
     : CSerialChannel(ReceivedBlockQueue::Instance())
-{
-}
+{ }
 
 CSerialChannel::CSerialChannel(ReceivedBlockQueue& handOffQueue)
     : CChannelBase(handOffQueue, nullptr)
@@ -136,12 +135,13 @@ bool CSerialChannel::LockDevice()
     return FailOpen("Open: Bad filehandle\n", m_devicePath + ": " + owner);
 }
 
-bool CSerialChannel::ApplyLineSettings(int baudRate, char parity, int dataBits, int stopBits,
-    int protocol)
+bool CSerialChannel::ApplyLineSettings(
+    int baudRate, char parity, int dataBits, int stopBits, int protocol)
 {
     termios current {};
     ::tcgetattr(m_fd, &current);
-    const auto settings = BuildSerialLineSettings(current, baudRate, parity, dataBits, stopBits, protocol);
+    const auto settings
+        = BuildSerialLineSettings(current, baudRate, parity, dataBits, stopBits, protocol);
     if (!settings)
         return FailOpen("Open: BuildCommDCB failed\n",
             m_devicePath + ": unsupported line settings (baud " + std::to_string(baudRate) + ", "
@@ -328,8 +328,9 @@ bool CSerialChannel::WaitForDsr(std::chrono::steady_clock::time_point deadline, 
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
         // Linux has no DSR output flow control: the line is sampled while the chunk waits.
-        if (WaitForStop(StopFd(), std::min<std::chrono::microseconds>(TimeLeft(deadline),
-                                       std::chrono::milliseconds(10)))) {
+        if (WaitForStop(StopFd(),
+                std::min<std::chrono::microseconds>(
+                    TimeLeft(deadline), std::chrono::milliseconds(10)))) {
             stopped = true;
             return true;
         }

@@ -16,94 +16,95 @@
 namespace ombrel {
 
 namespace {
-    bool IsAllDigits(std::string_view s)
-    {
-        return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-    }
+bool IsAllDigits(std::string_view s)
+{
+    return !s.empty()
+        && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
-    bool StartsWithNoCase(std::string_view s, std::string_view prefix)
-    {
-        return s.size() >= prefix.size() && AsciiEqualNoCase(s.substr(0, prefix.size()), prefix);
-    }
+bool StartsWithNoCase(std::string_view s, std::string_view prefix)
+{
+    return s.size() >= prefix.size() && AsciiEqualNoCase(s.substr(0, prefix.size()), prefix);
+}
 
-    // "ttyUSB10" after "ttyUSB2": compare the text before the trailing number, then the number.
-    bool NaturalLess(const std::string& a, const std::string& b)
-    {
-        auto split = [](const std::string& s) {
-            std::size_t i = s.size();
-            while (i > 0 && s[i - 1] >= '0' && s[i - 1] <= '9')
-                --i;
-            const std::string digits = s.substr(i);
-            const std::size_t significant = digits.find_first_not_of('0');
-            return std::make_pair(s.substr(0, i),
-                significant == std::string::npos ? std::string() : digits.substr(significant));
-        };
-        const auto [pa, na] = split(a);
-        const auto [pb, nb] = split(b);
-        if (pa != pb)
-            return pa < pb;
-        if (na.size() != nb.size())
-            return na.size() < nb.size();
-        if (na != nb)
-            return na < nb;
-        return a < b;
-    }
+// "ttyUSB10" after "ttyUSB2": compare the text before the trailing number, then the number.
+bool NaturalLess(const std::string& a, const std::string& b)
+{
+    auto split = [](const std::string& s) {
+        std::size_t i = s.size();
+        while (i > 0 && s[i - 1] >= '0' && s[i - 1] <= '9')
+            --i;
+        const std::string digits = s.substr(i);
+        const std::size_t significant = digits.find_first_not_of('0');
+        return std::make_pair(s.substr(0, i),
+            significant == std::string::npos ? std::string() : digits.substr(significant));
+    };
+    const auto [pa, na] = split(a);
+    const auto [pb, nb] = split(b);
+    if (pa != pb)
+        return pa < pb;
+    if (na.size() != nb.size())
+        return na.size() < nb.size();
+    if (na != nb)
+        return na < nb;
+    return a < b;
+}
 
-    std::string ReadLine(const std::filesystem::path& file)
-    {
-        std::ifstream in(file);
-        std::string line;
-        std::getline(in, line);
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
-            line.pop_back();
-        return line;
-    }
+std::string ReadLine(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+        line.pop_back();
+    return line;
+}
 
-    int KindRank(const std::string& kernelName)
-    {
-        for (const auto& [prefix, rank] :
-            { std::pair { "ttyS", 0 }, { "ttyUSB", 1 }, { "ttyACM", 2 } }) {
-            const std::string_view p(prefix);
-            if (kernelName.size() > p.size() && kernelName.compare(0, p.size(), p) == 0
-                && IsAllDigits(std::string_view(kernelName).substr(p.size())))
-                return rank;
+int KindRank(const std::string& kernelName)
+{
+    for (const auto& [prefix, rank] :
+        { std::pair { "ttyS", 0 }, { "ttyUSB", 1 }, { "ttyACM", 2 } }) {
+        const std::string_view p(prefix);
+        if (kernelName.size() > p.size() && kernelName.compare(0, p.size(), p) == 0
+            && IsAllDigits(std::string_view(kernelName).substr(p.size())))
+            return rank;
+    }
+    return 3;
+}
+
+/// An 8250 port the kernel set up without hardware behind it. The serial core shows the port
+/// type in sysfs; where it does not, the device is asked (TIOCGSERIAL).
+bool IsGhostPort(const std::filesystem::path& classDir, const std::string& devicePath)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(classDir / "type", ec))
+        return ReadLine(classDir / "type") == "0";
+    if (classDir.filename().string().rfind("ttyS", 0) != 0)
+        return false;
+    const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    serial_struct info {};
+    const bool ghost = ::ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type == PORT_UNKNOWN;
+    ::close(fd);
+    return ghost;
+}
+
+/// Product and serial number of the USB device the tty belongs to, found by walking up from
+/// the tty's device to the directory that has the USB ids.
+void ReadUsbStrings(const std::filesystem::path& deviceLink, SerialPortInfo& info)
+{
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::canonical(deviceLink, ec);
+    for (int depth = 0; !ec && depth < 6 && dir.has_relative_path();
+         ++depth, dir = dir.parent_path()) {
+        if (std::filesystem::exists(dir / "idVendor", ec)) {
+            info.product = ReadLine(dir / "product");
+            info.serialNumber = ReadLine(dir / "serial");
+            return;
         }
-        return 3;
     }
-
-    /// An 8250 port the kernel set up without hardware behind it. The serial core shows the port
-    /// type in sysfs; where it does not, the device is asked (TIOCGSERIAL).
-    bool IsGhostPort(const std::filesystem::path& classDir, const std::string& devicePath)
-    {
-        std::error_code ec;
-        if (std::filesystem::exists(classDir / "type", ec))
-            return ReadLine(classDir / "type") == "0";
-        if (classDir.filename().string().rfind("ttyS", 0) != 0)
-            return false;
-        const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        serial_struct info {};
-        const bool ghost = ::ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type == PORT_UNKNOWN;
-        ::close(fd);
-        return ghost;
-    }
-
-    /// Product and serial number of the USB device the tty belongs to, found by walking up from
-    /// the tty's device to the directory that has the USB ids.
-    void ReadUsbStrings(const std::filesystem::path& deviceLink, SerialPortInfo& info)
-    {
-        std::error_code ec;
-        std::filesystem::path dir = std::filesystem::canonical(deviceLink, ec);
-        for (int depth = 0; !ec && depth < 6 && dir.has_relative_path();
-             ++depth, dir = dir.parent_path()) {
-            if (std::filesystem::exists(dir / "idVendor", ec)) {
-                info.product = ReadLine(dir / "product");
-                info.serialNumber = ReadLine(dir / "serial");
-                return;
-            }
-        }
-    }
+}
 } // namespace
 
 std::string SerialPortInfo::EntryName() const

@@ -30,8 +30,7 @@ std::string Subnegotiation(std::uint8_t option, std::string_view payload)
 
 Decoder::Decoder(Handlers handlers)
     : m_handlers(std::move(handlers))
-{
-}
+{ }
 
 void Decoder::FlushData()
 {

@@ -11,7 +11,7 @@ namespace ombrel {
 
 bool SetCustomBaudRate(int fd, unsigned baud)
 {
-    struct termios2 t {};
+    struct termios2 t { };
     if (ioctl(fd, TCGETS2, &t) != 0)
         return false;
     t.c_cflag &= ~(CBAUD | (CBAUD << IBSHIFT));
@@ -23,7 +23,7 @@ bool SetCustomBaudRate(int fd, unsigned baud)
 
 bool GetLineBaudRates(int fd, unsigned& inputBaud, unsigned& outputBaud)
 {
-    struct termios2 t {};
+    struct termios2 t { };
     if (ioctl(fd, TCGETS2, &t) != 0)
         return false;
     inputBaud = t.c_ispeed;

@@ -14,14 +14,13 @@
 namespace ombrel {
 
 namespace {
-    constexpr std::uint32_t kReceiveBufferSize = 512;
-    constexpr std::uint32_t kReadSize = 256;
+constexpr std::uint32_t kReceiveBufferSize = 512;
+constexpr std::uint32_t kReadSize = 256;
 } // namespace
 
 CUsbChannel::CUsbChannel()
     : CUsbChannel(ReceivedBlockQueue::Instance())
-{
-}
+{ }
 
 CUsbChannel::CUsbChannel(ReceivedBlockQueue& handOffQueue)
     : CChannelBase(handOffQueue, &handOffQueue)
@@ -77,7 +76,8 @@ void CUsbChannel::ReaderLoop()
     bool failing = false;
     for (;;) {
         short revents = 0;
-        const WaitResult woke = WaitFdOrStop(m_fd, POLLIN, StopFd(), std::chrono::milliseconds(250), &revents);
+        const WaitResult woke
+            = WaitFdOrStop(m_fd, POLLIN, StopFd(), std::chrono::milliseconds(250), &revents);
         if (woke == WaitResult::Stop || woke == WaitResult::Failed)
             break;
         if (woke == WaitResult::Timeout)

@@ -8,41 +8,41 @@
 namespace ombrel {
 
 namespace {
-    namespace fs = std::filesystem;
+namespace fs = std::filesystem;
 
-    // Device texts come from the device itself: keep them to one line of bounded length.
-    constexpr std::size_t kMaxText = 255;
+// Device texts come from the device itself: keep them to one line of bounded length.
+constexpr std::size_t kMaxText = 255;
 
-    std::string ReadLineOf(const fs::path& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::string line;
-        if (!in || !std::getline(in, line))
-            return {};
-        const auto notBlank = [](unsigned char c) { return c > ' '; };
-        const auto first = std::find_if(line.begin(), line.end(), notBlank);
-        const auto last = std::find_if(line.rbegin(), line.rend(), notBlank).base();
-        if (first >= last)
-            return {};
-        std::string text(first, last);
-        if (text.size() > kMaxText)
-            text.resize(kMaxText);
-        return text;
-    }
+std::string ReadLineOf(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line))
+        return {};
+    const auto notBlank = [](unsigned char c) { return c > ' '; };
+    const auto first = std::find_if(line.begin(), line.end(), notBlank);
+    const auto last = std::find_if(line.rbegin(), line.rend(), notBlank).base();
+    if (first >= last)
+        return {};
+    std::string text(first, last);
+    if (text.size() > kMaxText)
+        text.resize(kMaxText);
+    return text;
+}
 
-    bool LpNumber(const std::string& name, unsigned long& number)
-    {
-        if (name.size() < 3 || name.size() > 12 || name.compare(0, 2, "lp") != 0)
-            return false;
-        if (!std::all_of(name.begin() + 2, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return false;
-        number = std::stoul(name.substr(2));
-        return true;
-    }
+bool LpNumber(const std::string& name, unsigned long& number)
+{
+    if (name.size() < 3 || name.size() > 12 || name.compare(0, 2, "lp") != 0)
+        return false;
+    if (!std::all_of(name.begin() + 2, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    number = std::stoul(name.substr(2));
+    return true;
+}
 } // namespace
 
-void EnumerateUsbDevices(std::vector<std::string>& paths, std::vector<std::string>& names,
-    const UsbDeviceRoots& roots)
+void EnumerateUsbDevices(
+    std::vector<std::string>& paths, std::vector<std::string>& names, const UsbDeviceRoots& roots)
 {
     paths.assign(1, kUsbPlaceholderPath);
     names.assign(1, kUsbPlaceholderName);

@@ -13,7 +13,7 @@ inline constexpr const char* kUsbPlaceholderName = "---";
 /// Where the printer-class devices are looked up; tests point both at a fake tree.
 struct UsbDeviceRoots {
     std::string sysfs = "/sys"; ///< holds class/usbmisc/lp*
-    std::string dev = "/dev";   ///< holds usb/lp*
+    std::string dev = "/dev"; ///< holds usb/lp*
 };
 
 /// Fills two lists of equal length: entry 0 is the placeholder ("\\?\usb", "---"), then one entry

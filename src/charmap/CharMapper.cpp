@@ -155,9 +155,8 @@ bool CharMapper::BuildLocalExpansions(std::string_view prefix, LocalExpansions& 
     replacement.append(prefix);
     for (const char ch : replacement) {
         const auto d = static_cast<unsigned char>(ch);
-        AppendCapped(local['\n'], d > '\n' ? std::string_view(m_expansion[d])
-                                           : std::string_view(&ch, 1),
-            truncated);
+        AppendCapped(local['\n'],
+            d > '\n' ? std::string_view(m_expansion[d]) : std::string_view(&ch, 1), truncated);
     }
     for (std::size_t c = '\n' - 1; c >= 1; --c) {
         if (!m_reachesLf.test(c))
@@ -208,7 +207,8 @@ bool ApplyCharMappingByPasses(std::string& text, bool sendDirection,
     if (sendDirection) {
         for (std::size_t i = 1; i < CharTextTable::kSlots; ++i) {
             const auto value = static_cast<char>(i);
-            ReplaceAll(text, table.Text(static_cast<unsigned char>(i)), std::string_view(&value, 1));
+            ReplaceAll(
+                text, table.Text(static_cast<unsigned char>(i)), std::string_view(&value, 1));
         }
         return false;
     }
@@ -225,7 +225,8 @@ bool ApplyCharMappingByPasses(std::string& text, bool sendDirection,
             replacement.append(*timestampPrefix);
             ReplaceAll(text, "\n", replacement);
         } else if (table.IsMapped(static_cast<unsigned char>(i))) {
-            ReplaceAll(text, std::string_view(&value, 1), table.Text(static_cast<unsigned char>(i)));
+            ReplaceAll(
+                text, std::string_view(&value, 1), table.Text(static_cast<unsigned char>(i)));
         }
     }
     return timestamps && FinishTimestamped(text, endedWithLf, table);

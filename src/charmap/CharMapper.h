@@ -30,7 +30,9 @@ class CharMapper {
 public:
     static constexpr std::size_t kMaxExpansion = 4096;
 
-    CharMapper() : CharMapper(CharTextTable {}) { }
+    CharMapper()
+        : CharMapper(CharTextTable {})
+    { }
     explicit CharMapper(const CharTextTable& table);
 
     const CharTextTable& Table() const { return m_table; }

@@ -14,7 +14,10 @@ int HexDigit(char ch)
     return -1;
 }
 
-bool IsBlank(char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
+bool IsBlank(char ch)
+{
+    return ch == ' ' || (ch >= '\t' && ch <= '\r');
+}
 } // namespace
 
 std::optional<unsigned char> ParseHexCode(std::string_view text)

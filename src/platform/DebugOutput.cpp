@@ -6,16 +6,16 @@
 namespace ombrel {
 
 namespace {
-    std::mutex& SinkMutex()
-    {
-        static std::mutex mutex;
-        return mutex;
-    }
-    DebugSink& Sink()
-    {
-        static DebugSink sink;
-        return sink;
-    }
+std::mutex& SinkMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+DebugSink& Sink()
+{
+    static DebugSink sink;
+    return sink;
+}
 } // namespace
 
 void DebugOutput(std::string_view text)

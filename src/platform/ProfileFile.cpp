@@ -12,7 +12,7 @@ namespace ombrel {
 
 struct ProfileFile::Snapshot {
     bool exists = false;
-    struct stat status {};
+    struct stat status { };
     std::string text; ///< empty when the file is missing or unreadable (reads give defaults)
     ProfileText parsed { std::string_view() };
 
@@ -20,14 +20,15 @@ struct ProfileFile::Snapshot {
     {
         return exists && s.st_dev == status.st_dev && s.st_ino == status.st_ino
             && s.st_size == status.st_size && s.st_mtim.tv_sec == status.st_mtim.tv_sec
-            && s.st_mtim.tv_nsec == status.st_mtim.tv_nsec && s.st_ctim.tv_sec == status.st_ctim.tv_sec
+            && s.st_mtim.tv_nsec == status.st_mtim.tv_nsec
+            && s.st_ctim.tv_sec == status.st_ctim.tv_sec
             && s.st_ctim.tv_nsec == status.st_ctim.tv_nsec;
     }
 };
 
 const ProfileFile::Snapshot& ProfileFile::Current() const
 {
-    struct stat s {};
+    struct stat s { };
     const bool exists = ::stat(m_path.c_str(), &s) == 0;
     if (m_snapshot && exists && m_snapshot->SameFile(s))
         return *m_snapshot;

@@ -14,8 +14,8 @@ class IUserPrompt {
 public:
     virtual ~IUserPrompt() = default;
     /// An empty caption means the application's title.
-    virtual MsgResult MessageBox(const QString& text, const QString& caption, MsgButtons buttons,
-        MsgIcon icon)
+    virtual MsgResult MessageBox(
+        const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon)
         = 0;
     /// MessageBeep / the simple beep before an error message.
     virtual void Beep() = 0;

@@ -170,8 +170,8 @@ private:
             error = ScriptError();
             error.description = m_watchdog.WasInterrupted()
                 ? std::string("Script interrupted: the program is ending")
-                : "Script interrupted: it ran longer than " + std::to_string(m_watchdog.Limit().count())
-                    + " ms";
+                : "Script interrupted: it ran longer than "
+                    + std::to_string(m_watchdog.Limit().count()) + " ms";
             error.source = "JavaScript runtime error";
             error.scode = kAborted;
         }

@@ -89,7 +89,10 @@ public:
         ScriptValue& result, ScriptError& error)
         = 0;
     /// Writes a property; false when the object has no such property.
-    virtual bool SetProperty(std::string_view /*name*/, const ScriptValue& /*value*/) { return false; }
+    virtual bool SetProperty(std::string_view /*name*/, const ScriptValue& /*value*/)
+    {
+        return false;
+    }
     /// The method names, for engines that must create global functions for a named item added
     /// with global members ahead of time (JavaScript). Empty when not known.
     virtual std::vector<std::string> MethodNames() const { return {}; }
@@ -114,8 +117,8 @@ public:
 
     /// Makes `object` reachable as `name`; with `globalMembers` its methods are also callable as
     /// global functions. Call before ParseScriptText.
-    virtual void AddNamedItem(const std::string& name, std::shared_ptr<IScriptObject> object,
-        bool globalMembers)
+    virtual void AddNamedItem(
+        const std::string& name, std::shared_ptr<IScriptObject> object, bool globalMembers)
         = 0;
 
     /// Parses `code` and runs its global code. False (after reporting to the sink) on a syntax
@@ -128,8 +131,8 @@ public:
 
     /// Calls the handler of `event` with `args`; a missing handler does nothing and returns true.
     /// False (after reporting to the sink) when the handler raised an error.
-    virtual bool FireEvent(std::string_view item, std::string_view event,
-        const std::vector<ScriptValue>& args)
+    virtual bool FireEvent(
+        std::string_view item, std::string_view event, const std::vector<ScriptValue>& args)
         = 0;
 
     /// Releases the script: no handler runs after this.

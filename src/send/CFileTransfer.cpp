@@ -24,7 +24,10 @@ namespace {
 /// The channel's chunk size: a file of n bytes goes out as chunks of 255 bytes from its front.
 constexpr std::size_t kChunk = 255;
 
-QString Tr(const char* text) { return QCoreApplication::translate("CFileTransfer", text); }
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("CFileTransfer", text);
+}
 
 // The whole file, or false when it cannot be opened, is empty, is too large for the 32-bit
 // sizes of the transfer, or does not read completely.
@@ -33,8 +36,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 1 && st.st_size <= INT32_MAX;
+    struct stat st { };
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 1
+        && st.st_size <= INT32_MAX;
     if (ok) {
         const auto size = static_cast<std::size_t>(st.st_size);
         bytes.reserve(size);
@@ -70,21 +74,25 @@ std::string BaseName(const std::string& path)
 
 } // namespace
 
-CFileTransfer::CFileTransfer(ISendHost& host, CInputLine& input, ITransferUi& ui, IUserPrompt& prompt)
+CFileTransfer::CFileTransfer(
+    ISendHost& host, CInputLine& input, ITransferUi& ui, IUserPrompt& prompt)
     : m_host(host)
     , m_input(input)
     , m_ui(ui)
     , m_prompt(prompt)
     , m_receiver(ui)
-{
-}
+{ }
 
-std::string CFileTransfer::FormatTransferHeader(std::string_view name, std::uint32_t size, std::uint32_t crc)
+std::string CFileTransfer::FormatTransferHeader(
+    std::string_view name, std::uint32_t size, std::uint32_t crc)
 {
     return "#T=" + std::string(name) + "," + std::to_string(size) + "," + std::to_string(crc) + "*";
 }
 
-std::string CFileTransfer::FormatRequest(std::string_view name) { return "#G=" + std::string(name) + "*"; }
+std::string CFileTransfer::FormatRequest(std::string_view name)
+{
+    return "#G=" + std::string(name) + "*";
+}
 
 void CFileTransfer::OnSendFile()
 {
@@ -198,7 +206,8 @@ void CFileTransfer::OnPrinterReceiveFile()
     if (!name)
         return;
     const std::size_t backslash = name->find_last_of('\\');
-    const std::string proposal = backslash == std::string::npos ? *name : name->substr(backslash + 1);
+    const std::string proposal
+        = backslash == std::string::npos ? *name : name->substr(backslash + 1);
     const auto target = m_ui.AskSaveFileName(Tr("Receive file..."), Tr("All Files (*)"), proposal);
     if (!target)
         return;

@@ -52,7 +52,8 @@ public:
     const CPrinterReceiver& Receiver() const { return m_receiver; }
 
     /// "#T=%s,%u,%u*" and "#G=%s*".
-    static std::string FormatTransferHeader(std::string_view name, std::uint32_t size, std::uint32_t crc);
+    static std::string FormatTransferHeader(
+        std::string_view name, std::uint32_t size, std::uint32_t crc);
     static std::string FormatRequest(std::string_view name);
 
 private:

@@ -11,8 +11,7 @@ CHotkeys::CHotkeys(ISendHost& host, CInputLine& input, std::string settingsPath)
     : m_host(host)
     , m_input(input)
     , m_settingsPath(std::move(settingsPath))
-{
-}
+{ }
 
 HotkeyConfig CHotkeys::ReadHotkey(int i) const
 {
@@ -27,7 +26,8 @@ HotkeyConfig CHotkeys::ReadHotkey(int i) const
 std::string CHotkeys::Caption(int i) const
 {
     const ProfileFile ini(m_settingsPath);
-    return "F" + std::to_string(i + 1) + ": " + ini.GetString(HotkeySection, Key("HotKeyText", i), "", 255);
+    return "F" + std::to_string(i + 1) + ": "
+        + ini.GetString(HotkeySection, Key("HotKeyText", i), "", 255);
 }
 
 void CHotkeys::SendHotkey(int i)
@@ -79,7 +79,8 @@ void CHotkeys::LoadHotkeySettings()
 {
     const ProfileFile ini(m_settingsPath);
     for (int i = 0; i < HotkeyCount; ++i)
-        m_receiveTexts[static_cast<std::size_t>(i)] = ini.GetString(HotkeySection, Key("HotKeyReceiveText", i), "");
+        m_receiveTexts[static_cast<std::size_t>(i)]
+            = ini.GetString(HotkeySection, Key("HotKeyReceiveText", i), "");
     BuildAutoReplyPatterns();
     m_matcher.SetMask(static_cast<std::uint32_t>(ini.GetInt(HotkeySection, "AutoReply", 0)));
 }

@@ -43,7 +43,10 @@ public:
 
     CHotkeys(ISendHost& host, CInputLine& input, std::string settingsPath);
 
-    void SetFunctionKeyHook(std::function<void(int keyNumber)> hook) { m_functionKey = std::move(hook); }
+    void SetFunctionKeyHook(std::function<void(int keyNumber)> hook)
+    {
+        m_functionKey = std::move(hook);
+    }
     void SetConfigHook(std::function<void()> hook) { m_config = std::move(hook); }
 
     /// Sends hotkey i (0..11). Its texts are read from the settings file at every press.
@@ -65,12 +68,21 @@ public:
 
     std::uint32_t AutoReplyMask() const { return m_matcher.Mask(); }
     void SetAutoReplyMask(std::uint32_t mask) { m_matcher.SetMask(mask); }
-    const std::string& ReceiveText(int i) const { return m_receiveTexts[static_cast<std::size_t>(i)]; }
-    void SetReceiveText(int i, std::string text) { m_receiveTexts[static_cast<std::size_t>(i)] = std::move(text); }
+    const std::string& ReceiveText(int i) const
+    {
+        return m_receiveTexts[static_cast<std::size_t>(i)];
+    }
+    void SetReceiveText(int i, std::string text)
+    {
+        m_receiveTexts[static_cast<std::size_t>(i)] = std::move(text);
+    }
     const CAutoReplyMatcher& Matcher() const { return m_matcher; }
     const std::string& SettingsPath() const { return m_settingsPath; }
 
-    static std::string Key(std::string_view name, int i) { return std::string(name) + std::to_string(i); }
+    static std::string Key(std::string_view name, int i)
+    {
+        return std::string(name) + std::to_string(i);
+    }
 
 private:
     ISendHost& m_host;

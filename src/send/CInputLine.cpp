@@ -6,8 +6,7 @@ namespace ombrel {
 
 CInputLine::CInputLine(ISendHost& host)
     : m_host(host)
-{
-}
+{ }
 
 std::string CInputLine::LineBreak(int crlfMode)
 {
@@ -84,7 +83,8 @@ void CInputLine::AddToHistory()
             return;
     }
     for (int i = HistorySize - 1; i > 0; --i)
-        m_history[static_cast<std::size_t>(i)] = std::move(m_history[static_cast<std::size_t>(i - 1)]);
+        m_history[static_cast<std::size_t>(i)]
+            = std::move(m_history[static_cast<std::size_t>(i - 1)]);
     m_history[0] = m_lastSent;
 }
 
@@ -98,8 +98,8 @@ void CInputLine::RecallLastSent()
     }
     // A zero byte cannot live in the input line, so such a hex text is shown as its digits.
     const bool convert = m_lastSent.hex && m_lastSent.text.find("00 ") == std::string::npos;
-    m_host.SetInputText(convert ? FromHexHistoryText(m_lastSent.text) : m_lastSent.text,
-        CaretPlace::End);
+    m_host.SetInputText(
+        convert ? FromHexHistoryText(m_lastSent.text) : m_lastSent.text, CaretPlace::End);
     m_host.FocusInput(false);
 }
 

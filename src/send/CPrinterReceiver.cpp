@@ -60,8 +60,7 @@ bool AppendToFile(const std::string& path, std::string_view data)
 
 CPrinterReceiver::CPrinterReceiver(IPrinterReceiveHost& host)
     : m_host(host)
-{
-}
+{ }
 
 void CPrinterReceiver::Arm(std::string targetPath)
 {

@@ -20,7 +20,10 @@ constexpr std::array<std::uint32_t, 256> Table = MakeTable();
 
 } // namespace
 
-const std::array<std::uint32_t, 256>& Crc32Table() { return Table; }
+const std::array<std::uint32_t, 256>& Crc32Table()
+{
+    return Table;
+}
 
 std::uint32_t UpdateCrc32(std::uint32_t reg, const void* bytes, std::size_t length)
 {

@@ -16,10 +16,11 @@ class ITransferUi : public IPrinterReceiveHost {
 public:
     /// File-open dialog (read-only box hidden, file must exist); the path, or nothing on Cancel.
     /// `filter` is in Qt's form ("A (*.*);;B (*.TXT)").
-    virtual std::optional<std::string> AskOpenFileName(const QString& title, const QString& filter) = 0;
+    virtual std::optional<std::string> AskOpenFileName(const QString& title, const QString& filter)
+        = 0;
     /// File-save dialog with a proposed file name; the path, or nothing on Cancel.
-    virtual std::optional<std::string> AskSaveFileName(const QString& title, const QString& filter,
-        const std::string& proposal)
+    virtual std::optional<std::string> AskSaveFileName(
+        const QString& title, const QString& filter, const std::string& proposal)
         = 0;
     /// CPrinterFileNameDlg with the given name; the name on OK (never empty), nothing on Cancel.
     virtual std::optional<std::string> AskPrinterFileName(const std::string& name) = 0;

@@ -60,16 +60,16 @@ void CInputLineEdit::insertFromMimeData(const QMimeData* source)
 }
 
 namespace {
-    QProgressBar* MakeIndicator(QWidget* parent, const char* name)
-    {
-        auto* bar = new QProgressBar(parent);
-        bar->setObjectName(QLatin1String(name));
-        bar->setRange(0, 2);
-        bar->setValue(0);
-        bar->setTextVisible(false);
-        bar->setOrientation(Qt::Horizontal);
-        return bar;
-    }
+QProgressBar* MakeIndicator(QWidget* parent, const char* name)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(QLatin1String(name));
+    bar->setRange(0, 2);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    bar->setOrientation(Qt::Horizontal);
+    return bar;
+}
 } // namespace
 
 CInputBar::CInputBar(const QFont& font, int fontSize, QWidget* parent)
@@ -114,7 +114,10 @@ CInputBar::CInputBar(const QFont& font, int fontSize, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QSize CInputBar::sizeHint() const { return { 400, m_inputHeight + 8 }; }
+QSize CInputBar::sizeHint() const
+{
+    return { 400, m_inputHeight + 8 };
+}
 
 void CInputBar::FollowInputLineHeight()
 {
@@ -194,7 +197,10 @@ void CInputBar::Paste(bool hexMode)
         m_inputLine->paste();
 }
 
-void CInputBar::resizeEvent(QResizeEvent*) { LayOut(); }
+void CInputBar::resizeEvent(QResizeEvent*)
+{
+    LayOut();
+}
 
 void CInputBar::LayOut()
 {

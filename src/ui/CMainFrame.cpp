@@ -48,7 +48,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-
 namespace ombrel {
 
 CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
@@ -94,11 +93,13 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     m_hotkeyBar = new CHotkeyBar(central);
     layout->addWidget(m_hotkeyBar);
     setCentralWidget(central);
-    connect(m_hotkeyBar, &CHotkeyBar::hotkeyClicked, this, [this](int i) { m_hotkeys->SendHotkey(i); });
+    connect(
+        m_hotkeyBar, &CHotkeyBar::hotkeyClicked, this, [this](int i) { m_hotkeys->SendHotkey(i); });
 
     CreateActions();
     const ActionLookup action = [this](int id) { return Action(id); };
-    m_documents->SetRecentFiles(new RecentFilesMenu(BuildMenus(*menuBar(), action),
+    m_documents->SetRecentFiles(new RecentFilesMenu(
+        BuildMenus(*menuBar(), action),
         [this](const QString& path) { m_documents->OpenReportingFailure(path); }, this));
     m_toolBar = BuildToolBar(*this, action);
 
@@ -207,7 +208,8 @@ void CMainFrame::RunCommand(int id)
         a->trigger();
 }
 
-QAction* CMainFrame::AddAction(int id, const QString& text, const QKeySequence& shortcut, bool checkable)
+QAction* CMainFrame::AddAction(
+    int id, const QString& text, const QKeySequence& shortcut, bool checkable)
 {
     auto* action = new QAction(text, this);
     action->setObjectName(QStringLiteral("cmd%1").arg(id));
@@ -223,19 +225,28 @@ void CMainFrame::CreateActions()
     const auto ctrl = [](int key) { return QKeySequence(Qt::CTRL | key); };
 
     on(AddAction(ID_FILE_NEW, tr("&New"), ctrl(Qt::Key_N)), [this] { m_documents->OnFileNew(); });
-    on(AddAction(ID_FILE_OPEN, tr("&Open..."), ctrl(Qt::Key_O)), [this] { m_documents->OnFileOpen(); });
-    on(AddAction(ID_FILE_SAVE, tr("&Save"), ctrl(Qt::Key_S)), [this] { m_documents->OnFileSave(); });
+    on(AddAction(ID_FILE_OPEN, tr("&Open..."), ctrl(Qt::Key_O)),
+        [this] { m_documents->OnFileOpen(); });
+    on(AddAction(ID_FILE_SAVE, tr("&Save"), ctrl(Qt::Key_S)),
+        [this] { m_documents->OnFileSave(); });
     on(AddAction(ID_FILE_SAVE_AS, tr("Save &As...")), [this] { m_documents->OnFileSaveAs(); });
-    on(AddAction(ID_SAVE_AS_TEXT, tr("Save as te&xt file...")), [this] { m_documents->OnSaveAsText(); });
-    on(AddAction(ID_LOAD_SETTINGS, tr("&Load settings...")), [this] { m_documents->OnLoadSettings(); });
-    on(AddAction(ID_SAVE_SETTINGS, tr("Sa&ve settings...")), [this] { m_documents->OnSaveSettings(); });
-    on(AddAction(ID_FILE_PRINT, tr("&Print..."), ctrl(Qt::Key_P)), [this] { m_documents->OnFilePrint(); });
-    on(AddAction(ID_FILE_PRINT_PREVIEW, tr("Print pre&view")), [this] { m_documents->OnFilePrintPreview(); });
-    on(AddAction(ID_FILE_PRINT_SETUP, tr("P&rint setup...")), [this] { m_documents->OnFilePrintSetup(); });
+    on(AddAction(ID_SAVE_AS_TEXT, tr("Save as te&xt file...")),
+        [this] { m_documents->OnSaveAsText(); });
+    on(AddAction(ID_LOAD_SETTINGS, tr("&Load settings...")),
+        [this] { m_documents->OnLoadSettings(); });
+    on(AddAction(ID_SAVE_SETTINGS, tr("Sa&ve settings...")),
+        [this] { m_documents->OnSaveSettings(); });
+    on(AddAction(ID_FILE_PRINT, tr("&Print..."), ctrl(Qt::Key_P)),
+        [this] { m_documents->OnFilePrint(); });
+    on(AddAction(ID_FILE_PRINT_PREVIEW, tr("Print pre&view")),
+        [this] { m_documents->OnFilePrintPreview(); });
+    on(AddAction(ID_FILE_PRINT_SETUP, tr("P&rint setup...")),
+        [this] { m_documents->OnFilePrintSetup(); });
     on(AddAction(ID_APP_EXIT, tr("E&xit")), &CMainFrame::close);
     // The edit commands act on the input that has the focus, else on the display.
-    for (const auto& [id, text] : { std::pair { ID_EDIT_COPY, tr("&Copy") }, { ID_EDIT_CUT, tr("Cu&t") },
-             { ID_EDIT_CLEAR, tr("C&lear") }, { ID_EDIT_SELECT_ALL, tr("Select &all") } }) {
+    for (const auto& [id, text] :
+        { std::pair { ID_EDIT_COPY, tr("&Copy") }, { ID_EDIT_CUT, tr("Cu&t") },
+            { ID_EDIT_CLEAR, tr("C&lear") }, { ID_EDIT_SELECT_ALL, tr("Select &all") } }) {
         on(AddAction(id, text), [this, id = id] {
             if (m_inputBar->EditFocusedInput(id))
                 return;
@@ -248,26 +259,34 @@ void CMainFrame::CreateActions()
     // A paste into the display goes to the input of the current mode.
     on(AddAction(ID_EDIT_PASTE, tr("&Paste"), QKeySequence(QKeySequence::Paste)),
         [this] { m_inputBar->Paste(m_input->HexMode()); });
-    on(AddAction(ID_EDIT_FIND, tr("&Find..."), QKeySequence(QKeySequence::Find)), [this] { m_view->OpenFindBar(); });
-    on(AddAction(ID_FIND_NEXT, tr("Find &next"), ctrl(Qt::Key_G)), [this] { m_view->FindNext(false); });
-    on(AddAction(ID_FIND_PREVIOUS, tr("Find pre&vious"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G)),
+    on(AddAction(ID_EDIT_FIND, tr("&Find..."), QKeySequence(QKeySequence::Find)),
+        [this] { m_view->OpenFindBar(); });
+    on(AddAction(ID_FIND_NEXT, tr("Find &next"), ctrl(Qt::Key_G)),
+        [this] { m_view->FindNext(false); });
+    on(AddAction(
+           ID_FIND_PREVIOUS, tr("Find pre&vious"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G)),
         [this] { m_view->FindNext(true); });
     // Empties the display as New does, keeping the document's name and the connection.
-    on(AddAction(ID_CLEAR_DISPLAY, tr("Clear &display"), ctrl(Qt::Key_L)), [this] { m_view->ClearDisplay(); });
+    on(AddAction(ID_CLEAR_DISPLAY, tr("Clear &display"), ctrl(Qt::Key_L)),
+        [this] { m_view->ClearDisplay(); });
 
     on(AddAction(ID_TERMINAL_START, tr("&Start"), {}, true), &CMainFrame::OnTerminalStart);
     on(AddAction(ID_TERMINAL_STOP, tr("S&top"), {}, true), &CMainFrame::OnTerminalStop);
     on(AddAction(ID_INPUT_ENTER, tr("Send")), [this] { m_input->SendInputLine(true); });
-    on(AddAction(ID_SEND_INPUT_TEXT, tr("Send &input text")), [this] { m_input->SendInputLine(false); });
+    on(AddAction(ID_SEND_INPUT_TEXT, tr("Send &input text")),
+        [this] { m_input->SendInputLine(false); });
     on(AddAction(ID_SEND_FILE, tr("Send &file...")), [this] { m_files->OnSendFile(); });
-    on(AddAction(ID_REPEAT_INPUT, tr("&Repeat input text"), ctrl(Qt::Key_W)), &CMainFrame::OnRepeatInput);
-    on(AddAction(ID_REPEAT_LIST, tr("Repeat input &list..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W)),
+    on(AddAction(ID_REPEAT_INPUT, tr("&Repeat input text"), ctrl(Qt::Key_W)),
+        &CMainFrame::OnRepeatInput);
+    on(AddAction(ID_REPEAT_LIST, tr("Repeat input &list..."),
+           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W)),
         &CMainFrame::OnRepeatList);
     on(AddAction(ID_STEP_BACK, tr("Step &back in the input field"), ctrl(Qt::Key_Up)),
         [this] { m_input->StepHistoryBack(); });
     on(AddAction(ID_STEP_FORWARD, tr("Step f&orwards in the input field"), ctrl(Qt::Key_Down)),
         [this] { m_input->StepHistoryForward(); });
-    on(AddAction(ID_PRINTER_SEND_FILE, tr("Send file to &printer...")), [this] { m_files->OnPrinterSendFile(); });
+    on(AddAction(ID_PRINTER_SEND_FILE, tr("Send file to &printer...")),
+        [this] { m_files->OnPrinterSendFile(); });
     on(AddAction(ID_PRINTER_RECEIVE_FILE, tr("Receive file from p&rinter...")),
         [this] { m_files->OnPrinterReceiveFile(); });
     on(AddAction(ID_XMODEM_SEND, tr("Send file with &XMODEM/YMODEM…")),
@@ -275,27 +294,34 @@ void CMainFrame::CreateActions()
     on(AddAction(ID_XMODEM_RECEIVE, tr("Receive file with X&MODEM/YMODEM…")),
         [this] { m_xmodem->OnReceive(); });
     for (int i = 0; i < 12; ++i) {
-        QAction* key = AddAction(ID_HOTKEY_F1 + i, tr("Hotkey F%1").arg(i + 1), QKeySequence(Qt::Key_F1 + i));
+        QAction* key = AddAction(
+            ID_HOTKEY_F1 + i, tr("Hotkey F%1").arg(i + 1), QKeySequence(Qt::Key_F1 + i));
         key->setShortcutContext(Qt::WindowShortcut);
         addAction(key);
         on(key, [this, i] { m_hotkeys->SendHotkey(i); });
     }
     on(AddAction(ID_HOTKEY_CONFIG, tr("&Hotkeys...")), &CMainFrame::OnHotkeyConfig);
     on(AddAction(ID_CHAR_MAPPING, tr("Character ma&pping...")), &CMainFrame::OnCharMapping);
-    on(AddAction(ID_PORT_SETTINGS, tr("Communication &port settings...")), &CMainFrame::OnPortSettings);
+    on(AddAction(ID_PORT_SETTINGS, tr("Communication &port settings...")),
+        &CMainFrame::OnPortSettings);
     on(AddAction(ID_VARION_TOOL, tr("&Varion gateway tool...")), &CMainFrame::OnVarionTool);
     on(AddAction(ID_KNX_MBUS_TOOL, tr("&KNX M-Bus gateway tool...")), &CMainFrame::OnKnxMbusTool);
 
-    auto toggle = [this](int id, const QString& text, bool initial, std::function<void(bool)> apply) {
-        QAction* a = AddAction(id, text, {}, true);
-        a->setChecked(initial);
-        connect(a, &QAction::toggled, this, [apply = std::move(apply)](bool checked) { apply(checked); });
-    };
-    toggle(ID_AUTO_SCROLL, tr("&Auto-scroll"), true, [this](bool v) { m_displayOptions.autoScroll = v; });
+    auto toggle
+        = [this](int id, const QString& text, bool initial, std::function<void(bool)> apply) {
+              QAction* a = AddAction(id, text, {}, true);
+              a->setChecked(initial);
+              connect(a, &QAction::toggled, this,
+                  [apply = std::move(apply)](bool checked) { apply(checked); });
+          };
+    toggle(ID_AUTO_SCROLL, tr("&Auto-scroll"), true,
+        [this](bool v) { m_displayOptions.autoScroll = v; });
     toggle(ID_LOCAL_ECHO, tr("&Local echo"), true, [this](bool v) { m_input->SetLocalEcho(v); });
     toggle(ID_CLEAR_INPUT, tr("&Clear input"), true, [this](bool v) { m_input->SetClearInput(v); });
-    toggle(ID_TIMESTAMPS, tr("&Timestamp in each line"), false, [this](bool v) { m_displayOptions.timestamps = v; });
-    toggle(ID_MINIMIZE_IN_TRAY, tr("&Minimize in System Tray"), false, [this](bool v) { m_settings.MinimizeInTray = v; });
+    toggle(ID_TIMESTAMPS, tr("&Timestamp in each line"), false,
+        [this](bool v) { m_displayOptions.timestamps = v; });
+    toggle(ID_MINIMIZE_IN_TRAY, tr("&Minimize in System Tray"), false,
+        [this](bool v) { m_settings.MinimizeInTray = v; });
     toggle(ID_HEX_MODE, tr("&Hex mode (In/Output)"), false, [this](bool v) {
         if (v != m_input->HexMode())
             m_input->ToggleHexMode();
@@ -345,8 +371,9 @@ void CMainFrame::CreateActions()
         if (!icon.isNull())
             action->setIcon(icon);
     }
-    Action(ID_CLEAR_DISPLAY)->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear-all"),
-        style()->standardIcon(QStyle::SP_DialogResetButton)));
+    Action(ID_CLEAR_DISPLAY)
+        ->setIcon(QIcon::fromTheme(
+            QStringLiteral("edit-clear-all"), style()->standardIcon(QStyle::SP_DialogResetButton)));
 }
 
 void CMainFrame::CreateStatusBar()
@@ -400,7 +427,8 @@ void CMainFrame::UpdateCommandStates()
     Action(ID_TERMINAL_START)->setChecked(running);
     Action(ID_TERMINAL_STOP)->setChecked(!running);
     for (int id : { ID_INPUT_ENTER, ID_SEND_FILE, ID_SEND_INPUT_TEXT, ID_PRINTER_SEND_FILE,
-             ID_PRINTER_RECEIVE_FILE, ID_REPEAT_INPUT, ID_REPEAT_LIST, ID_STEP_BACK, ID_STEP_FORWARD }) {
+             ID_PRINTER_RECEIVE_FILE, ID_REPEAT_INPUT, ID_REPEAT_LIST, ID_STEP_BACK,
+             ID_STEP_FORWARD }) {
         if (QAction* a = Action(id))
             a->setEnabled(running);
     }
@@ -431,8 +459,8 @@ void CMainFrame::UpdateTitle()
     const std::string set = m_store.ActiveSetName();
     if (!set.empty())
         parts << FromBytes(set);
-    parts << FromBytes(ConnectionSummary(m_settings)) << (IsRunning() ? tr("running") : tr("stopped"))
-          << m_doc->Title();
+    parts << FromBytes(ConnectionSummary(m_settings))
+          << (IsRunning() ? tr("running") : tr("stopped")) << m_doc->Title();
     setWindowTitle(parts.join(QStringLiteral(" \u2014 ")) + QStringLiteral(" - Ombrel"));
 }
 

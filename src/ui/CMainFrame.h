@@ -38,7 +38,7 @@ class FrameVarionHost;
 class FrameKnxHost;
 class TerminalSession;
 namespace knxmbus {
-    class CKnxMbusGatewayDlg;
+class CKnxMbusGatewayDlg;
 }
 class CHotkeys;
 class CInputBar;
@@ -130,8 +130,8 @@ private:
 
     void CreateActions();
     void CreateStatusBar();
-    QAction* AddAction(int id, const QString& text, const QKeySequence& shortcut = {},
-        bool checkable = false);
+    QAction* AddAction(
+        int id, const QString& text, const QKeySequence& shortcut = {}, bool checkable = false);
     void UpdateCommandStates();
     /// What reads the settings record follows its values (display options, line end, panes).
     void FollowSettings();

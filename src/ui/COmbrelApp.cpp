@@ -2,8 +2,8 @@
 
 #include "CMainFrame.h"
 #include "CommandIds.h"
-#include "app/TerminalSession.h"
 #include "app/SettingsStore.h"
+#include "app/TerminalSession.h"
 #include "platform/FileBytes.h"
 #include "platform/ProfileFile.h"
 #include "platform/SettingsPath.h"
@@ -20,30 +20,30 @@
 
 #include <atomic>
 #include <csignal>
-#include <poll.h>
 #include <cstdio>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace ombrel {
 
 namespace {
-    // What a signal handler may touch: two socket pairs and a flag. The first pair wakes the UI
-    // thread, the second the watcher thread that ends script code keeping the UI thread busy.
-    int g_signalFds[2] = { -1, -1 };
-    int g_watchFds[2] = { -1, -1 };
-    std::atomic<bool> g_signalPending { false };
-    constexpr char kSignalByte = 1;
-    constexpr char kQuitByte = 0;
-    constexpr int kUiGraceMs = 500;
+// What a signal handler may touch: two socket pairs and a flag. The first pair wakes the UI
+// thread, the second the watcher thread that ends script code keeping the UI thread busy.
+int g_signalFds[2] = { -1, -1 };
+int g_watchFds[2] = { -1, -1 };
+std::atomic<bool> g_signalPending { false };
+constexpr char kSignalByte = 1;
+constexpr char kQuitByte = 0;
+constexpr int kUiGraceMs = 500;
 
-    void OnTerminationSignal(int)
-    {
-        g_signalPending.store(true);
-        [[maybe_unused]] auto n = ::write(g_signalFds[0], &kSignalByte, 1);
-        if (g_watchFds[0] >= 0)
-            n = ::write(g_watchFds[0], &kSignalByte, 1);
-    }
+void OnTerminationSignal(int)
+{
+    g_signalPending.store(true);
+    [[maybe_unused]] auto n = ::write(g_signalFds[0], &kSignalByte, 1);
+    if (g_watchFds[0] >= 0)
+        n = ::write(g_watchFds[0], &kSignalByte, 1);
+}
 } // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments)
@@ -143,7 +143,8 @@ bool COmbrelApp::InitInstance()
             m_language == UiLanguage::German ? "German" : "English", m_translators.size());
     }
     if (!cl.unknownOption.isEmpty()) {
-        std::fprintf(stderr, "ombrel: unknown option %s (try --help)\n", qPrintable(cl.unknownOption));
+        std::fprintf(
+            stderr, "ombrel: unknown option %s (try --help)\n", qPrintable(cl.unknownOption));
         return false;
     }
 
@@ -152,8 +153,8 @@ bool COmbrelApp::InitInstance()
     if (!cl.document.isEmpty()) {
         QString error;
         if (!m_frame->OpenDocumentFile(cl.document, &error)) {
-            std::fprintf(stderr, "ombrel: cannot open %s: %s\n", qPrintable(cl.document),
-                qPrintable(error));
+            std::fprintf(
+                stderr, "ombrel: cannot open %s: %s\n", qPrintable(cl.document), qPrintable(error));
             m_frame.reset();
             return false;
         }
@@ -167,7 +168,8 @@ bool COmbrelApp::InitInstance()
         ReportRefusedSettingsFile(settingsPath);
     if (cl.automation) {
         m_frame->showMinimized();
-        QTimer::singleShot(0, m_frame.get(), [frame = m_frame.get()] { frame->RunCommand(ID_TERMINAL_START); });
+        QTimer::singleShot(
+            0, m_frame.get(), [frame = m_frame.get()] { frame->RunCommand(ID_TERMINAL_START); });
     }
     return true;
 }
@@ -218,7 +220,7 @@ void COmbrelApp::WatchTerminationSignals()
             }
         });
     }
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

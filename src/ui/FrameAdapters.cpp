@@ -60,7 +60,8 @@ void FrameTerminalUi::BeginServerWait(int socketType)
 {
     // Without a parent: disabling the frame would disable its children too. Only the wait
     // dialog takes input meanwhile.
-    m_serverWait = std::make_unique<CWaitConnectDlg>(socketType, nullptr, m_frame.Settings().PortNum);
+    m_serverWait
+        = std::make_unique<CWaitConnectDlg>(socketType, nullptr, m_frame.Settings().PortNum);
     QObject::connect(m_serverWait.get(), &CWaitConnectDlg::Cancelled, &m_frame,
         [this] { m_frame.Session().CancelServerWait(); });
     m_frame.setEnabled(false);
@@ -131,7 +132,10 @@ ConnectionKind FrameVarionHost::ChannelKind() const
     return IsRemoteSerial(s.UseSerial, s.RemoteSerial) ? ConnectionKind::Serial
                                                        : KindOfUseSerial(s.UseSerial);
 }
-bool FrameVarionHost::IsTerminalRunning() const { return m_frame.IsRunning(); }
+bool FrameVarionHost::IsTerminalRunning() const
+{
+    return m_frame.IsRunning();
+}
 int FrameVarionHost::Write(const std::string& bytes)
 {
     return m_frame.Session().Write(bytes);
@@ -143,14 +147,20 @@ void FrameVarionHost::EchoSent(const std::string& bytes)
         view->DisplayText(bytes, false, 0);
 }
 
-void FrameVarionHost::StartSendProgress(int chunks) { m_frame.Files().StartSendProgress(chunks); }
+void FrameVarionHost::StartSendProgress(int chunks)
+{
+    m_frame.Files().StartSendProgress(chunks);
+}
 
 void FrameVarionHost::WaitKeepingUiPainted(int milliseconds)
 {
     m_frame.Session().PauseAfterWrite(milliseconds);
 }
 
-std::string FrameVarionHost::SettingsFilePath() const { return m_frame.Settings().settingsPath; }
+std::string FrameVarionHost::SettingsFilePath() const
+{
+    return m_frame.Settings().settingsPath;
+}
 
 ConnectionKind FrameKnxHost::ChannelKind() const
 {
@@ -158,7 +168,10 @@ ConnectionKind FrameKnxHost::ChannelKind() const
     return IsRemoteSerial(s.UseSerial, s.RemoteSerial) ? ConnectionKind::Serial
                                                        : KindOfUseSerial(s.UseSerial);
 }
-bool FrameKnxHost::IsTerminalRunning() const { return m_frame.IsRunning(); }
+bool FrameKnxHost::IsTerminalRunning() const
+{
+    return m_frame.IsRunning();
+}
 
 int FrameKnxHost::WriteSerial(const std::string& bytes)
 {
@@ -171,6 +184,9 @@ void FrameKnxHost::DisplayText(const std::string& bytes, int colour, bool receiv
         view->DisplayText(bytes, received, colour);
 }
 
-IUserPrompt& FrameKnxHost::Prompt() { return m_frame.Prompt(); }
+IUserPrompt& FrameKnxHost::Prompt()
+{
+    return m_frame.Prompt();
+}
 
 } // namespace ombrel

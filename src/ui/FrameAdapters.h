@@ -44,8 +44,7 @@ class FrameVarionHost : public IVarionHost {
 public:
     explicit FrameVarionHost(CMainFrame& frame)
         : m_frame(frame)
-    {
-    }
+    { }
     ConnectionKind ChannelKind() const override;
     bool IsTerminalRunning() const override;
     int Write(const std::string& bytes) override;
@@ -63,8 +62,7 @@ class FrameKnxHost : public knxmbus::IKnxMbusHost {
 public:
     explicit FrameKnxHost(CMainFrame& frame)
         : m_frame(frame)
-    {
-    }
+    { }
     ConnectionKind ChannelKind() const override;
     bool IsTerminalRunning() const override;
     int WriteSerial(const std::string& bytes) override;

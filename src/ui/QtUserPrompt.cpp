@@ -5,8 +5,8 @@
 
 namespace ombrel {
 
-MsgResult QtUserPrompt::MessageBox(const QString& text, const QString& caption, MsgButtons buttons,
-    MsgIcon icon)
+MsgResult QtUserPrompt::MessageBox(
+    const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon)
 {
     QMessageBox box(m_parent);
     box.setWindowTitle(caption.isEmpty() ? QStringLiteral("Ombrel") : caption);
@@ -53,6 +53,9 @@ MsgResult QtUserPrompt::MessageBox(const QString& text, const QString& caption, 
     }
 }
 
-void QtUserPrompt::Beep() { QApplication::beep(); }
+void QtUserPrompt::Beep()
+{
+    QApplication::beep();
+}
 
 } // namespace ombrel

@@ -11,12 +11,11 @@ class QtUserPrompt : public IUserPrompt {
 public:
     explicit QtUserPrompt(QWidget* parent = nullptr)
         : m_parent(parent)
-    {
-    }
+    { }
     void SetParent(QWidget* parent) { m_parent = parent; }
 
-    MsgResult MessageBox(const QString& text, const QString& caption, MsgButtons buttons,
-        MsgIcon icon) override;
+    MsgResult MessageBox(
+        const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) override;
     void Beep() override;
 
 private:

@@ -15,9 +15,9 @@
 #include <fstream>
 #include <poll.h>
 #include <pty.h>
-#include <termios.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 
 using namespace ombrel;
 
@@ -214,7 +214,6 @@ TEST_F(ConnectionLossTest, WithoutReconnectALostDeviceStaysDown)
     EXPECT_EQ(m_ui.Matching("state:").back(), "state:");
     session.Stop();
 }
-
 
 TEST_F(ConnectionLossTest, ARemoteSerialPortComesBackWhenItsDeviceServerRestarts)
 {

@@ -139,8 +139,10 @@ struct Pty {
     }
 };
 
-
-inline int FreeTcpPort() { return FreeLoopbackPort(SOCK_STREAM); }
+inline int FreeTcpPort()
+{
+    return FreeLoopbackPort(SOCK_STREAM);
+}
 
 inline int ConnectLoopback(int port)
 {

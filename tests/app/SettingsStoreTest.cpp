@@ -166,7 +166,8 @@ TEST(SettingsStore, WriteOrderOfTheActiveSettings)
     EXPECT_EQ(file.KeyNames("Display"),
         (std::vector<std::string> { "LineBreakCnt", "CRLFMode", "FontSize", "Charset", "Ansi",
             "UseLimit", "Limit", "UseLogging", "Logfile" }));
-    EXPECT_EQ(file.SectionNames(), (std::vector<std::string> { "Com", "SETS_A", "Display", "Usb", "Net" }));
+    EXPECT_EQ(file.SectionNames(),
+        (std::vector<std::string> { "Com", "SETS_A", "Display", "Usb", "Net" }));
     EXPECT_EQ(file.KeyNames("SETS_A").front(), "Com_ScriptLanguage");
     EXPECT_EQ(file.KeyNames("SETS_A").size(), 22u);
     EXPECT_EQ(file.KeyNames("SETS_A").back(), "Com_Reconnect");

@@ -15,8 +15,8 @@
 namespace ombrel::testing {
 
 /// Waits (bounded) until pred() holds; no timing is asserted, the bound only ends a hung test.
-inline bool WaitUntil(const std::function<bool()>& pred,
-    std::chrono::milliseconds limit = std::chrono::seconds(20))
+inline bool WaitUntil(
+    const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!pred()) {

@@ -12,7 +12,8 @@ class FakeTree {
 public:
     explicit FakeTree(const std::string& tag)
         : m_root(std::filesystem::temp_directory_path()
-              / ("ombrel-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(++Counter())))
+            / ("ombrel-" + tag + "-" + std::to_string(::getpid()) + "-"
+                + std::to_string(++Counter())))
     {
         std::filesystem::create_directories(m_root);
     }

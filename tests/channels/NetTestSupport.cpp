@@ -30,7 +30,8 @@ Socket ListenTcp(int port)
 {
     Socket s(AF_INET, SOCK_STREAM);
     const sockaddr_in a = Loopback(port);
-    if (::bind(s.fd(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || ::listen(s.fd(), 8) != 0)
+    if (::bind(s.fd(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0
+        || ::listen(s.fd(), 8) != 0)
         return {};
     return s;
 }
@@ -72,7 +73,8 @@ Datagram ReceiveDatagram(int fd, int idleMs)
         return d;
     d.bytes.resize(1 << 16);
     socklen_t len = sizeof d.from;
-    const ssize_t got = ::recvfrom(fd, d.bytes.data(), d.bytes.size(), 0, reinterpret_cast<sockaddr*>(&d.from), &len);
+    const ssize_t got = ::recvfrom(
+        fd, d.bytes.data(), d.bytes.size(), 0, reinterpret_cast<sockaddr*>(&d.from), &len);
     if (got < 0)
         return d;
     d.bytes.resize(static_cast<std::size_t>(got));
@@ -82,7 +84,8 @@ Datagram ReceiveDatagram(int fd, int idleMs)
 
 bool SendTo(int fd, const std::vector<std::uint8_t>& bytes, const sockaddr_in& to)
 {
-    return ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to)
+    return ::sendto(
+               fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to)
         == static_cast<ssize_t>(bytes.size());
 }
 

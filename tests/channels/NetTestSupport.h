@@ -16,8 +16,7 @@ public:
     Socket() = default;
     explicit Socket(int fd)
         : m_fd(fd)
-    {
-    }
+    { }
     Socket(int family, int type) { m_fd = ::socket(family, type | SOCK_CLOEXEC, 0); }
     ~Socket() { Reset(); }
     Socket(Socket&& other) noexcept

@@ -12,177 +12,177 @@
 namespace ombrel {
 namespace {
 
-    std::vector<std::uint8_t> Bytes(std::initializer_list<int> values)
-    {
-        std::vector<std::uint8_t> out;
-        for (int v : values)
-            out.push_back(static_cast<std::uint8_t>(v));
-        return out;
-    }
+std::vector<std::uint8_t> Bytes(std::initializer_list<int> values)
+{
+    std::vector<std::uint8_t> out;
+    for (int v : values)
+        out.push_back(static_cast<std::uint8_t>(v));
+    return out;
+}
 
-    TEST(ChannelsReceivedBlockQueue, BlocksComeOutOldestFirstWithOneNotificationEach)
-    {
-        ReceivedBlockQueue queue;
-        std::vector<int> notes;
-        queue.SetNotifier([&](int lParam) { notes.push_back(lParam); });
+TEST(ChannelsReceivedBlockQueue, BlocksComeOutOldestFirstWithOneNotificationEach)
+{
+    ReceivedBlockQueue queue;
+    std::vector<int> notes;
+    queue.SetNotifier([&](int lParam) { notes.push_back(lParam); });
 
-        const auto a = Bytes({ 1, 2, 3 });
-        const auto b = Bytes({ 0, 0xFF });
-        const auto c = Bytes({ 13 });
-        ASSERT_TRUE(queue.QueueReceivedBlock(a.data(), 3));
-        ASSERT_TRUE(queue.QueueReceivedBlock(b.data(), 2));
-        ASSERT_TRUE(queue.QueueReceivedBlock(c.data(), 1));
-        EXPECT_EQ(notes, (std::vector<int> { 0, 0, 0 }));
+    const auto a = Bytes({ 1, 2, 3 });
+    const auto b = Bytes({ 0, 0xFF });
+    const auto c = Bytes({ 13 });
+    ASSERT_TRUE(queue.QueueReceivedBlock(a.data(), 3));
+    ASSERT_TRUE(queue.QueueReceivedBlock(b.data(), 2));
+    ASSERT_TRUE(queue.QueueReceivedBlock(c.data(), 1));
+    EXPECT_EQ(notes, (std::vector<int> { 0, 0, 0 }));
 
-        for (const auto* expected : { &a, &b, &c }) {
-            auto block = queue.TakeOldest();
-            ASSERT_TRUE(block);
-            EXPECT_EQ(block->count, static_cast<std::int32_t>(expected->size()));
-            EXPECT_EQ(block->bytes, *expected);
-        }
-        EXPECT_FALSE(queue.TakeOldest());
-    }
-
-    TEST(ChannelsReceivedBlockQueue, ABatchKeepsEveryBlockApartWithOneNotification)
-    {
-        ReceivedBlockQueue queue;
-        int notes = 0;
-        queue.SetNotifier([&](int) { ++notes; });
-        const auto bytes = Bytes({ 'a', 'b', 'c', 0, 'd', 'e', 'f' });
-        const std::uint32_t sizes[] = { 2, 0, 2, 3 };
-        ASSERT_TRUE(queue.QueueReceivedBlocks(bytes.data(), sizes, 4));
-        EXPECT_EQ(notes, 1);
-        EXPECT_EQ(queue.Size(), 4U);
-        EXPECT_EQ(queue.QueuedBytes(), 7U);
-
-        // Blocks queued while a batch is being handed out come after it.
-        EXPECT_EQ(queue.TakeOldest()->bytes, Bytes({ 'a', 'b' }));
-        const auto late = Bytes({ 'g' });
-        ASSERT_TRUE(queue.QueueReceivedBlock(late.data(), 1));
-        EXPECT_EQ(queue.TakeOldest()->count, 0);
-        EXPECT_EQ(queue.TakeOldest()->bytes, Bytes({ 'c', 0 }));
-        EXPECT_EQ(queue.TakeOldest()->bytes, Bytes({ 'd', 'e', 'f' }));
-        EXPECT_EQ(queue.TakeOldest()->bytes, Bytes({ 'g' }));
-        EXPECT_FALSE(queue.TakeOldest());
-        EXPECT_EQ(queue.Size(), 0U);
-        EXPECT_EQ(queue.QueuedBytes(), 0U);
-
-        const std::uint32_t tooMany[] = { 2, 9 };
-        EXPECT_FALSE(queue.QueueReceivedBlocks(nullptr, tooMany, 2));
-        EXPECT_EQ(notes, 2);
-    }
-
-    TEST(ChannelsReceivedBlockQueue, ReaderWaitsForRoomUntilTakenOrStopped)
-    {
-        ReceivedBlockQueue queue;
-        const std::vector<std::uint8_t> block(1000, 'x');
-        for (int i = 0; i < 3; ++i)
-            ASSERT_TRUE(queue.QueueReceivedBlock(block.data(), 1000));
-        EXPECT_EQ(queue.QueuedBytes(), 3000u);
-
-        std::atomic<bool> released { false };
-        std::thread reader([&] {
-            queue.WaitForRoom(1500, {});
-            released = true;
-        });
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_FALSE(released.load()) << "over the budget the reader waits";
-        (void)queue.TakeOldest();
-        (void)queue.TakeOldest();
-        reader.join();
-        EXPECT_TRUE(released.load());
-        EXPECT_EQ(queue.QueuedBytes(), 1000u);
-
-        // A stopping channel never stays in the wait.
-        std::atomic<bool> stop { false };
-        std::thread stopped([&] { queue.WaitForRoom(10, [&] { return stop.load(); }); });
-        stop = true;
-        stopped.join();
-        queue.Clear();
-        EXPECT_EQ(queue.QueuedBytes(), 0u);
-    }
-
-    TEST(ChannelsReceivedBlockQueue, CopiesTheBytesAtOnce)
-    {
-        ReceivedBlockQueue queue;
-        std::vector<std::uint8_t> buffer = Bytes({ 'a', 'b' });
-        ASSERT_TRUE(queue.QueueReceivedBlock(buffer.data(), 2));
-        buffer[0] = 'x';
-        EXPECT_EQ(queue.TakeOldest()->bytes, Bytes({ 'a', 'b' }));
-    }
-
-    TEST(ChannelsReceivedBlockQueue, EmptyBlockIsQueuedBadCountsAreRefused)
-    {
-        ReceivedBlockQueue queue;
-        int notes = 0;
-        queue.SetNotifier([&](int) { ++notes; });
-        const std::uint8_t byte = 7;
-        EXPECT_FALSE(queue.QueueReceivedBlock(&byte, -1));
-        EXPECT_FALSE(queue.QueueReceivedBlock(nullptr, 5));
-        EXPECT_EQ(notes, 0);
-        EXPECT_TRUE(queue.QueueReceivedBlock(nullptr, 0));
+    for (const auto* expected : { &a, &b, &c }) {
         auto block = queue.TakeOldest();
         ASSERT_TRUE(block);
-        EXPECT_EQ(block->count, 0);
-        EXPECT_TRUE(block->bytes.empty());
+        EXPECT_EQ(block->count, static_cast<std::int32_t>(expected->size()));
+        EXPECT_EQ(block->bytes, *expected);
     }
+    EXPECT_FALSE(queue.TakeOldest());
+}
 
-    TEST(ChannelsReceivedBlockQueue, RestartRequestNotifiesWithOneAndQueuesNothing)
-    {
-        ReceivedBlockQueue queue;
-        std::vector<int> notes;
-        queue.SetNotifier([&](int lParam) { notes.push_back(lParam); });
-        queue.PostRestartRequest();
-        EXPECT_EQ(notes, (std::vector<int> { 1 }));
-        EXPECT_EQ(queue.Size(), 0U);
-    }
+TEST(ChannelsReceivedBlockQueue, ABatchKeepsEveryBlockApartWithOneNotification)
+{
+    ReceivedBlockQueue queue;
+    int notes = 0;
+    queue.SetNotifier([&](int) { ++notes; });
+    const auto bytes = Bytes({ 'a', 'b', 'c', 0, 'd', 'e', 'f' });
+    const std::uint32_t sizes[] = { 2, 0, 2, 3 };
+    ASSERT_TRUE(queue.QueueReceivedBlocks(bytes.data(), sizes, 4));
+    EXPECT_EQ(notes, 1);
+    EXPECT_EQ(queue.Size(), 4U);
+    EXPECT_EQ(queue.QueuedBytes(), 7U);
 
-    TEST(ChannelsReceivedBlockQueue, ClearLeavesNothingForPendingNotifications)
-    {
-        ReceivedBlockQueue queue;
-        const auto a = Bytes({ 1 });
+    // Blocks queued while a batch is being handed out come after it.
+    EXPECT_EQ(queue.TakeOldest()->bytes, Bytes({ 'a', 'b' }));
+    const auto late = Bytes({ 'g' });
+    ASSERT_TRUE(queue.QueueReceivedBlock(late.data(), 1));
+    EXPECT_EQ(queue.TakeOldest()->count, 0);
+    EXPECT_EQ(queue.TakeOldest()->bytes, Bytes({ 'c', 0 }));
+    EXPECT_EQ(queue.TakeOldest()->bytes, Bytes({ 'd', 'e', 'f' }));
+    EXPECT_EQ(queue.TakeOldest()->bytes, Bytes({ 'g' }));
+    EXPECT_FALSE(queue.TakeOldest());
+    EXPECT_EQ(queue.Size(), 0U);
+    EXPECT_EQ(queue.QueuedBytes(), 0U);
+
+    const std::uint32_t tooMany[] = { 2, 9 };
+    EXPECT_FALSE(queue.QueueReceivedBlocks(nullptr, tooMany, 2));
+    EXPECT_EQ(notes, 2);
+}
+
+TEST(ChannelsReceivedBlockQueue, ReaderWaitsForRoomUntilTakenOrStopped)
+{
+    ReceivedBlockQueue queue;
+    const std::vector<std::uint8_t> block(1000, 'x');
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(queue.QueueReceivedBlock(block.data(), 1000));
+    EXPECT_EQ(queue.QueuedBytes(), 3000u);
+
+    std::atomic<bool> released { false };
+    std::thread reader([&] {
+        queue.WaitForRoom(1500, {});
+        released = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(released.load()) << "over the budget the reader waits";
+    (void)queue.TakeOldest();
+    (void)queue.TakeOldest();
+    reader.join();
+    EXPECT_TRUE(released.load());
+    EXPECT_EQ(queue.QueuedBytes(), 1000u);
+
+    // A stopping channel never stays in the wait.
+    std::atomic<bool> stop { false };
+    std::thread stopped([&] { queue.WaitForRoom(10, [&] { return stop.load(); }); });
+    stop = true;
+    stopped.join();
+    queue.Clear();
+    EXPECT_EQ(queue.QueuedBytes(), 0u);
+}
+
+TEST(ChannelsReceivedBlockQueue, CopiesTheBytesAtOnce)
+{
+    ReceivedBlockQueue queue;
+    std::vector<std::uint8_t> buffer = Bytes({ 'a', 'b' });
+    ASSERT_TRUE(queue.QueueReceivedBlock(buffer.data(), 2));
+    buffer[0] = 'x';
+    EXPECT_EQ(queue.TakeOldest()->bytes, Bytes({ 'a', 'b' }));
+}
+
+TEST(ChannelsReceivedBlockQueue, EmptyBlockIsQueuedBadCountsAreRefused)
+{
+    ReceivedBlockQueue queue;
+    int notes = 0;
+    queue.SetNotifier([&](int) { ++notes; });
+    const std::uint8_t byte = 7;
+    EXPECT_FALSE(queue.QueueReceivedBlock(&byte, -1));
+    EXPECT_FALSE(queue.QueueReceivedBlock(nullptr, 5));
+    EXPECT_EQ(notes, 0);
+    EXPECT_TRUE(queue.QueueReceivedBlock(nullptr, 0));
+    auto block = queue.TakeOldest();
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->count, 0);
+    EXPECT_TRUE(block->bytes.empty());
+}
+
+TEST(ChannelsReceivedBlockQueue, RestartRequestNotifiesWithOneAndQueuesNothing)
+{
+    ReceivedBlockQueue queue;
+    std::vector<int> notes;
+    queue.SetNotifier([&](int lParam) { notes.push_back(lParam); });
+    queue.PostRestartRequest();
+    EXPECT_EQ(notes, (std::vector<int> { 1 }));
+    EXPECT_EQ(queue.Size(), 0U);
+}
+
+TEST(ChannelsReceivedBlockQueue, ClearLeavesNothingForPendingNotifications)
+{
+    ReceivedBlockQueue queue;
+    const auto a = Bytes({ 1 });
+    ASSERT_TRUE(queue.QueueReceivedBlock(a.data(), 1));
+    ASSERT_TRUE(queue.QueueReceivedBlock(a.data(), 1));
+    queue.Clear();
+    EXPECT_FALSE(queue.TakeOldest());
+
+    // Also the rest of a batch that is being handed out.
+    for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(queue.QueueReceivedBlock(a.data(), 1));
-        ASSERT_TRUE(queue.QueueReceivedBlock(a.data(), 1));
-        queue.Clear();
-        EXPECT_FALSE(queue.TakeOldest());
+    ASSERT_TRUE(queue.TakeOldest());
+    ASSERT_TRUE(queue.QueueReceivedBlock(a.data(), 1));
+    queue.Clear();
+    EXPECT_FALSE(queue.TakeOldest());
+    EXPECT_EQ(queue.Size(), 0U);
+}
 
-        // Also the rest of a batch that is being handed out.
-        for (int i = 0; i < 3; ++i)
-            ASSERT_TRUE(queue.QueueReceivedBlock(a.data(), 1));
-        ASSERT_TRUE(queue.TakeOldest());
-        ASSERT_TRUE(queue.QueueReceivedBlock(a.data(), 1));
-        queue.Clear();
-        EXPECT_FALSE(queue.TakeOldest());
-        EXPECT_EQ(queue.Size(), 0U);
-    }
-
-    TEST(ChannelsReceivedBlockQueue, ProducerAndConsumerThreadsKeepOrder)
-    {
-        ReceivedBlockQueue queue;
-        std::atomic<int> notes { 0 };
-        queue.SetNotifier([&](int) { notes.fetch_add(1); });
-        constexpr int kBlocks = 20000;
-        std::thread producer([&] {
-            for (int i = 0; i < kBlocks; ++i) {
-                const std::uint8_t bytes[2] = { static_cast<std::uint8_t>(i & 0xFF),
-                    static_cast<std::uint8_t>(i >> 8) };
-                ASSERT_TRUE(queue.QueueReceivedBlock(bytes, 2));
-            }
-        });
-        int next = 0;
-        while (next < kBlocks) {
-            auto block = queue.TakeOldest();
-            if (!block) {
-                std::this_thread::yield();
-                continue;
-            }
-            ASSERT_EQ(block->bytes.size(), 2U);
-            ASSERT_EQ(block->bytes[0] | (block->bytes[1] << 8), next);
-            ++next;
+TEST(ChannelsReceivedBlockQueue, ProducerAndConsumerThreadsKeepOrder)
+{
+    ReceivedBlockQueue queue;
+    std::atomic<int> notes { 0 };
+    queue.SetNotifier([&](int) { notes.fetch_add(1); });
+    constexpr int kBlocks = 20000;
+    std::thread producer([&] {
+        for (int i = 0; i < kBlocks; ++i) {
+            const std::uint8_t bytes[2]
+                = { static_cast<std::uint8_t>(i & 0xFF), static_cast<std::uint8_t>(i >> 8) };
+            ASSERT_TRUE(queue.QueueReceivedBlock(bytes, 2));
         }
-        producer.join();
-        EXPECT_EQ(notes.load(), kBlocks);
+    });
+    int next = 0;
+    while (next < kBlocks) {
+        auto block = queue.TakeOldest();
+        if (!block) {
+            std::this_thread::yield();
+            continue;
+        }
+        ASSERT_EQ(block->bytes.size(), 2U);
+        ASSERT_EQ(block->bytes[0] | (block->bytes[1] << 8), next);
+        ++next;
     }
+    producer.join();
+    EXPECT_EQ(notes.load(), kBlocks);
+}
 
 } // namespace
 } // namespace ombrel

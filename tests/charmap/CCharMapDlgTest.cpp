@@ -20,7 +20,7 @@ private:
     struct Fixture {
         QTemporaryDir dir;
         std::string path = (dir.path() + QStringLiteral("/Ombrel.INI")).toStdString();
-        ProfileFile profile {path};
+        ProfileFile profile { path };
         CharTextTable frame;
         int closed = 0;
         std::unique_ptr<CCharMapDlg> dlg;
@@ -44,7 +44,8 @@ private:
             QStringList rows;
             auto* list = Get<QTreeWidget>("list");
             for (int i = 0; i < list->topLevelItemCount(); ++i)
-                rows << list->topLevelItem(i)->text(0) + QLatin1Char('=') + list->topLevelItem(i)->text(1);
+                rows << list->topLevelItem(i)->text(0) + QLatin1Char('=')
+                        + list->topLevelItem(i)->text(1);
             return rows;
         }
         void Add(const QString& code, const QString& text)
@@ -69,8 +70,9 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.Get<QCheckBox>("active")->isChecked());
-        QCOMPARE(f.Rows(), (QStringList {QStringLiteral("00=<NUL>"), QStringLiteral("0D=<CR>"),
-                               QStringLiteral("41=<A>")}));
+        QCOMPARE(f.Rows(),
+            (QStringList {
+                QStringLiteral("00=<NUL>"), QStringLiteral("0D=<CR>"), QStringLiteral("41=<A>") }));
         QCOMPARE(f.Get<QLineEdit>("code")->maxLength(), 2);
         QCOMPARE(f.Get<QLineEdit>("text")->maxLength(), 31);
     }
@@ -126,7 +128,7 @@ private slots:
         QCOMPARE(f.Get<QLineEdit>("text")->text(), QStringLiteral("<CR>"));
         QTest::mouseClick(f.Get<QPushButton>("remove"), Qt::LeftButton);
         QVERIFY(!f.dlg->WorkingCopy().IsMapped(0x0D));
-        QCOMPARE(f.Rows(), (QStringList {QStringLiteral("00=<NUL>"), QStringLiteral("41=<A>")}));
+        QCOMPARE(f.Rows(), (QStringList { QStringLiteral("00=<NUL>"), QStringLiteral("41=<A>") }));
         QVERIFY(f.Get<QLineEdit>("code")->text().isEmpty());
 
         // Without a selection Remove does nothing.
@@ -168,7 +170,7 @@ private slots:
 
         QVERIFY(Fixture::ProfileWorks(f.profile));
         const std::vector<std::string> keys = f.profile.KeyNames("CharTexts");
-        QCOMPARE(keys.size(), std::size_t {257});
+        QCOMPARE(keys.size(), std::size_t { 257 });
         QCOMPARE(keys.front(), std::string("Active"));
         QCOMPARE(f.profile.GetString("CharTexts", "Active", "x"), std::string("0"));
         QCOMPARE(f.profile.GetString("CharTexts", "32", "x"), std::string("_"));

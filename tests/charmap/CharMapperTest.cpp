@@ -41,30 +41,37 @@ CharTextTable MakeTable(const std::vector<Slot>& slots, bool active)
 TEST(CharMapper, RewritesInAscendingOrder)
 {
     const std::vector<Case> cases = {
-        {"display-plain", {{0x01, "<SOH>"}}, true, false, false, "a\x01" "b", "a<SOH>b", false},
-        {"display-higher-rewrites-lower-text", {{0x0D, "<CR>"}, {0x3C, "["}}, true, false, false,
-            "\r", "[CR>", false},
-        {"display-lower-not-rewritten-by-later-text", {{0x01, "X"}, {0x41, "a\x01"}}, true, false,
-            false, "A\x01", "a\x01X", false},
-        {"display-ignores-active-flag", {{0x07, "<BEL>"}}, false, false, false, "\a", "<BEL>", false},
-        {"display-nul-untouched", {{0x01, "x"}}, true, false, false, std::string("\0\x01", 2),
-            std::string("\0x", 2), false},
-        {"ts-off-mapping-letter-lf", {{0x61, "ZZ"}}, false, false, true, "a\n", "a\n", true},
-        {"ts-off-mapping-inner-lf", {}, false, false, true, "a\nb", "a" + kPrefix + "b", false},
-        {"ts-blank-mapped-in-prefix", {{0x20, "_"}}, true, false, true, "x\ny",
-            "x\n22.12.2026_03:04:05.006_-_y", false},
-        {"ts-crlf-with-cr-text", {{0x0D, "<CR>"}}, true, false, true, "\r\n", "<CR>\n", true},
-        {"ts-lone-cr-with-cr-text", {{0x0D, "<CR>"}}, true, false, true, "\r", "<CR>", false},
+        { "display-plain", { { 0x01, "<SOH>" } }, true, false, false,
+            "a\x01"
+            "b",
+            "a<SOH>b", false },
+        { "display-higher-rewrites-lower-text", { { 0x0D, "<CR>" }, { 0x3C, "[" } }, true, false,
+            false, "\r", "[CR>", false },
+        { "display-lower-not-rewritten-by-later-text", { { 0x01, "X" }, { 0x41, "a\x01" } }, true,
+            false, false, "A\x01", "a\x01X", false },
+        { "display-ignores-active-flag", { { 0x07, "<BEL>" } }, false, false, false, "\a", "<BEL>",
+            false },
+        { "display-nul-untouched", { { 0x01, "x" } }, true, false, false, std::string("\0\x01", 2),
+            std::string("\0x", 2), false },
+        { "ts-off-mapping-letter-lf", { { 0x61, "ZZ" } }, false, false, true, "a\n", "a\n", true },
+        { "ts-off-mapping-inner-lf", {}, false, false, true, "a\nb", "a" + kPrefix + "b", false },
+        { "ts-blank-mapped-in-prefix", { { 0x20, "_" } }, true, false, true, "x\ny",
+            "x\n22.12.2026_03:04:05.006_-_y", false },
+        { "ts-crlf-with-cr-text", { { 0x0D, "<CR>" } }, true, false, true, "\r\n", "<CR>\n", true },
+        { "ts-lone-cr-with-cr-text", { { 0x0D, "<CR>" } }, true, false, true, "\r", "<CR>", false },
         // The text appended for a final line feed is added after the rewrite and stays as it is.
-        {"ts-lf-text-and-final-lf", {{0x0A, "<LF>"}, {0x3C, "{"}}, true, false, true, "a\nb\n",
-            "a{LF>" + kPrefix + "b<LF>\n", true},
-        {"ts-lower-text-meets-lf", {{0x01, "\n"}, {0x30, "o"}}, true, false, true, "\x01",
-            "\n22.12.2o26 o3:o4:o5.oo6 - ", false},
-        {"send-plain", {{0x01, "<SOH>"}}, true, true, false, "x<SOH>y", "x\x01y", false},
-        {"send-matches-after-lower-values", {{0x41, "ab"}, {0x42, "Ac"}}, true, true, false, "abc",
-            "B", false},
-        {"send-left-to-right-no-overlap", {{0x01, "aa"}}, true, true, false, "aaa", "\x01" "a", false},
-        {"send-ignores-prefix", {{0x01, "x"}}, true, true, true, "x\n", "\x01\n", false},
+        { "ts-lf-text-and-final-lf", { { 0x0A, "<LF>" }, { 0x3C, "{" } }, true, false, true,
+            "a\nb\n", "a{LF>" + kPrefix + "b<LF>\n", true },
+        { "ts-lower-text-meets-lf", { { 0x01, "\n" }, { 0x30, "o" } }, true, false, true, "\x01",
+            "\n22.12.2o26 o3:o4:o5.oo6 - ", false },
+        { "send-plain", { { 0x01, "<SOH>" } }, true, true, false, "x<SOH>y", "x\x01y", false },
+        { "send-matches-after-lower-values", { { 0x41, "ab" }, { 0x42, "Ac" } }, true, true, false,
+            "abc", "B", false },
+        { "send-left-to-right-no-overlap", { { 0x01, "aa" } }, true, true, false, "aaa",
+            "\x01"
+            "a",
+            false },
+        { "send-ignores-prefix", { { 0x01, "x" } }, true, true, true, "x\n", "\x01\n", false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,7 +128,7 @@ TEST(CharMapper, OnePassEqualsPassesOnRandomTables)
         if (mapper.TruncatedWith(kPrefix))
             continue;
         const std::string input = RandomBytes(rng, 64, true);
-        for (const bool timestamps : {false, true}) {
+        for (const bool timestamps : { false, true }) {
             std::optional<std::string_view> prefix;
             if (timestamps)
                 prefix = kPrefix;

@@ -39,11 +39,11 @@ TEST(CharTextTable, NulAndCrRules)
         bool keepsCr;
     };
     const Row rows[] = {
-        {"off", false, "<NUL>", "<CR>", "", ".", false},
-        {"on-nothing-set", true, "", "", "", ".", false},
-        {"on-nul-set", true, "<NUL>", "", "", "<NUL>", false},
-        {"on-cr-set", true, "", "<CR>", "", ".", true},
-        {"on-lf-set", true, "", "", "<LF>", ".", true},
+        { "off", false, "<NUL>", "<CR>", "", ".", false },
+        { "on-nothing-set", true, "", "", "", ".", false },
+        { "on-nul-set", true, "<NUL>", "", "", "<NUL>", false },
+        { "on-cr-set", true, "", "<CR>", "", ".", true },
+        { "on-lf-set", true, "", "", "<LF>", ".", true },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -78,9 +78,19 @@ TEST(ParseHexCode, ReadsLikeTheRuntime)
         std::optional<unsigned char> value;
     };
     const Row rows[] = {
-        {"", 0}, {"1A", 0x1A}, {"ff", 0xFF}, {" 7", 7}, {"G1", 0}, {"3z", 3}, {"+F", 0x0F},
-        {"-0", 0}, {"-1", std::nullopt}, {"100", std::nullopt}, {"0x", 0}, {"0x1f", 0x1F},
-        {"00000041", 0x41},
+        { "", 0 },
+        { "1A", 0x1A },
+        { "ff", 0xFF },
+        { " 7", 7 },
+        { "G1", 0 },
+        { "3z", 3 },
+        { "+F", 0x0F },
+        { "-0", 0 },
+        { "-1", std::nullopt },
+        { "100", std::nullopt },
+        { "0x", 0 },
+        { "0x1f", 0x1F },
+        { "00000041", 0x41 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);

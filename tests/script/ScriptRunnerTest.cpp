@@ -116,7 +116,8 @@ TEST_F(ScriptRunnerTest, FailuresAndUsage)
     Write("stop.js", "function OmbScript::OnStop() { null.x = 1; }\n");
     Write("Lab.ombs", "Sub OmbScript_OnStart\n  Display \"lab\"\nEnd Sub\n");
     Write("Other.ombs", "Display('x');");
-    Write("Ombrel.INI", "[SETS_Lab]\r\nCom_ScriptLanguage=VBScript\r\n[SETS_Other]\r\nCom_Port=1\r\n");
+    Write("Ombrel.INI",
+        "[SETS_Lab]\r\nCom_ScriptLanguage=VBScript\r\n[SETS_Other]\r\nCom_Port=1\r\n");
     struct Case {
         const char* name;
         const char* args;

@@ -26,7 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 bool CanConnect(int port)
 {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);

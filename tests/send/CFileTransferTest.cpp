@@ -140,7 +140,8 @@ TEST_F(TransferFixture, PrinterReceiveRequestsAndReportsTheResult)
     EXPECT_EQ(host.writes, std::vector<std::string> { "#G=DIR\\SUB\\F.BIN*" });
     ASSERT_TRUE(transfer.Receiver().IsActive());
 
-    transfer.Receiver().ReceivePrinterData("#T=F.BIN,2," + std::to_string(ComputeCrc32("hi")) + "*hi");
+    transfer.Receiver().ReceivePrinterData(
+        "#T=F.BIN,2," + std::to_string(ComputeCrc32("hi")) + "*hi");
     EXPECT_EQ(ui.done, std::vector<bool> { true });
     transfer.OnPrinterFileDone(true);
     transfer.OnPrinterFileDone(false);

@@ -37,15 +37,14 @@ namespace {
 constexpr int MaxWaitMs = 120000;
 constexpr int PollMs = 50;
 
-/// A channel on the pty master or the socket: Write queues the bytes for a writer thread (which writes them in
-/// 255-byte chunks, as the real channels do) and returns the chunk count.
+/// A channel on the pty master or the socket: Write queues the bytes for a writer thread (which
+/// writes them in 255-byte chunks, as the real channels do) and returns the chunk count.
 class LinkHost : public test::SendHostRecorder {
 public:
     explicit LinkHost(int fd)
         : m_fd(fd)
         , m_writer([this] { WriterLoop(); })
-    {
-    }
+    { }
     ~LinkHost() override
     {
         {
@@ -189,7 +188,8 @@ struct PrinterE2E : ::testing::TestWithParam<Link> {
             close(master);
         if (sim > 0) {
             int status = 0;
-            for (int waited = 0; waited < MaxWaitMs && waitpid(sim, &status, WNOHANG) == 0; waited += PollMs)
+            for (int waited = 0; waited < MaxWaitMs && waitpid(sim, &status, WNOHANG) == 0;
+                 waited += PollMs)
                 usleep(PollMs * 1000);
             if (waitpid(sim, &status, WNOHANG) == 0) {
                 kill(sim, SIGKILL);
@@ -226,8 +226,7 @@ struct PrinterE2E : ::testing::TestWithParam<Link> {
 
     /// Reads the pty in blocks of varying size and hands them to the printer receiver, as the
     /// display path does, until `done` holds. Returns the number of bytes read.
-    template <typename Done>
-    std::size_t Pump(Done done)
+    template <typename Done> std::size_t Pump(Done done)
     {
         std::size_t total = 0;
         std::uniform_int_distribution<std::size_t> blockSize(1, 4096);
@@ -243,7 +242,8 @@ struct PrinterE2E : ::testing::TestWithParam<Link> {
                 break;
             total += static_cast<std::size_t>(n);
             if (transfer->Receiver().IsActive())
-                transfer->Receiver().ReceivePrinterData(std::string_view(buf.data(), static_cast<std::size_t>(n)));
+                transfer->Receiver().ReceivePrinterData(
+                    std::string_view(buf.data(), static_cast<std::size_t>(n)));
         }
         return total;
     }
@@ -347,4 +347,6 @@ TEST_P(PrinterE2E, DeviceNamesNeverLeaveTheChosenFolders)
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, PrinterE2E, ::testing::Values(Link::Pty, Link::Tcp),
-    [](const ::testing::TestParamInfo<Link>& info) { return info.param == Link::Pty ? "pty" : "tcp"; });
+    [](const ::testing::TestParamInfo<Link>& info) {
+        return info.param == Link::Pty ? "pty" : "tcp";
+    });

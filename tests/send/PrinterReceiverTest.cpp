@@ -21,8 +21,8 @@ struct ReceiveHost : IPrinterReceiveHost {
 
 std::string Reply(std::string_view name, std::string_view data)
 {
-    return CFileTransfer::FormatTransferHeader(name, static_cast<std::uint32_t>(data.size()),
-               ComputeCrc32(data))
+    return CFileTransfer::FormatTransferHeader(
+               name, static_cast<std::uint32_t>(data.size()), ComputeCrc32(data))
         + std::string(data);
 }
 

@@ -72,8 +72,8 @@ public:
 };
 
 /// A stand-in for the send-direction mapping: replaces each "<name>" pair given.
-inline SendCharMapping SimpleMapping(std::vector<std::pair<std::string, char>> table,
-    std::string nulText = {})
+inline SendCharMapping SimpleMapping(
+    std::vector<std::pair<std::string, char>> table, std::string nulText = {})
 {
     SendCharMapping m;
     m.active = true;

@@ -17,8 +17,8 @@ struct TransferUiRecorder : ITransferUi, RecordingPrompt {
         titles.push_back(title.toStdString() + " | " + filter.toStdString());
         return openAnswer;
     }
-    std::optional<std::string> AskSaveFileName(const QString& title, const QString&,
-        const std::string& proposal) override
+    std::optional<std::string> AskSaveFileName(
+        const QString& title, const QString&, const std::string& proposal) override
     {
         titles.push_back(title.toStdString());
         proposals.push_back(proposal);

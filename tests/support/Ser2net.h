@@ -34,7 +34,8 @@ public:
     {
         if (m_pid > 0)
             return;
-        const std::string accepter = "  accepter: telnet(rfc2217),tcp,127.0.0.1," + std::to_string(m_port);
+        const std::string accepter
+            = "  accepter: telnet(rfc2217),tcp,127.0.0.1," + std::to_string(m_port);
         const std::string connector = "  connector: serialdev," + m_device + ",9600n81,local";
         std::vector<std::string> args { "ser2net", "-n", "-u", "-Y", "connection: &remote", "-Y",
             accepter, "-Y", connector };
@@ -63,7 +64,8 @@ public:
             at.sin_family = AF_INET;
             at.sin_port = htons(static_cast<std::uint16_t>(m_port));
             at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            const bool ok = ::connect(probe, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0;
+            const bool ok
+                = ::connect(probe, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0;
             ::close(probe);
             if (ok)
                 return true;

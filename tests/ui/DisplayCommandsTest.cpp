@@ -139,7 +139,8 @@ private slots:
         view->DisplayText("\r\n", true, 1);
         edit->setText(QStringLiteral("0d 0a"));
         QTRY_COMPARE(view->Search().Matches().size(), std::size_t(1));
-        QCOMPARE(view->Document().Substr(view->CurrentMatch(), view->CurrentMatch() + 5), std::string("0D 0A"));
+        QCOMPARE(view->Document().Substr(view->CurrentMatch(), view->CurrentMatch() + 5),
+            std::string("0D 0A"));
         frame.RunCommand(ID_HEX_MODE);
 
         // Escape closes the bar, from its text or from the display.

@@ -11,14 +11,13 @@
 #include <QApplication>
 #include <QFile>
 #include <QMimeData>
-#include <QUrl>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 using namespace ombrel;
 using test::RecordingPrompt;
-
 
 class MainFrameTest : public QObject {
     Q_OBJECT
@@ -90,7 +89,8 @@ private slots:
         f.close();
         QMimeData mime;
         mime.setUrls({ QUrl::fromLocalFile(path) });
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(
+            QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&frame, &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -124,7 +124,8 @@ private slots:
         const auto& doc = frame.View()->Document();
         QTRY_COMPARE(doc.Text().substr(doc.LineStart(doc.LineCount() - 1)), std::string("CD"));
         QCOMPARE(doc.LineCount(), std::size_t(2));
-        QCOMPARE(doc.Text().substr(doc.LineStart(0), doc.LineEnd(0) - doc.LineStart(0)), std::string("AB"));
+        QCOMPARE(doc.Text().substr(doc.LineStart(0), doc.LineEnd(0) - doc.LineStart(0)),
+            std::string("AB"));
         QCOMPARE(doc.Text().substr(doc.LineStart(1)), std::string("CD"));
         const auto segs = frame.View()->Document().Segments(0, 5);
         QCOMPARE(segs.front().rgb, std::uint32_t(0x0000FF));
@@ -163,7 +164,8 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray data = f.readAll();
         QVERIFY(data.startsWith("%PDF"));
-        QVERIFY2(data.count("/Type /Page\n") + data.count("/Type /Page ") + data.count("/Type/Page") >= 2,
+        QVERIFY2(data.count("/Type /Page\n") + data.count("/Type /Page ") + data.count("/Type/Page")
+                >= 2,
             "300 lines need more than one page");
     }
 
@@ -179,8 +181,10 @@ private slots:
             { { exe }, false, {} },
             { { exe, QStringLiteral("/Automation") }, true, {} },
             { { exe, QStringLiteral("-automation") }, true, {} },
-            { { exe, QStringLiteral("/AUTOMATION"), QStringLiteral("log.omb") }, true, QStringLiteral("log.omb") },
-            { { exe, QStringLiteral("/home/u/Automation.omb") }, false, QStringLiteral("/home/u/Automation.omb") },
+            { { exe, QStringLiteral("/AUTOMATION"), QStringLiteral("log.omb") }, true,
+                QStringLiteral("log.omb") },
+            { { exe, QStringLiteral("/home/u/Automation.omb") }, false,
+                QStringLiteral("/home/u/Automation.omb") },
             { { exe, QStringLiteral("-Automationx") }, false, {} },
         };
         for (const auto& c : cases) {

@@ -14,10 +14,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "support/Loopback.h"
 #include <arpa/inet.h>
 #include <atomic>
 #include <netinet/in.h>
-#include "support/Loopback.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -28,8 +28,6 @@ using namespace ombrel;
 using test::RecordingPrompt;
 
 namespace {
-
-
 
 QByteArray ReadSome(int fd, int expected, int timeoutMs = 5000)
 {
@@ -54,8 +52,7 @@ class ShowCounter : public QObject {
 public:
     explicit ShowCounter(QString name)
         : m_name(std::move(name))
-    {
-    }
+    { }
     int count = 0;
 
 protected:
@@ -91,7 +88,9 @@ private slots:
         socklen_t len = sizeof a;
         ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
         const int port = ntohs(a.sin_port);
-        WriteIni(QStringLiteral("[Com]\r\nUseSerial=0\r\n[Net]\r\nIPAdr=127.0.0.1\r\nPortNum=%1\r\nSocketType=1\r\n").arg(port));
+        WriteIni(QStringLiteral(
+            "[Com]\r\nUseSerial=0\r\n[Net]\r\nIPAdr=127.0.0.1\r\nPortNum=%1\r\nSocketType=1\r\n")
+                     .arg(port));
 
         CMainFrame frame(m_ini.toStdString(), 12);
         RecordingPrompt prompt;
@@ -122,7 +121,8 @@ private slots:
         const std::string shown = frame.View()->PlainText();
         QVERIFY2(shown.find(lost.toStdString() + "\r\n") != std::string::npos, shown.c_str());
         bool grey = false;
-        for (const auto& seg : frame.View()->Document().Segments(0, frame.View()->Document().Length()))
+        for (const auto& seg :
+            frame.View()->Document().Segments(0, frame.View()->Document().Length()))
             grey = grey || seg.rgb == 0x808080;
         QVERIFY(grey);
 
@@ -139,7 +139,9 @@ private slots:
 
     void refusedConnectReportsTheReason()
     {
-        WriteIni(QStringLiteral("[Com]\r\nUseSerial=0\r\n[Net]\r\nIPAdr=127.0.0.1\r\nPortNum=%1\r\nSocketType=1\r\n").arg(test::FreeLoopbackPort()));
+        WriteIni(QStringLiteral(
+            "[Com]\r\nUseSerial=0\r\n[Net]\r\nIPAdr=127.0.0.1\r\nPortNum=%1\r\nSocketType=1\r\n")
+                     .arg(test::FreeLoopbackPort()));
         CMainFrame frame(m_ini.toStdString(), 12);
         RecordingPrompt prompt;
         frame.SetPrompt(&prompt);
@@ -147,14 +149,17 @@ private slots:
         QVERIFY(!frame.IsRunning());
         QVERIFY2(prompt.texts.join(QLatin1Char('|')).contains(QStringLiteral("CONNECTION REFUSED")),
             qPrintable(prompt.texts.join(QLatin1Char('|'))));
-        QVERIFY(prompt.texts.last().startsWith(QStringLiteral("Failure starting the communication!")));
+        QVERIFY(
+            prompt.texts.last().startsWith(QStringLiteral("Failure starting the communication!")));
         QVERIFY2(!frame.Action(ID_TERMINAL_START)->isChecked(), "a failed Start shows stopped");
     }
 
     void closingDuringTheServerWaitEndsItAndClosesTheWindow()
     {
         const int port = test::FreeLoopbackPort();
-        WriteIni(QStringLiteral("[Com]\r\nUseSerial=0\r\n[Net]\r\nIPAdr=\r\nPortNum=%1\r\nSocketType=1\r\n").arg(port));
+        WriteIni(QStringLiteral(
+            "[Com]\r\nUseSerial=0\r\n[Net]\r\nIPAdr=\r\nPortNum=%1\r\nSocketType=1\r\n")
+                     .arg(port));
         CMainFrame frame(m_ini.toStdString(), 12);
         RecordingPrompt prompt;
         frame.SetPrompt(&prompt);
@@ -166,7 +171,8 @@ private slots:
         // Nobody listens any more: a client is refused.
         const int client = ::socket(AF_INET, SOCK_STREAM, 0);
         const sockaddr_in address = test::LoopbackAddress(port);
-        QVERIFY(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0);
+        QVERIFY(
+            ::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0);
         ::close(client);
         QVERIFY(prompt.texts.isEmpty());
     }
@@ -175,7 +181,8 @@ private slots:
     {
         const int port = test::FreeLoopbackPort();
         WriteIni(QStringLiteral("[Com]\r\nUseSerial=0\r\nSets=Srv\r\nScriptLanguage=JavaScript\r\n"
-                                "[Net]\r\nIPAdr=\r\nPortNum=%1\r\nSocketType=1\r\n").arg(port));
+                                "[Net]\r\nIPAdr=\r\nPortNum=%1\r\nSocketType=1\r\n")
+                     .arg(port));
         // The script sees every restart as OnStop followed by OnStart.
         QFile script(QDir(m_dir.path()).filePath(QStringLiteral("Srv.ombs")));
         QVERIFY(script.open(QIODevice::WriteOnly));
@@ -217,7 +224,8 @@ private slots:
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (w->inherits("ombrel::CWaitConnectDlg") && w->isVisible() && peersDone.load() == 2)
+                if (w->inherits("ombrel::CWaitConnectDlg") && w->isVisible()
+                    && peersDone.load() == 2)
                     static_cast<QDialog*>(w)->reject();
             }
         });
@@ -228,7 +236,9 @@ private slots:
         peers.join();
         poll.stop();
         const std::string shown = frame.View()->PlainText();
-        QVERIFY2(shown.find("first") != std::string::npos && shown.find("second") != std::string::npos, shown.c_str());
+        QVERIFY2(
+            shown.find("first") != std::string::npos && shown.find("second") != std::string::npos,
+            shown.c_str());
         QCOMPARE(shows.count, 3);
         QDir::setCurrent(previous);
         const auto first = shown.find("first");

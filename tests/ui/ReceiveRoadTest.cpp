@@ -12,12 +12,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/Loopback.h"
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
-#include "support/Loopback.h"
 
 #include <pty.h>
 #include <sys/socket.h>
@@ -29,8 +29,6 @@ using namespace ombrel;
 using test::RecordingPrompt;
 
 namespace {
-
-
 
 /// Waits without running the event loop, as a busy handler on the UI thread would.
 bool WaitWithoutEvents(const std::function<bool()>& pred)

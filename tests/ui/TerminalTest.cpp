@@ -67,7 +67,10 @@ struct Pty {
         }
         return out;
     }
-    void Write(const QByteArray& bytes) const { QVERIFY(::write(master, bytes.data(), bytes.size()) == bytes.size()); }
+    void Write(const QByteArray& bytes) const
+    {
+        QVERIFY(::write(master, bytes.data(), bytes.size()) == bytes.size());
+    }
 };
 
 } // namespace
@@ -89,7 +92,8 @@ private slots:
     {
         Pty pty;
         QVERIFY(!pty.path.isEmpty());
-        WriteIni(QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\nProtocol=2\r\n").arg(pty.path));
+        WriteIni(
+            QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\nProtocol=2\r\n").arg(pty.path));
         CMainFrame frame(m_ini.toStdString(), 12);
         RecordingPrompt prompt;
         frame.SetPrompt(&prompt);
@@ -120,7 +124,8 @@ private slots:
         pty.Write("OK\r\n");
         QTRY_VERIFY(frame.View()->PlainText().find("OK\r\n") != std::string::npos);
 
-        // Start while running changes nothing; Stop closes the port so a second program may open it.
+        // Start while running changes nothing; Stop closes the port so a second program may open
+        // it.
         frame.RunCommand(ID_TERMINAL_START);
         QVERIFY(frame.IsRunning());
         frame.RunCommand(ID_TERMINAL_STOP);
@@ -132,9 +137,10 @@ private slots:
     void hotkeysAndAutoReply()
     {
         Pty pty;
-        WriteIni(QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\n[HotKeys]\r\nHotKeyText0=ping\r\n"
-                                "HotKeyCRLF0=1\r\nHotKeyText1=0d 0a\r\nHotKeyHex1=1\r\nHotKeyText2=pong\r\n"
-                                "HotKeyReceiveText2=OK\r\nAutoReply=4\r\n")
+        WriteIni(QStringLiteral(
+            "[Com]\r\nUseSerial=1\r\nPortName=%1\r\n[HotKeys]\r\nHotKeyText0=ping\r\n"
+            "HotKeyCRLF0=1\r\nHotKeyText1=0d 0a\r\nHotKeyHex1=1\r\nHotKeyText2=pong\r\n"
+            "HotKeyReceiveText2=OK\r\nAutoReply=4\r\n")
                      .arg(pty.path));
         CMainFrame frame(m_ini.toStdString(), 12);
         RecordingPrompt prompt;
@@ -188,12 +194,14 @@ private slots:
     void scriptSeesStartDataAndStop()
     {
         Pty pty;
-        WriteIni(QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\nSets=Lab\r\nScriptLanguage=JavaScript\r\n")
+        WriteIni(QStringLiteral(
+            "[Com]\r\nUseSerial=1\r\nPortName=%1\r\nSets=Lab\r\nScriptLanguage=JavaScript\r\n")
                      .arg(pty.path));
         QFile script(m_dir.filePath(QStringLiteral("Lab.ombs")));
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("function OmbScript::OnStart() { OmbScript.SendData('hello'); }\n"
-                     "function OmbScript_OnStringData(s) { SendData('[' + s + ']'); Display('seen'); }\n");
+        script.write(
+            "function OmbScript::OnStart() { OmbScript.SendData('hello'); }\n"
+            "function OmbScript_OnStringData(s) { SendData('[' + s + ']'); Display('seen'); }\n");
         script.close();
 
         CMainFrame frame(m_ini.toStdString(), 12);
@@ -212,7 +220,8 @@ private slots:
     void vbscriptAnswersPingWithPong()
     {
         Pty pty;
-        WriteIni(QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\nSets=Lab\r\nScriptLanguage=VBScript\r\n")
+        WriteIni(QStringLiteral(
+            "[Com]\r\nUseSerial=1\r\nPortName=%1\r\nSets=Lab\r\nScriptLanguage=VBScript\r\n")
                      .arg(pty.path));
         QFile script(m_dir.filePath(QStringLiteral("Lab.ombs")));
         QVERIFY(script.open(QIODevice::WriteOnly));
@@ -256,7 +265,8 @@ private slots:
         QVERIFY(!frame.IsRunning());
         QCOMPARE(prompt.beeps, 1);
         QCOMPARE(prompt.texts.size(), 1);
-        QVERIFY(prompt.texts[0].startsWith(QStringLiteral("Failure starting the communication!\n\n")));
+        QVERIFY(
+            prompt.texts[0].startsWith(QStringLiteral("Failure starting the communication!\n\n")));
         QVERIFY2(prompt.texts[0].contains(QStringLiteral("no-such-tty: No such file or directory")),
             qPrintable(prompt.texts[0]));
         // The triggered command checked itself; the state shown is the state.
@@ -267,7 +277,8 @@ private slots:
     void hexInputKeepsUnsentBytesAcrossStopAndStart()
     {
         Pty pty;
-        WriteIni(QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\nProtocol=2\r\n").arg(pty.path));
+        WriteIni(
+            QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\nProtocol=2\r\n").arg(pty.path));
         CMainFrame frame(m_ini.toStdString(), 12);
         RecordingPrompt prompt;
         frame.SetPrompt(&prompt);
@@ -284,12 +295,14 @@ private slots:
     void closingDuringABeepEndsItAndClosesAfterTheHandler()
     {
         Pty pty;
-        WriteIni(QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\nSets=Lab\r\nScriptLanguage=VBScript\r\n")
+        WriteIni(QStringLiteral(
+            "[Com]\r\nUseSerial=1\r\nPortName=%1\r\nSets=Lab\r\nScriptLanguage=VBScript\r\n")
                      .arg(pty.path));
         QFile script(m_dir.filePath(QStringLiteral("Lab.ombs")));
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("Sub OmbScript_OnStart()\r\n    Beep 440, 20000\r\n    Display \"after\"\r\nEnd Sub\r\n"
-                     "Sub OmbScript_OnStop()\r\n    Display \"stop\"\r\nEnd Sub\r\n");
+        script.write(
+            "Sub OmbScript_OnStart()\r\n    Beep 440, 20000\r\n    Display \"after\"\r\nEnd Sub\r\n"
+            "Sub OmbScript_OnStop()\r\n    Display \"stop\"\r\nEnd Sub\r\n");
         script.close();
         CMainFrame frame(m_ini.toStdString(), 12);
         RecordingPrompt prompt;
@@ -305,7 +318,8 @@ private slots:
         QVERIFY(!frame.IsRunning());
         const std::string shown = frame.View()->PlainText();
         QVERIFY2(shown.find("after") != std::string::npos, shown.c_str());
-        QVERIFY2(shown.find("stop") > shown.find("after") && shown.find("stop") == shown.rfind("stop"),
+        QVERIFY2(
+            shown.find("stop") > shown.find("after") && shown.find("stop") == shown.rfind("stop"),
             "OnStop ran once, after the handler");
     }
 

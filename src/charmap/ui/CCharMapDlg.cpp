@@ -27,7 +27,10 @@ QString FromBytes(const std::string& bytes)
     return QString::fromStdU16String(Windows1252ToUtf16(bytes));
 }
 
-std::string ToBytes(const QString& text) { return Utf16ToWindows1252(text.toStdU16String()); }
+std::string ToBytes(const QString& text)
+{
+    return Utf16ToWindows1252(text.toStdU16String());
+}
 } // namespace
 
 CCharMapDlg::CCharMapDlg(CharTextTable& frameTable, ProfileFile& profile, QWidget* parent)
@@ -65,7 +68,7 @@ CCharMapDlg::CCharMapDlg(CharTextTable& frameTable, ProfileFile& profile, QWidge
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setHeaderLabels({tr("Code"), tr("Text")});
+    m_list->setHeaderLabels({ tr("Code"), tr("Text") });
     m_list->header()->setSectionsClickable(false);
     m_list->header()->setSectionsMovable(false);
     m_list->setColumnWidth(0, 42);
@@ -110,7 +113,8 @@ void CCharMapDlg::FillList()
         if (!m_working.IsMapped(value))
             continue;
         auto* item = new QTreeWidgetItem(m_list);
-        item->setText(0, QStringLiteral("%1").arg(static_cast<int>(i), 2, 16, QLatin1Char('0')).toUpper());
+        item->setText(
+            0, QStringLiteral("%1").arg(static_cast<int>(i), 2, 16, QLatin1Char('0')).toUpper());
         item->setText(1, FromBytes(m_working.Text(value)));
     }
 }

@@ -7,8 +7,7 @@ namespace ombrel {
 
 DisplayDocument::DisplayDocument()
     : m_lineStarts { 0 }
-{
-}
+{ }
 
 void DisplayDocument::Append(std::string_view text, std::uint32_t rgb)
 {
@@ -93,8 +92,8 @@ std::size_t DisplayDocument::LineOfOffset(std::size_t offset) const
     return static_cast<std::size_t>(it - m_lineStarts.begin()) - 1;
 }
 
-std::vector<DisplayDocument::Segment> DisplayDocument::Segments(std::size_t begin,
-    std::size_t end) const
+std::vector<DisplayDocument::Segment> DisplayDocument::Segments(
+    std::size_t begin, std::size_t end) const
 {
     std::vector<Segment> out;
     end = std::min(end, m_length);

@@ -28,7 +28,10 @@ public:
     void Clear();
 
     std::size_t Length() const { return m_length; }
-    char At(std::size_t offset) const { return m_chunks[offset >> kChunkBits][offset & kChunkMask]; }
+    char At(std::size_t offset) const
+    {
+        return m_chunks[offset >> kChunkBits][offset & kChunkMask];
+    }
     /// The bytes of [begin, end), clipped to the length.
     std::string Substr(std::size_t begin, std::size_t end) const;
     /// All bytes (a copy).

@@ -43,14 +43,14 @@ TextDisplay::TextDisplay(DisplayDocument& document, DisplayOptions& options, IDi
     , m_options(options)
     , m_hooks(hooks)
     , m_clock(CurrentLocalTime)
-{
-}
+{ }
 
 std::string TextDisplay::BuildDisplayText(std::string_view bytes, bool savedPendingCr)
 {
     const bool mapping = m_hooks.MappingActive();
     const std::string_view nulText = mapping ? m_hooks.MappingText(0) : std::string_view {};
-    const bool crStays = mapping && (!m_hooks.MappingText(13).empty() || !m_hooks.MappingText(10).empty());
+    const bool crStays
+        = mapping && (!m_hooks.MappingText(13).empty() || !m_hooks.MappingText(10).empty());
 
     std::string out;
     out.reserve(bytes.size() + 16);
@@ -122,7 +122,8 @@ void TextDisplay::ShowText(std::string_view bytes, std::uint32_t rgb, const std:
     if (mapping || m_options.timestamps) {
         if (m_options.timestamps && m_lineStartDue)
             text.insert(0, timestamp, 1, std::string::npos);
-        m_lineStartDue = m_hooks.ApplyDisplayMapping(text, m_options.timestamps ? &timestamp : nullptr);
+        m_lineStartDue
+            = m_hooks.ApplyDisplayMapping(text, m_options.timestamps ? &timestamp : nullptr);
         if (m_options.timestamps && m_options.useLogging)
             AppendToLogFile(text);
     }
@@ -137,8 +138,8 @@ void TextDisplay::DisplayHex(std::string_view bytes, bool received, int colourIn
         timestamp = FormatHexTimestamp(m_clock());
     if (m_options.useLogging)
         AppendToLogFile(bytes);
-    const auto runs = m_hex.Format(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
-        received, m_options.valuesPerRow,
+    const auto runs = m_hex.Format(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+        bytes.size(), received, m_options.valuesPerRow,
         timestamp ? std::optional<std::string_view>(*timestamp) : std::nullopt);
     ApplyLimit();
     m_document.Append(runs.timestamp, rgb);

@@ -7,12 +7,16 @@ namespace ombrel {
 std::string FormatHexTimestamp(const DisplayTime& t)
 {
     char buffer[64];
-    const int n = std::snprintf(buffer, sizeof buffer, "\n%02d.%02d.%04d %02d:%02d:%02d.%03d =",
-        t.day, t.month, t.year, t.hour, t.minute, t.second, t.millisecond);
+    const int n
+        = std::snprintf(buffer, sizeof buffer, "\n%02d.%02d.%04d %02d:%02d:%02d.%03d =", t.day,
+            t.month, t.year, t.hour, t.minute, t.second, t.millisecond);
     return std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
-int HexValuesPerRow(int lineBreakCount) { return lineBreakCount > 0 ? lineBreakCount : 16; }
+int HexValuesPerRow(int lineBreakCount)
+{
+    return lineBreakCount > 0 ? lineBreakCount : 16;
+}
 
 HexDisplayRuns HexDisplayFormatter::Format(const std::uint8_t* bytes, std::size_t count,
     bool received, int valuesPerRow, std::optional<std::string_view> timestamp)

@@ -25,9 +25,8 @@ void HexInputModel::KeyDown(HexKey key, bool shift, bool ctrl)
     m_atEnd = false;
     EnsureLayout();
     const std::size_t perRow = static_cast<std::size_t>(m_bytesPerRow);
-    const auto selectToCaret = [this](std::size_t extra) {
-        m_selEnd = static_cast<long long>(m_caret + extra);
-    };
+    const auto selectToCaret
+        = [this](std::size_t extra) { m_selEnd = static_cast<long long>(m_caret + extra); };
 
     switch (key) {
     case HexKey::Tab:
@@ -135,8 +134,8 @@ HexInputAction HexInputModel::Char(unsigned code, bool ctrl)
     if (m_atEnd) {
         // Behind the last byte typing appends: a whole character, or a high nibble whose low
         // nibble comes next.
-        m_buffer.push_back(m_mode == 1 ? static_cast<std::uint8_t>(code)
-                                       : static_cast<std::uint8_t>(nibble << 4));
+        m_buffer.push_back(
+            m_mode == 1 ? static_cast<std::uint8_t>(code) : static_cast<std::uint8_t>(nibble << 4));
         m_layoutDue = true;
         m_caret = m_buffer.size() - 1;
         m_atEnd = m_mode == 1;

@@ -8,7 +8,10 @@ namespace ombrel {
 namespace {
 constexpr char kDigits[] = "0123456789ABCDEF";
 
-bool IsPrintable(std::uint8_t b) { return b >= 0x20 && b < 0x7F; }
+bool IsPrintable(std::uint8_t b)
+{
+    return b >= 0x20 && b < 0x7F;
+}
 
 void AppendHex(std::string& out, std::uint8_t b)
 {
@@ -42,7 +45,8 @@ int HexInputModel::GetData(std::uint8_t* destination, std::size_t capacity) cons
     return static_cast<int>(m_buffer.size());
 }
 
-void HexInputModel::SetOptions(bool showAddress, bool showHex, bool showCharacters, bool wideAddress)
+void HexInputModel::SetOptions(
+    bool showAddress, bool showHex, bool showCharacters, bool wideAddress)
 {
     m_showAddress = showAddress;
     m_showHex = showHex;
@@ -190,7 +194,8 @@ void HexInputModel::Move(int dx, int dy)
     EnsureLayout();
     if (m_caret < m_top)
         ScrollBy(HexScroll::LineUp, 0, false);
-    else if (m_caret >= m_top + static_cast<std::size_t>(m_lines) * static_cast<std::size_t>(m_bytesPerRow))
+    else if (m_caret
+        >= m_top + static_cast<std::size_t>(m_lines) * static_cast<std::size_t>(m_bytesPerRow))
         ScrollBy(HexScroll::LineDown, 0, false);
     PlaceCaret();
 }
@@ -241,8 +246,8 @@ void HexInputModel::PlaceCaret()
 {
     EnsureLayout();
     // At the end the caret stands on the cell after the last byte.
-    const long long offset = static_cast<long long>(m_caret) - static_cast<long long>(m_top)
-        + (m_atEnd ? 1 : 0);
+    const long long offset
+        = static_cast<long long>(m_caret) - static_cast<long long>(m_top) + (m_atEnd ? 1 : 0);
     // Division toward zero as the row of a caret above the top: it then lies outside the client.
     const long long row = offset >= 0 ? offset / RowBytes() : -1 - (-offset - 1) / RowBytes();
     const long long column = offset - row * RowBytes();
@@ -281,16 +286,16 @@ std::optional<HexInputModel::Hit> HexInputModel::HitTest(int x, int y)
     const long long hexColumn = m_hexX / cw;
     const long long charColumn = m_charX / cw;
     if (m_showAddress && column <= (m_wideAddress ? 8 : 4)) {
-        hit = Hit {static_cast<std::size_t>(rowFirst), 0};
+        hit = Hit { static_cast<std::size_t>(rowFirst), 0 };
     } else if (m_showHex && column > hexColumn && column < hexColumn + 3 * RowBytes()) {
         // Counted from the hex column's own left edge: first digit high nibble, second digit
         // low nibble, the blank the next byte's high nibble.
         long long c = column - hexColumn;
         if (c % 3 != 0)
             --c;
-        hit = Hit {static_cast<std::size_t>(rowFirst + c / 3), c % 3 == 1 ? 3 : 2};
+        hit = Hit { static_cast<std::size_t>(rowFirst + c / 3), c % 3 == 1 ? 3 : 2 };
     } else if (m_showCharacters && column > charColumn && column <= charColumn + RowBytes()) {
-        hit = Hit {static_cast<std::size_t>(rowFirst + column - charColumn - 1), 1};
+        hit = Hit { static_cast<std::size_t>(rowFirst + column - charColumn - 1), 1 };
     }
     if (hit && !m_buffer.empty())
         hit->position = std::min(hit->position, m_buffer.size() - 1);

@@ -23,8 +23,8 @@ enum class HexInputAction { None, Copy };
 /// Edit modes: 0 caret in the address column, 1 character column, 2 hex high nibble, 3 hex low
 /// nibble. Typing overwrites inside the buffer; typing past the last byte leaves the caret behind
 /// it ("at end"), and what is typed there appends. The buffer also grows by Insert (zero bytes),
-/// Paste and SetData, and no deletion leaves it below one byte. Until the first SetData there is no buffer
-/// and every operation except SetData, SetOptions and SetBytesPerRow does nothing.
+/// Paste and SetData, and no deletion leaves it below one byte. Until the first SetData there is no
+/// buffer and every operation except SetData, SetOptions and SetBytesPerRow does nothing.
 ///
 /// A selection runs from an anchor (start) to a moving end; either may be the lower one, and the
 /// upper end is excluded. In the hex modes a selection made towards higher indices ends one past

@@ -14,8 +14,7 @@ class COmbrelDoc : public QObject {
 public:
     explicit COmbrelDoc(QObject* parent = nullptr)
         : QObject(parent)
-    {
-    }
+    { }
 
     void SetView(COmbrelView* view) { m_view = view; }
 

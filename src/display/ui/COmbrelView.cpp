@@ -20,60 +20,61 @@
 namespace ombrel {
 
 namespace {
-    QFont MakeFixedFont(int pixelSize)
-    {
-        QFont font(QStringLiteral("Courier New"));
-        font.setStyleHint(QFont::TypeWriter);
-        if (!QFontInfo(font).fixedPitch())
-            font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPixelSize(std::max(1, pixelSize));
-        font.setWeight(QFont::Normal);
-        return font;
-    }
+QFont MakeFixedFont(int pixelSize)
+{
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    if (!QFontInfo(font).fixedPitch())
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(std::max(1, pixelSize));
+    font.setWeight(QFont::Normal);
+    return font;
+}
 
-    QColor ToColor(std::uint32_t rgb)
-    {
-        return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-    }
+QColor ToColor(std::uint32_t rgb)
+{
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
 
-    // The character drawn for a decoded character: control pictures for the C0 controls, so
-    // nothing received is invisible.
-    void AppendShown(QString& out, char32_t code)
-    {
-        if (code < 0x20)
-            out.append(QChar(static_cast<char16_t>(0x2400 + code)));
-        else if (code < 0x10000)
-            out.append(QChar(static_cast<char16_t>(code)));
-        else
-            out.append(QString::fromUcs4(&code, 1));
-    }
+// The character drawn for a decoded character: control pictures for the C0 controls, so
+// nothing received is invisible.
+void AppendShown(QString& out, char32_t code)
+{
+    if (code < 0x20)
+        out.append(QChar(static_cast<char16_t>(0x2400 + code)));
+    else if (code < 0x10000)
+        out.append(QChar(static_cast<char16_t>(code)));
+    else
+        out.append(QString::fromUcs4(&code, 1));
+}
 
-    // Tabs advance to the next multiple of eight columns; a lone CR kept by the mapping rules
-    // has no glyph of its own.
-    QString ToDisplayString(std::string_view bytes, DisplayCharset charset)
-    {
-        QString out;
-        out.reserve(static_cast<qsizetype>(bytes.size()));
-        while (!bytes.empty()) {
-            const DecodedChar c = DecodeDisplayChar(bytes, charset);
-            bytes.remove_prefix(c.length);
-            if (c.code == '\t') {
-                do
-                    out.append(QLatin1Char(' '));
-                while (out.size() % 8 != 0);
-            } else if (c.code != '\r') {
-                AppendShown(out, c.code);
-            }
+// Tabs advance to the next multiple of eight columns; a lone CR kept by the mapping rules
+// has no glyph of its own.
+QString ToDisplayString(std::string_view bytes, DisplayCharset charset)
+{
+    QString out;
+    out.reserve(static_cast<qsizetype>(bytes.size()));
+    while (!bytes.empty()) {
+        const DecodedChar c = DecodeDisplayChar(bytes, charset);
+        bytes.remove_prefix(c.length);
+        if (c.code == '\t') {
+            do
+                out.append(QLatin1Char(' '));
+            while (out.size() % 8 != 0);
+        } else if (c.code != '\r') {
+            AppendShown(out, c.code);
         }
-        return out;
     }
+    return out;
+}
 
-    // Backgrounds of the find highlight: every match, and the current one.
-    const QColor kMatchBackground(255, 240, 120);
-    const QColor kCurrentMatchBackground(255, 150, 50);
+// Backgrounds of the find highlight: every match, and the current one.
+const QColor kMatchBackground(255, 240, 120);
+const QColor kCurrentMatchBackground(255, 150, 50);
 } // namespace
 
-COmbrelView::COmbrelView(DisplayOptions& options, IDisplayHooks& hooks, int fontSize, QWidget* parent)
+COmbrelView::COmbrelView(
+    DisplayOptions& options, IDisplayHooks& hooks, int fontSize, QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_options(options)
     , m_formatter(m_document, options, hooks)
@@ -192,7 +193,8 @@ void COmbrelView::SyncScrollBars()
     v->setValue(m_firstLine);
 
     QScrollBar* h = horizontalScrollBar();
-    const int columns = static_cast<int>(std::min<std::size_t>(m_document.MaxLineLength(), 1 << 24));
+    const int columns
+        = static_cast<int>(std::min<std::size_t>(m_document.MaxLineLength(), 1 << 24));
     const int visibleColumns = std::max(1, viewport()->width() / m_charWidth);
     h->setRange(0, std::max(0, columns - visibleColumns + 1));
     h->setPageStep(visibleColumns);
@@ -247,7 +249,8 @@ void COmbrelView::paintEvent(QPaintEvent*)
             painter.setPen(selText);
         } else {
             if (runState != 0)
-                painter.fillRect(x, y, w, m_lineHeight, runState == 2 ? kCurrentMatchBackground : kMatchBackground);
+                painter.fillRect(x, y, w, m_lineHeight,
+                    runState == 2 ? kCurrentMatchBackground : kMatchBackground);
             painter.setPen(ToColor(runRgb));
         }
         painter.drawText(x, y + fm.ascent(), run);
@@ -261,8 +264,10 @@ void COmbrelView::paintEvent(QPaintEvent*)
         y = row * m_lineHeight;
         const std::size_t lineBegin = m_document.LineStart(line);
         const std::size_t lineEnd = m_document.LineEnd(line);
-        std::size_t match = patternLength == 0 ? matches.size()
-                                               : m_search.FirstAtOrAfter(lineBegin >= patternLength ? lineBegin - patternLength + 1 : 0);
+        std::size_t match = patternLength == 0
+            ? matches.size()
+            : m_search.FirstAtOrAfter(
+                lineBegin >= patternLength ? lineBegin - patternLength + 1 : 0);
         int column = 0;
         for (const auto& seg : m_document.Segments(lineBegin, lineEnd)) {
             std::size_t i = seg.begin;
@@ -275,9 +280,9 @@ void COmbrelView::paintEvent(QPaintEvent*)
                         ++match;
                     const bool inMatch = match < matches.size() && matches[match] <= i;
                     const int state = (i >= selBegin && i < selEnd) ? 3
-                        : !inMatch                                   ? 0
-                        : matches[match] == m_currentMatch           ? 2
-                                                                     : 1;
+                        : !inMatch                                  ? 0
+                        : matches[match] == m_currentMatch          ? 2
+                                                                    : 1;
                     if (run.isEmpty() || state != runState || seg.rgb != runRgb) {
                         flush();
                         runColumn = std::max(column, firstColumn);
@@ -285,7 +290,8 @@ void COmbrelView::paintEvent(QPaintEvent*)
                         runState = state;
                     }
                     if (c.code == '\t')
-                        run.append(QString(column + width - std::max(column, firstColumn), QLatin1Char(' ')));
+                        run.append(QString(
+                            column + width - std::max(column, firstColumn), QLatin1Char(' ')));
                     else
                         AppendShown(run, c.code);
                 }
@@ -316,8 +322,8 @@ std::size_t COmbrelView::OffsetAt(const QPoint& pos) const
     std::size_t line = static_cast<std::size_t>(m_firstLine + row);
     if (line >= m_document.LineCount())
         return m_document.Length();
-    const int column = std::max(0, (pos.x() - 2 + m_charWidth / 2) / m_charWidth
-            + horizontalScrollBar()->value());
+    const int column = std::max(
+        0, (pos.x() - 2 + m_charWidth / 2) / m_charWidth + horizontalScrollBar()->value());
     const std::size_t begin = m_document.LineStart(line);
     const std::size_t end = m_document.LineEnd(line);
     // Walk the line so tabs count as the columns they occupy and a character as its bytes.
@@ -417,7 +423,8 @@ void COmbrelView::Copy() const
     // The text as shown, and the exact bytes for those who read them (the hex input does).
     auto* mime = new QMimeData;
     mime->setText(QString::fromStdString(DisplayBytesToUtf8(bytes, m_charset)));
-    mime->setData(QString::fromLatin1(CHexInputCtrl::kBinaryMimeType), QByteArray::fromStdString(bytes));
+    mime->setData(
+        QString::fromLatin1(CHexInputCtrl::kBinaryMimeType), QByteArray::fromStdString(bytes));
     QApplication::clipboard()->setMimeData(mime);
 }
 
@@ -433,8 +440,8 @@ void COmbrelView::Print(QPrinter* printer) const
 {
     // 750 twips on every side (1440 twips to the inch).
     constexpr double kMarginInch = 750.0 / 1440.0;
-    printer->setPageMargins(QMarginsF(kMarginInch * 25.4, kMarginInch * 25.4, kMarginInch * 25.4,
-                                kMarginInch * 25.4),
+    printer->setPageMargins(
+        QMarginsF(kMarginInch * 25.4, kMarginInch * 25.4, kMarginInch * 25.4, kMarginInch * 25.4),
         QPageLayout::Millimeter);
     QPainter painter;
     if (!painter.begin(printer))
@@ -464,7 +471,8 @@ void COmbrelView::Print(QPrinter* printer) const
                     row = 0;
                 }
                 const int take = std::min<int>(static_cast<int>(text.size()), columns - column);
-                painter.drawText(column * charWidth, row * lineHeight + fm.ascent(), text.left(take));
+                painter.drawText(
+                    column * charWidth, row * lineHeight + fm.ascent(), text.left(take));
                 text.remove(0, take);
                 column += take;
                 if (column >= columns && !text.isEmpty()) {

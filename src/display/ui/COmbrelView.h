@@ -26,7 +26,8 @@ class CFindBar;
 class COmbrelView : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    COmbrelView(DisplayOptions& options, IDisplayHooks& hooks, int fontSize, QWidget* parent = nullptr);
+    COmbrelView(
+        DisplayOptions& options, IDisplayHooks& hooks, int fontSize, QWidget* parent = nullptr);
     ~COmbrelView() override;
 
     /// The formatter entry point for received data, echo and script output.

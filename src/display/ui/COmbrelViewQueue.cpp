@@ -27,6 +27,9 @@ bool COmbrelView::ProcessReceivedBlocks(std::chrono::nanoseconds budget)
     return false;
 }
 
-void COmbrelView::ClearReceivedBlocks() { ReceivedBlockQueue::Instance().Clear(); }
+void COmbrelView::ClearReceivedBlocks()
+{
+    ReceivedBlockQueue::Instance().Clear();
+}
 
 } // namespace ombrel

@@ -7,9 +7,9 @@
 #include <iterator>
 #include <vector>
 
-#include "gateways/common/BusAddress.h"
 #include "KmgFile.h"
 #include "KnxMbusTexts.h"
+#include "gateways/common/BusAddress.h"
 
 namespace ombrel::knxmbus {
 
@@ -28,8 +28,7 @@ CKnxMbusGateway::CKnxMbusGateway(IKnxMbusHost& host, IKnxMbusGatewayView& view)
     : m_host(host)
     , m_view(view)
     , m_protocol(m_config, host, *this)
-{
-}
+{ }
 
 bool CKnxMbusGateway::Refuse(const KnxMessage& msg)
 {
@@ -40,7 +39,8 @@ bool CKnxMbusGateway::Refuse(const KnxMessage& msg)
 
 bool CKnxMbusGateway::Ask(int id)
 {
-    return ShowKnxMessage(m_host.Prompt(), Refusal(id, KnxIcon::Question), MsgButtons::YesNo) == MsgResult::Yes;
+    return ShowKnxMessage(m_host.Prompt(), Refusal(id, KnxIcon::Question), MsgButtons::YesNo)
+        == MsgResult::Yes;
 }
 
 void CKnxMbusGateway::Reset()
@@ -120,8 +120,9 @@ bool CKnxMbusGateway::CanAddMeter()
 {
     if (!CanEdit())
         return false;
-    return Refuse(m_config.meterCount >= kMaxMeters ? Refusal(kMsgTooManyMeters, KnxIcon::Information)
-                                                    : KnxMessage {});
+    return Refuse(m_config.meterCount >= kMaxMeters
+            ? Refusal(kMsgTooManyMeters, KnxIcon::Information)
+            : KnxMessage {});
 }
 
 int CKnxMbusGateway::AddMeter(const MeterRecord& record)
@@ -142,7 +143,8 @@ int CKnxMbusGateway::ChangeMeter(int row, const MeterRecord& copy)
 {
     if (!CanEdit())
         return -1;
-    if (row < 0 || row >= static_cast<int>(m_config.rows.size()) || !m_config.rows[static_cast<std::size_t>(row)].isMeter)
+    if (row < 0 || row >= static_cast<int>(m_config.rows.size())
+        || !m_config.rows[static_cast<std::size_t>(row)].isMeter)
         return -1;
     int result = -1;
     m_unsaved = true; // set when the dialog returned OK, as for additions
@@ -158,7 +160,8 @@ bool CKnxMbusGateway::DeleteMeter(int row)
 {
     if (!CanEdit())
         return false;
-    if (row < 0 || row >= static_cast<int>(m_config.rows.size()) || !m_config.rows[static_cast<std::size_t>(row)].isMeter)
+    if (row < 0 || row >= static_cast<int>(m_config.rows.size())
+        || !m_config.rows[static_cast<std::size_t>(row)].isMeter)
         return false;
     if (!Ask(kMsgDeleteMeter))
         return false;
@@ -176,8 +179,9 @@ bool CKnxMbusGateway::CanAddValue()
 {
     if (!CanEdit())
         return false;
-    return Refuse(m_config.valueCount >= kMaxValues ? Refusal(kMsgTooManyValues, KnxIcon::Information)
-                                                    : KnxMessage {});
+    return Refuse(m_config.valueCount >= kMaxValues
+            ? Refusal(kMsgTooManyValues, KnxIcon::Information)
+            : KnxMessage {});
 }
 
 int CKnxMbusGateway::AddValue(int selectedRow, const ValueRecord& record)
@@ -202,7 +206,8 @@ int CKnxMbusGateway::ChangeValue(int row, const ValueRecord& copy)
 {
     if (!CanEdit())
         return -1;
-    if (row < 0 || row >= static_cast<int>(m_config.rows.size()) || m_config.rows[static_cast<std::size_t>(row)].isMeter)
+    if (row < 0 || row >= static_cast<int>(m_config.rows.size())
+        || m_config.rows[static_cast<std::size_t>(row)].isMeter)
         return -1;
     int result = -1;
     m_unsaved = true;
@@ -218,7 +223,8 @@ bool CKnxMbusGateway::DeleteValue(int row)
 {
     if (!CanEdit())
         return false;
-    if (row < 0 || row >= static_cast<int>(m_config.rows.size()) || m_config.rows[static_cast<std::size_t>(row)].isMeter)
+    if (row < 0 || row >= static_cast<int>(m_config.rows.size())
+        || m_config.rows[static_cast<std::size_t>(row)].isMeter)
         return false;
     if (!Ask(kMsgDeleteChannel))
         return false;
@@ -231,7 +237,8 @@ bool CKnxMbusGateway::DeleteValue(int row)
 bool CKnxMbusGateway::CommitHeaderFields()
 {
     const HeaderFieldTexts f = m_view.HeaderFields();
-    return Refuse(ombrel::knxmbus::CommitHeaderFields(f.physical, f.interval, f.autoAck, m_config.gateway));
+    return Refuse(
+        ombrel::knxmbus::CommitHeaderFields(f.physical, f.interval, f.autoAck, m_config.gateway));
 }
 
 bool CKnxMbusGateway::RebuildTables()
@@ -252,7 +259,8 @@ bool CKnxMbusGateway::SaveTo(const std::string& path)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out)
         return Refuse(FileError(path));
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    out.write(
+        reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     out.close();
     if (!out)
         return Refuse(FileError(path));

@@ -35,12 +35,12 @@ KnxMbusStep AfterAck(KnxMbusStep ack)
 
 } // namespace
 
-CKnxMbusProtocol::CKnxMbusProtocol(CKnxMbusConfig& config, IKnxMbusHost& host, IKnxMbusSequenceOwner& owner)
+CKnxMbusProtocol::CKnxMbusProtocol(
+    CKnxMbusConfig& config, IKnxMbusHost& host, IKnxMbusSequenceOwner& owner)
     : m_config(config)
     , m_host(host)
     , m_owner(owner)
-{
-}
+{ }
 
 void CKnxMbusProtocol::SendGatewayLine(const std::string& line)
 {
@@ -94,8 +94,8 @@ void CKnxMbusProtocol::StartReadout()
     if (m_timerId != 0)
         return;
     if (m_owner.IsUnsaved()) {
-        const auto answer = ShowKnxMessage(m_host.Prompt(), Refusal(kMsgReadUnsaved, KnxIcon::Question),
-            MsgButtons::YesNo);
+        const auto answer = ShowKnxMessage(
+            m_host.Prompt(), Refusal(kMsgReadUnsaved, KnxIcon::Question), MsgButtons::YesNo);
         if (answer != MsgResult::Yes)
             return;
     }
@@ -140,7 +140,8 @@ void CKnxMbusProtocol::TransferTick()
         m_state = KnxMbusStep::AwaitGateway;
         break;
     case KnxMbusStep::SendMeter:
-        if (m_meterIndex < kMaxMeters && (meters[static_cast<std::size_t>(m_meterIndex)].flags & kMeterInUse)) {
+        if (m_meterIndex < kMaxMeters
+            && (meters[static_cast<std::size_t>(m_meterIndex)].flags & kMeterInUse)) {
             Send(MeterLine(meters[static_cast<std::size_t>(m_meterIndex)]));
             m_state = KnxMbusStep::AwaitMeter;
         } else {
@@ -158,7 +159,8 @@ void CKnxMbusProtocol::TransferTick()
         }
         break;
     case KnxMbusStep::SendMeterText: {
-        if (m_meterIndex >= kMaxMeters || !(meters[static_cast<std::size_t>(m_meterIndex)].flags & kMeterInUse)) {
+        if (m_meterIndex >= kMaxMeters
+            || !(meters[static_cast<std::size_t>(m_meterIndex)].flags & kMeterInUse)) {
             m_state = KnxMbusStep::SendValueText;
             m_valueIndex = 0;
             m_countdown = kLineCountdown;
@@ -179,7 +181,8 @@ void CKnxMbusProtocol::TransferTick()
         break;
     }
     case KnxMbusStep::SendValueText: {
-        if (m_valueIndex >= kMaxValues || values[static_cast<std::size_t>(m_valueIndex)].number == 0) {
+        if (m_valueIndex >= kMaxValues
+            || values[static_cast<std::size_t>(m_valueIndex)].number == 0) {
             m_state = KnxMbusStep::SendSave;
             m_valueIndex = 0;
             m_countdown = kLineCountdown;
@@ -222,7 +225,8 @@ void CKnxMbusProtocol::TransferAnswer()
             m_meterIndex = 0;
         }
     };
-    auto valueSlot = [](std::uint16_t link) { return link >= 1 && link <= kMaxValues ? link - 1 : -1; };
+    auto valueSlot
+        = [](std::uint16_t link) { return link >= 1 && link <= kMaxValues ? link - 1 : -1; };
     switch (m_state) {
     case KnxMbusStep::AwaitPowerOn:
         m_state = KnxMbusStep::SendGateway;
@@ -355,7 +359,8 @@ void CKnxMbusProtocol::ProcessGatewayText(const char* data, std::size_t length)
     const void* nul = std::memchr(data, '\0', length);
     if (nul != nullptr)
         length = static_cast<std::size_t>(static_cast<const char*>(nul) - data);
-    m_lines.Feed(std::string_view(data, length), [this](std::string_view line) { HandleLine(line); });
+    m_lines.Feed(
+        std::string_view(data, length), [this](std::string_view line) { HandleLine(line); });
 }
 
 } // namespace ombrel::knxmbus

@@ -10,7 +10,8 @@ namespace ombrel::knxmbus {
 /// What the KNX M-Bus gateway tool needs from the rest of the application.
 ///
 /// The main frame implements this interface and wires the tool in like this:
-/// - Menu command 32836 (the KNX M-Bus gateway tool, always enabled) constructs `CKnxMbusGatewayDlg` with the frame's
+/// - Menu command 32836 (the KNX M-Bus gateway tool, always enabled) constructs
+/// `CKnxMbusGatewayDlg` with the frame's
 ///   host object, stores a pointer to it as the open gateway dialog, runs it modally (exec()) and
 ///   clears the stored pointer when exec() returns.
 /// - `DisplayText`, for every block of received channel data (received == true), calls

@@ -36,7 +36,8 @@ KnxMessage ReadKmgImage(const std::uint8_t* data, std::size_t size, CKnxMbusConf
     const auto invalid = Refusal(kMsgInvalidFile, KnxIcon::Information);
     if (data == nullptr || size < 4)
         return invalid;
-    const std::uint32_t magic = data[0] | (data[1] << 8) | (data[2] << 16) | (std::uint32_t { data[3] } << 24);
+    const std::uint32_t magic
+        = data[0] | (data[1] << 8) | (data[2] << 16) | (std::uint32_t { data[3] } << 24);
     if (magic != KMG_MAGIC || size < kKmgFileSize)
         return invalid;
 

@@ -15,7 +15,8 @@ std::string Decimal(int v)
 
 std::string_view TrimLeft(std::string_view s)
 {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+    while (!s.empty()
+        && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
         s.remove_prefix(1);
     return s;
 }
@@ -90,7 +91,8 @@ KnxMessage ApplyMbusAddress(std::string_view text, bool primary, MeterRecord& m)
     for (int i = 0; i < 4; ++i) {
         const auto hi = static_cast<unsigned char>(padded[static_cast<std::size_t>(2 * i)]);
         const auto lo = static_cast<unsigned char>(padded[static_cast<std::size_t>(2 * i + 1)]);
-        m.address[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(((hi & 0x0F) << 4) | (lo & 0x0F));
+        m.address[static_cast<std::size_t>(i)]
+            = static_cast<std::uint8_t>(((hi & 0x0F) << 4) | (lo & 0x0F));
     }
     m.flags |= kMeterSecondary;
     return {};
@@ -119,7 +121,8 @@ MeterFields MeterFieldsFromRecord(const MeterRecord& m)
     return f;
 }
 
-KnxMessage CheckMeter(const MeterFields& f, MeterRecord& out, const CKnxMbusConfig& cfg, GaExclusion editing)
+KnxMessage CheckMeter(
+    const MeterFields& f, MeterRecord& out, const CKnxMbusConfig& cfg, GaExclusion editing)
 {
     MeterRecord m = out;
     const std::uint16_t ok = ParseGroupAddress(f.okGa);
@@ -172,7 +175,8 @@ ValueFields ValueFieldsFromRecord(const ValueRecord& v)
     return f;
 }
 
-KnxMessage CheckValue(const ValueFields& f, ValueRecord& out, const CKnxMbusConfig& cfg, GaExclusion editing)
+KnxMessage CheckValue(
+    const ValueFields& f, ValueRecord& out, const CKnxMbusConfig& cfg, GaExclusion editing)
 {
     ValueRecord v = out;
     v.descriptionLength = v.description.Set(f.description);
@@ -251,8 +255,8 @@ KnxMessage CheckSendIntervalField(std::string& text, GatewayRecord& g)
     return {};
 }
 
-KnxMessage CommitHeaderFields(std::string_view physical, std::string_view interval, bool autoAck,
-    GatewayRecord& g)
+KnxMessage CommitHeaderFields(
+    std::string_view physical, std::string_view interval, bool autoAck, GatewayRecord& g)
 {
     const std::uint16_t pa = ParsePhysicalAddress(physical);
     if (pa == 0)

@@ -63,11 +63,11 @@ inline constexpr int kScalingItemCount = 16;
 
 /// OK of the meter dialog: checks in order and, when accepted, stores into `m`. On a refusal `m`
 /// is left as it was.
-[[nodiscard]] KnxMessage CheckMeter(const MeterFields& f, MeterRecord& m, const CKnxMbusConfig& cfg,
-    GaExclusion editing);
+[[nodiscard]] KnxMessage CheckMeter(
+    const MeterFields& f, MeterRecord& m, const CKnxMbusConfig& cfg, GaExclusion editing);
 /// OK of the value dialog, likewise.
-[[nodiscard]] KnxMessage CheckValue(const ValueFields& f, ValueRecord& v, const CKnxMbusConfig& cfg,
-    GaExclusion editing);
+[[nodiscard]] KnxMessage CheckValue(
+    const ValueFields& f, ValueRecord& v, const CKnxMbusConfig& cfg, GaExclusion editing);
 
 /// Focus-out checks of the header fields. A refusal may rewrite `text` as the field must show it.
 [[nodiscard]] KnxMessage CheckPhysicalAddressField(std::string& text, GatewayRecord& g);
@@ -75,13 +75,14 @@ inline constexpr int kScalingItemCount = 16;
 [[nodiscard]] KnxMessage CheckSendIntervalField(std::string& text, GatewayRecord& g);
 
 /// The commit of the header fields before a save or a transfer.
-[[nodiscard]] KnxMessage CommitHeaderFields(std::string_view physical, std::string_view interval,
-    bool autoAck, GatewayRecord& g);
+[[nodiscard]] KnxMessage CommitHeaderFields(
+    std::string_view physical, std::string_view interval, bool autoAck, GatewayRecord& g);
 
 /// Uniqueness after a dialog returned OK; `self` is the row being changed, -1 for a new entry.
-[[nodiscard]] KnxMessage CheckMeterUnique(const CKnxMbusConfig& cfg, const MeterRecord& m, int self);
-[[nodiscard]] KnxMessage CheckValueUnique(const CKnxMbusConfig& cfg, int meterRow, const ValueRecord& v,
-    int self);
+[[nodiscard]] KnxMessage CheckMeterUnique(
+    const CKnxMbusConfig& cfg, const MeterRecord& m, int self);
+[[nodiscard]] KnxMessage CheckValueUnique(
+    const CKnxMbusConfig& cfg, int meterRow, const ValueRecord& v, int self);
 
 [[nodiscard]] KnxMessage GaInUse(std::uint16_t ga);
 

@@ -131,7 +131,8 @@ int CKnxMbusConfig::ValueInsertPosition(int row) const
 
 int CKnxMbusConfig::MeterRowCount() const
 {
-    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const ConfigRow& r) { return r.isMeter; }));
+    return static_cast<int>(
+        std::count_if(rows.begin(), rows.end(), [](const ConfigRow& r) { return r.isMeter; }));
 }
 
 int CKnxMbusConfig::ValueRowCount() const

@@ -10,12 +10,12 @@ namespace ombrel::knxmbus {
 
 namespace {
 
-template <typename... Args>
-std::string Format(const char* fmt, Args... args)
+template <typename... Args> std::string Format(const char* fmt, Args... args)
 {
     char buf[256];
     const int n = std::snprintf(buf, sizeof buf, fmt, args...);
-    return std::string(buf, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof buf) - 1)));
+    return std::string(
+        buf, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof buf) - 1)));
 }
 
 bool IsBlank(char c)
@@ -42,14 +42,21 @@ public:
         std::size_t start = 0;
         for (;;) {
             const auto semi = rest.find(';', start);
-            m_fields.push_back(rest.substr(start, semi == std::string_view::npos ? semi : semi - start));
+            m_fields.push_back(
+                rest.substr(start, semi == std::string_view::npos ? semi : semi - start));
             if (semi == std::string_view::npos)
                 break;
             start = semi + 1;
         }
     }
-    std::uint64_t Hex(std::size_t i) const { return i < m_fields.size() ? StrtoulLike(m_fields[i], 16) : 0; }
-    std::uint64_t Dec(std::size_t i) const { return i < m_fields.size() ? StrtoulLike(m_fields[i], 10) : 0; }
+    std::uint64_t Hex(std::size_t i) const
+    {
+        return i < m_fields.size() ? StrtoulLike(m_fields[i], 16) : 0;
+    }
+    std::uint64_t Dec(std::size_t i) const
+    {
+        return i < m_fields.size() ? StrtoulLike(m_fields[i], 10) : 0;
+    }
 
 private:
     std::vector<std::string_view> m_fields;
@@ -81,11 +88,26 @@ int FixedNumber(std::string_view line, std::size_t pos, std::size_t width)
 
 } // namespace
 
-std::string PowerOnLine() { return "PON\r\n"; }
-std::string SaveLine() { return "SAVE\r\n"; }
-std::string PowerOffLine() { return "POFF\r\n"; }
-std::string DumpLine() { return "DUMP\r\n"; }
-std::string DumpAckLine() { return "DOK\r\n"; }
+std::string PowerOnLine()
+{
+    return "PON\r\n";
+}
+std::string SaveLine()
+{
+    return "SAVE\r\n";
+}
+std::string PowerOffLine()
+{
+    return "POFF\r\n";
+}
+std::string DumpLine()
+{
+    return "DUMP\r\n";
+}
+std::string DumpAckLine()
+{
+    return "DOK\r\n";
+}
 
 std::string GatewayLine(const GatewayRecord& g)
 {
@@ -97,30 +119,31 @@ std::string GatewayLine(const GatewayRecord& g)
 std::string MeterLine(const MeterRecord& m)
 {
     return Format("DEV%02d:0x%02X;0x%02X;0x%02X;0x%02X;0x%02X;0x%02X;0x%02X;%d;%d;%d;0x%04X\r\n",
-        int { m.number }, unsigned { m.address[0] }, unsigned { m.address[1] }, unsigned { m.address[2] },
-        unsigned { m.address[3] }, unsigned { m.okGa }, unsigned { m.statusGa }, unsigned { m.readoutGa },
-        int { m.pollInterval }, int { m.mbusPause }, int { m.extendedTimeout }, unsigned { m.flags });
+        int { m.number }, unsigned { m.address[0] }, unsigned { m.address[1] },
+        unsigned { m.address[2] }, unsigned { m.address[3] }, unsigned { m.okGa },
+        unsigned { m.statusGa }, unsigned { m.readoutGa }, int { m.pollInterval },
+        int { m.mbusPause }, int { m.extendedTimeout }, unsigned { m.flags });
 }
 
 std::string ValueLine(const ValueRecord& v)
 {
-    return Format("DEV%02dCH%03d:%d;0x%04X;0x%02X;0x%02X;0x%02X;0x%02X\r\n", int { v.meter }, int { v.number },
-        int { v.dataIndex }, unsigned { v.ga }, unsigned { v.dataFormat }, unsigned { v.formatOption },
-        unsigned { v.scaling }, unsigned { v.sendFlags });
+    return Format("DEV%02dCH%03d:%d;0x%04X;0x%02X;0x%02X;0x%02X;0x%02X\r\n", int { v.meter },
+        int { v.number }, int { v.dataIndex }, unsigned { v.ga }, unsigned { v.dataFormat },
+        unsigned { v.formatOption }, unsigned { v.scaling }, unsigned { v.sendFlags });
 }
 
 std::string MeterTextLine(const MeterRecord& m)
 {
     // The length keeps to its six bits, so that a damaged length from a file cannot turn a meter
     // text into a value text.
-    return Format("TXT:0x%02X%02X;%s\r\n", (m.descriptionLength & 0x3Fu) | 0x40u, unsigned { m.number },
-        m.description.Text().c_str());
+    return Format("TXT:0x%02X%02X;%s\r\n", (m.descriptionLength & 0x3Fu) | 0x40u,
+        unsigned { m.number }, m.description.Text().c_str());
 }
 
 std::string ValueTextLine(const ValueRecord& v)
 {
-    return Format("TXT:0x%02X%02X;%s\r\n", (v.descriptionLength & 0x3Fu) | 0x80u, unsigned { v.number },
-        v.description.Text().c_str());
+    return Format("TXT:0x%02X%02X;%s\r\n", (v.descriptionLength & 0x3Fu) | 0x80u,
+        unsigned { v.number }, v.description.Text().c_str());
 }
 
 DeviceLine ClassifyDeviceLine(std::string_view line)
@@ -132,7 +155,8 @@ DeviceLine ClassifyDeviceLine(std::string_view line)
     if (StartsWith(line, "GW:"))
         return DeviceLine::Gateway;
     if (StartsWith(line, "DEV"))
-        return line.size() >= 7 && line.substr(5, 2) == "CH" ? DeviceLine::Value : DeviceLine::Meter;
+        return line.size() >= 7 && line.substr(5, 2) == "CH" ? DeviceLine::Value
+                                                             : DeviceLine::Meter;
     if (StartsWith(line, "TXT:"))
         return DeviceLine::Text;
     if (StartsWith(line, "DOFF"))
@@ -150,8 +174,8 @@ std::uint64_t StrtoulLike(std::string_view text, int base)
         negative = text[i] == '-';
         ++i;
     }
-    if (base == 16 && i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')
-        && HexDigit(text[i + 2]) < 16)
+    if (base == 16 && i + 2 < text.size() && text[i] == '0'
+        && (text[i + 1] == 'x' || text[i + 1] == 'X') && HexDigit(text[i + 2]) < 16)
         i += 2;
     constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t value = 0;
@@ -257,8 +281,10 @@ void ParseTextDumpLine(std::string_view line, MeterTable& meters, ValueTable& va
         return;
     const auto code = static_cast<unsigned>(StrtoulLike(line.substr(4), 16) & 0xFFFF);
     const auto semi = line.find(';', 4);
-    const std::string_view text = semi == std::string_view::npos ? std::string_view() : line.substr(semi + 1);
-    const std::size_t length = std::min<std::size_t>({ (code >> 8) & 0x3F, kMaxDescription, text.size() });
+    const std::string_view text
+        = semi == std::string_view::npos ? std::string_view() : line.substr(semi + 1);
+    const std::size_t length
+        = std::min<std::size_t>({ (code >> 8) & 0x3F, kMaxDescription, text.size() });
     const unsigned number = code & 0xFF;
     if (code & 0x4000) {
         if (number < 1 || number > kMaxMeters)
@@ -273,7 +299,8 @@ void ParseTextDumpLine(std::string_view line, MeterTable& meters, ValueTable& va
     }
 }
 
-void CGatewayLineAssembler::Feed(std::string_view text, const std::function<void(std::string_view)>& onLine)
+void CGatewayLineAssembler::Feed(
+    std::string_view text, const std::function<void(std::string_view)>& onLine)
 {
     while (!text.empty()) {
         const auto cr = text.find('\r');

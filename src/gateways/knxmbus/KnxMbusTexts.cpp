@@ -29,8 +29,12 @@ constexpr TableText kTexts[] = {
     { 1017, QT_TRANSLATE_NOOP("KnxMbus", "GA Readout") },
     { 1018, QT_TRANSLATE_NOOP("KnxMbus", "Interval") },
     { 1019, QT_TRANSLATE_NOOP("KnxMbus", "Do you want to delete the selected channel?") },
-    { 1022, QT_TRANSLATE_NOOP("KnxMbus", "Your changes have not yet been saved. Do you really want to exit without saving?") },
-    { 1023, QT_TRANSLATE_NOOP("KnxMbus", "Do you really want to delete the selected meter and all of its values?") },
+    { 1022,
+        QT_TRANSLATE_NOOP("KnxMbus",
+            "Your changes have not yet been saved. Do you really want to exit without saving?") },
+    { 1023,
+        QT_TRANSLATE_NOOP(
+            "KnxMbus", "Do you really want to delete the selected meter and all of its values?") },
     { 1024, QT_TRANSLATE_NOOP("KnxMbus", "You can not add this meter because it already exists!") },
     { 1025, QT_TRANSLATE_NOOP("KnxMbus", "Please insert a valid groupaddress!") },
     { 1026, QT_TRANSLATE_NOOP("KnxMbus", "Please insert a valid M-Bus dataindex!") },
@@ -41,26 +45,39 @@ constexpr TableText kTexts[] = {
     { 1031, QT_TRANSLATE_NOOP("KnxMbus", "32 Bit IEEE Float") },
     { 1032, QT_TRANSLATE_NOOP("KnxMbus", "16 Bit KNX Float") },
     { 1033, QT_TRANSLATE_NOOP("KnxMbus", "14 Byte Text") },
-    { 1034, QT_TRANSLATE_NOOP("KnxMbus", "Please enter a valid groupaddress in the \"Meter OK GA\" field!") },
+    { 1034,
+        QT_TRANSLATE_NOOP(
+            "KnxMbus", "Please enter a valid groupaddress in the \"Meter OK GA\" field!") },
     { 1040, QT_TRANSLATE_NOOP("KnxMbus", "right align text") },
     { 1041, QT_TRANSLATE_NOOP("KnxMbus", "center text") },
-    { 1043, QT_TRANSLATE_NOOP("KnxMbus", "You can not add this metered values because it already exists!") },
+    { 1043,
+        QT_TRANSLATE_NOOP(
+            "KnxMbus", "You can not add this metered values because it already exists!") },
     { 1045, QT_TRANSLATE_NOOP("KnxMbus", "Save KNX M-Bus Gateway configuration...") },
     { 1046, QT_TRANSLATE_NOOP("KnxMbus", "Load KNX M-Bus Gateway configuration...") },
     { 1047, QT_TRANSLATE_NOOP("KnxMbus", "No valid KNX M-Bus Gateway file!") },
     { 1048, QT_TRANSLATE_NOOP("KnxMbus", "Please insert a valid physical address!") },
-    { 1049, QT_TRANSLATE_NOOP("KnxMbus", "This groupaddress is already in use in your configuration! Please choose another groupaddress.") },
+    { 1049,
+        QT_TRANSLATE_NOOP("KnxMbus",
+            "This groupaddress is already in use in your configuration! Please choose another "
+            "groupaddress.") },
     { 1050, QT_TRANSLATE_NOOP("KnxMbus", "No meter/value defined!") },
     { 1051, QT_TRANSLATE_NOOP("KnxMbus", "Please insert a positive value!") },
-    { 1052, QT_TRANSLATE_NOOP("KnxMbus", "Your changes have not yet been saved! Do you really want to continue?") },
+    { 1052,
+        QT_TRANSLATE_NOOP(
+            "KnxMbus", "Your changes have not yet been saved! Do you really want to continue?") },
     { 1053, QT_TRANSLATE_NOOP("KnxMbus", "Operation failed!") },
     { 1054, QT_TRANSLATE_NOOP("KnxMbus", "Configuration successful!") },
     { 1055, QT_TRANSLATE_NOOP("KnxMbus", "Operation successful!") },
     { 1056, QT_TRANSLATE_NOOP("KnxMbus", "R") },
     { 1057, QT_TRANSLATE_NOOP("KnxMbus", "C") },
     { 1058, QT_TRANSLATE_NOOP("KnxMbus", "R C") },
-    { 1060, QT_TRANSLATE_NOOP("KnxMbus", "You can not define more than 25 M-Bus meters for one KNX M-Bus Gateway!") },
-    { 1061, QT_TRANSLATE_NOOP("KnxMbus", "You can not define more than 200 M-Bus metered values for one KNX M-Bus Gateway!") },
+    { 1060,
+        QT_TRANSLATE_NOOP(
+            "KnxMbus", "You can not define more than 25 M-Bus meters for one KNX M-Bus Gateway!") },
+    { 1061,
+        QT_TRANSLATE_NOOP("KnxMbus",
+            "You can not define more than 200 M-Bus metered values for one KNX M-Bus Gateway!") },
     { 1062, QT_TRANSLATE_NOOP("KnxMbus", "*1") },
     { 1063, QT_TRANSLATE_NOOP("KnxMbus", "*10") },
     { 1064, QT_TRANSLATE_NOOP("KnxMbus", "*100") },
@@ -169,13 +186,14 @@ QStringList RowColumns(const ConfigRow& row)
 {
     if (row.isMeter) {
         const auto& m = row.meter;
-        return { m.IsSecondary() ? QStringLiteral("S") : QStringLiteral("P"), Latin(MbusAddressText(m)),
-            FromCp1252(m.description.Text()), MeterGaText(m.okGa), MeterGaText(m.statusGa),
-            MeterGaText(m.readoutGa), QString::number(m.pollInterval) };
+        return { m.IsSecondary() ? QStringLiteral("S") : QStringLiteral("P"),
+            Latin(MbusAddressText(m)), FromCp1252(m.description.Text()), MeterGaText(m.okGa),
+            MeterGaText(m.statusGa), MeterGaText(m.readoutGa), QString::number(m.pollInterval) };
     }
     const auto& v = row.value;
     return { QString(), QString::number(v.dataIndex), FromCp1252(v.description.Text()),
-        DataFormatName(v.dataFormat), Latin(FormatGroupAddressFull(v.ga)), QString(), SendFlagLetters(v.sendFlags) };
+        DataFormatName(v.dataFormat), Latin(FormatGroupAddressFull(v.ga)), QString(),
+        SendFlagLetters(v.sendFlags) };
 }
 
 QString FromCp1252(const std::string& bytes)

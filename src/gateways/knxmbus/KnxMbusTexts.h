@@ -20,7 +20,8 @@ inline constexpr const char* kTextContext = "KnxMbus";
 [[nodiscard]] QString MessageText(const KnxMessage& msg);
 [[nodiscard]] MsgIcon ToMsgIcon(KnxIcon icon);
 /// Shows `msg` (after a beep for an error) and returns the user's answer.
-MsgResult ShowKnxMessage(IUserPrompt& prompt, const KnxMessage& msg, MsgButtons buttons = MsgButtons::Ok);
+MsgResult ShowKnxMessage(
+    IUserPrompt& prompt, const KnxMessage& msg, MsgButtons buttons = MsgButtons::Ok);
 
 [[nodiscard]] QString DataFormatName(int code);
 [[nodiscard]] QString ScalingItemText(int item);

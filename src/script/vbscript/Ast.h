@@ -18,21 +18,27 @@ struct Node {
 
 struct Expr : Node {
     enum class Kind { Literal, Identifier, Member, Call, Unary, Binary, New, Me, Paren };
-    explicit Expr(Kind k) : kind(k) {}
+    explicit Expr(Kind k)
+        : kind(k)
+    { }
     virtual ~Expr() = default;
     Kind kind;
 };
 using ExprPtr = std::unique_ptr<Expr>;
 
 struct LiteralExpr : Expr {
-    LiteralExpr() : Expr(Kind::Literal) {}
+    LiteralExpr()
+        : Expr(Kind::Literal)
+    { }
     Value value;
 };
 
 struct Value;
 
 struct IdentifierExpr : Expr {
-    IdentifierExpr() : Expr(Kind::Identifier) {}
+    IdentifierExpr()
+        : Expr(Kind::Identifier)
+    { }
     std::string name; ///< lower case
     std::string original;
     /// This use of the name in the interpreter's lookup cache (one entry per use).
@@ -41,7 +47,9 @@ struct IdentifierExpr : Expr {
 
 /// `object.name`; a null object means the target of the enclosing With.
 struct MemberExpr : Expr {
-    MemberExpr() : Expr(Kind::Member) {}
+    MemberExpr()
+        : Expr(Kind::Member)
+    { }
     ExprPtr object;
     std::string name;
     std::string original;
@@ -50,36 +58,48 @@ struct MemberExpr : Expr {
 /// `callee(args)`: a call, an array index or a default member; `callee` is an identifier or a
 /// member expression.
 struct CallExpr : Expr {
-    CallExpr() : Expr(Kind::Call) {}
+    CallExpr()
+        : Expr(Kind::Call)
+    { }
     ExprPtr callee;
     std::vector<ExprPtr> args; ///< a null entry is an omitted argument
 };
 
 struct UnaryExpr : Expr {
-    UnaryExpr() : Expr(Kind::Unary) {}
+    UnaryExpr()
+        : Expr(Kind::Unary)
+    { }
     bool isNot = false; ///< Not; otherwise negation
     ExprPtr operand;
 };
 
 struct BinaryExpr : Expr {
-    BinaryExpr() : Expr(Kind::Binary) {}
+    BinaryExpr()
+        : Expr(Kind::Binary)
+    { }
     BinaryOp op = BinaryOp::Add;
     ExprPtr left, right;
 };
 
 struct NewExpr : Expr {
-    NewExpr() : Expr(Kind::New) {}
+    NewExpr()
+        : Expr(Kind::New)
+    { }
     std::string className;
     std::string original;
 };
 
 struct MeExpr : Expr {
-    MeExpr() : Expr(Kind::Me) {}
+    MeExpr()
+        : Expr(Kind::Me)
+    { }
 };
 
 /// A parenthesised expression: forces a by-value argument.
 struct ParenExpr : Expr {
-    ParenExpr() : Expr(Kind::Paren) {}
+    ParenExpr()
+        : Expr(Kind::Paren)
+    { }
     ExprPtr inner;
 };
 
@@ -89,23 +109,45 @@ using Block = std::vector<StmtPtr>;
 
 struct Stmt : Node {
     enum class Kind {
-        Assign, Call, Dim, ReDim, Const, If, Select, For, ForEach, Do, While, Exit, OnError,
-        Erase, With, Procedure, Class, OptionExplicit,
+        Assign,
+        Call,
+        Dim,
+        ReDim,
+        Const,
+        If,
+        Select,
+        For,
+        ForEach,
+        Do,
+        While,
+        Exit,
+        OnError,
+        Erase,
+        With,
+        Procedure,
+        Class,
+        OptionExplicit,
     };
-    explicit Stmt(Kind k) : kind(k) {}
+    explicit Stmt(Kind k)
+        : kind(k)
+    { }
     virtual ~Stmt() = default;
     Kind kind;
 };
 
 struct AssignStmt : Stmt {
-    AssignStmt() : Stmt(Kind::Assign) {}
+    AssignStmt()
+        : Stmt(Kind::Assign)
+    { }
     ExprPtr target;
     ExprPtr value;
     bool isSet = false;
 };
 
 struct CallStmt : Stmt {
-    CallStmt() : Stmt(Kind::Call) {}
+    CallStmt()
+        : Stmt(Kind::Call)
+    { }
     ExprPtr call; ///< identifier, member or call expression
 };
 
@@ -118,23 +160,31 @@ struct DimItem {
 };
 
 struct DimStmt : Stmt {
-    DimStmt() : Stmt(Kind::Dim) {}
+    DimStmt()
+        : Stmt(Kind::Dim)
+    { }
     std::vector<DimItem> items;
 };
 
 struct ReDimStmt : Stmt {
-    ReDimStmt() : Stmt(Kind::ReDim) {}
+    ReDimStmt()
+        : Stmt(Kind::ReDim)
+    { }
     bool preserve = false;
     std::vector<DimItem> items;
 };
 
 struct ConstStmt : Stmt {
-    ConstStmt() : Stmt(Kind::Const) {}
+    ConstStmt()
+        : Stmt(Kind::Const)
+    { }
     std::vector<std::pair<std::string, ExprPtr>> items;
 };
 
 struct IfStmt : Stmt {
-    IfStmt() : Stmt(Kind::If) {}
+    IfStmt()
+        : Stmt(Kind::If)
+    { }
     std::vector<ExprPtr> conditions;
     std::vector<Block> blocks;
     Block elseBlock;
@@ -147,7 +197,9 @@ struct CaseTest {
 };
 
 struct SelectStmt : Stmt {
-    SelectStmt() : Stmt(Kind::Select) {}
+    SelectStmt()
+        : Stmt(Kind::Select)
+    { }
     ExprPtr subject;
     std::vector<std::vector<CaseTest>> tests;
     std::vector<Block> blocks;
@@ -156,21 +208,27 @@ struct SelectStmt : Stmt {
 };
 
 struct ForStmt : Stmt {
-    ForStmt() : Stmt(Kind::For) {}
+    ForStmt()
+        : Stmt(Kind::For)
+    { }
     std::string var;
     ExprPtr from, to, step;
     Block body;
 };
 
 struct ForEachStmt : Stmt {
-    ForEachStmt() : Stmt(Kind::ForEach) {}
+    ForEachStmt()
+        : Stmt(Kind::ForEach)
+    { }
     std::string var;
     ExprPtr collection;
     Block body;
 };
 
 struct DoStmt : Stmt {
-    DoStmt() : Stmt(Kind::Do) {}
+    DoStmt()
+        : Stmt(Kind::Do)
+    { }
     ExprPtr condition; ///< null: no condition
     bool isUntil = false;
     bool testFirst = true;
@@ -178,7 +236,9 @@ struct DoStmt : Stmt {
 };
 
 struct WhileStmt : Stmt {
-    WhileStmt() : Stmt(Kind::While) {}
+    WhileStmt()
+        : Stmt(Kind::While)
+    { }
     ExprPtr condition;
     Block body;
 };
@@ -186,22 +246,30 @@ struct WhileStmt : Stmt {
 enum class ExitKind { Do, For, Sub, Function, Property };
 
 struct ExitStmt : Stmt {
-    ExitStmt() : Stmt(Kind::Exit) {}
+    ExitStmt()
+        : Stmt(Kind::Exit)
+    { }
     ExitKind what = ExitKind::Sub;
 };
 
 struct OnErrorStmt : Stmt {
-    OnErrorStmt() : Stmt(Kind::OnError) {}
+    OnErrorStmt()
+        : Stmt(Kind::OnError)
+    { }
     bool resumeNext = false;
 };
 
 struct EraseStmt : Stmt {
-    EraseStmt() : Stmt(Kind::Erase) {}
+    EraseStmt()
+        : Stmt(Kind::Erase)
+    { }
     std::vector<ExprPtr> targets;
 };
 
 struct WithStmt : Stmt {
-    WithStmt() : Stmt(Kind::With) {}
+    WithStmt()
+        : Stmt(Kind::With)
+    { }
     ExprPtr object;
     Block body;
 };
@@ -215,7 +283,9 @@ struct Param {
 enum class ProcKind { Sub, Function, PropertyGet, PropertyLet, PropertySet };
 
 struct ProcedureDecl : Stmt {
-    ProcedureDecl() : Stmt(Kind::Procedure) {}
+    ProcedureDecl()
+        : Stmt(Kind::Procedure)
+    { }
     ProcKind procKind = ProcKind::Sub;
     std::string name; ///< lower case
     std::string original;
@@ -227,7 +297,9 @@ struct ProcedureDecl : Stmt {
 };
 
 struct ClassDecl : Stmt {
-    ClassDecl() : Stmt(Kind::Class) {}
+    ClassDecl()
+        : Stmt(Kind::Class)
+    { }
     std::string name;
     std::string original;
     struct Field {
@@ -245,7 +317,9 @@ struct ClassDecl : Stmt {
 };
 
 struct OptionExplicitStmt : Stmt {
-    OptionExplicitStmt() : Stmt(Kind::OptionExplicit) {}
+    OptionExplicitStmt()
+        : Stmt(Kind::OptionExplicit)
+    { }
 };
 
 /// One parsed text: its global code and the declarations it made.

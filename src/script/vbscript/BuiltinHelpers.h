@@ -41,8 +41,8 @@ inline bool AnyNull(const std::vector<Value>& a)
     return false;
 }
 
-inline void Add(std::unordered_map<std::string, Builtin>& t, const char* name, BuiltinFn fn, int minArgs,
-    int maxArgs, bool raw = false)
+inline void Add(std::unordered_map<std::string, Builtin>& t, const char* name, BuiltinFn fn,
+    int minArgs, int maxArgs, bool raw = false)
 {
     t[name] = Builtin { fn, minArgs, maxArgs, raw };
 }

@@ -111,17 +111,32 @@ bool IntFix(Interpreter& in, std::vector<Value>& a, Value& r, bool floorMode)
 {
     const Value& v = a[0];
     switch (v.type) {
-    case VType::Null: r = Value::Null(); return true;
-    case VType::Empty: r = Value::Int(0); return true;
-    case VType::Byte: case VType::Integer: case VType::Long: r = v; return true;
-    case VType::Boolean: r = Value::Int(v.i); return true;
+    case VType::Null:
+        r = Value::Null();
+        return true;
+    case VType::Empty:
+        r = Value::Int(0);
+        return true;
+    case VType::Byte:
+    case VType::Integer:
+    case VType::Long:
+        r = v;
+        return true;
+    case VType::Boolean:
+        r = Value::Int(v.i);
+        return true;
     case VType::Currency: {
         const double d = static_cast<double>(v.i) / 10000.0;
-        r = Value::Cur(static_cast<std::int64_t>((floorMode ? std::floor(d) : std::trunc(d)) * 10000.0));
+        r = Value::Cur(
+            static_cast<std::int64_t>((floorMode ? std::floor(d) : std::trunc(d)) * 10000.0));
         return true;
     }
-    case VType::Single: r = Value::Sng(floorMode ? std::floor(v.d) : std::trunc(v.d)); return true;
-    case VType::Date: r = Value::Date(floorMode ? std::floor(v.d) : std::trunc(v.d)); return true;
+    case VType::Single:
+        r = Value::Sng(floorMode ? std::floor(v.d) : std::trunc(v.d));
+        return true;
+    case VType::Date:
+        r = Value::Date(floorMode ? std::floor(v.d) : std::trunc(v.d));
+        return true;
     default: {
         double d = 0;
         if (!Dbl(in, a, 0, d))
@@ -132,8 +147,14 @@ bool IntFix(Interpreter& in, std::vector<Value>& a, Value& r, bool floorMode)
     }
 }
 
-bool Int(Interpreter& in, std::vector<Value>& a, Value& r) { return IntFix(in, a, r, true); }
-bool Fix(Interpreter& in, std::vector<Value>& a, Value& r) { return IntFix(in, a, r, false); }
+bool Int(Interpreter& in, std::vector<Value>& a, Value& r)
+{
+    return IntFix(in, a, r, true);
+}
+bool Fix(Interpreter& in, std::vector<Value>& a, Value& r)
+{
+    return IntFix(in, a, r, false);
+}
 
 bool IsEmpty(Interpreter&, std::vector<Value>& a, Value& r)
 {
@@ -169,8 +190,8 @@ bool IsObject(Interpreter&, std::vector<Value>& a, Value& r)
 bool IsDate(Interpreter&, std::vector<Value>& a, Value& r)
 {
     double serial = 0;
-    r = Value::Bool(a[0].type == VType::Date
-        || (a[0].type == VType::String && ParseDateText(a[0].s, serial)));
+    r = Value::Bool(
+        a[0].type == VType::Date || (a[0].type == VType::String && ParseDateText(a[0].s, serial)));
     return true;
 }
 
@@ -210,8 +231,14 @@ bool Bound(Interpreter& in, std::vector<Value>& a, Value& r, bool upper)
     return true;
 }
 
-bool UBound(Interpreter& in, std::vector<Value>& a, Value& r) { return Bound(in, a, r, true); }
-bool LBound(Interpreter& in, std::vector<Value>& a, Value& r) { return Bound(in, a, r, false); }
+bool UBound(Interpreter& in, std::vector<Value>& a, Value& r)
+{
+    return Bound(in, a, r, true);
+}
+bool LBound(Interpreter& in, std::vector<Value>& a, Value& r)
+{
+    return Bound(in, a, r, false);
+}
 
 } // namespace
 

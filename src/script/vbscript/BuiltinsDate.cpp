@@ -1,7 +1,7 @@
 // Date and time functions.
 #include "BuiltinHelpers.h"
-#include "platform/AsciiText.h"
 #include "DateTime.h"
+#include "platform/AsciiText.h"
 
 #include <chrono>
 #include <cmath>
@@ -64,13 +64,15 @@ bool Timer(Interpreter&, std::vector<Value>&, Value& r)
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm local {};
     localtime_r(&t, &local);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    r = Value::Sng(local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(ms) / 1000.0);
+    const auto ms
+        = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count()
+        % 1000;
+    r = Value::Sng(local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec
+        + static_cast<double>(ms) / 1000.0);
     return true;
 }
 
-template <int Part>
-bool PartFn(Interpreter& in, std::vector<Value>& a, Value& r)
+template <int Part> bool PartFn(Interpreter& in, std::vector<Value>& a, Value& r)
 {
     if (a[0].type == VType::Null) {
         r = Value::Null();
@@ -264,22 +266,30 @@ bool DatePart(Interpreter& in, std::vector<Value>& a, Value& r)
     interval = AsciiLower(interval);
     const DateParts p = SplitDate(serial);
     int v = 0;
-    if (interval == "yyyy") v = p.year;
-    else if (interval == "q") v = (p.month - 1) / 3 + 1;
-    else if (interval == "m") v = p.month;
-    else if (interval == "y") v = p.dayOfYear;
-    else if (interval == "d") v = p.day;
-    else if (interval == "w") v = WeekdayFrom(p, first);
+    if (interval == "yyyy")
+        v = p.year;
+    else if (interval == "q")
+        v = (p.month - 1) / 3 + 1;
+    else if (interval == "m")
+        v = p.month;
+    else if (interval == "y")
+        v = p.dayOfYear;
+    else if (interval == "d")
+        v = p.day;
+    else if (interval == "w")
+        v = WeekdayFrom(p, first);
     else if (interval == "ww") {
         double jan1 = 0;
         if (!DateSerialOf(p.year, 1, 1, jan1))
             return in.Raise(err::InvalidCall);
         const DateParts j = SplitDate(jan1);
         v = (p.dayOfYear - 1 + WeekdayFrom(j, first) - 1) / 7 + 1;
-    }
-    else if (interval == "h") v = p.hour;
-    else if (interval == "n") v = p.minute;
-    else if (interval == "s") v = p.second;
+    } else if (interval == "h")
+        v = p.hour;
+    else if (interval == "n")
+        v = p.minute;
+    else if (interval == "s")
+        v = p.second;
     else
         return in.Raise(err::InvalidCall);
     r = Value::Int(v);
@@ -291,7 +301,8 @@ bool DateSerial(Interpreter& in, std::vector<Value>& a, Value& r)
     std::int32_t y = 0, m = 0, d = 0;
     if (!Lng(in, a, 0, y) || !Lng(in, a, 1, m) || !Lng(in, a, 2, d))
         return false;
-    if (std::abs(static_cast<long long>(m)) > 120000 || std::abs(static_cast<long long>(d)) > 3700000)
+    if (std::abs(static_cast<long long>(m)) > 120000
+        || std::abs(static_cast<long long>(d)) > 3700000)
         return in.Raise(err::InvalidCall);
     double serial = 0;
     if (!DateSerialOf(y, m, d, serial) || serial < -657434.0 || serial > 2958465.0)
@@ -341,11 +352,21 @@ bool FormatDateTime(Interpreter& in, std::vector<Value>& a, Value& r)
     if (Present(a, 1) && !Lng(in, a, 1, format))
         return false;
     switch (format) {
-    case 0: r = Value::Str(FormatDateGeneral(serial)); return true;
-    case 1: r = Value::Str(FormatDateLong(serial)); return true;
-    case 2: r = Value::Str(FormatDateShort(serial)); return true;
-    case 3: r = Value::Str(FormatTimeLong(serial)); return true;
-    case 4: r = Value::Str(FormatTimeShort(serial)); return true;
+    case 0:
+        r = Value::Str(FormatDateGeneral(serial));
+        return true;
+    case 1:
+        r = Value::Str(FormatDateLong(serial));
+        return true;
+    case 2:
+        r = Value::Str(FormatDateShort(serial));
+        return true;
+    case 3:
+        r = Value::Str(FormatTimeLong(serial));
+        return true;
+    case 4:
+        r = Value::Str(FormatTimeShort(serial));
+        return true;
     default:
         return in.Raise(err::InvalidCall);
     }

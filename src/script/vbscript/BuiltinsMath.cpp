@@ -20,17 +20,30 @@ bool Abs(Interpreter& in, std::vector<Value>& a, Value& r)
 {
     const Value& v = a[0];
     switch (v.type) {
-    case VType::Null: r = v; return true;
-    case VType::Empty: r = Value::Int(0); return true;
-    case VType::Byte: r = v; return true;
-    case VType::Boolean: case VType::Integer: r = Value::FitInteger(std::fabs(static_cast<double>(v.i))); return true;
+    case VType::Null:
+        r = v;
+        return true;
+    case VType::Empty:
+        r = Value::Int(0);
+        return true;
+    case VType::Byte:
+        r = v;
+        return true;
+    case VType::Boolean:
+    case VType::Integer:
+        r = Value::FitInteger(std::fabs(static_cast<double>(v.i)));
+        return true;
     case VType::Long: {
         const double d = std::fabs(static_cast<double>(v.i));
         r = d > 2147483647.0 ? Value::Dbl(d) : Value::Long(static_cast<std::int64_t>(d));
         return true;
     }
-    case VType::Currency: r = Value::Cur(v.i < 0 ? -v.i : v.i); return true;
-    case VType::Single: r = Value::Sng(std::fabs(v.d)); return true;
+    case VType::Currency:
+        r = Value::Cur(v.i < 0 ? -v.i : v.i);
+        return true;
+    case VType::Single:
+        r = Value::Sng(std::fabs(v.d));
+        return true;
     default: {
         double d = 0;
         if (!Dbl(in, a, 0, d))
@@ -52,8 +65,7 @@ bool Sgn(Interpreter& in, std::vector<Value>& a, Value& r)
     return true;
 }
 
-template <double (*F)(double)>
-bool MathFn(Interpreter& in, std::vector<Value>& a, Value& r)
+template <double (*F)(double)> bool MathFn(Interpreter& in, std::vector<Value>& a, Value& r)
 {
     if (a[0].type == VType::Null) {
         r = Value::Null();
@@ -71,13 +83,34 @@ bool MathFn(Interpreter& in, std::vector<Value>& a, Value& r)
     return true;
 }
 
-double SqrChecked(double d) { return d < 0 ? std::nan("") : std::sqrt(d); }
-double LogChecked(double d) { return d <= 0 ? std::nan("") : std::log(d); }
-double ExpF(double d) { return std::exp(d); }
-double SinF(double d) { return std::sin(d); }
-double CosF(double d) { return std::cos(d); }
-double TanF(double d) { return std::tan(d); }
-double AtnF(double d) { return std::atan(d); }
+double SqrChecked(double d)
+{
+    return d < 0 ? std::nan("") : std::sqrt(d);
+}
+double LogChecked(double d)
+{
+    return d <= 0 ? std::nan("") : std::log(d);
+}
+double ExpF(double d)
+{
+    return std::exp(d);
+}
+double SinF(double d)
+{
+    return std::sin(d);
+}
+double CosF(double d)
+{
+    return std::cos(d);
+}
+double TanF(double d)
+{
+    return std::tan(d);
+}
+double AtnF(double d)
+{
+    return std::atan(d);
+}
 
 bool Rnd(Interpreter& in, std::vector<Value>& a, Value& r)
 {
@@ -108,7 +141,8 @@ bool Randomize(Interpreter& in, std::vector<Value>& a, Value& r)
         if (!Dbl(in, a, 0, seed))
             return false;
     } else {
-        seed = static_cast<double>(std::chrono::steady_clock::now().time_since_epoch().count() % 86400000);
+        seed = static_cast<double>(
+            std::chrono::steady_clock::now().time_since_epoch().count() % 86400000);
     }
     const float f = static_cast<float>(seed);
     std::uint32_t bits = 0;
@@ -194,8 +228,8 @@ std::string Group(const std::string& digits)
 }
 
 // Shared body of FormatNumber, FormatPercent and FormatCurrency.
-bool FormatCommon(Interpreter& in, std::vector<Value>& a, Value& r, double factor, const char* prefix,
-    const char* suffix, bool currency)
+bool FormatCommon(Interpreter& in, std::vector<Value>& a, Value& r, double factor,
+    const char* prefix, const char* suffix, bool currency)
 {
     if (a[0].type == VType::Null)
         return in.Raise(err::InvalidUseOfNull);

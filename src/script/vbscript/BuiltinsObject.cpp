@@ -1,9 +1,9 @@
 // Objects, dynamic code, the host dialogs and the named constants.
 #include "BuiltinHelpers.h"
-#include "platform/AsciiText.h"
 #include "Dictionary.h"
 #include "HostObject.h"
 #include "RegExp.h"
+#include "platform/AsciiText.h"
 
 #include <cctype>
 #include <chrono>
@@ -65,7 +65,9 @@ bool GetObject(Interpreter& in, std::vector<Value>& a, Value& r)
 /// What GetRef returns: calling its default member calls the procedure.
 class ProcedureRef : public Object {
 public:
-    explicit ProcedureRef(const ProcedureDecl& proc) : m_proc(proc) {}
+    explicit ProcedureRef(const ProcedureDecl& proc)
+        : m_proc(proc)
+    { }
     std::string TypeName() const override { return "Object"; }
     bool Invoke(Interpreter& in, const std::string& name, std::vector<Value>& args, InvokeKind kind,
         Value& result) override
@@ -141,7 +143,8 @@ bool MsgBox(Interpreter& in, std::vector<Value>& a, Value& r)
         return false;
     const auto started = std::chrono::steady_clock::now();
     r = Value::Int(in.Hooks().msgBox ? in.Hooks().msgBox(prompt, buttons, title) : 1);
-    in.ExcludeHostTime(std::chrono::steady_clock::now() - started); // the user's time is not the script's
+    in.ExcludeHostTime(
+        std::chrono::steady_clock::now() - started); // the user's time is not the script's
     return true;
 }
 
@@ -166,9 +169,21 @@ bool ScriptEngine(Interpreter&, std::vector<Value>&, Value& r)
     return true;
 }
 
-bool EngineMajor(Interpreter&, std::vector<Value>&, Value& r) { r = Value::Long(5); return true; }
-bool EngineMinor(Interpreter&, std::vector<Value>&, Value& r) { r = Value::Long(8); return true; }
-bool EngineBuild(Interpreter&, std::vector<Value>&, Value& r) { r = Value::Long(1); return true; }
+bool EngineMajor(Interpreter&, std::vector<Value>&, Value& r)
+{
+    r = Value::Long(5);
+    return true;
+}
+bool EngineMinor(Interpreter&, std::vector<Value>&, Value& r)
+{
+    r = Value::Long(8);
+    return true;
+}
+bool EngineBuild(Interpreter&, std::vector<Value>&, Value& r)
+{
+    r = Value::Long(1);
+    return true;
+}
 
 bool GetLocale(Interpreter&, std::vector<Value>&, Value& r)
 {
@@ -221,7 +236,8 @@ void RegisterConstants(std::unordered_map<std::string, Value>& c)
     c["vbbinarycompare"] = Value::Int(0);
     c["vbtextcompare"] = Value::Int(1);
     c["vbobjecterror"] = Value::Long(-2147221504);
-    const char* days[] = { "vbsunday", "vbmonday", "vbtuesday", "vbwednesday", "vbthursday", "vbfriday", "vbsaturday" };
+    const char* days[] = { "vbsunday", "vbmonday", "vbtuesday", "vbwednesday", "vbthursday",
+        "vbfriday", "vbsaturday" };
     for (int k = 0; k < 7; ++k)
         c[days[k]] = Value::Int(k + 1);
     c["vbusesystemdayofweek"] = Value::Int(0);
@@ -233,19 +249,20 @@ void RegisterConstants(std::unordered_map<std::string, Value>& c)
     c["vbshortdate"] = Value::Int(2);
     c["vblongtime"] = Value::Int(3);
     c["vbshorttime"] = Value::Int(4);
-    const std::pair<const char*, int> types[] = { { "vbempty", 0 }, { "vbnull", 1 }, { "vbinteger", 2 },
-        { "vblong", 3 }, { "vbsingle", 4 }, { "vbdouble", 5 }, { "vbcurrency", 6 }, { "vbdate", 7 },
-        { "vbstring", 8 }, { "vbobject", 9 }, { "vberror", 10 }, { "vbboolean", 11 }, { "vbvariant", 12 },
-        { "vbdataobject", 13 }, { "vbdecimal", 14 }, { "vbbyte", 17 }, { "vbarray", 8192 } };
+    const std::pair<const char*, int> types[] = { { "vbempty", 0 }, { "vbnull", 1 },
+        { "vbinteger", 2 }, { "vblong", 3 }, { "vbsingle", 4 }, { "vbdouble", 5 },
+        { "vbcurrency", 6 }, { "vbdate", 7 }, { "vbstring", 8 }, { "vbobject", 9 },
+        { "vberror", 10 }, { "vbboolean", 11 }, { "vbvariant", 12 }, { "vbdataobject", 13 },
+        { "vbdecimal", 14 }, { "vbbyte", 17 }, { "vbarray", 8192 } };
     for (const auto& [name, n] : types)
         c[name] = Value::Int(n);
     const std::pair<const char*, int> box[] = { { "vbokonly", 0 }, { "vbokcancel", 1 },
-        { "vbabortretryignore", 2 }, { "vbyesnocancel", 3 }, { "vbyesno", 4 }, { "vbretrycancel", 5 },
-        { "vbcritical", 16 }, { "vbquestion", 32 }, { "vbexclamation", 48 }, { "vbinformation", 64 },
-        { "vbdefaultbutton1", 0 }, { "vbdefaultbutton2", 256 }, { "vbdefaultbutton3", 512 },
-        { "vbdefaultbutton4", 768 },
-        { "vbapplicationmodal", 0 }, { "vbsystemmodal", 4096 }, { "vbok", 1 }, { "vbcancel", 2 },
-        { "vbabort", 3 }, { "vbretry", 4 }, { "vbignore", 5 }, { "vbyes", 6 }, { "vbno", 7 } };
+        { "vbabortretryignore", 2 }, { "vbyesnocancel", 3 }, { "vbyesno", 4 },
+        { "vbretrycancel", 5 }, { "vbcritical", 16 }, { "vbquestion", 32 }, { "vbexclamation", 48 },
+        { "vbinformation", 64 }, { "vbdefaultbutton1", 0 }, { "vbdefaultbutton2", 256 },
+        { "vbdefaultbutton3", 512 }, { "vbdefaultbutton4", 768 }, { "vbapplicationmodal", 0 },
+        { "vbsystemmodal", 4096 }, { "vbok", 1 }, { "vbcancel", 2 }, { "vbabort", 3 },
+        { "vbretry", 4 }, { "vbignore", 5 }, { "vbyes", 6 }, { "vbno", 7 } };
     for (const auto& [name, n] : box)
         c[name] = Value::Int(n);
     c["vbmsgboxhelpbutton"] = Value::Int(16384);
@@ -255,8 +272,8 @@ void RegisterConstants(std::unordered_map<std::string, Value>& c)
     c["vbusesystem"] = Value::Int(0);
     c["vbdatabasecompare"] = Value::Int(2);
     const std::pair<const char*, int> colours[] = { { "vbblack", 0 }, { "vbred", 0xFF },
-        { "vbgreen", 0xFF00 }, { "vbyellow", 0xFFFF }, { "vbblue", 0xFF0000 }, { "vbmagenta", 0xFF00FF },
-        { "vbcyan", 0xFFFF00 }, { "vbwhite", 0xFFFFFF } };
+        { "vbgreen", 0xFF00 }, { "vbyellow", 0xFFFF }, { "vbblue", 0xFF0000 },
+        { "vbmagenta", 0xFF00FF }, { "vbcyan", 0xFFFF00 }, { "vbwhite", 0xFFFFFF } };
     for (const auto& [name, n] : colours)
         c[name] = Value::Long(n);
 }

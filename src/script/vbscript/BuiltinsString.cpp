@@ -1,7 +1,7 @@
 // String functions.
 #include "BuiltinHelpers.h"
-#include "platform/AsciiText.h"
 #include "Operators.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,11 +22,16 @@ char Upper1252(char c)
     if (u >= 0xE0 && u <= 0xFE && u != 0xF7)
         return static_cast<char>(u - 32);
     switch (u) { // the Windows-1252 letters outside the Latin-1 block
-    case 0x9A: return '\x8A';
-    case 0x9C: return '\x8C';
-    case 0x9E: return '\x8E';
-    case 0xFF: return '\x9F';
-    default: return c;
+    case 0x9A:
+        return '\x8A';
+    case 0x9C:
+        return '\x8C';
+    case 0x9E:
+        return '\x8E';
+    case 0xFF:
+        return '\x9F';
+    default:
+        return c;
     }
 }
 
@@ -38,11 +43,16 @@ char Lower1252(char c)
     if (u >= 0xC0 && u <= 0xDE && u != 0xD7)
         return static_cast<char>(u + 32);
     switch (u) {
-    case 0x8A: return '\x9A';
-    case 0x8C: return '\x9C';
-    case 0x8E: return '\x9E';
-    case 0x9F: return '\xFF';
-    default: return c;
+    case 0x8A:
+        return '\x9A';
+    case 0x8C:
+        return '\x9C';
+    case 0x8E:
+        return '\x9E';
+    case 0x9F:
+        return '\xFF';
+    default:
+        return c;
     }
 }
 
@@ -55,7 +65,8 @@ std::string Fold(const std::string& s)
 }
 
 // Position of `what` in `text` from `from` (0-based), honouring the compare mode.
-std::size_t FindIn(const std::string& text, const std::string& what, std::size_t from, bool textMode)
+std::size_t FindIn(
+    const std::string& text, const std::string& what, std::size_t from, bool textMode)
 {
     if (!textMode)
         return text.find(what, from);
@@ -106,8 +117,14 @@ bool LeftRight(Interpreter& in, std::vector<Value>& a, Value& r, bool left)
     return true;
 }
 
-bool Left(Interpreter& in, std::vector<Value>& a, Value& r) { return LeftRight(in, a, r, true); }
-bool Right(Interpreter& in, std::vector<Value>& a, Value& r) { return LeftRight(in, a, r, false); }
+bool Left(Interpreter& in, std::vector<Value>& a, Value& r)
+{
+    return LeftRight(in, a, r, true);
+}
+bool Right(Interpreter& in, std::vector<Value>& a, Value& r)
+{
+    return LeftRight(in, a, r, false);
+}
 
 bool Mid(Interpreter& in, std::vector<Value>& a, Value& r)
 {
@@ -153,7 +170,8 @@ bool InStr(Interpreter& in, std::vector<Value>& a, Value& r)
     }
     std::string s1, s2;
     bool textMode = false;
-    if (!Str(in, a, base, s1) || !Str(in, a, base + 1, s2) || !CompareMode(in, a, base + 2, textMode))
+    if (!Str(in, a, base, s1) || !Str(in, a, base + 1, s2)
+        || !CompareMode(in, a, base + 2, textMode))
         return false;
     if (static_cast<std::size_t>(start) > s1.size()) {
         r = Value::Long(0);
@@ -221,8 +239,14 @@ bool CaseFn(Interpreter& in, std::vector<Value>& a, Value& r, bool upper)
     return true;
 }
 
-bool UCase(Interpreter& in, std::vector<Value>& a, Value& r) { return CaseFn(in, a, r, true); }
-bool LCase(Interpreter& in, std::vector<Value>& a, Value& r) { return CaseFn(in, a, r, false); }
+bool UCase(Interpreter& in, std::vector<Value>& a, Value& r)
+{
+    return CaseFn(in, a, r, true);
+}
+bool LCase(Interpreter& in, std::vector<Value>& a, Value& r)
+{
+    return CaseFn(in, a, r, false);
+}
 
 bool TrimFn(Interpreter& in, std::vector<Value>& a, Value& r, bool left, bool right)
 {
@@ -244,9 +268,18 @@ bool TrimFn(Interpreter& in, std::vector<Value>& a, Value& r, bool left, bool ri
     return true;
 }
 
-bool Trim(Interpreter& in, std::vector<Value>& a, Value& r) { return TrimFn(in, a, r, true, true); }
-bool LTrim(Interpreter& in, std::vector<Value>& a, Value& r) { return TrimFn(in, a, r, true, false); }
-bool RTrim(Interpreter& in, std::vector<Value>& a, Value& r) { return TrimFn(in, a, r, false, true); }
+bool Trim(Interpreter& in, std::vector<Value>& a, Value& r)
+{
+    return TrimFn(in, a, r, true, true);
+}
+bool LTrim(Interpreter& in, std::vector<Value>& a, Value& r)
+{
+    return TrimFn(in, a, r, true, false);
+}
+bool RTrim(Interpreter& in, std::vector<Value>& a, Value& r)
+{
+    return TrimFn(in, a, r, false, true);
+}
 
 bool Replace(Interpreter& in, std::vector<Value>& a, Value& r)
 {
@@ -483,8 +516,14 @@ bool Radix(Interpreter& in, std::vector<Value>& a, Value& r, bool hex)
     return true;
 }
 
-bool Hex(Interpreter& in, std::vector<Value>& a, Value& r) { return Radix(in, a, r, true); }
-bool Oct(Interpreter& in, std::vector<Value>& a, Value& r) { return Radix(in, a, r, false); }
+bool Hex(Interpreter& in, std::vector<Value>& a, Value& r)
+{
+    return Radix(in, a, r, true);
+}
+bool Oct(Interpreter& in, std::vector<Value>& a, Value& r)
+{
+    return Radix(in, a, r, false);
+}
 
 bool Filter(Interpreter& in, std::vector<Value>& a, Value& r)
 {

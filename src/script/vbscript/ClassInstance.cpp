@@ -92,7 +92,8 @@ bool ClassInstance::InvokeMember(Interpreter& in, const std::string& name, std::
         return false;
     }
     auto visible = [&](const ProcedureDecl* p) { return fromInside || p->isPublic; };
-    if (auto f = m_fields.find(member); f != m_fields.end() && (fromInside || m_publicField[member])) {
+    if (auto f = m_fields.find(member);
+        f != m_fields.end() && (fromInside || m_publicField[member])) {
         Value& slot = f->second;
         if (kind == InvokeKind::Let || kind == InvokeKind::Set) {
             Value v = args.back();

@@ -154,14 +154,16 @@ bool ParseDateText(std::string_view text, double& serial)
                 ++i;
                 long mm = 0, ss = 0;
                 std::size_t d2 = 0;
-                while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && d2 < 3)
+                while (
+                    i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && d2 < 3)
                     mm = mm * 10 + (text[i++] - '0'), ++d2;
                 if (d2 == 0)
                     return false;
                 if (i < text.size() && text[i] == ':') {
                     ++i;
                     d2 = 0;
-                    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && d2 < 3)
+                    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))
+                        && d2 < 3)
                         ss = ss * 10 + (text[i++] - '0'), ++d2;
                     if (d2 == 0)
                         return false;
@@ -282,8 +284,8 @@ std::string FormatTimeLong(double serial)
     if (h12 == 0)
         h12 = 12;
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%d:%02d:%02d %s", h12, p.minute, p.second,
-        p.hour < 12 ? "AM" : "PM");
+    std::snprintf(
+        buf, sizeof buf, "%d:%02d:%02d %s", h12, p.minute, p.second, p.hour < 12 ? "AM" : "PM");
     return buf;
 }
 

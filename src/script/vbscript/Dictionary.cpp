@@ -56,9 +56,14 @@ bool KeyText(const Value& key, bool textCompare, std::string& out)
     case VType::Object:
         out = "o" + std::to_string(reinterpret_cast<std::uintptr_t>(key.obj.get()));
         return true;
-    case VType::Array: return false;
-    case VType::Empty: out = "e"; return true;
-    case VType::Null: out = "z"; return true;
+    case VType::Array:
+        return false;
+    case VType::Empty:
+        out = "e";
+        return true;
+    case VType::Null:
+        out = "z";
+        return true;
     default: {
         double d = 0;
         if (ToDouble(key, d) != 0)
@@ -115,8 +120,8 @@ bool Dictionary::Invoke(Interpreter& in, const std::string& name, std::vector<Va
                 AssignSlot(m_entries[it->second].second, std::move(v));
             else {
                 if (!in.ChargeMemory(kEntryBytes + 2 * key.size()))
-            return false;
-        m_index[key] = m_entries.size();
+                    return false;
+                m_index[key] = m_entries.size();
                 m_entries.emplace_back(args[0], std::move(v));
             }
             return true;

@@ -23,7 +23,6 @@ private:
     bool KeyOf(Interpreter& in, const Value& key, std::string& out) const;
     void Reindex();
 
-
     // A deque grows in blocks: a big dictionary never needs its old and new storage at once.
     std::deque<std::pair<Value, Value>> m_entries;
     std::unordered_map<std::string, std::size_t> m_index;

@@ -42,7 +42,10 @@ bool ErrObject::Invoke(Interpreter& in, const std::string& name, std::vector<Val
         if (name == "description" || name == "source" || name == "helpfile") {
             if (!in.Fail(ToStr(v, text)))
                 return false;
-            (name == "description" ? m_description : name == "source" ? m_source : m_helpFile) = text;
+            (name == "description"     ? m_description
+                    : name == "source" ? m_source
+                                       : m_helpFile)
+                = text;
             return true;
         }
         if (name == "helpcontext") {
@@ -60,10 +63,22 @@ bool ErrObject::Invoke(Interpreter& in, const std::string& name, std::vector<Val
         result = Value::Long(m_number);
         return true;
     }
-    if (name == "description") { result = Value::Str(m_description); return true; }
-    if (name == "source") { result = Value::Str(m_source); return true; }
-    if (name == "helpfile") { result = Value::Str(m_helpFile); return true; }
-    if (name == "helpcontext") { result = Value::Long(m_helpContext); return true; }
+    if (name == "description") {
+        result = Value::Str(m_description);
+        return true;
+    }
+    if (name == "source") {
+        result = Value::Str(m_source);
+        return true;
+    }
+    if (name == "helpfile") {
+        result = Value::Str(m_helpFile);
+        return true;
+    }
+    if (name == "helpcontext") {
+        result = Value::Long(m_helpContext);
+        return true;
+    }
     if (name == "clear") {
         Clear();
         result = Value();

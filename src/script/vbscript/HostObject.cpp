@@ -8,7 +8,6 @@
 
 namespace ombrel::vbs {
 
-
 bool HostObject::Invoke(Interpreter& in, const std::string& name, std::vector<Value>& args,
     InvokeKind kind, Value& result)
 {
@@ -54,8 +53,7 @@ ScriptObjectForHost::ScriptObjectForHost(Interpreter& in, std::shared_ptr<Object
     : m_in(&in)
     , m_alive(in.AliveToken())
     , m_object(std::move(object))
-{
-}
+{ }
 
 bool ScriptObjectForHost::HasMethod(std::string_view) const
 {

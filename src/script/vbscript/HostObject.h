@@ -11,7 +11,9 @@ namespace ombrel::vbs {
 /// the script: members are forwarded by name, values converted at the boundary.
 class HostObject : public Object {
 public:
-    explicit HostObject(std::shared_ptr<IScriptObject> host) : m_host(std::move(host)) {}
+    explicit HostObject(std::shared_ptr<IScriptObject> host)
+        : m_host(std::move(host))
+    { }
 
     std::string TypeName() const override { return "Object"; }
     bool Invoke(Interpreter& in, const std::string& name, std::vector<Value>& args, InvokeKind kind,

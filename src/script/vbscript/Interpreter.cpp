@@ -2,9 +2,9 @@
 #include "platform/AsciiText.h"
 
 #include "ClassInstance.h"
+#include "DateTime.h"
 #include "ErrObject.h"
 #include "HostObject.h"
-#include "DateTime.h"
 #include "Parser.h"
 
 #include <cctype>
@@ -28,7 +28,11 @@ constexpr std::size_t kTreeBytesPerToken = 160;
 namespace {
 
 struct DepthGuard {
-    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    explicit DepthGuard(int& d)
+        : depth(d)
+    {
+        ++depth;
+    }
     ~DepthGuard() { --depth; }
     int& depth;
 };
@@ -59,7 +63,8 @@ std::size_t Interpreter::TokenLimit() const
 {
     // A token with the tree built from it takes about this much: a text that would not fit
     // under the ceiling is refused while it is read.
-    return m_memory.Limit() == 0 ? SIZE_MAX : m_memory.Limit() / (sizeof(Token) + kTreeBytesPerToken);
+    return m_memory.Limit() == 0 ? SIZE_MAX
+                                 : m_memory.Limit() / (sizeof(Token) + kTreeBytesPerToken);
 }
 
 bool Interpreter::CheckMemory(std::size_t coming)
@@ -100,8 +105,8 @@ std::shared_ptr<Object> Interpreter::ErrHandle() const
     return m_err;
 }
 
-void Interpreter::AddNamedItem(const std::string& name, std::shared_ptr<IScriptObject> object,
-    bool globalMembers)
+void Interpreter::AddNamedItem(
+    const std::string& name, std::shared_ptr<IScriptObject> object, bool globalMembers)
 {
     NamedItem item;
     item.name = AsciiLower(name);
@@ -116,7 +121,8 @@ bool Interpreter::Raise(int number, std::string description)
 {
     m_error = RuntimeError();
     m_error.number = number;
-    m_error.description = description.empty() ? std::string(ErrorDescription(number)) : std::move(description);
+    m_error.description
+        = description.empty() ? std::string(ErrorDescription(number)) : std::move(description);
     if (m_error.description.empty())
         m_error.description = "Unknown runtime error";
     m_error.source = kRuntimeSource;
@@ -330,8 +336,8 @@ bool Interpreter::CallGlobal(const std::string& lowerName, std::vector<Value>& a
     return CallProcedure(*proc, nullptr, args, result);
 }
 
-bool Interpreter::CallProcedure(const ProcedureDecl& proc, ClassInstance* me, std::vector<Value>& args,
-    Value& result)
+bool Interpreter::CallProcedure(
+    const ProcedureDecl& proc, ClassInstance* me, std::vector<Value>& args, Value& result)
 {
     if (m_shutdown)
         return Raise(err::OutOfStackSpace);
@@ -359,7 +365,8 @@ bool Interpreter::CallProcedure(const ProcedureDecl& proc, ClassInstance* me, st
     }
     for (const std::string& local : proc.locals)
         frame->vars.try_emplace(local);
-    const bool returnsValue = proc.procKind == ProcKind::Function || proc.procKind == ProcKind::PropertyGet;
+    const bool returnsValue
+        = proc.procKind == ProcKind::Function || proc.procKind == ProcKind::PropertyGet;
     if (returnsValue)
         frame->vars.try_emplace(proc.name, Value());
     m_stack.Push(std::move(frame));
@@ -392,7 +399,8 @@ bool Interpreter::NewInstance(const std::string& className, Value& out, const st
     }
     const ClassDecl* decl = m_realm.FindClass(className);
     if (!decl)
-        return Raise(err::ClassNotDefined, std::string(ErrorDescription(err::ClassNotDefined)) + ": '"
+        return Raise(err::ClassNotDefined,
+            std::string(ErrorDescription(err::ClassNotDefined)) + ": '"
                 + (shown.empty() ? className : shown) + "'");
     if (!ChargeMemory(sizeof(ClassInstance) + decl->fields.size() * 200))
         return false;
@@ -402,8 +410,8 @@ bool Interpreter::NewInstance(const std::string& className, Value& out, const st
     return instance->Initialize(*this);
 }
 
-bool Interpreter::InvokeObject(const Value& target, const std::string& name, std::vector<Value>& args,
-    InvokeKind kind, Value& result)
+bool Interpreter::InvokeObject(const Value& target, const std::string& name,
+    std::vector<Value>& args, InvokeKind kind, Value& result)
 {
     if (target.type != VType::Object)
         return Raise(err::ObjectRequired);
@@ -497,13 +505,19 @@ const Builtin* Interpreter::FindBuiltin(const std::string& name) const
 Value Interpreter::FromHost(const ScriptValue& v)
 {
     switch (v.type) {
-    case ScriptValue::Type::Empty: return Value();
-    case ScriptValue::Type::Null: return Value::Null();
-    case ScriptValue::Type::Bool: return Value::Bool(v.boolValue);
+    case ScriptValue::Type::Empty:
+        return Value();
+    case ScriptValue::Type::Null:
+        return Value::Null();
+    case ScriptValue::Type::Bool:
+        return Value::Bool(v.boolValue);
     case ScriptValue::Type::Int:
-        return v.intValue >= -32768 && v.intValue <= 32767 ? Value::Int(v.intValue) : Value::Long(v.intValue);
-    case ScriptValue::Type::Double: return Value::Dbl(v.doubleValue);
-    case ScriptValue::Type::String: return Value::Str(v.stringValue);
+        return v.intValue >= -32768 && v.intValue <= 32767 ? Value::Int(v.intValue)
+                                                           : Value::Long(v.intValue);
+    case ScriptValue::Type::Double:
+        return Value::Dbl(v.doubleValue);
+    case ScriptValue::Type::String:
+        return Value::Str(v.stringValue);
     case ScriptValue::Type::Array: {
         std::vector<Value> items;
         items.reserve(v.arrayValue.size());
@@ -524,13 +538,24 @@ Value Interpreter::FromHost(const ScriptValue& v)
 bool Interpreter::ToHost(const Value& v, ScriptValue& out)
 {
     switch (v.type) {
-    case VType::Empty: out = ScriptValue::Empty(); return true;
-    case VType::Null: out = ScriptValue(); out.type = ScriptValue::Type::Null; return true;
-    case VType::Boolean: out = ScriptValue::FromBool(v.i != 0); return true;
-    case VType::Byte: case VType::Integer: case VType::Long:
+    case VType::Empty:
+        out = ScriptValue::Empty();
+        return true;
+    case VType::Null:
+        out = ScriptValue();
+        out.type = ScriptValue::Type::Null;
+        return true;
+    case VType::Boolean:
+        out = ScriptValue::FromBool(v.i != 0);
+        return true;
+    case VType::Byte:
+    case VType::Integer:
+    case VType::Long:
         out = ScriptValue::FromInt(static_cast<std::int32_t>(v.i));
         return true;
-    case VType::Currency: out = ScriptValue::FromDouble(static_cast<double>(v.i) / 10000.0); return true;
+    case VType::Currency:
+        out = ScriptValue::FromDouble(static_cast<double>(v.i) / 10000.0);
+        return true;
     case VType::Date:
         // The host has no date type; dates travel as the text the script would show.
         out = ScriptValue::FromString(FormatDateGeneral(v.d));
@@ -542,7 +567,9 @@ bool Interpreter::ToHost(const Value& v, ScriptValue& out)
     case VType::Double:
         out = ScriptValue::FromDouble(v.d);
         return true;
-    case VType::String: out = ScriptValue::FromString(v.s); return true;
+    case VType::String:
+        out = ScriptValue::FromString(v.s);
+        return true;
     case VType::Array: {
         std::vector<ScriptValue> items;
         if (v.arr)

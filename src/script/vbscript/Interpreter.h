@@ -33,8 +33,8 @@ struct InterpreterHooks {
     /// MsgBox: returns the button pressed (1 OK ... 7 No).
     std::function<int(const std::string& prompt, int buttons, const std::string& title)> msgBox;
     /// InputBox: returns the text entered ("" when cancelled).
-    std::function<std::string(const std::string& prompt, const std::string& title,
-        const std::string& defaultText)>
+    std::function<std::string(
+        const std::string& prompt, const std::string& title, const std::string& defaultText)>
         inputBox;
 };
 
@@ -99,7 +99,8 @@ public:
     /// After an allocation failure unwound the evaluator: drop the frames it left behind.
     void RecoverFrames(std::size_t count);
 
-    void AddNamedItem(const std::string& name, std::shared_ptr<IScriptObject> object, bool globalMembers);
+    void AddNamedItem(
+        const std::string& name, std::shared_ptr<IScriptObject> object, bool globalMembers);
 
     /// Parses and runs global code. False with LastError() set on failure.
     [[nodiscard]] bool RunText(std::string_view text);
@@ -108,7 +109,8 @@ public:
     /// Upper bounds of a Dim or ReDim; errors 9 (negative) and 7 (too large).
     bool EvalBounds(const std::vector<ExprPtr>& exprs, std::vector<std::int64_t>& upper);
     /// Calls a global Sub or Function by name. False with LastError() set on failure.
-    [[nodiscard]] bool CallGlobal(const std::string& lowerName, std::vector<Value>& args, Value& result);
+    [[nodiscard]] bool CallGlobal(
+        const std::string& lowerName, std::vector<Value>& args, Value& result);
     const RuntimeError& LastError() const { return m_error; }
     /// Ends the script: no more code runs; objects' terminators are skipped.
     void Shutdown();
@@ -119,7 +121,8 @@ public:
     bool RaiseCompile(const CompileError& error);
     bool Fail(int errorNumber) { return errorNumber == 0 || Raise(errorNumber); }
     bool DefaultValue(Value& v); ///< reads an object's default member in place
-    bool CallProcedure(const ProcedureDecl& proc, ClassInstance* me, std::vector<Value>& args, Value& result);
+    bool CallProcedure(
+        const ProcedureDecl& proc, ClassInstance* me, std::vector<Value>& args, Value& result);
     /// `shown` is the name as written, for the message when there is no such class.
     bool NewInstance(const std::string& className, Value& out, const std::string& shown = {});
     /// Remembers an object that can hold references, to break rings when the script ends.
@@ -197,7 +200,8 @@ private:
     bool EvalCall(const CallExpr& e, Value& out, bool asStatement);
     bool CallByName(const std::string& name, const std::string& original, std::vector<Value>& args,
         bool hadArgs, bool asStatement, Value& out);
-    bool EvalArgs(const std::vector<ExprPtr>& exprs, std::vector<Value>& values, std::vector<ArgRef>& refs);
+    bool EvalArgs(
+        const std::vector<ExprPtr>& exprs, std::vector<Value>& values, std::vector<ArgRef>& refs);
     void WriteBack(const std::vector<ArgRef>& refs, std::vector<Value>& values);
     bool IndexArray(const Value& array, const std::vector<Value>& args, Value*& element);
     bool WithTarget(Value& out);

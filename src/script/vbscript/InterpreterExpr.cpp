@@ -43,8 +43,7 @@ bool Interpreter::Eval(const Expr& e, Value& out)
     }
     case Expr::Kind::Binary:
         return EvalBinary(static_cast<const BinaryExpr&>(e), out);
-    case Expr::Kind::New:
-    {
+    case Expr::Kind::New: {
         const auto& n = static_cast<const NewExpr&>(e);
         return NewInstance(n.className, out, n.original);
     }
@@ -83,8 +82,12 @@ bool Interpreter::EvalBinary(const BinaryExpr& e, Value& out)
     if (!EvalPlain(*e.left, a) || !EvalPlain(*e.right, b))
         return false;
     switch (e.op) {
-    case BinaryOp::Eq: case BinaryOp::Ne: case BinaryOp::Lt: case BinaryOp::Le:
-    case BinaryOp::Gt: case BinaryOp::Ge: {
+    case BinaryOp::Eq:
+    case BinaryOp::Ne:
+    case BinaryOp::Lt:
+    case BinaryOp::Le:
+    case BinaryOp::Gt:
+    case BinaryOp::Ge: {
         int r = 0;
         if (!Fail(CompareValues(a, b, IsLiteral(*e.left), IsLiteral(*e.right), false, r)))
             return false;
@@ -94,12 +97,24 @@ bool Interpreter::EvalBinary(const BinaryExpr& e, Value& out)
         }
         bool t = false;
         switch (e.op) {
-        case BinaryOp::Eq: t = r == 0; break;
-        case BinaryOp::Ne: t = r != 0; break;
-        case BinaryOp::Lt: t = r < 0; break;
-        case BinaryOp::Le: t = r <= 0; break;
-        case BinaryOp::Gt: t = r > 0; break;
-        default: t = r >= 0; break;
+        case BinaryOp::Eq:
+            t = r == 0;
+            break;
+        case BinaryOp::Ne:
+            t = r != 0;
+            break;
+        case BinaryOp::Lt:
+            t = r < 0;
+            break;
+        case BinaryOp::Le:
+            t = r <= 0;
+            break;
+        case BinaryOp::Gt:
+            t = r > 0;
+            break;
+        default:
+            t = r >= 0;
+            break;
         }
         out = Value::Bool(t);
         return true;
@@ -140,8 +155,8 @@ bool Interpreter::CallByName(const std::string& name, const std::string& origina
     Frame& f = CurrentFrame();
     if (f.me) {
         bool found = false;
-        const bool ok = f.me->InvokeMember(*this, name, args, asStatement ? InvokeKind::Call : InvokeKind::Get,
-            out, true, found);
+        const bool ok = f.me->InvokeMember(
+            *this, name, args, asStatement ? InvokeKind::Call : InvokeKind::Get, out, true, found);
         if (found)
             return ok;
     }
@@ -153,7 +168,8 @@ bool Interpreter::CallByName(const std::string& name, const std::string& origina
             return true;
         }
     if (const Builtin* b = FindBuiltin(name)) {
-        if (static_cast<int>(args.size()) < b->minArgs || static_cast<int>(args.size()) > b->maxArgs)
+        if (static_cast<int>(args.size()) < b->minArgs
+            || static_cast<int>(args.size()) > b->maxArgs)
             return Raise(err::WrongArgumentCount,
                 std::string(ErrorDescription(err::WrongArgumentCount)) + ": '" + original + "'");
         if (!b->rawArgs)
@@ -218,8 +234,8 @@ bool Interpreter::IndexArray(const Value& array, const std::vector<Value>& args,
     return true;
 }
 
-bool Interpreter::EvalArgs(const std::vector<ExprPtr>& exprs, std::vector<Value>& values,
-    std::vector<ArgRef>& refs)
+bool Interpreter::EvalArgs(
+    const std::vector<ExprPtr>& exprs, std::vector<Value>& values, std::vector<ArgRef>& refs)
 {
     values.clear();
     refs.assign(exprs.size(), ArgRef());
@@ -299,7 +315,8 @@ void Interpreter::WriteBack(const std::vector<ArgRef>& refs, std::vector<Value>&
     m_lastByRef.clear();
 }
 
-bool Interpreter::EvalMember(const MemberExpr& e, std::vector<Value>& args, InvokeKind kind, Value& out)
+bool Interpreter::EvalMember(
+    const MemberExpr& e, std::vector<Value>& args, InvokeKind kind, Value& out)
 {
     Value target;
     if (e.object) {
@@ -323,8 +340,8 @@ bool Interpreter::EvalCall(const CallExpr& e, Value& out, bool asStatement)
         Value* v = Lookup(id);
         const Frame& f = CurrentFrame();
         // Inside Function F, "F(...)" calls F again while a bare "F" is the result so far.
-        const bool recursive = v && f.proc && f.proc->name == id.name
-            && f.vars.count(id.name) && v == &f.vars.at(id.name);
+        const bool recursive = v && f.proc && f.proc->name == id.name && f.vars.count(id.name)
+            && v == &f.vars.at(id.name);
         if (v && !recursive) {
             if (v->type == VType::Array) {
                 for (const auto& a : e.args) {
@@ -379,7 +396,8 @@ bool Interpreter::EvalCall(const CallExpr& e, Value& out, bool asStatement)
         if (!EvalArgs(e.args, values, refs))
             return false;
         m_lastByRef.clear();
-        if (!InvokeObject(target, m.name, values, asStatement ? InvokeKind::Call : InvokeKind::Get, out))
+        if (!InvokeObject(
+                target, m.name, values, asStatement ? InvokeKind::Call : InvokeKind::Get, out))
             return false;
         WriteBack(refs, values);
         return true;

@@ -55,7 +55,8 @@ Completion Interpreter::ExecStmt(const Stmt& stmt)
     m_line = stmt.line;
     auto result = [this](bool ok) { return ok ? Completion::Normal() : Failed(); };
     switch (stmt.kind) {
-    case Stmt::Kind::Assign: return ExecAssign(static_cast<const AssignStmt&>(stmt));
+    case Stmt::Kind::Assign:
+        return ExecAssign(static_cast<const AssignStmt&>(stmt));
     case Stmt::Kind::Call: {
         const Expr& call = *static_cast<const CallStmt&>(stmt).call;
         Value ignored;
@@ -69,7 +70,8 @@ Completion Interpreter::ExecStmt(const Stmt& stmt)
         }
         case Expr::Kind::Member: {
             std::vector<Value> none;
-            return result(EvalMember(static_cast<const MemberExpr&>(call), none, InvokeKind::Call, ignored));
+            return result(
+                EvalMember(static_cast<const MemberExpr&>(call), none, InvokeKind::Call, ignored));
         }
         case Expr::Kind::Call:
             return result(EvalCall(static_cast<const CallExpr&>(call), ignored, true));
@@ -77,8 +79,10 @@ Completion Interpreter::ExecStmt(const Stmt& stmt)
             return result(Eval(call, ignored));
         }
     }
-    case Stmt::Kind::Dim: return ExecDim(static_cast<const DimStmt&>(stmt));
-    case Stmt::Kind::ReDim: return ExecReDim(static_cast<const ReDimStmt&>(stmt));
+    case Stmt::Kind::Dim:
+        return ExecDim(static_cast<const DimStmt&>(stmt));
+    case Stmt::Kind::ReDim:
+        return ExecReDim(static_cast<const ReDimStmt&>(stmt));
     case Stmt::Kind::Const: {
         Frame& f = CurrentFrame();
         for (const auto& [name, expr] : static_cast<const ConstStmt&>(stmt).items) {
@@ -90,19 +94,28 @@ Completion Interpreter::ExecStmt(const Stmt& stmt)
         }
         return Completion::Normal();
     }
-    case Stmt::Kind::If: return ExecIf(static_cast<const IfStmt&>(stmt));
-    case Stmt::Kind::Select: return ExecSelect(static_cast<const SelectStmt&>(stmt));
-    case Stmt::Kind::For: return ExecFor(static_cast<const ForStmt&>(stmt));
-    case Stmt::Kind::ForEach: return ExecForEach(static_cast<const ForEachStmt&>(stmt));
-    case Stmt::Kind::Do: return ExecDo(static_cast<const DoStmt&>(stmt));
-    case Stmt::Kind::While: return ExecWhile(static_cast<const WhileStmt&>(stmt));
-    case Stmt::Kind::Exit: return Completion::Exit(static_cast<const ExitStmt&>(stmt).what);
+    case Stmt::Kind::If:
+        return ExecIf(static_cast<const IfStmt&>(stmt));
+    case Stmt::Kind::Select:
+        return ExecSelect(static_cast<const SelectStmt&>(stmt));
+    case Stmt::Kind::For:
+        return ExecFor(static_cast<const ForStmt&>(stmt));
+    case Stmt::Kind::ForEach:
+        return ExecForEach(static_cast<const ForEachStmt&>(stmt));
+    case Stmt::Kind::Do:
+        return ExecDo(static_cast<const DoStmt&>(stmt));
+    case Stmt::Kind::While:
+        return ExecWhile(static_cast<const WhileStmt&>(stmt));
+    case Stmt::Kind::Exit:
+        return Completion::Exit(static_cast<const ExitStmt&>(stmt).what);
     case Stmt::Kind::OnError:
         CurrentFrame().resumeNext = static_cast<const OnErrorStmt&>(stmt).resumeNext;
         m_err->Clear();
         return Completion::Normal();
-    case Stmt::Kind::Erase: return ExecErase(static_cast<const EraseStmt&>(stmt));
-    case Stmt::Kind::With: return ExecWith(static_cast<const WithStmt&>(stmt));
+    case Stmt::Kind::Erase:
+        return ExecErase(static_cast<const EraseStmt&>(stmt));
+    case Stmt::Kind::With:
+        return ExecWith(static_cast<const WithStmt&>(stmt));
     case Stmt::Kind::Procedure:
     case Stmt::Kind::Class:
     case Stmt::Kind::OptionExplicit:
@@ -114,8 +127,8 @@ Completion Interpreter::ExecStmt(const Stmt& stmt)
 bool Interpreter::AssignVariable(const std::string& name, Value value, bool isSet, const Expr& at)
 {
     // `at` is the target itself for assignments, or only the place for messages (For, For Each).
-    const IdentifierExpr* target = at.kind == Expr::Kind::Identifier
-            && static_cast<const IdentifierExpr&>(at).name == name
+    const IdentifierExpr* target
+        = at.kind == Expr::Kind::Identifier && static_cast<const IdentifierExpr&>(at).name == name
         ? static_cast<const IdentifierExpr*>(&at)
         : nullptr;
     Value* found = target ? Lookup(*target) : FindVariable(name);
@@ -135,8 +148,8 @@ bool Interpreter::AssignVariable(const std::string& name, Value value, bool isSe
         bool isMember = false;
         std::vector<Value> args { std::move(value) };
         Value ignored;
-        const bool ok = f.me->InvokeMember(*this, name, args, isSet ? InvokeKind::Set : InvokeKind::Let,
-            ignored, true, isMember);
+        const bool ok = f.me->InvokeMember(
+            *this, name, args, isSet ? InvokeKind::Set : InvokeKind::Let, ignored, true, isMember);
         if (isMember)
             return ok;
         value = std::move(args.back());
@@ -155,7 +168,8 @@ bool Interpreter::AssignTo(const Expr& target, Value value, bool isSet)
     const InvokeKind kind = isSet ? InvokeKind::Set : InvokeKind::Let;
     switch (target.kind) {
     case Expr::Kind::Identifier:
-        return AssignVariable(static_cast<const IdentifierExpr&>(target).name, std::move(value), isSet, target);
+        return AssignVariable(
+            static_cast<const IdentifierExpr&>(target).name, std::move(value), isSet, target);
     case Expr::Kind::Member: {
         std::vector<Value> args { std::move(value) };
         Value ignored;
@@ -194,7 +208,8 @@ bool Interpreter::AssignTo(const Expr& target, Value value, bool isSet)
             if (!v && f.me) {
                 bool found = false;
                 args.push_back(std::move(value));
-                const bool ok = f.me->InvokeMember(*this, id.name, args, kind, ignored, true, found);
+                const bool ok
+                    = f.me->InvokeMember(*this, id.name, args, kind, ignored, true, found);
                 if (found)
                     return ok;
             }
@@ -314,7 +329,8 @@ bool Interpreter::AppendInPlace(const AssignStmt& s, Completion& done)
 
 Completion Interpreter::ExecAssign(const AssignStmt& s)
 {
-    if (!s.isSet && s.target->kind == Expr::Kind::Identifier && s.value->kind == Expr::Kind::Binary) {
+    if (!s.isSet && s.target->kind == Expr::Kind::Identifier
+        && s.value->kind == Expr::Kind::Binary) {
         Completion done;
         if (AppendInPlace(s, done))
             return done;
@@ -358,8 +374,8 @@ Completion Interpreter::ExecDim(const DimStmt& s)
     Frame& f = CurrentFrame();
     for (const DimItem& item : s.items) {
         // Names exist from the start of their scope; a Dim with bounds still makes the array.
-        if (auto it = f.vars.find(item.name); it != f.vars.end()
-            && (!item.isArray || it->second.type == VType::Array))
+        if (auto it = f.vars.find(item.name);
+            it != f.vars.end() && (!item.isArray || it->second.type == VType::Array))
             continue;
         Value v;
         if (item.isArray) {
@@ -449,7 +465,8 @@ Completion Interpreter::ExecSelect(const SelectStmt& s)
         Value v;
         if (!EvalPlain(e, v))
             return false;
-        return Fail(CompareValues(subject, v, subjectLiteral, e.kind == Expr::Kind::Literal, false, r));
+        return Fail(
+            CompareValues(subject, v, subjectLiteral, e.kind == Expr::Kind::Literal, false, r));
     };
     for (std::size_t k = 0; k < s.tests.size(); ++k) {
         for (const CaseTest& test : s.tests[k]) {
@@ -463,7 +480,9 @@ Completion Interpreter::ExecSelect(const SelectStmt& s)
             if (r == 2)
                 continue;
             switch (test.kind) {
-            case CaseTest::Kind::Value: match = r == 0; break;
+            case CaseTest::Kind::Value:
+                match = r == 0;
+                break;
             case CaseTest::Kind::Range: {
                 if (r < 0)
                     break;
@@ -478,12 +497,24 @@ Completion Interpreter::ExecSelect(const SelectStmt& s)
             }
             case CaseTest::Kind::Is:
                 switch (test.op) {
-                case BinaryOp::Eq: match = r == 0; break;
-                case BinaryOp::Ne: match = r != 0; break;
-                case BinaryOp::Lt: match = r < 0; break;
-                case BinaryOp::Le: match = r <= 0; break;
-                case BinaryOp::Gt: match = r > 0; break;
-                default: match = r >= 0; break;
+                case BinaryOp::Eq:
+                    match = r == 0;
+                    break;
+                case BinaryOp::Ne:
+                    match = r != 0;
+                    break;
+                case BinaryOp::Lt:
+                    match = r < 0;
+                    break;
+                case BinaryOp::Le:
+                    match = r <= 0;
+                    break;
+                case BinaryOp::Gt:
+                    match = r > 0;
+                    break;
+                default:
+                    match = r >= 0;
+                    break;
                 }
                 break;
             }
@@ -502,7 +533,8 @@ Completion Interpreter::ExecFor(const ForStmt& s)
         || !Fail(ToDouble(from, start)) || !Fail(ToDouble(to, end)) || !Fail(ToDouble(step, inc)))
         return ResumeIntoBody() ? BodyOnce(s.body, ExitKind::For) : Failed();
     const bool integral = IsIntegral(from) && IsIntegral(to) && IsIntegral(step);
-    const bool useLong = from.type == VType::Long || to.type == VType::Long || step.type == VType::Long;
+    const bool useLong
+        = from.type == VType::Long || to.type == VType::Long || step.type == VType::Long;
     auto make = [&](double x) {
         if (!integral)
             return Value::Dbl(x);

@@ -62,10 +62,14 @@ const char* TokenKindName(TokenKind kind)
         return text;
         OMBREL_VBS_KEYWORDS(OMBREL_VBS_KW_NAME)
 #undef OMBREL_VBS_KW_NAME
-    case TokenKind::EndOfInput: return "end of input";
-    case TokenKind::NewLine: return "end of statement";
-    case TokenKind::Identifier: return "identifier";
-    default: return "token";
+    case TokenKind::EndOfInput:
+        return "end of input";
+    case TokenKind::NewLine:
+        return "end of statement";
+    case TokenKind::Identifier:
+        return "identifier";
+    default:
+        return "token";
     }
 }
 
@@ -73,8 +77,7 @@ Lexer::Lexer(std::string_view text, int firstLine, std::size_t maxTokens)
     : m_text(text)
     , m_line(firstLine)
     , m_maxTokens(maxTokens)
-{
-}
+{ }
 
 char Lexer::Peek(std::size_t ahead) const
 {
@@ -184,18 +187,43 @@ bool Lexer::Run(std::vector<Token>& tokens, CompileError& error)
         } else {
             Advance();
             switch (c) {
-            case ':': token.kind = TokenKind::NewLine; token.isColon = true; break;
-            case '+': token.kind = TokenKind::Plus; break;
-            case '-': token.kind = TokenKind::Minus; break;
-            case '*': token.kind = TokenKind::Star; break;
-            case '/': token.kind = TokenKind::Slash; break;
-            case '\\': token.kind = TokenKind::Backslash; break;
-            case '^': token.kind = TokenKind::Caret; break;
-            case '&': token.kind = TokenKind::Ampersand; break;
-            case '(': token.kind = TokenKind::LeftParen; break;
-            case ')': token.kind = TokenKind::RightParen; break;
-            case ',': token.kind = TokenKind::Comma; break;
-            case '.': token.kind = TokenKind::Dot; break;
+            case ':':
+                token.kind = TokenKind::NewLine;
+                token.isColon = true;
+                break;
+            case '+':
+                token.kind = TokenKind::Plus;
+                break;
+            case '-':
+                token.kind = TokenKind::Minus;
+                break;
+            case '*':
+                token.kind = TokenKind::Star;
+                break;
+            case '/':
+                token.kind = TokenKind::Slash;
+                break;
+            case '\\':
+                token.kind = TokenKind::Backslash;
+                break;
+            case '^':
+                token.kind = TokenKind::Caret;
+                break;
+            case '&':
+                token.kind = TokenKind::Ampersand;
+                break;
+            case '(':
+                token.kind = TokenKind::LeftParen;
+                break;
+            case ')':
+                token.kind = TokenKind::RightParen;
+                break;
+            case ',':
+                token.kind = TokenKind::Comma;
+                break;
+            case '.':
+                token.kind = TokenKind::Dot;
+                break;
             case '=':
                 // "=>" and "=<" are accepted spellings of ">=" and "<=".
                 if (Peek() == '>') {
@@ -268,8 +296,8 @@ bool Lexer::LexNumber(Token& token, CompileError& error)
     if (Peek() == 'e' || Peek() == 'E') {
         const char sign = Peek(1);
         const bool digitNext = std::isdigit(static_cast<unsigned char>(sign)) != 0;
-        const bool signedDigit = (sign == '+' || sign == '-')
-            && std::isdigit(static_cast<unsigned char>(Peek(2)));
+        const bool signedDigit
+            = (sign == '+' || sign == '-') && std::isdigit(static_cast<unsigned char>(Peek(2)));
         if (digitNext || signedDigit) {
             isFloat = true;
             Advance();
@@ -360,7 +388,8 @@ bool Lexer::LexHexOctal(Token& token, CompileError& error)
     token.kind = TokenKind::IntegerLiteral;
     token.integer = signedValue;
     token.number = static_cast<double>(signedValue);
-    token.text.assign(1, (value <= 0xFFFF && !forceLong) ? 'i' : 'l'); // subtype hint for the parser
+    token.text.assign(
+        1, (value <= 0xFFFF && !forceLong) ? 'i' : 'l'); // subtype hint for the parser
     return true;
 }
 

@@ -36,7 +36,8 @@ std::size_t MemoryWalk::Total()
         const ArrayData& a = *v->arr;
         // The array with its shared-pointer block, its elements and its bounds: three blocks.
         m_total += sizeof(ArrayData) + 16 + a.items.capacity() * sizeof(Value)
-            + std::max<std::size_t>(16, a.upper.capacity() * sizeof(std::int64_t)) + 3 * kBlockOverhead;
+            + std::max<std::size_t>(16, a.upper.capacity() * sizeof(std::int64_t))
+            + 3 * kBlockOverhead;
         for (const Value& item : a.items)
             AddValue(item);
     }

@@ -30,7 +30,7 @@ public:
     virtual bool Enumerate(Interpreter& in, std::vector<Value>& items);
     /// Drops every value the object holds; the interpreter calls it when the script ends so
     /// that objects referring to each other in a ring are freed too.
-    virtual void ReleaseReferences() {}
+    virtual void ReleaseReferences() { }
     /// Adds the bytes the object holds (its values through `walk`) for the memory ceiling.
     virtual void Footprint(MemoryWalk& walk) const { walk.AddBytes(64); }
 };

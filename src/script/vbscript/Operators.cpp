@@ -14,17 +14,28 @@ namespace {
 int Rank(VType t)
 {
     switch (t) {
-    case VType::Empty: return 1; // behaves as Integer 0
-    case VType::Byte: return 0;
-    case VType::Boolean: return 1;
-    case VType::Integer: return 1;
-    case VType::Long: return 2;
-    case VType::Single: return 3;
-    case VType::String: return 4; // numeric text converts to Double
-    case VType::Double: return 4;
-    case VType::Currency: return 5;
-    case VType::Date: return 6;
-    default: return -1;
+    case VType::Empty:
+        return 1; // behaves as Integer 0
+    case VType::Byte:
+        return 0;
+    case VType::Boolean:
+        return 1;
+    case VType::Integer:
+        return 1;
+    case VType::Long:
+        return 2;
+    case VType::Single:
+        return 3;
+    case VType::String:
+        return 4; // numeric text converts to Double
+    case VType::Double:
+        return 4;
+    case VType::Currency:
+        return 5;
+    case VType::Date:
+        return 6;
+    default:
+        return -1;
     }
 }
 
@@ -105,12 +116,23 @@ int Logical(BinaryOp op, const Value& a, const Value& b, Value& out)
         return err;
     std::int32_t r = 0;
     switch (op) {
-    case BinaryOp::And: r = x & y; break;
-    case BinaryOp::Or: r = x | y; break;
-    case BinaryOp::Xor: r = x ^ y; break;
-    case BinaryOp::Eqv: r = ~(x ^ y); break;
-    case BinaryOp::Imp: r = (~x) | y; break;
-    default: break;
+    case BinaryOp::And:
+        r = x & y;
+        break;
+    case BinaryOp::Or:
+        r = x | y;
+        break;
+    case BinaryOp::Xor:
+        r = x ^ y;
+        break;
+    case BinaryOp::Eqv:
+        r = ~(x ^ y);
+        break;
+    case BinaryOp::Imp:
+        r = (~x) | y;
+        break;
+    default:
+        break;
     }
     if (a.type == VType::Boolean && b.type == VType::Boolean)
         out = Value::Bool(r != 0);
@@ -143,8 +165,8 @@ int CompareStrings(const std::string& a, const std::string& b, bool textCompare)
     return a.size() < b.size() ? -1 : 1;
 }
 
-int CompareValues(const Value& a, const Value& b, bool aLiteral, bool bLiteral, bool textCompare,
-    int& result)
+int CompareValues(
+    const Value& a, const Value& b, bool aLiteral, bool bLiteral, bool textCompare, int& result)
 {
     if (a.type == VType::Null || b.type == VType::Null) {
         result = 2;
@@ -181,7 +203,8 @@ int CompareValues(const Value& a, const Value& b, bool aLiteral, bool bLiteral, 
             std::string os;
             if (int err = ToStr(other, os))
                 return err;
-            result = aStr ? CompareStrings(str.s, os, textCompare) : CompareStrings(os, str.s, textCompare);
+            result = aStr ? CompareStrings(str.s, os, textCompare)
+                          : CompareStrings(os, str.s, textCompare);
             return 0;
         }
         result = aStr ? 1 : -1; // a number is less than any string
@@ -193,7 +216,8 @@ int CompareValues(const Value& a, const Value& b, bool aLiteral, bool bLiteral, 
     if (int err = ToDouble(b, y))
         return err;
     // A Single meets a Double at Single precision: CSng(0.1) = 0.1.
-    if ((a.type == VType::Single && b.type == VType::Double) || (a.type == VType::Double && b.type == VType::Single)) {
+    if ((a.type == VType::Single && b.type == VType::Double)
+        || (a.type == VType::Double && b.type == VType::Single)) {
         x = static_cast<float>(x);
         y = static_cast<float>(y);
     }
@@ -204,16 +228,32 @@ int CompareValues(const Value& a, const Value& b, bool aLiteral, bool bLiteral, 
 int ApplyNegate(const Value& a, Value& out)
 {
     switch (a.type) {
-    case VType::Null: out = a; return 0;
-    case VType::Empty: out = Value::Int(0); return 0;
-    case VType::Byte: case VType::Boolean: case VType::Integer:
+    case VType::Null:
+        out = a;
+        return 0;
+    case VType::Empty:
+        out = Value::Int(0);
+        return 0;
+    case VType::Byte:
+    case VType::Boolean:
+    case VType::Integer:
         out = FitRank(-static_cast<double>(a.i), 1);
         return 0;
-    case VType::Long: out = FitRank(-static_cast<double>(a.i), 2); return 0;
-    case VType::Currency: out = Value::Cur(-a.i); return 0;
-    case VType::Single: out = Value::Sng(-a.d); return 0;
-    case VType::Double: out = Value::Dbl(-a.d); return 0;
-    case VType::Date: out = Value::Date(-a.d); return 0;
+    case VType::Long:
+        out = FitRank(-static_cast<double>(a.i), 2);
+        return 0;
+    case VType::Currency:
+        out = Value::Cur(-a.i);
+        return 0;
+    case VType::Single:
+        out = Value::Sng(-a.d);
+        return 0;
+    case VType::Double:
+        out = Value::Dbl(-a.d);
+        return 0;
+    case VType::Date:
+        out = Value::Date(-a.d);
+        return 0;
     case VType::String: {
         double d = 0;
         if (int err = ToDouble(a, d))
@@ -267,7 +307,10 @@ int ApplyBinary(BinaryOp op, const Value& a, const Value& b, Value& out)
         out = Value::Str(x + y);
         return 0;
     }
-    case BinaryOp::And: case BinaryOp::Or: case BinaryOp::Xor: case BinaryOp::Eqv:
+    case BinaryOp::And:
+    case BinaryOp::Or:
+    case BinaryOp::Xor:
+    case BinaryOp::Eqv:
     case BinaryOp::Imp:
         return Logical(op, a, b, out);
     default:
@@ -301,9 +344,15 @@ int ApplyBinary(BinaryOp op, const Value& a, const Value& b, Value& out)
     const int rank = std::max(Rank(a.type), Rank(b.type));
     double r = 0;
     switch (op) {
-    case BinaryOp::Add: r = x + y; break;
-    case BinaryOp::Sub: r = x - y; break;
-    case BinaryOp::Mul: r = x * y; break;
+    case BinaryOp::Add:
+        r = x + y;
+        break;
+    case BinaryOp::Sub:
+        r = x - y;
+        break;
+    case BinaryOp::Mul:
+        r = x * y;
+        break;
     case BinaryOp::Div:
         if (y == 0)
             return x == 0 ? err::Overflow : err::DivisionByZero;
@@ -316,8 +365,8 @@ int ApplyBinary(BinaryOp op, const Value& a, const Value& b, Value& out)
                 return t == VType::Single || t == VType::Integer || t == VType::Byte
                     || t == VType::Boolean || t == VType::Empty;
             };
-            const bool single = (a.type == VType::Single || b.type == VType::Single) && narrow(a.type)
-                && narrow(b.type);
+            const bool single = (a.type == VType::Single || b.type == VType::Single)
+                && narrow(a.type) && narrow(b.type);
             out = single ? Value::Sng(r) : Value::Dbl(r);
         }
         return 0;

@@ -5,9 +5,26 @@
 namespace ombrel::vbs {
 
 enum class BinaryOp {
-    Add, Sub, Mul, Div, IntDiv, Mod, Pow, Concat,
-    Eq, Ne, Lt, Le, Gt, Ge, Is,
-    And, Or, Xor, Eqv, Imp,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    IntDiv,
+    Mod,
+    Pow,
+    Concat,
+    Eq,
+    Ne,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    Is,
+    And,
+    Or,
+    Xor,
+    Eqv,
+    Imp,
 };
 
 /// Applies an arithmetic, concatenation or logical operator. Operands must not be objects
@@ -19,8 +36,8 @@ int ApplyNot(const Value& a, Value& out);
 /// Compares as the language does: numbers numerically, strings by bytes (or without regard to
 /// case when `textCompare`), a number below any string unless one side is a literal, in which
 /// case the string is read as a number. `result` is -1, 0 or 1, or 2 when either side is Null.
-int CompareValues(const Value& a, const Value& b, bool aLiteral, bool bLiteral, bool textCompare,
-    int& result);
+int CompareValues(
+    const Value& a, const Value& b, bool aLiteral, bool bLiteral, bool textCompare, int& result);
 
 /// Byte-wise (or case-blind) string comparison: -1, 0, 1.
 int CompareStrings(const std::string& a, const std::string& b, bool textCompare);

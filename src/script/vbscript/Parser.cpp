@@ -34,14 +34,23 @@ void CollectDeclarations(const Block& block, Program& program)
             CollectDeclarations(s.elseBlock, program);
             break;
         }
-        case Stmt::Kind::For: CollectDeclarations(static_cast<const ForStmt&>(*stmt).body, program); break;
+        case Stmt::Kind::For:
+            CollectDeclarations(static_cast<const ForStmt&>(*stmt).body, program);
+            break;
         case Stmt::Kind::ForEach:
             CollectDeclarations(static_cast<const ForEachStmt&>(*stmt).body, program);
             break;
-        case Stmt::Kind::Do: CollectDeclarations(static_cast<const DoStmt&>(*stmt).body, program); break;
-        case Stmt::Kind::While: CollectDeclarations(static_cast<const WhileStmt&>(*stmt).body, program); break;
-        case Stmt::Kind::With: CollectDeclarations(static_cast<const WithStmt&>(*stmt).body, program); break;
-        default: break;
+        case Stmt::Kind::Do:
+            CollectDeclarations(static_cast<const DoStmt&>(*stmt).body, program);
+            break;
+        case Stmt::Kind::While:
+            CollectDeclarations(static_cast<const WhileStmt&>(*stmt).body, program);
+            break;
+        case Stmt::Kind::With:
+            CollectDeclarations(static_cast<const WithStmt&>(*stmt).body, program);
+            break;
+        default:
+            break;
         }
     }
 }
@@ -92,9 +101,14 @@ bool Parser::IsName(const Token& t) const
 {
     switch (t.kind) {
     case TokenKind::Identifier:
-    case TokenKind::KwError: case TokenKind::KwExplicit: case TokenKind::KwStep:
-    case TokenKind::KwProperty: case TokenKind::KwGet: case TokenKind::KwDefault:
-    case TokenKind::KwPreserve: case TokenKind::KwResume:
+    case TokenKind::KwError:
+    case TokenKind::KwExplicit:
+    case TokenKind::KwStep:
+    case TokenKind::KwProperty:
+    case TokenKind::KwGet:
+    case TokenKind::KwDefault:
+    case TokenKind::KwPreserve:
+    case TokenKind::KwResume:
         return true;
     default:
         return false;
@@ -124,7 +138,9 @@ bool Parser::ClosesOnSameLine() const
     if (!Check(TokenKind::KwEnd))
         return false;
     switch (Ahead(1).kind) {
-    case TokenKind::KwSub: case TokenKind::KwFunction: case TokenKind::KwProperty:
+    case TokenKind::KwSub:
+    case TokenKind::KwFunction:
+    case TokenKind::KwProperty:
     case TokenKind::KwClass:
         return true;
     default:
@@ -157,11 +173,9 @@ bool Parser::ParseExpression(ExprPtr& out, CompileError& error)
 {
     Program scratch;
     m_program = &scratch;
-    while (Accept(TokenKind::NewLine)) {
-    }
+    while (Accept(TokenKind::NewLine)) { }
     bool ok = ParseExpr(out);
-    while (ok && Accept(TokenKind::NewLine)) {
-    }
+    while (ok && Accept(TokenKind::NewLine)) { }
     ok = ok && (Check(TokenKind::EndOfInput) || Fail(err::ExpectedEndOfStatement));
     if (!ok)
         error = m_error.number ? m_error : CompileError { 1002, Cur().line, Cur().column };
@@ -171,9 +185,14 @@ bool Parser::ParseExpression(ExprPtr& out, CompileError& error)
 bool Parser::IsBlockEnd() const
 {
     switch (Cur().kind) {
-    case TokenKind::EndOfInput: case TokenKind::KwEnd: case TokenKind::KwElse:
-    case TokenKind::KwElseIf: case TokenKind::KwCase: case TokenKind::KwLoop:
-    case TokenKind::KwNext: case TokenKind::KwWEnd:
+    case TokenKind::EndOfInput:
+    case TokenKind::KwEnd:
+    case TokenKind::KwElse:
+    case TokenKind::KwElseIf:
+    case TokenKind::KwCase:
+    case TokenKind::KwLoop:
+    case TokenKind::KwNext:
+    case TokenKind::KwWEnd:
         return true;
     default:
         return false;
@@ -187,8 +206,7 @@ bool Parser::ParseBlock(Block& block)
         return Fail(err::NestingTooDeep);
     bool ok = true;
     while (ok) {
-        while (Accept(TokenKind::NewLine)) {
-        }
+        while (Accept(TokenKind::NewLine)) { }
         if (IsBlockEnd())
             break;
         ok = ParseStatement(block);
@@ -211,18 +229,33 @@ bool Parser::ParseStatementInner(StmtPtr& out)
     m_exprNodes = 0;
     const Token& t = Cur();
     switch (t.kind) {
-    case TokenKind::KwDim: ++m_pos; return ParseDim(out);
-    case TokenKind::KwReDim: ++m_pos; return ParseReDim(out);
-    case TokenKind::KwConst: ++m_pos; return ParseConst(out);
-    case TokenKind::KwIf: return ParseIf(out);
-    case TokenKind::KwSelect: return ParseSelect(out);
-    case TokenKind::KwFor: return ParseFor(out);
-    case TokenKind::KwDo: return ParseDo(out);
-    case TokenKind::KwWhile: return ParseWhile(out);
-    case TokenKind::KwExit: return ParseExit(out);
-    case TokenKind::KwOn: return ParseOnError(out);
-    case TokenKind::KwWith: return ParseWith(out);
-    case TokenKind::KwClass: return ParseClass(out);
+    case TokenKind::KwDim:
+        ++m_pos;
+        return ParseDim(out);
+    case TokenKind::KwReDim:
+        ++m_pos;
+        return ParseReDim(out);
+    case TokenKind::KwConst:
+        ++m_pos;
+        return ParseConst(out);
+    case TokenKind::KwIf:
+        return ParseIf(out);
+    case TokenKind::KwSelect:
+        return ParseSelect(out);
+    case TokenKind::KwFor:
+        return ParseFor(out);
+    case TokenKind::KwDo:
+        return ParseDo(out);
+    case TokenKind::KwWhile:
+        return ParseWhile(out);
+    case TokenKind::KwExit:
+        return ParseExit(out);
+    case TokenKind::KwOn:
+        return ParseOnError(out);
+    case TokenKind::KwWith:
+        return ParseWith(out);
+    case TokenKind::KwClass:
+        return ParseClass(out);
     case TokenKind::KwErase: {
         auto node = NodeAt<EraseStmt>(t);
         ++m_pos;
@@ -244,7 +277,9 @@ bool Parser::ParseStatementInner(StmtPtr& out)
         out = std::move(node);
         return true;
     }
-    case TokenKind::KwSub: case TokenKind::KwFunction: case TokenKind::KwProperty: {
+    case TokenKind::KwSub:
+    case TokenKind::KwFunction:
+    case TokenKind::KwProperty: {
         // "Property" is a keyword only before Get, Let or Set: "Property = 5" assigns a variable.
         if (t.kind == TokenKind::KwProperty && Ahead(1).kind != TokenKind::KwGet
             && Ahead(1).kind != TokenKind::KwLet && Ahead(1).kind != TokenKind::KwSet)
@@ -257,7 +292,8 @@ bool Parser::ParseStatementInner(StmtPtr& out)
         out = std::move(proc);
         return true;
     }
-    case TokenKind::KwPublic: case TokenKind::KwPrivate: {
+    case TokenKind::KwPublic:
+    case TokenKind::KwPrivate: {
         const bool isPublic = t.kind == TokenKind::KwPublic;
         ++m_pos;
         bool isDefault = false;
@@ -266,7 +302,8 @@ bool Parser::ParseStatementInner(StmtPtr& out)
                 return Fail(err::DefaultNeedsPublic);
             isDefault = true;
         }
-        if (Check(TokenKind::KwSub) || Check(TokenKind::KwFunction) || Check(TokenKind::KwProperty)) {
+        if (Check(TokenKind::KwSub) || Check(TokenKind::KwFunction)
+            || Check(TokenKind::KwProperty)) {
             if (Check(TokenKind::KwProperty) && !m_inClass)
                 return Fail(err::OutsideClass);
             std::unique_ptr<ProcedureDecl> proc;
@@ -301,8 +338,12 @@ bool Parser::ParseStatementInner(StmtPtr& out)
     case TokenKind::KwLet:
         ++m_pos;
         return ParseExpressionStatement(out, false);
-    case TokenKind::KwEnd: case TokenKind::KwLoop: case TokenKind::KwNext:
-    case TokenKind::KwWEnd: case TokenKind::KwElse: case TokenKind::KwElseIf:
+    case TokenKind::KwEnd:
+    case TokenKind::KwLoop:
+    case TokenKind::KwNext:
+    case TokenKind::KwWEnd:
+    case TokenKind::KwElse:
+    case TokenKind::KwElseIf:
     case TokenKind::KwCase:
         return Fail(err::ExpectedStatement); // "Expected statement"
     default:
@@ -399,8 +440,7 @@ bool Parser::ParseSelect(StmtPtr& out)
         return false;
     if (!EndOfStatement())
         return false;
-    while (Accept(TokenKind::NewLine)) {
-    }
+    while (Accept(TokenKind::NewLine)) { }
     while (Accept(TokenKind::KwCase)) {
         if (Accept(TokenKind::KwElse)) {
             node->hasElse = true;
@@ -414,12 +454,24 @@ bool Parser::ParseSelect(StmtPtr& out)
             if (Accept(TokenKind::KwIs)) {
                 test.kind = CaseTest::Kind::Is;
                 switch (Cur().kind) {
-                case TokenKind::Equal: test.op = BinaryOp::Eq; break;
-                case TokenKind::NotEqual: test.op = BinaryOp::Ne; break;
-                case TokenKind::Less: test.op = BinaryOp::Lt; break;
-                case TokenKind::LessEqual: test.op = BinaryOp::Le; break;
-                case TokenKind::Greater: test.op = BinaryOp::Gt; break;
-                case TokenKind::GreaterEqual: test.op = BinaryOp::Ge; break;
+                case TokenKind::Equal:
+                    test.op = BinaryOp::Eq;
+                    break;
+                case TokenKind::NotEqual:
+                    test.op = BinaryOp::Ne;
+                    break;
+                case TokenKind::Less:
+                    test.op = BinaryOp::Lt;
+                    break;
+                case TokenKind::LessEqual:
+                    test.op = BinaryOp::Le;
+                    break;
+                case TokenKind::Greater:
+                    test.op = BinaryOp::Gt;
+                    break;
+                case TokenKind::GreaterEqual:
+                    test.op = BinaryOp::Ge;
+                    break;
                 default:
                     return Fail(err::SyntaxError);
                 }

@@ -29,16 +29,26 @@ void CollectDims(const Block& block, std::vector<std::string>& names)
             CollectDims(n.elseBlock, names);
             break;
         }
-        case Stmt::Kind::For: CollectDims(static_cast<const ForStmt&>(*s).body, names); break;
-        case Stmt::Kind::ForEach: CollectDims(static_cast<const ForEachStmt&>(*s).body, names); break;
-        case Stmt::Kind::Do: CollectDims(static_cast<const DoStmt&>(*s).body, names); break;
-        case Stmt::Kind::While: CollectDims(static_cast<const WhileStmt&>(*s).body, names); break;
-        case Stmt::Kind::With: CollectDims(static_cast<const WithStmt&>(*s).body, names); break;
-        default: break;
+        case Stmt::Kind::For:
+            CollectDims(static_cast<const ForStmt&>(*s).body, names);
+            break;
+        case Stmt::Kind::ForEach:
+            CollectDims(static_cast<const ForEachStmt&>(*s).body, names);
+            break;
+        case Stmt::Kind::Do:
+            CollectDims(static_cast<const DoStmt&>(*s).body, names);
+            break;
+        case Stmt::Kind::While:
+            CollectDims(static_cast<const WhileStmt&>(*s).body, names);
+            break;
+        case Stmt::Kind::With:
+            CollectDims(static_cast<const WithStmt&>(*s).body, names);
+            break;
+        default:
+            break;
         }
     }
 }
-
 
 bool Parser::ParseDimItem(DimItem& item, bool requireBounds)
 {
@@ -179,7 +189,10 @@ bool Parser::ParseProcedure(std::unique_ptr<ProcedureDecl>& out, bool isPublic, 
     CollectDims(node->body, node->locals);
     if (!Expect(TokenKind::KwEnd, err::ExpectedEnd))
         return false;
-    if (!Expect(endKind, endKind == TokenKind::KwSub ? 1016 : endKind == TokenKind::KwFunction ? 1015 : 1050))
+    if (!Expect(endKind,
+            endKind == TokenKind::KwSub            ? 1016
+                : endKind == TokenKind::KwFunction ? 1015
+                                                   : 1050))
         return false;
     out = std::move(node);
     return true;
@@ -198,8 +211,7 @@ bool Parser::ParseClass(StmtPtr& out)
     m_inClass = true;
     bool ok = true;
     while (ok) {
-        while (Accept(TokenKind::NewLine)) {
-        }
+        while (Accept(TokenKind::NewLine)) { }
         if (Check(TokenKind::KwEnd) || Check(TokenKind::EndOfInput))
             break;
         bool isPublic = true;
@@ -217,7 +229,8 @@ bool Parser::ParseClass(StmtPtr& out)
                 isDefault = true;
             }
         }
-        if (Check(TokenKind::KwSub) || Check(TokenKind::KwFunction) || Check(TokenKind::KwProperty)) {
+        if (Check(TokenKind::KwSub) || Check(TokenKind::KwFunction)
+            || Check(TokenKind::KwProperty)) {
             std::unique_ptr<ProcedureDecl> proc;
             ok = ParseProcedure(proc, isPublic, isDefault) && EndOfStatement();
             if (!ok)
@@ -232,10 +245,19 @@ bool Parser::ParseClass(StmtPtr& out)
                 node->defaultMember = p->name;
             }
             switch (p->procKind) {
-            case ProcKind::Sub: case ProcKind::Function: node->methods[p->name] = p; break;
-            case ProcKind::PropertyGet: node->getters[p->name] = p; break;
-            case ProcKind::PropertyLet: node->letters[p->name] = p; break;
-            case ProcKind::PropertySet: node->setters[p->name] = p; break;
+            case ProcKind::Sub:
+            case ProcKind::Function:
+                node->methods[p->name] = p;
+                break;
+            case ProcKind::PropertyGet:
+                node->getters[p->name] = p;
+                break;
+            case ProcKind::PropertyLet:
+                node->letters[p->name] = p;
+                break;
+            case ProcKind::PropertySet:
+                node->setters[p->name] = p;
+                break;
             }
             node->procedures.push_back(std::move(proc));
             continue;

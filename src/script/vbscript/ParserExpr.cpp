@@ -18,26 +18,65 @@ constexpr int kNoOperator = -1;
 int LevelOf(TokenKind k, BinaryOp& op)
 {
     switch (k) {
-    case TokenKind::KwImp: op = BinaryOp::Imp; return 0;
-    case TokenKind::KwEqv: op = BinaryOp::Eqv; return 1;
-    case TokenKind::KwXor: op = BinaryOp::Xor; return 2;
-    case TokenKind::KwOr: op = BinaryOp::Or; return 3;
-    case TokenKind::KwAnd: op = BinaryOp::And; return 4;
-    case TokenKind::Equal: op = BinaryOp::Eq; return 5;
-    case TokenKind::NotEqual: op = BinaryOp::Ne; return 5;
-    case TokenKind::Less: op = BinaryOp::Lt; return 5;
-    case TokenKind::LessEqual: op = BinaryOp::Le; return 5;
-    case TokenKind::Greater: op = BinaryOp::Gt; return 5;
-    case TokenKind::GreaterEqual: op = BinaryOp::Ge; return 5;
-    case TokenKind::KwIs: op = BinaryOp::Is; return 5;
-    case TokenKind::Ampersand: op = BinaryOp::Concat; return 6;
-    case TokenKind::Plus: op = BinaryOp::Add; return 7;
-    case TokenKind::Minus: op = BinaryOp::Sub; return 7;
-    case TokenKind::KwMod: op = BinaryOp::Mod; return 8;
-    case TokenKind::Backslash: op = BinaryOp::IntDiv; return 9;
-    case TokenKind::Star: op = BinaryOp::Mul; return 10;
-    case TokenKind::Slash: op = BinaryOp::Div; return 10;
-    default: return kNoOperator;
+    case TokenKind::KwImp:
+        op = BinaryOp::Imp;
+        return 0;
+    case TokenKind::KwEqv:
+        op = BinaryOp::Eqv;
+        return 1;
+    case TokenKind::KwXor:
+        op = BinaryOp::Xor;
+        return 2;
+    case TokenKind::KwOr:
+        op = BinaryOp::Or;
+        return 3;
+    case TokenKind::KwAnd:
+        op = BinaryOp::And;
+        return 4;
+    case TokenKind::Equal:
+        op = BinaryOp::Eq;
+        return 5;
+    case TokenKind::NotEqual:
+        op = BinaryOp::Ne;
+        return 5;
+    case TokenKind::Less:
+        op = BinaryOp::Lt;
+        return 5;
+    case TokenKind::LessEqual:
+        op = BinaryOp::Le;
+        return 5;
+    case TokenKind::Greater:
+        op = BinaryOp::Gt;
+        return 5;
+    case TokenKind::GreaterEqual:
+        op = BinaryOp::Ge;
+        return 5;
+    case TokenKind::KwIs:
+        op = BinaryOp::Is;
+        return 5;
+    case TokenKind::Ampersand:
+        op = BinaryOp::Concat;
+        return 6;
+    case TokenKind::Plus:
+        op = BinaryOp::Add;
+        return 7;
+    case TokenKind::Minus:
+        op = BinaryOp::Sub;
+        return 7;
+    case TokenKind::KwMod:
+        op = BinaryOp::Mod;
+        return 8;
+    case TokenKind::Backslash:
+        op = BinaryOp::IntDiv;
+        return 9;
+    case TokenKind::Star:
+        op = BinaryOp::Mul;
+        return 10;
+    case TokenKind::Slash:
+        op = BinaryOp::Div;
+        return 10;
+    default:
+        return kNoOperator;
     }
 }
 
@@ -231,14 +270,22 @@ bool Parser::ParsePrimary(ExprPtr& out)
         if (t.text == "l")
             return literal(Value::Long(t.integer));
         return literal(Value::FitInteger(static_cast<double>(t.integer)));
-    case TokenKind::FloatLiteral: return literal(Value::Dbl(t.number));
-    case TokenKind::StringLiteral: return literal(Value::Str(t.text));
-    case TokenKind::DateLiteral: return literal(Value::Date(t.number));
-    case TokenKind::KwTrue: return literal(Value::Bool(true));
-    case TokenKind::KwFalse: return literal(Value::Bool(false));
-    case TokenKind::KwEmpty: return literal(Value());
-    case TokenKind::KwNull: return literal(Value::Null());
-    case TokenKind::KwNothing: return literal(Value::Nothing());
+    case TokenKind::FloatLiteral:
+        return literal(Value::Dbl(t.number));
+    case TokenKind::StringLiteral:
+        return literal(Value::Str(t.text));
+    case TokenKind::DateLiteral:
+        return literal(Value::Date(t.number));
+    case TokenKind::KwTrue:
+        return literal(Value::Bool(true));
+    case TokenKind::KwFalse:
+        return literal(Value::Bool(false));
+    case TokenKind::KwEmpty:
+        return literal(Value());
+    case TokenKind::KwNull:
+        return literal(Value::Null());
+    case TokenKind::KwNothing:
+        return literal(Value::Nothing());
     case TokenKind::LeftParen: {
         auto paren = NodeAt<ParenExpr>(t);
         ++m_pos;
@@ -264,7 +311,8 @@ bool Parser::ParsePrimary(ExprPtr& out)
         if (nameTok.kind != TokenKind::Identifier && nameTok.kind < TokenKind::KwAnd)
             return Fail(err::ExpectedIdentifier);
         auto member = NodeAt<MemberExpr>(t);
-        member->name = nameTok.kind == TokenKind::Identifier ? nameTok.text : TokenKindName(nameTok.kind);
+        member->name
+            = nameTok.kind == TokenKind::Identifier ? nameTok.text : TokenKindName(nameTok.kind);
         member->original = nameTok.original.empty() ? member->name : nameTok.original;
         ++m_pos;
         out = std::move(member);

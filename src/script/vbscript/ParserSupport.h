@@ -15,8 +15,7 @@ inline constexpr int kMaxBlockDepth = 256;
 inline constexpr int kMaxExpressionDepth = 1024;
 
 /// A node of type T placed where `t` starts.
-template <typename T>
-std::unique_ptr<T> NodeAt(const Token& t)
+template <typename T> std::unique_ptr<T> NodeAt(const Token& t)
 {
     auto n = std::make_unique<T>();
     n->line = t.line;
@@ -27,7 +26,11 @@ std::unique_ptr<T> NodeAt(const Token& t)
 /// Counts one level of nesting while it lives.
 class DepthGuard {
 public:
-    explicit DepthGuard(int& depth) : m_depth(depth) { ++m_depth; }
+    explicit DepthGuard(int& depth)
+        : m_depth(depth)
+    {
+        ++m_depth;
+    }
     ~DepthGuard() { --m_depth; }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;

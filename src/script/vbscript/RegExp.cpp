@@ -8,7 +8,8 @@ namespace ombrel::vbs {
 
 namespace {
 
-bool Compile(Interpreter& in, const std::string& pattern, bool ignoreCase, bool multiLine, Regex& out)
+bool Compile(
+    Interpreter& in, const std::string& pattern, bool ignoreCase, bool multiLine, Regex& out)
 {
     const int error = out.Compile(pattern, ignoreCase, multiLine);
     return error == 0 || in.Raise(error);
@@ -29,7 +30,8 @@ std::string Group(const std::string& text, const std::vector<int>& g, std::size_
 {
     if (2 * k + 1 >= g.size() || g[2 * k] < 0 || g[2 * k + 1] < g[2 * k])
         return {};
-    return text.substr(static_cast<std::size_t>(g[2 * k]), static_cast<std::size_t>(g[2 * k + 1] - g[2 * k]));
+    return text.substr(
+        static_cast<std::size_t>(g[2 * k]), static_cast<std::size_t>(g[2 * k + 1] - g[2 * k]));
 }
 
 void Expand(const std::string& repl, const std::string& text, const std::vector<int>& g, int groups,
@@ -94,7 +96,9 @@ bool RegExpObject::Invoke(Interpreter& in, const std::string& name, std::vector<
         if (name == "pattern")
             result = Value::Str(m_pattern);
         else
-            result = Value::Bool(name == "global" ? m_global : name == "ignorecase" ? m_ignoreCase : m_multiLine);
+            result = Value::Bool(name == "global" ? m_global
+                    : name == "ignorecase"        ? m_ignoreCase
+                                                  : m_multiLine);
         return true;
     }
     if (name == "test" || name == "execute" || name == "replace") {
@@ -116,7 +120,10 @@ bool RegExpObject::Invoke(Interpreter& in, const std::string& name, std::vector<
             Interpreter& in;
             const long& initial;
             long& left;
-            ~Charge() { in.ChargeSteps(static_cast<std::uint64_t>(initial - std::max(0L, left)) / 100); }
+            ~Charge()
+            {
+                in.ChargeSteps(static_cast<std::uint64_t>(initial - std::max(0L, left)) / 100);
+            }
         } charge { in, initial, budget };
         if (name == "test") {
             if (!Next(in, re, text, 0, g, budget, found))
@@ -139,8 +146,8 @@ bool RegExpObject::Invoke(Interpreter& in, const std::string& name, std::vector<
                     const std::size_t i = static_cast<std::size_t>(k);
                     subs.push_back(g[2 * i] >= 0 ? Value::Str(Group(text, g, i)) : Value());
                 }
-                matches.push_back(Value::Obj(std::make_shared<MatchObject>(text.substr(b, e - b),
-                    static_cast<std::int64_t>(b), std::move(subs))));
+                matches.push_back(Value::Obj(std::make_shared<MatchObject>(
+                    text.substr(b, e - b), static_cast<std::int64_t>(b), std::move(subs))));
                 if (matches.size() > in.MaxArrayElements())
                     return in.Raise(err::OutOfMemory);
             } else {
@@ -155,7 +162,8 @@ bool RegExpObject::Invoke(Interpreter& in, const std::string& name, std::vector<
             start = e == b ? e + 1 : e; // an empty match moves on by one
         }
         if (name == "execute") {
-            result = Value::Obj(std::make_shared<ValueCollection>("IMatchCollection2", std::move(matches)));
+            result = Value::Obj(
+                std::make_shared<ValueCollection>("IMatchCollection2", std::move(matches)));
         } else {
             out.append(text, std::min(copied, text.size()), std::string::npos);
             result = Value::Str(std::move(out));

@@ -24,8 +24,7 @@ public:
     ValueCollection(std::string typeName, std::vector<Value> items)
         : m_typeName(std::move(typeName))
         , m_items(std::move(items))
-    {
-    }
+    { }
     std::string TypeName() const override { return m_typeName; }
     bool Invoke(Interpreter& in, const std::string& name, std::vector<Value>& args, InvokeKind kind,
         Value& result) override;
@@ -43,8 +42,7 @@ public:
         : m_value(std::move(value))
         , m_firstIndex(firstIndex)
         , m_subMatches(std::move(subMatches))
-    {
-    }
+    { }
     std::string TypeName() const override { return "IMatch2"; }
     bool Invoke(Interpreter& in, const std::string& name, std::vector<Value>& args, InvokeKind kind,
         Value& result) override;

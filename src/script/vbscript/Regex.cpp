@@ -42,7 +42,22 @@ bool IsSpace(unsigned char c)
 } // namespace
 
 struct Regex::Node {
-    enum class Kind { Empty, Char, Any, Class, Bol, Eol, WordB, NotWordB, Group, Concat, Alt, Repeat, Backref, Look };
+    enum class Kind {
+        Empty,
+        Char,
+        Any,
+        Class,
+        Bol,
+        Eol,
+        WordB,
+        NotWordB,
+        Group,
+        Concat,
+        Alt,
+        Repeat,
+        Backref,
+        Look
+    };
     Kind kind = Kind::Empty;
     unsigned char c = 0;
     int cls = 0;
@@ -93,13 +108,26 @@ struct RegexParser {
             const auto u = static_cast<unsigned char>(c);
             bool in = false;
             switch (kind) {
-            case 'd': in = u >= '0' && u <= '9'; break;
-            case 'D': in = !(u >= '0' && u <= '9'); break;
-            case 'w': in = IsWord(u); break;
-            case 'W': in = !IsWord(u); break;
-            case 's': in = IsSpace(u); break;
-            case 'S': in = !IsSpace(u); break;
-            default: break;
+            case 'd':
+                in = u >= '0' && u <= '9';
+                break;
+            case 'D':
+                in = !(u >= '0' && u <= '9');
+                break;
+            case 'w':
+                in = IsWord(u);
+                break;
+            case 'W':
+                in = !IsWord(u);
+                break;
+            case 's':
+                in = IsSpace(u);
+                break;
+            case 'S':
+                in = !IsSpace(u);
+                break;
+            default:
+                break;
             }
             if (in)
                 set[static_cast<std::size_t>(c)] = true;
@@ -112,19 +140,32 @@ struct RegexParser {
         const char e = Peek();
         ++pos;
         switch (e) {
-        case 'n': out = '\n'; return true;
-        case 'r': out = '\r'; return true;
-        case 't': out = '\t'; return true;
-        case 'f': out = '\f'; return true;
-        case 'v': out = '\v'; return true;
-        case '0': out = 0; return true;
+        case 'n':
+            out = '\n';
+            return true;
+        case 'r':
+            out = '\r';
+            return true;
+        case 't':
+            out = '\t';
+            return true;
+        case 'f':
+            out = '\f';
+            return true;
+        case 'v':
+            out = '\v';
+            return true;
+        case '0':
+            out = 0;
+            return true;
         case 'b':
             if (inClass) {
                 out = '\b';
                 return true;
             }
             break;
-        case 'x': case 'u': {
+        case 'x':
+        case 'u': {
             const int digits = e == 'x' ? 2 : 4;
             int v = 0;
             bool ok = pos + static_cast<std::size_t>(digits) <= p.size();
@@ -141,7 +182,8 @@ struct RegexParser {
             out = v < 256 ? static_cast<unsigned char>(v) : '?';
             return true;
         }
-        default: break;
+        default:
+            break;
         }
         out = static_cast<unsigned char>(e);
         return true;
@@ -235,7 +277,8 @@ struct RegexParser {
                 return nullptr;
             }
             NodePtr n;
-            if (Peek() == '?' && pos + 1 < p.size() && (p[pos + 1] == ':' || p[pos + 1] == '=' || p[pos + 1] == '!')) {
+            if (Peek() == '?' && pos + 1 < p.size()
+                && (p[pos + 1] == ':' || p[pos + 1] == '=' || p[pos + 1] == '!')) {
                 const char kind = p[pos + 1];
                 pos += 2;
                 n = Make(kind == ':' ? Regex::Node::Kind::Group : Regex::Node::Kind::Look);
@@ -256,11 +299,21 @@ struct RegexParser {
             n->kids.push_back(std::move(inner));
             return n;
         }
-        case '[': ++pos; return ParseClass();
-        case '.': ++pos; return Make(Regex::Node::Kind::Any);
-        case '^': ++pos; return Make(Regex::Node::Kind::Bol);
-        case '$': ++pos; return Make(Regex::Node::Kind::Eol);
-        case '*': case '+': case '?':
+        case '[':
+            ++pos;
+            return ParseClass();
+        case '.':
+            ++pos;
+            return Make(Regex::Node::Kind::Any);
+        case '^':
+            ++pos;
+            return Make(Regex::Node::Kind::Bol);
+        case '$':
+            ++pos;
+            return Make(Regex::Node::Kind::Eol);
+        case '*':
+        case '+':
+        case '?':
             error = 5018; // "Unexpected quantifier"
             return nullptr;
         case '{':
@@ -300,7 +353,8 @@ struct RegexParser {
             n->c = ch;
             return n;
         }
-        default: break;
+        default:
+            break;
         }
         ++pos;
         auto n = Make(Regex::Node::Kind::Char);
@@ -353,7 +407,8 @@ struct RegexParser {
             n->greedy = false;
             ++pos;
         }
-        if (Peek() == '*' || Peek() == '+' || Peek() == '?' || (Peek() == '{' && QuantifierAhead())) {
+        if (Peek() == '*' || Peek() == '+' || Peek() == '?'
+            || (Peek() == '{' && QuantifierAhead())) {
             error = 5018;
             return nullptr;
         }
@@ -419,15 +474,32 @@ struct Compiler {
             return;
         Regex::Program* prog = &programs[progIndex];
         switch (n.kind) {
-        case K::Empty: break;
-        case K::Char: Emit(*prog, Op::Char, 0, 0, n.c); break;
-        case K::Any: Emit(*prog, Op::Any); break;
-        case K::Class: Emit(*prog, Op::Class, n.cls); break;
-        case K::Bol: Emit(*prog, Op::Bol); break;
-        case K::Eol: Emit(*prog, Op::Eol); break;
-        case K::WordB: Emit(*prog, Op::WordB); break;
-        case K::NotWordB: Emit(*prog, Op::NotWordB); break;
-        case K::Backref: Emit(*prog, Op::Backref, n.group); break;
+        case K::Empty:
+            break;
+        case K::Char:
+            Emit(*prog, Op::Char, 0, 0, n.c);
+            break;
+        case K::Any:
+            Emit(*prog, Op::Any);
+            break;
+        case K::Class:
+            Emit(*prog, Op::Class, n.cls);
+            break;
+        case K::Bol:
+            Emit(*prog, Op::Bol);
+            break;
+        case K::Eol:
+            Emit(*prog, Op::Eol);
+            break;
+        case K::WordB:
+            Emit(*prog, Op::WordB);
+            break;
+        case K::NotWordB:
+            Emit(*prog, Op::NotWordB);
+            break;
+        case K::Backref:
+            Emit(*prog, Op::Backref, n.group);
+            break;
         case K::Concat:
             for (const auto& k : n.kids)
                 Compile(*k, progIndex);
@@ -443,18 +515,21 @@ struct Compiler {
             std::vector<int> jumps;
             for (std::size_t i = 0; i < n.kids.size(); ++i) {
                 if (i + 1 < n.kids.size()) {
-                    const int split = Emit(programs[progIndex], Op::Split, Here(programs[progIndex]) + 1);
+                    const int split
+                        = Emit(programs[progIndex], Op::Split, Here(programs[progIndex]) + 1);
                     Compile(*n.kids[i], progIndex);
                     jumps.push_back(Emit(programs[progIndex], Op::Jmp));
                     if (!overflow)
-                        programs[progIndex].code[static_cast<std::size_t>(split)].y = Here(programs[progIndex]);
+                        programs[progIndex].code[static_cast<std::size_t>(split)].y
+                            = Here(programs[progIndex]);
                 } else {
                     Compile(*n.kids[i], progIndex);
                 }
             }
             if (!overflow)
                 for (int j : jumps)
-                    programs[progIndex].code[static_cast<std::size_t>(j)].x = Here(programs[progIndex]);
+                    programs[progIndex].code[static_cast<std::size_t>(j)].x
+                        = Here(programs[progIndex]);
             break;
         }
         case K::Repeat: {
@@ -560,16 +635,31 @@ Regex::Result Regex::Run(const Program& prog, std::string_view text, std::size_t
         const Inst& in = prog.code[static_cast<std::size_t>(pc)];
         bool ok = true;
         switch (in.op) {
-        case Op::Char: ok = sp < n && Fold(at(sp), in.c); if (ok) ++sp, ++pc; break;
-        case Op::Any: ok = sp < n && at(sp) != '\n'; if (ok) ++sp, ++pc; break;
+        case Op::Char:
+            ok = sp < n && Fold(at(sp), in.c);
+            if (ok)
+                ++sp, ++pc;
+            break;
+        case Op::Any:
+            ok = sp < n && at(sp) != '\n';
+            if (ok)
+                ++sp, ++pc;
+            break;
         case Op::Class:
             ok = sp < n && m_classes[static_cast<std::size_t>(in.x)][at(sp)];
             if (ok)
                 ++sp, ++pc;
             break;
-        case Op::Bol: ok = sp == 0 || (m_multiLine && at(sp - 1) == '\n'); ++pc; break;
-        case Op::Eol: ok = sp == n || (m_multiLine && (at(sp) == '\n' || at(sp) == '\r')); ++pc; break;
-        case Op::WordB: case Op::NotWordB: {
+        case Op::Bol:
+            ok = sp == 0 || (m_multiLine && at(sp - 1) == '\n');
+            ++pc;
+            break;
+        case Op::Eol:
+            ok = sp == n || (m_multiLine && (at(sp) == '\n' || at(sp) == '\r'));
+            ++pc;
+            break;
+        case Op::WordB:
+        case Op::NotWordB: {
             const bool before = sp > 0 && IsWord(at(sp - 1));
             const bool after = sp < n && IsWord(at(sp));
             ok = (before != after) == (in.op == Op::WordB);
@@ -582,7 +672,9 @@ Regex::Result Regex::Run(const Program& prog, std::string_view text, std::size_t
             stack.push_back({ 0, in.y, sp, 0 });
             pc = in.x;
             break;
-        case Op::Jmp: pc = in.x; break;
+        case Op::Jmp:
+            pc = in.x;
+            break;
         case Op::Save:
             stack.push_back({ 1, in.x, 0, caps[static_cast<std::size_t>(in.x)] });
             caps[static_cast<std::size_t>(in.x)] = sp;
@@ -593,7 +685,10 @@ Regex::Result Regex::Run(const Program& prog, std::string_view text, std::size_t
             marks[static_cast<std::size_t>(in.x)] = sp;
             ++pc;
             break;
-        case Op::Check: ok = sp != marks[static_cast<std::size_t>(in.x)]; ++pc; break;
+        case Op::Check:
+            ok = sp != marks[static_cast<std::size_t>(in.x)];
+            ++pc;
+            break;
         case Op::Backref: {
             const std::size_t g = static_cast<std::size_t>(in.x) * 2;
             if (g + 1 < caps.size() && caps[g] >= 0 && caps[g + 1] >= caps[g]) {
@@ -644,8 +739,8 @@ Regex::Result Regex::Run(const Program& prog, std::string_view text, std::size_t
     }
 }
 
-Regex::Result Regex::Search(std::string_view text, std::size_t start, std::vector<int>& groups,
-    long& budget) const
+Regex::Result Regex::Search(
+    std::string_view text, std::size_t start, std::vector<int>& groups, long& budget) const
 {
     if (m_programs.empty())
         return Result::NoMatch;

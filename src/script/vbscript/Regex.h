@@ -23,13 +23,27 @@ public:
     /// Finds the first match at or after `start`. `groups` receives begin/end pairs
     /// (-1 when a group did not take part), group 0 first. `budget` is the number of machine
     /// steps left; TooComplex when it runs out.
-    Result Search(std::string_view text, std::size_t start, std::vector<int>& groups, long& budget) const;
+    Result Search(
+        std::string_view text, std::size_t start, std::vector<int>& groups, long& budget) const;
     static constexpr long kDefaultBudget = 20'000'000;
     int GroupCount() const { return m_groups; }
 
     enum class Op : std::uint8_t {
-        Char, Any, Class, Bol, Eol, WordB, NotWordB, Split, Jmp, Save, Backref, Mark, Check,
-        Look, Match,
+        Char,
+        Any,
+        Class,
+        Bol,
+        Eol,
+        WordB,
+        NotWordB,
+        Split,
+        Jmp,
+        Save,
+        Backref,
+        Mark,
+        Check,
+        Look,
+        Match,
     };
     struct Inst {
         Op op = Op::Match;

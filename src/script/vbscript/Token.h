@@ -5,6 +5,7 @@
 
 namespace ombrel::vbs {
 
+// clang-format off
 // Keywords, spelled as the lexer matches them (without regard to case).
 #define OMBREL_VBS_KEYWORDS(X)                                                                     \
     X(And, "and") X(ByRef, "byref") X(ByVal, "byval") X(Call, "call") X(Case, "case")             \
@@ -19,6 +20,7 @@ namespace ombrel::vbs {
     X(Resume, "resume") X(Select, "select") X(Set, "set") X(Step, "step") X(Sub, "sub")           \
     X(Then, "then") X(To, "to") X(True, "true") X(Until, "until") X(WEnd, "wend")                 \
     X(While, "while") X(With, "with") X(Xor, "xor")
+// clang-format on
 
 /// Every kind of token, from one list so that names and kinds cannot drift apart.
 enum class TokenKind : std::uint8_t {
@@ -29,9 +31,23 @@ enum class TokenKind : std::uint8_t {
     FloatLiteral,
     StringLiteral,
     DateLiteral,
-    Plus, Minus, Star, Slash, Backslash, Caret, Ampersand,
-    Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual,
-    LeftParen, RightParen, Comma, Dot,
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    Backslash,
+    Caret,
+    Ampersand,
+    Equal,
+    NotEqual,
+    Less,
+    LessEqual,
+    Greater,
+    GreaterEqual,
+    LeftParen,
+    RightParen,
+    Comma,
+    Dot,
     Invalid,
 #define OMBREL_VBS_KW_ENUM(name, text) Kw##name,
     OMBREL_VBS_KEYWORDS(OMBREL_VBS_KW_ENUM)

@@ -25,8 +25,14 @@ Value Value::FitInteger(double n)
 bool Value::IsNumericType() const
 {
     switch (type) {
-    case VType::Integer: case VType::Long: case VType::Single: case VType::Double:
-    case VType::Currency: case VType::Byte: case VType::Boolean: case VType::Date:
+    case VType::Integer:
+    case VType::Long:
+    case VType::Single:
+    case VType::Double:
+    case VType::Currency:
+    case VType::Byte:
+    case VType::Boolean:
+    case VType::Date:
         return true;
     default:
         return false;
@@ -167,9 +173,10 @@ bool ParseNumber(const std::string& text, double& out)
             if (value > 0xFFFFFFFFull)
                 return false;
         }
-        out = value <= 0xFFFF ? (value > 0x7FFF ? static_cast<double>(value) - 65536.0 : static_cast<double>(value))
-                              : (value > 0x7FFFFFFF ? static_cast<double>(value) - 4294967296.0
-                                                    : static_cast<double>(value));
+        out = value <= 0xFFFF
+            ? (value > 0x7FFF ? static_cast<double>(value) - 65536.0 : static_cast<double>(value))
+            : (value > 0x7FFFFFFF ? static_cast<double>(value) - 4294967296.0
+                                  : static_cast<double>(value));
         return true;
     }
     // Digits with an optional sign, point and exponent, nothing else.
@@ -205,14 +212,25 @@ bool ParseNumber(const std::string& text, double& out)
 int ToDouble(const Value& v, double& out)
 {
     switch (v.type) {
-    case VType::Empty: out = 0; return 0;
+    case VType::Empty:
+        out = 0;
+        return 0;
     case VType::Null:
         return err::InvalidUseOfNull;
-    case VType::Boolean: case VType::Byte: case VType::Integer: case VType::Long:
+    case VType::Boolean:
+    case VType::Byte:
+    case VType::Integer:
+    case VType::Long:
         out = static_cast<double>(v.i);
         return 0;
-    case VType::Currency: out = static_cast<double>(v.i) / 10000.0; return 0;
-    case VType::Single: case VType::Double: case VType::Date: out = v.d; return 0;
+    case VType::Currency:
+        out = static_cast<double>(v.i) / 10000.0;
+        return 0;
+    case VType::Single:
+    case VType::Double:
+    case VType::Date:
+        out = v.d;
+        return 0;
     case VType::String:
         // Only number texts convert; dates take CDate, truth values CBool.
         return ParseNumber(v.s, out) ? 0 : 13;
@@ -262,8 +280,14 @@ int ToBool(const Value& v, bool& out)
         for (char c : v.s)
             if (!std::isspace(static_cast<unsigned char>(c)))
                 low += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (low == "true" || low == "#true#") { out = true; return 0; }
-        if (low == "false" || low == "#false#") { out = false; return 0; }
+        if (low == "true" || low == "#true#") {
+            out = true;
+            return 0;
+        }
+        if (low == "false" || low == "#false#") {
+            out = false;
+            return 0;
+        }
         double d = 0;
         if (!ParseNumber(v.s, d))
             return err::TypeMismatch;
@@ -309,7 +333,8 @@ std::string FormatDouble(double x, int significantDigits)
 std::string FormatCurrency(std::int64_t scaled)
 {
     const bool neg = scaled < 0;
-    const std::uint64_t mag = neg ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+    const std::uint64_t mag
+        = neg ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
     std::string s = std::to_string(mag / 10000);
     std::uint64_t frac = mag % 10000;
     if (frac != 0) {
@@ -326,16 +351,34 @@ std::string FormatCurrency(std::int64_t scaled)
 int ToStr(const Value& v, std::string& out)
 {
     switch (v.type) {
-    case VType::Empty: out.clear(); return 0;
+    case VType::Empty:
+        out.clear();
+        return 0;
     case VType::Null:
         return err::InvalidUseOfNull;
-    case VType::Boolean: out = v.i ? "True" : "False"; return 0;
-    case VType::Byte: case VType::Integer: case VType::Long: out = std::to_string(v.i); return 0;
-    case VType::Currency: out = FormatCurrency(v.i); return 0;
-    case VType::Single: out = FormatDouble(v.d, 7); return 0;
-    case VType::Double: out = FormatDouble(v.d, 15); return 0;
-    case VType::Date: out = FormatDateGeneral(v.d); return 0;
-    case VType::String: out = v.s; return 0;
+    case VType::Boolean:
+        out = v.i ? "True" : "False";
+        return 0;
+    case VType::Byte:
+    case VType::Integer:
+    case VType::Long:
+        out = std::to_string(v.i);
+        return 0;
+    case VType::Currency:
+        out = FormatCurrency(v.i);
+        return 0;
+    case VType::Single:
+        out = FormatDouble(v.d, 7);
+        return 0;
+    case VType::Double:
+        out = FormatDouble(v.d, 15);
+        return 0;
+    case VType::Date:
+        out = FormatDateGeneral(v.d);
+        return 0;
+    case VType::String:
+        out = v.s;
+        return 0;
     default:
         return err::TypeMismatch;
     }
@@ -344,32 +387,48 @@ int ToStr(const Value& v, std::string& out)
 bool IsNumericValue(const Value& v)
 {
     switch (v.type) {
-    case VType::Empty: return true;
+    case VType::Empty:
+        return true;
     case VType::String: {
         double d = 0;
         return ParseNumber(v.s, d);
     }
-    case VType::Date: return false;
-    default: return v.IsNumericType();
+    case VType::Date:
+        return false;
+    default:
+        return v.IsNumericType();
     }
 }
 
 std::string TypeNameOf(const Value& v)
 {
     switch (v.type) {
-    case VType::Empty: return "Empty";
-    case VType::Null: return "Null";
-    case VType::Integer: return "Integer";
-    case VType::Long: return "Long";
-    case VType::Single: return "Single";
-    case VType::Double: return "Double";
-    case VType::Currency: return "Currency";
-    case VType::Date: return "Date";
-    case VType::String: return "String";
-    case VType::Boolean: return "Boolean";
-    case VType::Byte: return "Byte";
-    case VType::Array: return "Variant()";
-    case VType::Object: return v.obj ? v.obj->TypeName() : "Nothing";
+    case VType::Empty:
+        return "Empty";
+    case VType::Null:
+        return "Null";
+    case VType::Integer:
+        return "Integer";
+    case VType::Long:
+        return "Long";
+    case VType::Single:
+        return "Single";
+    case VType::Double:
+        return "Double";
+    case VType::Currency:
+        return "Currency";
+    case VType::Date:
+        return "Date";
+    case VType::String:
+        return "String";
+    case VType::Boolean:
+        return "Boolean";
+    case VType::Byte:
+        return "Byte";
+    case VType::Array:
+        return "Variant()";
+    case VType::Object:
+        return v.obj ? v.obj->TypeName() : "Nothing";
     }
     return "Unknown";
 }

@@ -37,18 +37,88 @@ struct Value {
     std::shared_ptr<Object> obj;
     std::shared_ptr<ArrayData> arr;
 
-    static Value Null() { Value v; v.type = VType::Null; return v; }
-    static Value Bool(bool b) { Value v; v.type = VType::Boolean; v.i = b ? -1 : 0; return v; }
-    static Value Byte(int b) { Value v; v.type = VType::Byte; v.i = b; return v; }
-    static Value Int(std::int64_t n) { Value v; v.type = VType::Integer; v.i = n; return v; }
-    static Value Long(std::int64_t n) { Value v; v.type = VType::Long; v.i = n; return v; }
-    static Value Dbl(double x) { Value v; v.type = VType::Double; v.d = x; return v; }
-    static Value Sng(double x) { Value v; v.type = VType::Single; v.d = static_cast<float>(x); return v; }
-    static Value Cur(std::int64_t scaled) { Value v; v.type = VType::Currency; v.i = scaled; return v; }
-    static Value Date(double serial) { Value v; v.type = VType::Date; v.d = serial; return v; }
-    static Value Str(std::string text) { Value v; v.type = VType::String; v.s = std::move(text); return v; }
-    static Value Obj(std::shared_ptr<Object> o) { Value v; v.type = VType::Object; v.obj = std::move(o); return v; }
-    static Value Nothing() { Value v; v.type = VType::Object; return v; }
+    static Value Null()
+    {
+        Value v;
+        v.type = VType::Null;
+        return v;
+    }
+    static Value Bool(bool b)
+    {
+        Value v;
+        v.type = VType::Boolean;
+        v.i = b ? -1 : 0;
+        return v;
+    }
+    static Value Byte(int b)
+    {
+        Value v;
+        v.type = VType::Byte;
+        v.i = b;
+        return v;
+    }
+    static Value Int(std::int64_t n)
+    {
+        Value v;
+        v.type = VType::Integer;
+        v.i = n;
+        return v;
+    }
+    static Value Long(std::int64_t n)
+    {
+        Value v;
+        v.type = VType::Long;
+        v.i = n;
+        return v;
+    }
+    static Value Dbl(double x)
+    {
+        Value v;
+        v.type = VType::Double;
+        v.d = x;
+        return v;
+    }
+    static Value Sng(double x)
+    {
+        Value v;
+        v.type = VType::Single;
+        v.d = static_cast<float>(x);
+        return v;
+    }
+    static Value Cur(std::int64_t scaled)
+    {
+        Value v;
+        v.type = VType::Currency;
+        v.i = scaled;
+        return v;
+    }
+    static Value Date(double serial)
+    {
+        Value v;
+        v.type = VType::Date;
+        v.d = serial;
+        return v;
+    }
+    static Value Str(std::string text)
+    {
+        Value v;
+        v.type = VType::String;
+        v.s = std::move(text);
+        return v;
+    }
+    static Value Obj(std::shared_ptr<Object> o)
+    {
+        Value v;
+        v.type = VType::Object;
+        v.obj = std::move(o);
+        return v;
+    }
+    static Value Nothing()
+    {
+        Value v;
+        v.type = VType::Object;
+        return v;
+    }
     /// The smallest of Integer, Long and Double that holds `n`.
     static Value FitInteger(double n);
 

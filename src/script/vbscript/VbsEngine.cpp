@@ -33,8 +33,8 @@ VbsEngine::~VbsEngine()
     Close();
 }
 
-void VbsEngine::AddNamedItem(const std::string& name, std::shared_ptr<IScriptObject> object,
-    bool globalMembers)
+void VbsEngine::AddNamedItem(
+    const std::string& name, std::shared_ptr<IScriptObject> object, bool globalMembers)
 {
     if (!m_closed)
         m_interp->AddNamedItem(name, std::move(object), globalMembers);
@@ -60,8 +60,7 @@ void VbsEngine::Report(const RuntimeError& error)
     m_sink->OnScriptError(e);
 }
 
-template <typename F>
-bool VbsEngine::Guarded(F&& body)
+template <typename F> bool VbsEngine::Guarded(F&& body)
 {
     const std::size_t frames = m_interp->FrameCount();
     RuntimeError failure;
@@ -97,8 +96,8 @@ bool VbsEngine::HasEventHandler(std::string_view item, std::string_view event) c
     return !m_closed && m_interp->HasProcedure(HandlerName(item, event));
 }
 
-bool VbsEngine::FireEvent(std::string_view item, std::string_view event,
-    const std::vector<ScriptValue>& args)
+bool VbsEngine::FireEvent(
+    std::string_view item, std::string_view event, const std::vector<ScriptValue>& args)
 {
     if (m_closed)
         return true;

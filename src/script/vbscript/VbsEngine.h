@@ -64,8 +64,7 @@ public:
 private:
     void Report(const RuntimeError& error);
     /// Runs `body`; an allocation failure or another library exception becomes a script error.
-    template <typename F>
-    bool Guarded(F&& body);
+    template <typename F> bool Guarded(F&& body);
 
     std::unique_ptr<Interpreter> m_interp;
     IScriptErrorSink* m_sink = nullptr;
@@ -77,4 +76,4 @@ private:
 namespace ombrel {
 /// Creates the engine registered under the ProgID "VBScript".
 std::unique_ptr<ScriptEngine> CreateVbsEngine();
-}
+} // namespace ombrel

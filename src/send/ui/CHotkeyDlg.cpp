@@ -33,8 +33,8 @@ CHotkeyDlg::CHotkeyDlg(std::string settingsPath, CHotkeys& hotkeys, QWidget* par
         row.receive->setMaxLength(255);
         row.receive->setObjectName(QStringLiteral("receive%1").arg(i));
 
-        row.text->setText(AnsiToQString(ini.GetString(HotkeySection, CHotkeys::Key("HotKeyText", i), "",
-            CHotkeys::TextBufferSize)));
+        row.text->setText(AnsiToQString(ini.GetString(
+            HotkeySection, CHotkeys::Key("HotKeyText", i), "", CHotkeys::TextBufferSize)));
         row.crlf->setChecked(ini.GetInt(HotkeySection, CHotkeys::Key("HotKeyCRLF", i), 0) != 0);
         row.hex->setChecked(ini.GetInt(HotkeySection, CHotkeys::Key("HotKeyHex", i), 0) != 0);
         row.receiveOn->setChecked((m_hotkeys.AutoReplyMask() & (1u << i)) != 0);
@@ -74,13 +74,17 @@ void CHotkeyDlg::accept()
     for (int i = 0; i < Rows; ++i) {
         const Row& row = m_rows[Index(i)];
         // Write failures are not reported: the private-profile calls this replaces report none.
-        (void)ini.WriteString(HotkeySection, CHotkeys::Key("HotKeyText", i), QStringToAnsi(row.text->text()));
-        (void)ini.WriteString(HotkeySection, CHotkeys::Key("HotKeyCRLF", i), row.crlf->isChecked() ? "1" : "0");
-        (void)ini.WriteString(HotkeySection, CHotkeys::Key("HotKeyHex", i), row.hex->isChecked() ? "1" : "0");
+        (void)ini.WriteString(
+            HotkeySection, CHotkeys::Key("HotKeyText", i), QStringToAnsi(row.text->text()));
+        (void)ini.WriteString(
+            HotkeySection, CHotkeys::Key("HotKeyCRLF", i), row.crlf->isChecked() ? "1" : "0");
+        (void)ini.WriteString(
+            HotkeySection, CHotkeys::Key("HotKeyHex", i), row.hex->isChecked() ? "1" : "0");
         if (row.receiveOn->isChecked())
             mask |= 1u << i;
         m_hotkeys.SetReceiveText(i, QStringToAnsi(row.receive->text()));
-        (void)ini.WriteString(HotkeySection, CHotkeys::Key("HotKeyReceiveText", i), m_hotkeys.ReceiveText(i));
+        (void)ini.WriteString(
+            HotkeySection, CHotkeys::Key("HotKeyReceiveText", i), m_hotkeys.ReceiveText(i));
     }
     m_hotkeys.SetAutoReplyMask(mask);
     (void)ini.WriteString(HotkeySection, "AutoReply", std::to_string(mask));

@@ -446,16 +446,16 @@ SettingsDialogValues CSettingsDlg::ReadControls() const
 
 ConnectionRadio CSettingsDlg::SelectedRadio() const
 {
-    return m_serial->isChecked() ? ConnectionRadio::Serial
-        : m_usb->isChecked()     ? ConnectionRadio::Usb
+    return m_serial->isChecked()      ? ConnectionRadio::Serial
+        : m_usb->isChecked()          ? ConnectionRadio::Usb
         : m_remoteSerial->isChecked() ? ConnectionRadio::RemoteSerial
                                       : ConnectionRadio::Network;
 }
 
 void CSettingsDlg::UpdateControlVisibility()
 {
-    const ControlVisibility vis
-        = SettingsDialogModel::Visibility(SelectedRadio(), m_udp->isChecked(), m_multicast->isChecked());
+    const ControlVisibility vis = SettingsDialogModel::Visibility(
+        SelectedRadio(), m_udp->isChecked(), m_multicast->isChecked());
     m_serialGroup->setVisible(vis.serial);
     m_comPort->setVisible(vis.serialPort);
     m_comPortLabel->setVisible(vis.serialPort);

@@ -206,7 +206,8 @@ ActiveSettings SettingsDialogModel::Collect(const SettingsDialogValues& v) const
     ActiveSettings a;
     ConnectionSet& s = a.set;
     s.ScriptLanguage = ScriptLanguage(c.script);
-    s.Charset = DisplayCharsetName(c.charset == 1 ? DisplayCharset::Windows1252 : DisplayCharset::Utf8);
+    s.Charset
+        = DisplayCharsetName(c.charset == 1 ? DisplayCharset::Windows1252 : DisplayCharset::Utf8);
     s.Ansi = c.ansi;
     a.LineBreakCnt = std::max<std::int32_t>(ReadNumber(v.lineBreakCnt), 2);
     a.CRLFMode = v.crlfMode;

@@ -127,8 +127,9 @@ TEST(TextDisplay, TimestampsStartEveryLine)
     EXPECT_EQ(f.doc.Text(), "03.04.2026 05:06:07.089 - abc\n");
     EXPECT_TRUE(f.display.LineStartDue());
     f.Rx("a\nb");
-    EXPECT_EQ(f.doc.Text(), "03.04.2026 05:06:07.089 - abc\n03.04.2026 05:06:07.089 - a\n"
-                            "03.04.2026 05:06:07.089 - b");
+    EXPECT_EQ(f.doc.Text(),
+        "03.04.2026 05:06:07.089 - abc\n03.04.2026 05:06:07.089 - a\n"
+        "03.04.2026 05:06:07.089 - b");
     EXPECT_FALSE(f.display.LineStartDue());
 }
 
@@ -264,9 +265,14 @@ TEST(TextDisplay, AnsiColoursAndHiddenSequences)
     const Case cases[] = {
         { "sgr-red-then-reset", { "\x1b[31mred\x1b[0m plain" }, "red=B00000| plain=0000FF|" },
         { "split-sequence", { "\x1b[3", "2mgreen" }, "green=008000|" },
-        { "others-hidden", { "\x1b[2J\x1b[Hhome\x1b]0;title\x07" "end\x1b(B!\x1b" "7" }, "homeend!=0000FF|" },
+        { "others-hidden",
+            { "\x1b[2J\x1b[Hhome\x1b]0;title\x07"
+              "end\x1b(B!\x1b"
+              "7" },
+            "homeend!=0000FF|" },
         { "bold-brightens", { "\x1b[1;34mB\x1b[22mb" }, "B=4040FF|b=0000C0|" },
-        { "256-and-true-colour", { "\x1b[38;5;196mX\x1b[38;2;1;2;3mY\x1b[39mZ" }, "X=FF0000|Y=010203|Z=0000FF|" },
+        { "256-and-true-colour", { "\x1b[38;5;196mX\x1b[38;2;1;2;3mY\x1b[39mZ" },
+            "X=FF0000|Y=010203|Z=0000FF|" },
         { "background-ignored", { "\x1b[41;48;5;3mx" }, "x=0000FF|" },
         { "echo-untouched", { "E:\x1b[31mx" }, "\x1b[31mx=FF0000|" },
         { "colour-kept-across-lines", { "\x1b[32ma\r\n", "b" }, "a\r\nb=008000|" },

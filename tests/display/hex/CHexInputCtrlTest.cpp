@@ -52,45 +52,45 @@ private:
 private slots:
     void typingAndInsert()
     {
-        Bar bar({0});
+        Bar bar({ 0 });
         QTest::keyClicks(bar.hex, QStringLiteral("4g1"));
-        QCOMPARE(bar.hex->Data(), Bytes {0x41});
+        QCOMPARE(bar.hex->Data(), Bytes { 0x41 });
         QTest::keyClick(bar.hex, Qt::Key_Insert);
-        QCOMPARE(bar.hex->Data(), (Bytes {0x00, 0x41}));
+        QCOMPARE(bar.hex->Data(), (Bytes { 0x00, 0x41 }));
         QTest::keyClick(bar.hex, Qt::Key_Delete);
         QTest::keyClick(bar.hex, Qt::Key_Delete);
-        QCOMPARE(bar.hex->Data(), Bytes {0x41});
+        QCOMPARE(bar.hex->Data(), Bytes { 0x41 });
         std::uint8_t out[4] = {};
         QCOMPARE(bar.hex->GetData(out, 4), 1);
-        QCOMPARE(out[0], std::uint8_t {0x41});
+        QCOMPARE(out[0], std::uint8_t { 0x41 });
     }
 
     void tabStaysInTheControl()
     {
-        Bar bar({0x20});
+        Bar bar({ 0x20 });
         QTest::keyClick(bar.hex, Qt::Key_Tab);
         QVERIFY(bar.hex->hasFocus());
         QCOMPARE(bar.hex->Model().EditMode(), 1);
         QTest::keyClicks(bar.hex, QStringLiteral("Z"));
-        QCOMPARE(bar.hex->Data(), Bytes {'Z'});
+        QCOMPARE(bar.hex->Data(), Bytes { 'Z' });
     }
 
     void enterAsksToSendFirst()
     {
-        Bar bar({0x12});
+        Bar bar({ 0x12 });
         QSignalSpy spy(bar.hex, &CHexInputCtrl::sendHexInputRequested);
         // The main frame's send clears the input before the Enter is handled as a character.
         connect(bar.hex, &CHexInputCtrl::sendHexInputRequested, bar.hex,
-            [&bar] { bar.hex->SetData(Bytes {0}); });
+            [&bar] { bar.hex->SetData(Bytes { 0 }); });
         QTest::keyClick(bar.hex, Qt::Key_Tab); // character column: Enter would be stored as 0D
         QTest::keyClick(bar.hex, Qt::Key_Return);
         QCOMPARE(spy.count(), 1);
-        QCOMPARE(bar.hex->Data(), Bytes {0});
+        QCOMPARE(bar.hex->Data(), Bytes { 0 });
     }
 
     void shiftLeftSelectionCopiesBothFormats()
     {
-        Bar bar({0, 1, 2, 3, 4, 5, 6});
+        Bar bar({ 0, 1, 2, 3, 4, 5, 6 });
         for (int i = 0; i < 10; ++i)
             QTest::keyClick(bar.hex, Qt::Key_Right);
         QTest::keyClick(bar.hex, Qt::Key_Left, Qt::ShiftModifier);
@@ -99,14 +99,14 @@ private slots:
         QTest::keyClick(bar.hex, Qt::Key_C, Qt::ControlModifier);
         const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
         QVERIFY(mime);
-        QCOMPARE(mime->data(QString::fromLatin1(CHexInputCtrl::kBinaryMimeType)),
-            QByteArray("\x04", 1));
+        QCOMPARE(
+            mime->data(QString::fromLatin1(CHexInputCtrl::kBinaryMimeType)), QByteArray("\x04", 1));
         QCOMPARE(mime->text(), QStringLiteral("04 "));
     }
 
     void copyInCharacterModeAndCut()
     {
-        Bar bar({0x0A, 0x41, 0x42});
+        Bar bar({ 0x0A, 0x41, 0x42 });
         bar.hex->OnEditSelectAll();
         bar.hex->OnEditCopy();
         QCOMPARE(QGuiApplication::clipboard()->mimeData()->text(), QStringLiteral("0A 41 42 "));
@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(
                      QString::fromLatin1(CHexInputCtrl::kBinaryMimeType)),
             QByteArray("\x0A", 1));
-        QCOMPARE(bar.hex->Data(), (Bytes {0x41, 0x42}));
+        QCOMPARE(bar.hex->Data(), (Bytes { 0x41, 0x42 }));
     }
 
     void pasteTakesHexTextOnly_data()
@@ -140,7 +140,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QByteArray, expected);
-        Bar bar({0});
+        Bar bar({ 0 });
         QGuiApplication::clipboard()->setText(text);
         QTest::keyClick(bar.hex, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(bar.hex->Data(), Bytes(expected.begin(), expected.end()));
@@ -148,46 +148,46 @@ private slots:
 
     void pasteOwnBytesAndRefusedDeletes()
     {
-        Bar bar({1, 2, 3});
+        Bar bar({ 1, 2, 3 });
         bar.hex->OnEditSelectAll();
         bar.hex->OnEditCopy(); // the binary block wins over its text
         QTest::keyClick(bar.hex, Qt::Key_End);
         QTest::keyClick(bar.hex, Qt::Key_Right);
         bar.hex->OnEditPaste();
-        QCOMPARE(bar.hex->Data(), (Bytes {1, 2, 3, 1, 2, 3}));
+        QCOMPARE(bar.hex->Data(), (Bytes { 1, 2, 3, 1, 2, 3 }));
         QGuiApplication::clipboard()->clear();
         bar.hex->OnEditPaste();
         bar.hex->OnEditUndo();
         bar.hex->OnEditSelectAll();
         QTest::keyClick(bar.hex, Qt::Key_Delete);
         bar.hex->OnEditClear();
-        QCOMPARE(bar.hex->Data(), (Bytes {1, 2, 3, 1, 2, 3}));
+        QCOMPARE(bar.hex->Data(), (Bytes { 1, 2, 3, 1, 2, 3 }));
     }
 
     void mouseDragSelects()
     {
-        Bar bar({0, 1, 2, 3, 4, 5});
+        Bar bar({ 0, 1, 2, 3, 4, 5 });
         const int y = 3;
-        SendMouse(bar.hex, QEvent::MouseButtonPress, {bar.CellX(3), y}, Qt::LeftButton);
-        QCOMPARE(bar.hex->Model().CaretPosition(), std::size_t {1});
-        SendMouse(bar.hex, QEvent::MouseMove, {bar.CellX(6), y}, Qt::LeftButton);
-        SendMouse(bar.hex, QEvent::MouseMove, {bar.CellX(10), y}, Qt::LeftButton);
-        SendMouse(bar.hex, QEvent::MouseButtonRelease, {bar.CellX(10), y}, Qt::NoButton);
-        QCOMPARE(bar.hex->Model().SelectionLower(), std::size_t {1});
-        QCOMPARE(bar.hex->Model().SelectionUpper(), std::size_t {4});
+        SendMouse(bar.hex, QEvent::MouseButtonPress, { bar.CellX(3), y }, Qt::LeftButton);
+        QCOMPARE(bar.hex->Model().CaretPosition(), std::size_t { 1 });
+        SendMouse(bar.hex, QEvent::MouseMove, { bar.CellX(6), y }, Qt::LeftButton);
+        SendMouse(bar.hex, QEvent::MouseMove, { bar.CellX(10), y }, Qt::LeftButton);
+        SendMouse(bar.hex, QEvent::MouseButtonRelease, { bar.CellX(10), y }, Qt::NoButton);
+        QCOMPARE(bar.hex->Model().SelectionLower(), std::size_t { 1 });
+        QCOMPARE(bar.hex->Model().SelectionUpper(), std::size_t { 4 });
         bar.hex->OnEditCopy();
         QCOMPARE(QGuiApplication::clipboard()->mimeData()->text(), QStringLiteral("01 02 03 "));
 
         // Far outside the widget the selection runs to the last byte, no further.
-        SendMouse(bar.hex, QEvent::MouseButtonPress, {bar.CellX(0), y}, Qt::LeftButton);
-        SendMouse(bar.hex, QEvent::MouseMove, {bar.CellX(8), y}, Qt::LeftButton);
-        SendMouse(bar.hex, QEvent::MouseMove, {50000, 50000}, Qt::LeftButton);
-        SendMouse(bar.hex, QEvent::MouseButtonRelease, {50000, 50000}, Qt::NoButton);
-        QCOMPARE(bar.hex->Model().SelectionUpper(), std::size_t {6});
+        SendMouse(bar.hex, QEvent::MouseButtonPress, { bar.CellX(0), y }, Qt::LeftButton);
+        SendMouse(bar.hex, QEvent::MouseMove, { bar.CellX(8), y }, Qt::LeftButton);
+        SendMouse(bar.hex, QEvent::MouseMove, { 50000, 50000 }, Qt::LeftButton);
+        SendMouse(bar.hex, QEvent::MouseButtonRelease, { 50000, 50000 }, Qt::NoButton);
+        QCOMPARE(bar.hex->Model().SelectionUpper(), std::size_t { 6 });
 
         // A click without moving clears the selection.
-        SendMouse(bar.hex, QEvent::MouseButtonPress, {bar.CellX(0), y}, Qt::LeftButton);
-        SendMouse(bar.hex, QEvent::MouseButtonRelease, {bar.CellX(0), y}, Qt::NoButton);
+        SendMouse(bar.hex, QEvent::MouseButtonPress, { bar.CellX(0), y }, Qt::LeftButton);
+        SendMouse(bar.hex, QEvent::MouseButtonRelease, { bar.CellX(0), y }, Qt::NoButton);
         QVERIFY(!bar.hex->Model().HasSelection());
     }
 
@@ -199,16 +199,16 @@ private slots:
         QCOMPARE(scrollBar->maximum(), 12);
         QVERIFY(scrollBar->isEnabled());
         scrollBar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        QCOMPARE(bar.hex->Model().Top(), std::size_t {16});
+        QCOMPARE(bar.hex->Model().Top(), std::size_t { 16 });
         QCOMPARE(scrollBar->value(), 1);
-        bar.hex->SetData(Bytes {0});
+        bar.hex->SetData(Bytes { 0 });
         QCOMPARE(scrollBar->maximum(), 0);
         QVERIFY(!scrollBar->isEnabled());
     }
 
     void paintsTheSelectionHighlighted()
     {
-        Bar bar({0x11, 0x22});
+        Bar bar({ 0x11, 0x22 });
         bar.hex->OnEditSelectAll();
         const QImage image = bar.hex->grab().toImage();
         const QColor highlight = bar.hex->palette().color(QPalette::Active, QPalette::Highlight);

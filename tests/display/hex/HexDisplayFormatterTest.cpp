@@ -37,18 +37,21 @@ TEST(HexDisplayFormatter, RowsPerDirectionAndTimestamps)
         std::string expected;
     };
     const Row rows[] = {
-        {"twenty-values-16-per-row", 16, {{twenty, true}},
-            "\r\n00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F \r\n10 11 12 13 "},
-        {"rows-continue-across-calls", 8, {{{1, 2, 3}, true}, {{4, 5}, true}},
-            "\r\n01 02 03 04 05 "},
-        {"direction-change-starts-row", 8, {{{1, 2}, true}, {{0x0D, 0x0A}, false}, {{3}, true}},
-            "\r\n01 02 \r\n0D 0A \r\n03 "},
-        {"zero-means-16", 0, {{twenty, true}},
-            "\r\n00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F \r\n10 11 12 13 "},
-        {"negative-means-16", -3, {{{0xAB}, false}}, "\r\nAB "},
-        {"timestamp-resets-columns", 8, {{{1, 2}, true}, {{3}, true, true}}, "\r\n01 02 <TS>\r\n03 "},
-        {"empty-block", 8, {{{}, true}}, ""},
-        {"exact-row-then-more", 2, {{{0xFF, 0xFE}, true}, {{0x10}, true}}, "\r\nFF FE \r\n10 "},
+        { "twenty-values-16-per-row", 16, { { twenty, true } },
+            "\r\n00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F \r\n10 11 12 13 " },
+        { "rows-continue-across-calls", 8, { { { 1, 2, 3 }, true }, { { 4, 5 }, true } },
+            "\r\n01 02 03 04 05 " },
+        { "direction-change-starts-row", 8,
+            { { { 1, 2 }, true }, { { 0x0D, 0x0A }, false }, { { 3 }, true } },
+            "\r\n01 02 \r\n0D 0A \r\n03 " },
+        { "zero-means-16", 0, { { twenty, true } },
+            "\r\n00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F \r\n10 11 12 13 " },
+        { "negative-means-16", -3, { { { 0xAB }, false } }, "\r\nAB " },
+        { "timestamp-resets-columns", 8, { { { 1, 2 }, true }, { { 3 }, true, true } },
+            "\r\n01 02 <TS>\r\n03 " },
+        { "empty-block", 8, { { {}, true } }, "" },
+        { "exact-row-then-more", 2, { { { 0xFF, 0xFE }, true }, { { 0x10 }, true } },
+            "\r\nFF FE \r\n10 " },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -60,15 +63,16 @@ TEST(HexDisplayFormatter, RowsPerDirectionAndTimestamps)
 TEST(HexDisplayFormatter, ResetStartsAFreshRow)
 {
     HexDisplayFormatter formatter;
-    Show(formatter, {{{1, 2}, true}}, 8);
+    Show(formatter, { { { 1, 2 }, true } }, 8);
     EXPECT_EQ(formatter.ReceivedColumn(), 2);
     formatter.Reset();
-    EXPECT_EQ(Show(formatter, {{{3}, true}}, 8), "\r\n03 ");
+    EXPECT_EQ(Show(formatter, { { { 3 }, true } }, 8), "\r\n03 ");
 }
 
 TEST(HexDisplayFormatter, TimestampFormat)
 {
-    EXPECT_EQ(ombrel::FormatHexTimestamp({3, 7, 2026, 4, 5, 6, 78}), "\n03.07.2026 04:05:06.078 =");
+    EXPECT_EQ(
+        ombrel::FormatHexTimestamp({ 3, 7, 2026, 4, 5, 6, 78 }), "\n03.07.2026 04:05:06.078 =");
 }
 
 } // namespace

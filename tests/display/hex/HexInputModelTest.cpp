@@ -19,7 +19,7 @@ HexInputModel InputBar(const Bytes& data)
     HexInputModel m;
     m.SetBytesPerRow(16);
     m.SetOptions(false, true, false, false);
-    m.SetMetrics({kCw, kLh, 16 * 3 * kCw, 4 * kLh});
+    m.SetMetrics({ kCw, kLh, 16 * 3 * kCw, 4 * kLh });
     m.SetData(data);
     return m;
 }
@@ -28,7 +28,7 @@ HexInputModel InputBar(const Bytes& data)
 HexInputModel FullView(const Bytes& data)
 {
     HexInputModel m;
-    m.SetMetrics({kCw, kLh, 60 * kCw, 4 * kLh});
+    m.SetMetrics({ kCw, kLh, 60 * kCw, 4 * kLh });
     m.SetData(data);
     return m;
 }
@@ -49,16 +49,16 @@ void Type(HexInputModel& m, const std::string& text)
 
 TEST(HexInputModel, FreshInputBarTypingAndInsert)
 {
-    HexInputModel m = InputBar({0});
+    HexInputModel m = InputBar({ 0 });
     Type(m, "4");
     EXPECT_EQ(m.EditMode(), 3);
     Type(m, "1");
-    EXPECT_EQ(m.Data(), Bytes {0x41});
+    EXPECT_EQ(m.Data(), Bytes { 0x41 });
     EXPECT_EQ(m.CaretPosition(), 0u); // the caret stands behind the last byte
     EXPECT_TRUE(m.AtEnd());
     EXPECT_EQ(m.EditMode(), 2);
     m.KeyDown(HexKey::Insert, false, false);
-    EXPECT_EQ(m.Data(), (Bytes {0x00, 0x41}));
+    EXPECT_EQ(m.Data(), (Bytes { 0x00, 0x41 }));
 }
 
 TEST(HexInputModel, TypingRules)
@@ -71,18 +71,18 @@ TEST(HexInputModel, TypingRules)
         std::size_t caret;
     };
     const Row rows[] = {
-        {"uppercase-like-lowercase", 2, "A", {0xA2, 0x34}, 0},
-        {"lowercase-high-nibble", 2, "a", {0xA2, 0x34}, 0},
-        {"two-digits-move-on", 2, "fE", {0xFE, 0x34}, 1},
-        {"letter-beyond-f-ignored", 2, "gG", {0x12, 0x34}, 0},
-        {"overwrites-then-appends", 2, "abcdef", {0xAB, 0xCD, 0xEF}, 2},
-        {"half-appended-byte", 2, "abcde", {0xAB, 0xCD, 0xE0}, 2},
-        {"character-column", 1, "Z\r", {0x5A, 0x0D}, 1},
-        {"character-column-appends", 1, "xyz", {'x', 'y', 'z'}, 2},
+        { "uppercase-like-lowercase", 2, "A", { 0xA2, 0x34 }, 0 },
+        { "lowercase-high-nibble", 2, "a", { 0xA2, 0x34 }, 0 },
+        { "two-digits-move-on", 2, "fE", { 0xFE, 0x34 }, 1 },
+        { "letter-beyond-f-ignored", 2, "gG", { 0x12, 0x34 }, 0 },
+        { "overwrites-then-appends", 2, "abcdef", { 0xAB, 0xCD, 0xEF }, 2 },
+        { "half-appended-byte", 2, "abcde", { 0xAB, 0xCD, 0xE0 }, 2 },
+        { "character-column", 1, "Z\r", { 0x5A, 0x0D }, 1 },
+        { "character-column-appends", 1, "xyz", { 'x', 'y', 'z' }, 2 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        HexInputModel m = FullView({0x12, 0x34});
+        HexInputModel m = FullView({ 0x12, 0x34 });
         if (row.mode == 1)
             m.KeyDown(HexKey::Tab, false, false);
         Type(m, row.typed);
@@ -93,27 +93,27 @@ TEST(HexInputModel, TypingRules)
 
 TEST(HexInputModel, TypingAtTheEndAppends)
 {
-    HexInputModel m = InputBar({0});
+    HexInputModel m = InputBar({ 0 });
     Type(m, "41420d0A");
-    EXPECT_EQ(m.Data(), (Bytes {0x41, 0x42, 0x0D, 0x0A}));
+    EXPECT_EQ(m.Data(), (Bytes { 0x41, 0x42, 0x0D, 0x0A }));
     EXPECT_TRUE(m.AtEnd());
     EXPECT_EQ(m.CaretX(), 4 * 3 * kCw); // on the cell after the last byte
 
     (void)m.Char('\b', false); // removes the byte before the caret, the last one
-    EXPECT_EQ(m.Data(), (Bytes {0x41, 0x42, 0x0D}));
+    EXPECT_EQ(m.Data(), (Bytes { 0x41, 0x42, 0x0D }));
     EXPECT_TRUE(m.AtEnd());
 
     // A move leaves the end; typing there overwrites again.
     m.KeyDown(HexKey::Home, false, false);
     EXPECT_FALSE(m.AtEnd());
     Type(m, "ff");
-    EXPECT_EQ(m.Data(), (Bytes {0xFF, 0x42, 0x0D}));
+    EXPECT_EQ(m.Data(), (Bytes { 0xFF, 0x42, 0x0D }));
 
-    HexInputModel one = InputBar({0});
+    HexInputModel one = InputBar({ 0 });
     Type(one, "7");
     Type(one, "e");
     (void)one.Char('\b', false); // the only byte goes back to the empty 00
-    EXPECT_EQ(one.Data(), Bytes {0});
+    EXPECT_EQ(one.Data(), Bytes { 0 });
     EXPECT_FALSE(one.AtEnd());
 }
 
@@ -129,11 +129,11 @@ TEST(HexInputModel, PasteInsertsAtTheCaret)
         bool atEnd;
     };
     const Row rows[] = {
-        {"empty-input-replaced", {0}, 0, false, {0x41, 0x42}, {0x41, 0x42}, true},
-        {"before-the-caret-byte", {1, 2}, 2, false, {9}, {1, 9, 2}, false},
-        {"low-nibble-after-the-byte", {1, 2}, 1, false, {9}, {1, 9, 2}, false},
-        {"selection-replaced", {1, 2, 3}, 0, true, {7}, {7}, true},
-        {"nothing-to-paste", {1, 2}, 0, false, {}, {1, 2}, false},
+        { "empty-input-replaced", { 0 }, 0, false, { 0x41, 0x42 }, { 0x41, 0x42 }, true },
+        { "before-the-caret-byte", { 1, 2 }, 2, false, { 9 }, { 1, 9, 2 }, false },
+        { "low-nibble-after-the-byte", { 1, 2 }, 1, false, { 9 }, { 1, 9, 2 }, false },
+        { "selection-replaced", { 1, 2, 3 }, 0, true, { 7 }, { 7 }, true },
+        { "nothing-to-paste", { 1, 2 }, 0, false, {}, { 1, 2 }, false },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -147,34 +147,34 @@ TEST(HexInputModel, PasteInsertsAtTheCaret)
         EXPECT_EQ(m.AtEnd(), row.atEnd);
         EXPECT_FALSE(m.HasSelection());
     }
-    HexInputModel m = InputBar({0});
-    m.Paste({1, 2});
+    HexInputModel m = InputBar({ 0 });
+    m.Paste({ 1, 2 });
     Type(m, "3");
-    EXPECT_EQ(m.Data(), (Bytes {1, 2, 0x30})); // typing goes on behind the pasted bytes
+    EXPECT_EQ(m.Data(), (Bytes { 1, 2, 0x30 })); // typing goes on behind the pasted bytes
 }
 
 TEST(HexInputModel, DeletionNeverEmptiesTheBuffer)
 {
-    HexInputModel one = InputBar({7});
+    HexInputModel one = InputBar({ 7 });
     one.KeyDown(HexKey::Delete, false, false);
     (void)one.Char('\b', false);
-    EXPECT_EQ(one.Data(), Bytes {7});
+    EXPECT_EQ(one.Data(), Bytes { 7 });
 
-    HexInputModel three = InputBar({1, 2, 3});
+    HexInputModel three = InputBar({ 1, 2, 3 });
     three.SelectAll();
     three.KeyDown(HexKey::Delete, false, false);
-    EXPECT_EQ(three.Data(), (Bytes {1, 2, 3}));
+    EXPECT_EQ(three.Data(), (Bytes { 1, 2, 3 }));
     EXPECT_FALSE(three.Cut()->bytes.empty());
-    EXPECT_EQ(three.Data(), (Bytes {1, 2, 3}));
+    EXPECT_EQ(three.Data(), (Bytes { 1, 2, 3 }));
 
     three.KeyDown(HexKey::Right, false, false);
     three.KeyDown(HexKey::Right, false, false); // high nibble of byte 1
     (void)three.Char('\b', false);
-    EXPECT_EQ(three.Data(), (Bytes {2, 3}));
+    EXPECT_EQ(three.Data(), (Bytes { 2, 3 }));
     EXPECT_EQ(three.CaretPosition(), 0u);
     three.KeyDown(HexKey::End, false, false);
     three.KeyDown(HexKey::Delete, false, false);
-    EXPECT_EQ(three.Data(), Bytes {2});
+    EXPECT_EQ(three.Data(), Bytes { 2 });
     EXPECT_EQ(three.CaretPosition(), 0u);
 }
 
@@ -191,7 +191,7 @@ TEST(HexInputModel, ShiftLeftSelectionAndCopy)
     EXPECT_EQ(m.SelectionUpper(), 5u);
     const auto clip = m.Copy();
     ASSERT_TRUE(clip);
-    EXPECT_EQ(clip->bytes, Bytes {4});
+    EXPECT_EQ(clip->bytes, Bytes { 4 });
     EXPECT_EQ(clip->text, "04 ");
     EXPECT_EQ(m.Char(3, true), HexInputAction::Copy);
     m.KeyDown(HexKey::Left, false, false);
@@ -201,13 +201,13 @@ TEST(HexInputModel, ShiftLeftSelectionAndCopy)
 
 TEST(HexInputModel, CopyTextPerMode)
 {
-    HexInputModel m = FullView({0x0A, 0x41});
+    HexInputModel m = FullView({ 0x0A, 0x41 });
     m.SelectAll();
     EXPECT_EQ(m.Copy()->text, "0A 41 ");
     m.KeyDown(HexKey::Tab, false, false); // character column
     m.SelectAll();
     EXPECT_EQ(m.Copy()->text, ".A");
-    EXPECT_EQ(m.Copy()->bytes, (Bytes {0x0A, 0x41}));
+    EXPECT_EQ(m.Copy()->bytes, (Bytes { 0x0A, 0x41 }));
 }
 
 TEST(HexInputModel, ShiftRightInHexModesEndsPastTheCaret)
@@ -235,23 +235,23 @@ TEST(HexInputModel, NavigationKeys)
     };
     // 40 bytes, 16 per row, four client rows.
     const std::vector<Step> steps = {
-        {HexKey::Right, false, false, 0, 3},
-        {HexKey::Right, false, false, 1, 2},
-        {HexKey::Left, false, false, 0, 3},
-        {HexKey::Left, false, false, 0, 2},
-        {HexKey::Left, false, false, 0, 3}, // clamped at the first byte, the nibble still changes
-        {HexKey::Down, false, false, 16, 3},
-        {HexKey::Down, false, false, 32, 3},
-        {HexKey::Down, false, false, 39, 3},
-        {HexKey::Home, false, false, 32, 3},
-        {HexKey::End, false, false, 39, 3},
-        {HexKey::Up, false, false, 23, 3},
-        {HexKey::End, false, false, 31, 3},
-        {HexKey::Home, false, true, 0, 3},
-        {HexKey::End, false, true, 39, 3},
-        {HexKey::Tab, false, false, 39, 1},
-        {HexKey::Left, false, false, 38, 1},
-        {HexKey::Tab, false, false, 38, 2},
+        { HexKey::Right, false, false, 0, 3 },
+        { HexKey::Right, false, false, 1, 2 },
+        { HexKey::Left, false, false, 0, 3 },
+        { HexKey::Left, false, false, 0, 2 },
+        { HexKey::Left, false, false, 0, 3 }, // clamped at the first byte, the nibble still changes
+        { HexKey::Down, false, false, 16, 3 },
+        { HexKey::Down, false, false, 32, 3 },
+        { HexKey::Down, false, false, 39, 3 },
+        { HexKey::Home, false, false, 32, 3 },
+        { HexKey::End, false, false, 39, 3 },
+        { HexKey::Up, false, false, 23, 3 },
+        { HexKey::End, false, false, 31, 3 },
+        { HexKey::Home, false, true, 0, 3 },
+        { HexKey::End, false, true, 39, 3 },
+        { HexKey::Tab, false, false, 39, 1 },
+        { HexKey::Left, false, false, 38, 1 },
+        { HexKey::Tab, false, false, 38, 2 },
     };
     HexInputModel m = InputBar(Range(40));
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -274,20 +274,20 @@ TEST(HexInputModel, HitTest)
         int mode;
     };
     const Row rows[] = {
-        {"bar-first-digit", true, false, 0, 0, 0, 2},
-        {"bar-second-digit", true, false, 1, 0, 0, 3},
-        {"bar-blank-is-next-high", true, false, 2, 0, 1, 2},
-        {"bar-second-row", true, false, 4, 1, 17, 3},
-        {"bar-last-blank-limited", true, false, 44, 1, 19, 2},
-        {"bar-below-data-keeps-caret", true, false, 1, 3, 0, 2},
-        {"full-address", false, false, 3, 1, 8, 0},
-        {"full-hex-first", false, false, 9, 0, 0, 2},
-        {"full-hex-low", false, false, 13, 0, 1, 3},
-        {"full-char-first", false, false, 9 + 24, 0, 0, 1},
-        {"full-char-last", false, false, 9 + 24 + 7, 1, 15, 1},
-        {"narrow-hex-first", false, true, 5, 0, 0, 2},
-        {"narrow-hex-low", false, true, 6, 0, 0, 3},
-        {"narrow-hex-blank", false, true, 7, 0, 1, 2},
+        { "bar-first-digit", true, false, 0, 0, 0, 2 },
+        { "bar-second-digit", true, false, 1, 0, 0, 3 },
+        { "bar-blank-is-next-high", true, false, 2, 0, 1, 2 },
+        { "bar-second-row", true, false, 4, 1, 17, 3 },
+        { "bar-last-blank-limited", true, false, 44, 1, 19, 2 },
+        { "bar-below-data-keeps-caret", true, false, 1, 3, 0, 2 },
+        { "full-address", false, false, 3, 1, 8, 0 },
+        { "full-hex-first", false, false, 9, 0, 0, 2 },
+        { "full-hex-low", false, false, 13, 0, 1, 3 },
+        { "full-char-first", false, false, 9 + 24, 0, 0, 1 },
+        { "full-char-last", false, false, 9 + 24 + 7, 1, 15, 1 },
+        { "narrow-hex-first", false, true, 5, 0, 0, 2 },
+        { "narrow-hex-low", false, true, 6, 0, 0, 3 },
+        { "narrow-hex-blank", false, true, 7, 0, 1, 2 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -312,7 +312,7 @@ TEST(HexInputModel, MouseDragSelectsAndClickClears)
     EXPECT_EQ(m.SelectionUpper(), 4u);
     EXPECT_TRUE(m.MouseUp());
     ASSERT_TRUE(m.Copy());
-    EXPECT_EQ(m.Copy()->bytes, (Bytes {1, 2, 3}));
+    EXPECT_EQ(m.Copy()->bytes, (Bytes { 1, 2, 3 }));
 
     m.MouseDown(0, 1, true); // shift-click extends from the caret
     EXPECT_EQ(m.SelectionStart(), 3);
@@ -370,7 +370,7 @@ TEST(HexInputModel, ScrollingAndPaging)
     EXPECT_TRUE(m.HasSelection());
     EXPECT_EQ(static_cast<std::size_t>(m.SelectionEnd()), m.CaretPosition());
 
-    HexInputModel one = InputBar({0});
+    HexInputModel one = InputBar({ 0 });
     EXPECT_EQ(one.ScrollBar().maximum, 0);
     EXPECT_FALSE(one.ScrollBar().arrowsEnabled);
     EXPECT_EQ(one.Lines(), 1);
@@ -403,20 +403,20 @@ TEST(HexInputModel, EditCommands)
     m.KeyDown(HexKey::Right, true, false);
     m.KeyDown(HexKey::Right, true, false); // high nibble of byte 2: bytes 1 and 2
     m.ClearSelection();
-    EXPECT_EQ(m.Data(), (Bytes {0, 3, 4, 5}));
+    EXPECT_EQ(m.Data(), (Bytes { 0, 3, 4, 5 }));
     EXPECT_EQ(m.CaretPosition(), 1u);
     m.KeyDown(HexKey::Right, true, false);
     const auto cut = m.Cut();
     ASSERT_TRUE(cut);
-    EXPECT_EQ(cut->bytes, Bytes {3});
-    EXPECT_EQ(m.Data(), (Bytes {0, 4, 5}));
+    EXPECT_EQ(cut->bytes, Bytes { 3 });
+    EXPECT_EQ(m.Data(), (Bytes { 0, 4, 5 }));
     EXPECT_FALSE(m.Cut());
 }
 
 TEST(HexInputModel, NothingHappensWithoutBuffer)
 {
     HexInputModel m;
-    m.SetMetrics({kCw, kLh, 400, 64});
+    m.SetMetrics({ kCw, kLh, 400, 64 });
     m.KeyDown(HexKey::Insert, false, false);
     m.KeyDown(HexKey::Delete, false, false);
     EXPECT_EQ(m.Char('a', false), HexInputAction::None);
@@ -431,7 +431,7 @@ TEST(HexInputModel, NothingHappensWithoutBuffer)
 
 TEST(HexInputModel, GetDataCopiesAtMostCapacity)
 {
-    HexInputModel m = InputBar({1, 2, 3});
+    HexInputModel m = InputBar({ 1, 2, 3 });
     std::uint8_t out[2] = {};
     EXPECT_EQ(m.GetData(out, 2), 3);
     EXPECT_EQ(out[1], 2);
@@ -439,7 +439,7 @@ TEST(HexInputModel, GetDataCopiesAtMostCapacity)
 
 TEST(HexInputModel, RowsToPaint)
 {
-    HexInputModel m = FullView({0x41, 0x00, 0x7F, 0x20, 1, 2, 3, 4, 5});
+    HexInputModel m = FullView({ 0x41, 0x00, 0x7F, 0x20, 1, 2, 3, 4, 5 });
     const auto rows = m.VisibleRows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].address, "00000000");

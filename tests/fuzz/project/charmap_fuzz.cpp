@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool fastResult = mapper.Apply(fast, false, ts);
     if (fast.size() > (block.size() + 1) * (CharMapper::kMaxExpansion + prefix.size() + 31))
         std::abort();
-    if (!(timestamps ? mapper.TruncatedWith(prefix) : mapper.Truncated()) && fast.size() < (1u << 20)) {
+    if (!(timestamps ? mapper.TruncatedWith(prefix) : mapper.Truncated())
+        && fast.size() < (1u << 20)) {
         std::string reference = block;
         const bool referenceResult = ApplyCharMappingByPasses(reference, false, ts, table);
         if (reference != fast || referenceResult != fastResult)

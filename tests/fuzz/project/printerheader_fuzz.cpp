@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (rx.Remaining() < 0)
         std::abort();
-    struct stat st {};
+    struct stat st { };
     if (::stat(Target().c_str(), &st) == 0 && static_cast<std::size_t>(st.st_size) > size)
         std::abort();
     ::unlink(Target().c_str());

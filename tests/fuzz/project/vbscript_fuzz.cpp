@@ -9,7 +9,7 @@ namespace {
 
 class Sink : public ombrel::IScriptErrorSink {
 public:
-    void OnScriptError(const ombrel::ScriptError&) override {}
+    void OnScriptError(const ombrel::ScriptError&) override { }
 };
 
 class Host : public ombrel::IScriptObject {
@@ -36,11 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine.SetStepLimit(10000);
     engine.SetMaxCallDepth(64);
     engine.SetTimeLimit(2000);
-    engine.SetMemoryLimits(64 << 10, 1 << 14); // keeps the sanitizer's memory within the fuzzer's limit
+    engine.SetMemoryLimits(
+        64 << 10, 1 << 14); // keeps the sanitizer's memory within the fuzzer's limit
     engine.AddNamedItem("OmbScript", std::make_shared<Host>(), true);
     if (engine.ParseScriptText(text)) {
         engine.FireEvent("OmbScript", "OnStart", {});
-        engine.FireEvent("OmbScript", "OnStringData", { ombrel::ScriptValue::FromString("abc\r\n") });
+        engine.FireEvent(
+            "OmbScript", "OnStringData", { ombrel::ScriptValue::FromString("abc\r\n") });
     }
     return 0;
 }

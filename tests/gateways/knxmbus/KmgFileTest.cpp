@@ -59,8 +59,9 @@ protected:
         ValueRecord v3 = ExampleValue();
         v3.ga = 0x0811;
         v3.reserved9 = { 1, 2, 3, 4 };
-        rows = { ConfigRow::Meter(ExampleMeter()), ConfigRow::Value(ExampleValue()), ConfigRow::Value(v2),
-            ConfigRow::Meter(m2), ConfigRow::Meter(m3), ConfigRow::Value(v3) };
+        rows = { ConfigRow::Meter(ExampleMeter()), ConfigRow::Value(ExampleValue()),
+            ConfigRow::Value(v2), ConfigRow::Meter(m2), ConfigRow::Meter(m3),
+            ConfigRow::Value(v3) };
         gw.SetUnsaved(true);
     }
 
@@ -78,7 +79,8 @@ TEST_F(KmgFileTest, EmptyConfigurationImage)
     ASSERT_TRUE(gw.SaveTo(Path("empty.KMG").string()));
     const auto b = ReadFile(Path("empty.KMG"));
     ASSERT_EQ(b.size(), 12825u);
-    const std::vector<std::uint8_t> head = { 0x5F, 0x71, 0x00, 0x01, 0x00, 0x00, 0xFE, 0x11, 0x00, 0x64, 0x01 };
+    const std::vector<std::uint8_t> head
+        = { 0x5F, 0x71, 0x00, 0x01, 0x00, 0x00, 0xFE, 0x11, 0x00, 0x64, 0x01 };
     EXPECT_TRUE(std::equal(head.begin(), head.end(), b.begin()));
     EXPECT_TRUE(std::all_of(b.begin() + 25, b.end(), [](std::uint8_t x) { return x == 0; }));
 }
@@ -94,17 +96,17 @@ TEST_F(KmgFileTest, LayoutAndLinkNumbers)
     ASSERT_EQ(b.size(), 12825u);
     EXPECT_EQ(Le16(b, 4 + 11), 12);
     EXPECT_EQ(Le16(b, 4 + 13), 12);
-    EXPECT_EQ(b[137 + 1], 3);           // third meter's number
-    EXPECT_EQ(Le16(b, 137 + 52), 3);    // its first value is value 3
-    EXPECT_EQ(Le16(b, 81 + 52), 0);     // meter 2 has none
-    EXPECT_EQ(b[1425 + 1], 1);          // first value record
-    EXPECT_EQ(Le16(b, 1425 + 2), 1);    // owned by meter 1
-    EXPECT_EQ(Le16(b, 1425 + 49), 2);   // next
-    EXPECT_EQ(Le16(b, 1425 + 53), 0);   // first value: no previous
-    EXPECT_EQ(Le16(b, 1482 + 49), 0);   // last value: no next
+    EXPECT_EQ(b[137 + 1], 3); // third meter's number
+    EXPECT_EQ(Le16(b, 137 + 52), 3); // its first value is value 3
+    EXPECT_EQ(Le16(b, 81 + 52), 0); // meter 2 has none
+    EXPECT_EQ(b[1425 + 1], 1); // first value record
+    EXPECT_EQ(Le16(b, 1425 + 2), 1); // owned by meter 1
+    EXPECT_EQ(Le16(b, 1425 + 49), 2); // next
+    EXPECT_EQ(Le16(b, 1425 + 53), 0); // first value: no previous
+    EXPECT_EQ(Le16(b, 1482 + 49), 0); // last value: no next
     EXPECT_EQ(Le16(b, 1482 + 53), 1);
     EXPECT_EQ(Le16(b, 1539 + 2), 3);
-    EXPECT_EQ(b[1539 + 9], 1);          // reserved bytes pass through
+    EXPECT_EQ(b[1539 + 9], 1); // reserved bytes pass through
     for (std::size_t link : { 81u + 54, 1425u + 4, 1425u + 51, 1425u + 55 })
         EXPECT_EQ(Le16(b, link), 0) << link;
 }
@@ -197,8 +199,8 @@ TEST_F(KmgFileTest, BrokenLinksAreDroppedOneByOne)
         image[at] = v & 0xFF;
         image[at + 1] = static_cast<std::uint8_t>(v >> 8);
     };
-    put(1482 + 49, 1);     // value 2 -> value 1: a loop
-    put(137 + 52, 200);    // meter 3 -> an empty slot
+    put(1482 + 49, 1); // value 2 -> value 1: a loop
+    put(137 + 52, 200); // meter 3 -> an empty slot
     put(1539 + 53, 60000); // outside the table
     CKnxMbusConfig cfg;
     ASSERT_FALSE(ReadKmgImage(image.data(), image.size(), cfg));

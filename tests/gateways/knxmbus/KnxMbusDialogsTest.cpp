@@ -47,13 +47,13 @@ public:
 
 /// Runs `fill` on the modal dialog of type D that the next step opens, then presses OK; a dialog
 /// that refuses OK is cancelled so that the test cannot hang.
-template <typename D>
-void WhenModal(std::function<void(D*)> fill, bool* refused = nullptr)
+template <typename D> void WhenModal(std::function<void(D*)> fill, bool* refused = nullptr)
 {
     QTimer::singleShot(0, [fill, refused] {
         auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
         if (d == nullptr) {
-            // Close whatever is open instead, so that a wrong dialog fails the test and does not hang it.
+            // Close whatever is open instead, so that a wrong dialog fails the test and does not
+            // hang it.
             if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
                 other->reject();
             QFAIL("the expected dialog did not open");
@@ -82,8 +82,7 @@ void Check(QWidget* d, const char* name, bool on)
     c->setChecked(on);
 }
 
-template <typename W = QPushButton>
-W* Child(QWidget* d, const char* name)
+template <typename W = QPushButton> W* Child(QWidget* d, const char* name)
 {
     return d->findChild<W*>(QLatin1String(name));
 }
@@ -96,19 +95,23 @@ QStringList RowTexts(QTreeWidget* list, int row)
     return t;
 }
 
-void AddMeter(CKnxMbusGatewayDlg& dlg, const QString& address, const QString& okGa, bool* refused = nullptr)
+void AddMeter(
+    CKnxMbusGatewayDlg& dlg, const QString& address, const QString& okGa, bool* refused = nullptr)
 {
-    WhenModal<CMeterDlg>([=](CMeterDlg* d) {
-        Set(d, "address", address);
-        Check(d, "primary", true);
-        Set(d, "okGa", okGa);
-        Set(d, "pollInterval", QStringLiteral("15"));
-        Set(d, "description", QStringLiteral("Water"));
-    }, refused);
+    WhenModal<CMeterDlg>(
+        [=](CMeterDlg* d) {
+            Set(d, "address", address);
+            Check(d, "primary", true);
+            Set(d, "okGa", okGa);
+            Set(d, "pollInterval", QStringLiteral("15"));
+            Set(d, "description", QStringLiteral("Water"));
+        },
+        refused);
     dlg.OnNewMeter();
 }
 
-void AddValue(CKnxMbusGatewayDlg& dlg, const QString& index, const QString& ga, const QString& text = {})
+void AddValue(
+    CKnxMbusGatewayDlg& dlg, const QString& index, const QString& ga, const QString& text = {})
 {
     WhenModal<CMeterValueDlg>([=](CMeterValueDlg* d) {
         Set(d, "description", text);
@@ -133,7 +136,8 @@ private slots:
         QVERIFY(Child<QCheckBox>(&dlg, "autoAck")->isChecked());
         QCOMPARE(Child<QLabel>(&dlg, "meterCounter")->text(), QStringLiteral("0 / 25"));
         QVERIFY(Child(&dlg, "newMeter")->isEnabled());
-        for (const char* b : { "deleteMeter", "changeMeter", "newValue", "deleteValue", "changeValue", "read", "transfer" })
+        for (const char* b : { "deleteMeter", "changeMeter", "newValue", "deleteValue",
+                 "changeValue", "read", "transfer" })
             QVERIFY2(!Child(&dlg, b)->isEnabled(), b);
         QCOMPARE(Child<QTreeWidget>(&dlg, "list")->columnCount(), 7);
     }
@@ -145,17 +149,20 @@ private slots:
         auto* list = Child<QTreeWidget>(&dlg, "list");
         AddMeter(dlg, QStringLiteral("5"), QStringLiteral("1/0/1"));
         QCOMPARE(RowTexts(list, 0),
-            QStringList({ QStringLiteral("P"), QStringLiteral("5"), QStringLiteral("Water"), QStringLiteral("01/0/001"),
-                QStringLiteral("-----"), QStringLiteral("-----"), QStringLiteral("15") }));
+            QStringList({ QStringLiteral("P"), QStringLiteral("5"), QStringLiteral("Water"),
+                QStringLiteral("01/0/001"), QStringLiteral("-----"), QStringLiteral("-----"),
+                QStringLiteral("15") }));
         QCOMPARE(dlg.SelectedRow(), 0);
         QVERIFY(Child(&dlg, "changeMeter")->isEnabled() && Child(&dlg, "newValue")->isEnabled());
         QVERIFY(!Child(&dlg, "changeValue")->isEnabled());
 
         AddValue(dlg, QStringLiteral("3"), QStringLiteral("1/0/2"));
         QCOMPARE(RowTexts(list, 1),
-            QStringList({ QString(), QStringLiteral("3"), QString(), QStringLiteral("16 Bit KNX Float"),
-                QStringLiteral("01/0/002"), QString(), QString() }));
-        QVERIFY(Child(&dlg, "changeValue")->isEnabled() && !Child(&dlg, "changeMeter")->isEnabled());
+            QStringList(
+                { QString(), QStringLiteral("3"), QString(), QStringLiteral("16 Bit KNX Float"),
+                    QStringLiteral("01/0/002"), QString(), QString() }));
+        QVERIFY(
+            Child(&dlg, "changeValue")->isEnabled() && !Child(&dlg, "changeMeter")->isEnabled());
 
         AddMeter(dlg, QStringLiteral("6"), QStringLiteral("1/0/3"));
         AddValue(dlg, QStringLiteral("1"), QStringLiteral("1/0/4"));
@@ -172,7 +179,8 @@ private slots:
         dlg.SelectRow(4);
         AddValue(dlg, QStringLiteral("1"), QStringLiteral("1/0/7"));
         QCOMPARE(host.prompt.Last(),
-            QStringLiteral("Index 1: You can not add this metered values because it already exists!"));
+            QStringLiteral(
+                "Index 1: You can not add this metered values because it already exists!"));
         QCOMPARE(list->topLevelItemCount(), 6);
 
         // A double click opens the dialog of the row's kind.
@@ -208,12 +216,14 @@ private slots:
         AddMeter(dlg, QStringLiteral("5"), QStringLiteral("1/0/1"));
         dlg.Gateway().SetUnsaved(false);
         AddMeter(dlg, QStringLiteral("5"), QStringLiteral("1/0/9"));
-        QCOMPARE(host.prompt.Last(), QStringLiteral("P 5: You can not add this meter because it already exists!"));
+        QCOMPARE(host.prompt.Last(),
+            QStringLiteral("P 5: You can not add this meter because it already exists!"));
         QCOMPARE(Child<QTreeWidget>(&dlg, "list")->topLevelItemCount(), 1);
         host.prompt.answer = ombrel::MsgResult::No;
         dlg.reject();
         QCOMPARE(host.prompt.Last(),
-            QStringLiteral("Your changes have not yet been saved. Do you really want to exit without saving?"));
+            QStringLiteral("Your changes have not yet been saved. Do you really want to exit "
+                           "without saving?"));
         QVERIFY(dlg.isVisible());
         host.prompt.answer = ombrel::MsgResult::Yes;
         dlg.reject();
@@ -339,11 +349,13 @@ private slots:
         QVERIFY(dlg.Gateway().Protocol().IsRunning());
         dlg.reject(); // refused while the transfer runs
         QVERIFY(dlg.isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(host.prompt.Last(), QStringLiteral("Configuration successful!"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            host.prompt.Last(), QStringLiteral("Configuration successful!"), 20000);
         QCOMPARE(QString::fromStdString(host.written),
-            QStringLiteral("PON\r\nGW:0x11FE;0;100;1;0x0000;0x0000;0;0x0000\r\n"
-                           "DEV01:0x00;0x00;0x00;0x05;0x801;0x00;0x00;15;0;0;0x0009\r\n"
-                           "DEV01CH001:3;0x0802;0x04;0x00;0x00;0x00\r\nTXT:0x4501;Water\r\nSAVE\r\nPOFF\r\n"));
+            QStringLiteral(
+                "PON\r\nGW:0x11FE;0;100;1;0x0000;0x0000;0;0x0000\r\n"
+                "DEV01:0x00;0x00;0x00;0x05;0x801;0x00;0x00;15;0;0;0x0009\r\n"
+                "DEV01CH001:3;0x0802;0x04;0x00;0x00;0x00\r\nTXT:0x4501;Water\r\nSAVE\r\nPOFF\r\n"));
     }
 
     void ExampleTransferredAndReadBackThroughTheSimulator()
@@ -368,14 +380,17 @@ private slots:
         const QStringList valueRow = RowTexts(list, 1);
 
         Child(&dlg, "transfer")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(host.prompt.Last(), QStringLiteral("Configuration successful!"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            host.prompt.Last(), QStringLiteral("Configuration successful!"), 20000);
         QCOMPARE(QString::fromStdString(host.written).count(QStringLiteral("\r\n")), 8);
 
         host.prompt.answer = ombrel::MsgResult::Yes; // the configuration is not saved
         Child(&dlg, "read")->click();
         QCOMPARE(host.prompt.Last(),
-            QStringLiteral("Your changes have not yet been saved! Do you really want to continue?"));
-        QTRY_COMPARE_WITH_TIMEOUT(host.prompt.Last(), QStringLiteral("Operation successful!"), 20000);
+            QStringLiteral(
+                "Your changes have not yet been saved! Do you really want to continue?"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            host.prompt.Last(), QStringLiteral("Operation successful!"), 20000);
         const auto& got = dlg.Gateway().Config().rows;
         QCOMPARE(got.size(), std::size_t { 2 });
         const MeterRecord& a = got[0].meter;

@@ -73,7 +73,8 @@ CKnxMbusConfig FullConfiguration()
         meter.readoutGa = static_cast<std::uint16_t>(0x1200 + m);
         meter.mbusPause = static_cast<std::uint8_t>(m);
         meter.extendedTimeout = 9;
-        meter.descriptionLength = meter.description.Set("Meter number " + std::to_string(m + 1) + " of 25 ....");
+        meter.descriptionLength
+            = meter.description.Set("Meter number " + std::to_string(m + 1) + " of 25 ....");
         cfg.rows.push_back(ConfigRow::Meter(meter));
         for (int v = 0; v < 8; ++v) {
             ValueRecord value = ExampleValue();
@@ -83,8 +84,8 @@ CKnxMbusConfig FullConfiguration()
             value.formatOption = v % 6 == 5 ? 2 : 0;
             value.scaling = static_cast<std::uint8_t>(v ? 0x80 + v : 0);
             value.sendFlags = static_cast<std::uint8_t>(v & 3);
-            value.descriptionLength = value.description.Set("Value " + std::to_string(v) + " of meter "
-                + std::to_string(m) + " (thirty characters)");
+            value.descriptionLength = value.description.Set("Value " + std::to_string(v)
+                + " of meter " + std::to_string(m) + " (thirty characters)");
             cfg.rows.push_back(ConfigRow::Value(value));
         }
     }
@@ -141,7 +142,8 @@ TEST(KnxMbusEndToEnd, ExampleTransferAndReadBack)
     EXPECT_EQ(ReadText(store),
         "PON\nGW:0x11FE;0;100;1;0x0000;0x0000;0;0x0000\n"
         "DEV01:0x00;0x00;0x00;0x05;0x801;0x00;0x00;15;0;0;0x0009\n"
-        "DEV01CH001:3;0x0802;0x04;0x00;0x00;0x00\nTXT:0x4501;Water\nTXT:0x8601;Volume\nSAVE\nPOFF\n");
+        "DEV01CH001:3;0x0802;0x04;0x00;0x00;0x00\nTXT:0x4501;Water\nTXT:0x8601;"
+        "Volume\nSAVE\nPOFF\n");
 
     s.gw.Config().rows.clear();
     s.gw.Protocol().StartReadout();

@@ -21,8 +21,7 @@ std::vector<std::uint8_t> Bytes(const GatewayRecord& g)
     return b;
 }
 
-template <typename Record>
-std::vector<std::uint8_t> RoundTrip(std::vector<std::uint8_t> in)
+template <typename Record> std::vector<std::uint8_t> RoundTrip(std::vector<std::uint8_t> in)
 {
     std::vector<std::uint8_t> out(Record::kSize, 0xEE);
     Record::Read(in.data()).Write(out.data());
@@ -58,8 +57,8 @@ ValueFields NewValueFields(const char* index, const char* ga)
 
 TEST(KnxMbusRecords, DefaultGatewayRecordBytes)
 {
-    const std::vector<std::uint8_t> expected = { 0x00, 0x00, 0xFE, 0x11, 0x00, 0x64, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 0, 0, 0 };
+    const std::vector<std::uint8_t> expected
+        = { 0x00, 0x00, 0xFE, 0x11, 0x00, 0x64, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
     EXPECT_EQ(Bytes(GatewayRecord {}), expected);
 }
 
@@ -128,8 +127,9 @@ TEST(KnxMbusConfig, RebuildNumbersAndLinksOverAllMeters)
     CKnxMbusConfig cfg;
     cfg.gateway.aliveGa = 0x0001;
     cfg.rows = { ConfigRow::Value(ExampleValue()), // before any meter: skipped
-        ConfigRow::Meter(ExampleMeter()), ConfigRow::Value(ExampleValue()), ConfigRow::Value(ExampleValue()),
-        ConfigRow::Meter(ExampleMeter()), ConfigRow::Meter(ExampleMeter()), ConfigRow::Value(ExampleValue()) };
+        ConfigRow::Meter(ExampleMeter()), ConfigRow::Value(ExampleValue()),
+        ConfigRow::Value(ExampleValue()), ConfigRow::Meter(ExampleMeter()),
+        ConfigRow::Meter(ExampleMeter()), ConfigRow::Value(ExampleValue()) };
     ASSERT_FALSE(cfg.RebuildTables());
     EXPECT_EQ(cfg.meterCount, 3);
     EXPECT_EQ(cfg.valueCount, 3);
@@ -196,8 +196,10 @@ TEST(KnxMbusAddress, SecondaryAndPrimaryRules)
         const char* shown;
     };
     const Case cases[] = {
-        { "secondary-full", "12345678", false, true, KnxIcon::None, { 0x12, 0x34, 0x56, 0x78 }, "12345678" },
-        { "secondary-padded", "1234", false, true, KnxIcon::None, { 0, 0, 0x12, 0x34 }, "00001234" },
+        { "secondary-full", "12345678", false, true, KnxIcon::None, { 0x12, 0x34, 0x56, 0x78 },
+            "12345678" },
+        { "secondary-padded", "1234", false, true, KnxIcon::None, { 0, 0, 0x12, 0x34 },
+            "00001234" },
         { "secondary-zero", "0", false, false, KnxIcon::Warning, {}, "" },
         { "secondary-zeros", "00000000", false, false, KnxIcon::Warning, {}, "" },
         { "primary-zero", "0", true, false, KnxIcon::None, {}, "" },
@@ -240,8 +242,10 @@ TEST(KnxMbusChecks, MeterCheckRefusesInOrder)
         { "readout-equals-ok", "1/0/4", "", "1/0/4", "0", "0", GaInUse(0x0804) },
         { "ok-in-use", "1/0/5", "", "", "0", "0", GaInUse(0x0805) },
         { "no-poll-no-ok-ga", "", "", "", "0", "0", Refusal(kMsgMeterOkGaNeeded, KnxIcon::Error) },
-        { "letters-are-no-address", "abc", "", "", "0", "5", Refusal(kMsgMeterOkGaNeeded, KnxIcon::Error) },
-        { "address-after-poll", "1/0/1", "", "", "0", "0", Refusal(kMsgInvalidMbusAddress, KnxIcon::None) },
+        { "letters-are-no-address", "abc", "", "", "0", "5",
+            Refusal(kMsgMeterOkGaNeeded, KnxIcon::Error) },
+        { "address-after-poll", "1/0/1", "", "", "0", "0",
+            Refusal(kMsgInvalidMbusAddress, KnxIcon::None) },
         { "accepted-with-ok-ga", "1/0/1", "", "", "0", "5", {} },
     };
     for (const auto& c : cases) {
@@ -258,7 +262,8 @@ TEST(KnxMbusChecks, MeterCheckRefusesInOrder)
             EXPECT_EQ(m, MeterRecord {}) << c.name;
     }
     EXPECT_EQ(MessageText(GaInUse(0x0801)),
-        QStringLiteral("01/0/001: This groupaddress is already in use in your configuration! Please choose another "
+        QStringLiteral("01/0/001: This groupaddress is already in use in your configuration! "
+                       "Please choose another "
                        "groupaddress."));
 }
 
@@ -317,7 +322,9 @@ TEST(KnxMbusChecks, ValueCheck)
     };
     for (const auto& c : cases) {
         ValueRecord v;
-        EXPECT_EQ(CheckValue(NewValueFields(c.index, c.ga), v, cfg, GaExclusion::None()), c.expected) << c.name;
+        EXPECT_EQ(
+            CheckValue(NewValueFields(c.index, c.ga), v, cfg, GaExclusion::None()), c.expected)
+            << c.name;
     }
     EXPECT_EQ(ValueFieldsFromRecord(ValueRecord {}).dataIndex, "1");
 }
@@ -361,8 +368,8 @@ TEST(KnxMbusChecks, ValueOptionsScalingAndFlags)
 
 TEST(KnxMbusChecks, ScalingCodesBothWays)
 {
-    const std::uint8_t codes[16] = { 0x80, 0x90, 0xA0, 0xB0, 0xC0, 0xD0, 0xE0, 0xF0, 0x80, 0x81, 0x82, 0x83, 0x84,
-        0x85, 0x86, 0x87 };
+    const std::uint8_t codes[16] = { 0x80, 0x90, 0xA0, 0xB0, 0xC0, 0xD0, 0xE0, 0xF0, 0x80, 0x81,
+        0x82, 0x83, 0x84, 0x85, 0x86, 0x87 };
     for (int item = 0; item < 16; ++item) {
         EXPECT_EQ(ScalingCodeForItem(item), codes[item]) << item;
         EXPECT_EQ(ScalingItemForCode(codes[item]), item == 8 ? 0 : item) << item;
@@ -424,7 +431,8 @@ TEST(KnxMbusChecks, Uniqueness)
     EXPECT_EQ(MeterKey(s5), "S 00000005");
     EXPECT_FALSE(CheckMeterUnique(cfg, s5, 2));
     const auto dup = CheckMeterUnique(cfg, p5, -1);
-    EXPECT_EQ(MessageText(dup), QStringLiteral("P 5: You can not add this meter because it already exists!"));
+    EXPECT_EQ(MessageText(dup),
+        QStringLiteral("P 5: You can not add this meter because it already exists!"));
     EXPECT_EQ(dup.icon, KnxIcon::Error);
 
     EXPECT_FALSE(CheckValueUnique(cfg, 2, ExampleValue(), -1));
@@ -446,18 +454,21 @@ TEST(KnxMbusTexts, RowColumns)
     ASSERT_FALSE(ApplyMbusAddress("12345678", false, s));
     s.okGa = 0x0801;
     EXPECT_EQ(RowColumns(ConfigRow::Meter(s)).mid(0, 5),
-        QStringList({ QStringLiteral("S"), QStringLiteral("12345678"), QString(), QStringLiteral("01/0/001"),
-            QStringLiteral("-----") }));
+        QStringList({ QStringLiteral("S"), QStringLiteral("12345678"), QString(),
+            QStringLiteral("01/0/001"), QStringLiteral("-----") }));
     MeterRecord p;
     ASSERT_FALSE(ApplyMbusAddress("7", true, p));
-    EXPECT_EQ(RowColumns(ConfigRow::Meter(p)).mid(0, 2), QStringList({ QStringLiteral("P"), QStringLiteral("7") }));
+    EXPECT_EQ(RowColumns(ConfigRow::Meter(p)).mid(0, 2),
+        QStringList({ QStringLiteral("P"), QStringLiteral("7") }));
 
     EXPECT_EQ(RowColumns(ConfigRow::Meter(ExampleMeter())),
-        QStringList({ QStringLiteral("P"), QStringLiteral("5"), QStringLiteral("Water"), QStringLiteral("01/0/001"),
-            QStringLiteral("-----"), QStringLiteral("-----"), QStringLiteral("15") }));
+        QStringList({ QStringLiteral("P"), QStringLiteral("5"), QStringLiteral("Water"),
+            QStringLiteral("01/0/001"), QStringLiteral("-----"), QStringLiteral("-----"),
+            QStringLiteral("15") }));
     EXPECT_EQ(RowColumns(ConfigRow::Value(ExampleValue())),
-        QStringList({ QString(), QStringLiteral("3"), QStringLiteral("Volume"), QStringLiteral("16 Bit KNX Float"),
-            QStringLiteral("01/0/002"), QString(), QString() }));
+        QStringList({ QString(), QStringLiteral("3"), QStringLiteral("Volume"),
+            QStringLiteral("16 Bit KNX Float"), QStringLiteral("01/0/002"), QString(),
+            QString() }));
     const std::string bytes = "\x80\xE4\x81";
     EXPECT_EQ(ToCp1252(FromCp1252(bytes)), bytes);
 }

@@ -22,8 +22,8 @@ const char* const kExampleTransfer = "PON\r\n"
                                      "POFF\r\n";
 
 const std::vector<std::string> kExampleDump = { "GW:0x11FE;0;100;1;0x0000;0x0000;0;0x0000",
-    "DEV01:0x00;0x00;0x00;0x05;0x801;0x00;0x00;15;0;0;0x0009", "DEV01CH001:3;0x0802;0x04;0x00;0x00;0x00",
-    "TXT:0x4501;Water", "TXT:0x8601;Volume", "DOFF" };
+    "DEV01:0x00;0x00;0x00;0x05;0x801;0x00;0x00;15;0;0;0x0009",
+    "DEV01CH001:3;0x0802;0x04;0x00;0x00;0x00", "TXT:0x4501;Water", "TXT:0x8601;Volume", "DOFF" };
 
 /// How the device's answers reach ProcessGatewayText.
 using Splitter = std::function<std::vector<std::string>(const std::string&)>;
@@ -58,10 +58,7 @@ public:
     std::function<std::string(const std::string&)> device;
     Splitter split = Whole;
 
-    Harness()
-    {
-        gw.Reset();
-    }
+    Harness() { gw.Reset(); }
 
     void UseExample()
     {
@@ -71,13 +68,15 @@ public:
     /// A device that acknowledges every transfer line with `ack`.
     void AcknowledgeWith(std::string ack)
     {
-        device = [ack](const std::string& line) { return line == "POFF\r\n" ? std::string() : ack; };
+        device
+            = [ack](const std::string& line) { return line == "POFF\r\n" ? std::string() : ack; };
     }
 
     /// A device that dumps `lines` (each followed by `end`).
     void DumpWith(std::vector<std::string> lines, std::string end = "\r")
     {
-        device = [lines, end, next = std::size_t { 0 }](const std::string& line) mutable -> std::string {
+        device = [lines, end, next = std::size_t { 0 }](
+                     const std::string& line) mutable -> std::string {
             if (line == "DUMP\r\n") {
                 next = 0;
                 return "DON" + end;
@@ -139,7 +138,8 @@ TEST(KnxMbusProtocol, ExampleTransferByteForByte)
 
 TEST(KnxMbusProtocol, ExampleReadoutEveryWayTheAnswersAreSplit)
 {
-    std::vector<std::pair<std::string, Splitter>> ways = { { "whole", Whole }, { "bytes", ByteByByte } };
+    std::vector<std::pair<std::string, Splitter>> ways
+        = { { "whole", Whole }, { "bytes", ByteByByte } };
     for (std::size_t k = 0; k <= 60; ++k)
         ways.emplace_back("at-" + std::to_string(k), SplitAt(k));
     for (const char* end : { "\r", "\r\n" }) {
@@ -165,7 +165,8 @@ TEST(KnxMbusProtocol, ExampleReadoutEveryWayTheAnswersAreSplit)
             EXPECT_EQ(h.gw.Config().gateway, GatewayRecord {}) << name;
             EXPECT_EQ(h.host.prompt.Last(), QStringLiteral("Operation successful!")) << name;
             EXPECT_TRUE(h.gw.IsUnsaved()) << name;
-            EXPECT_EQ(h.Sent(), "DUMP\r\nDOK\r\nDOK\r\nDOK\r\nDOK\r\nDOK\r\nDOK\r\nDOK\r\n") << name;
+            EXPECT_EQ(h.Sent(), "DUMP\r\nDOK\r\nDOK\r\nDOK\r\nDOK\r\nDOK\r\nDOK\r\nDOK\r\n")
+                << name;
         }
     }
 }
@@ -315,7 +316,8 @@ TEST(KnxMbusProtocol, ReadoutWithoutTextLineFails)
 TEST(KnxMbusProtocol, ReadoutChainsConsecutiveValues)
 {
     Harness h;
-    h.DumpWith({ "GW:0x1203;1;2;0;0x0901;0x0000;5;0x00AB", "DEV01:0x12;0x34;0x56;0x78;0x801;0x802;0x00;0;9;3;0x0013",
+    h.DumpWith({ "GW:0x1203;1;2;0;0x0901;0x0000;5;0x00AB",
+        "DEV01:0x12;0x34;0x56;0x78;0x801;0x802;0x00;0;9;3;0x0013",
         "DEV01CH001:3;0x0803;0x04;0x00;0x82;0x01", "DEV01CH002:4;0x0804;0x05;0x02;0x00;0x03",
         "DEV02:0;0;0;7;0x00;0x00;0x00;10;0;0;0x0009", "DEV02CH003:1;0x0805;0x00;0x00;0x00;0x00",
         "TXT:0x4202;Hi", "DOFF" });
@@ -404,12 +406,14 @@ TEST(KnxMbusDumpLines, OutsideInputStaysInsideTheTables)
     EXPECT_FALSE(ParseMeterDumpLine("DEV", meters));
     for (const char* line : { "DEV00:1;2;3;4", "DEV99:1;2;3;4", "DEV1:", "DEVxx:1", "DEV05" })
         EXPECT_FALSE(ParseMeterDumpLine(line, meters)) << line;
-    for (const char* line : { "DEV01CH000:1", "DEV01CH999:1", "DEV00CH001:1", "DEV26CH001:1", "DEV01CH001" })
+    for (const char* line :
+        { "DEV01CH000:1", "DEV01CH999:1", "DEV00CH001:1", "DEV26CH001:1", "DEV01CH001" })
         EXPECT_FALSE(ParseValueDumpLine(line, meters, values)) << line;
     EXPECT_EQ(meters, MeterTable {});
     EXPECT_EQ(values, ValueTable {});
 
-    ASSERT_TRUE(ParseMeterDumpLine("DEV25:0x" + std::string(40, 'F') + ";1;2;3;0x1234567890", meters));
+    ASSERT_TRUE(
+        ParseMeterDumpLine("DEV25:0x" + std::string(40, 'F') + ";1;2;3;0x1234567890", meters));
     EXPECT_EQ(meters[24].address[0], 0xFF);
     EXPECT_EQ(meters[24].okGa, 0x7890);
     ASSERT_TRUE(ParseValueDumpLine("DEV25CH200:300;0x0801", meters, values));
@@ -439,10 +443,11 @@ TEST(KnxMbusDumpLines, OutsideInputStaysInsideTheTables)
 TEST(KnxMbusDumpLines, RepeatedValueLinesNeverChainACycle)
 {
     CKnxMbusConfig cfg;
-    for (const char* line : { "DEV01:0;0;0;5", "DEV01CH001:1", "DEV01CH002:2", "DEV01CH003:3", "DEV01CH001:1",
-             "DEV01CH002:2" })
-        ClassifyDeviceLine(line) == DeviceLine::Meter ? ParseMeterDumpLine(line, cfg.meterTable)
-                                                      : ParseValueDumpLine(line, cfg.meterTable, cfg.valueTable);
+    for (const char* line : { "DEV01:0;0;0;5", "DEV01CH001:1", "DEV01CH002:2", "DEV01CH003:3",
+             "DEV01CH001:1", "DEV01CH002:2" })
+        ClassifyDeviceLine(line) == DeviceLine::Meter
+            ? ParseMeterDumpLine(line, cfg.meterTable)
+            : ParseValueDumpLine(line, cfg.meterTable, cfg.valueTable);
     EXPECT_EQ(cfg.valueTable[0].next, 2);
     EXPECT_EQ(cfg.valueTable[1].next, 0);
     cfg.FillListFromTables();

@@ -33,7 +33,8 @@ public:
         cfmakeraw(&t);
         tcsetattr(m_slave, TCSANOW, &t);
         const char* src = std::getenv("OMBREL_SOURCE_DIR");
-        const std::string script = std::string(src ? src : KNXMBUS_SOURCE_DIR) + "/tests/sim/knxmbus_gw_sim.py";
+        const std::string script
+            = std::string(src ? src : KNXMBUS_SOURCE_DIR) + "/tests/sim/knxmbus_gw_sim.py";
         m_pid = fork();
         if (m_pid == 0) {
             dup2(master, 3);
@@ -76,8 +77,7 @@ class PtyHost : public RecordingHost {
 public:
     explicit PtyHost(int fd)
         : m_fd(fd)
-    {
-    }
+    { }
     int WriteSerial(const std::string& bytes) override
     {
         std::size_t done = 0;

@@ -1,10 +1,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QEventLoop>
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeWidget>

@@ -45,9 +45,10 @@ TEST(VbsEngine, ItemMethodsAreGlobalAndQualified)
 TEST(VbsEngine, HostPropertiesAndHostErrors)
 {
     Fixture f;
-    ASSERT_TRUE(f.engine.ParseScriptText("OmbScript.Value = 42\nPrint OmbScript.Value\n"
-                                         "On Error Resume Next\nFail\nPrint Err.Number & Err.Description\n"
-                                         "OmbScript.NoSuch 1\nPrint Err.Number\n"));
+    ASSERT_TRUE(
+        f.engine.ParseScriptText("OmbScript.Value = 42\nPrint OmbScript.Value\n"
+                                 "On Error Resume Next\nFail\nPrint Err.Number & Err.Description\n"
+                                 "OmbScript.NoSuch 1\nPrint Err.Number\n"));
     EXPECT_EQ(f.host->lines, (std::vector<std::string> { "42", "5host refused", "438" }));
 }
 
@@ -62,7 +63,8 @@ TEST(VbsEngine, EventHandlersBindByItemAndEventName)
     EXPECT_TRUE(f.engine.HasEventHandler("OMBSCRIPT", "ONSTRINGDATA"));
     EXPECT_FALSE(f.engine.HasEventHandler("OmbScript", "OnStop"));
     EXPECT_TRUE(f.engine.FireEvent("OmbScript", "OnStart", {}));
-    EXPECT_TRUE(f.engine.FireEvent("OmbScript", "OnStringData", { ScriptValue::FromString("abc") }));
+    EXPECT_TRUE(
+        f.engine.FireEvent("OmbScript", "OnStringData", { ScriptValue::FromString("abc") }));
     EXPECT_TRUE(f.engine.FireEvent("OmbScript", "OnFunctionKey", { ScriptValue::FromInt(3) }));
     EXPECT_TRUE(f.engine.FireEvent("OmbScript", "OnStop", {})); // no handler: nothing happens
     EXPECT_EQ(f.host->lines, (std::vector<std::string> { "start", "got abc 3", "F3" }));
@@ -71,8 +73,9 @@ TEST(VbsEngine, EventHandlersBindByItemAndEventName)
 TEST(VbsEngine, GlobalStatePersistsBetweenEvents)
 {
     Fixture f;
-    ASSERT_TRUE(f.engine.ParseScriptText("Dim count\ncount = 10\n"
-                                         "Sub OmbScript_OnScriptTimer()\n count = count + 1\n Print count\nEnd Sub\n"));
+    ASSERT_TRUE(f.engine.ParseScriptText(
+        "Dim count\ncount = 10\n"
+        "Sub OmbScript_OnScriptTimer()\n count = count + 1\n Print count\nEnd Sub\n"));
     for (int k = 0; k < 3; ++k)
         EXPECT_TRUE(f.engine.FireEvent("OmbScript", "OnScriptTimer", {}));
     EXPECT_EQ(f.host->lines, (std::vector<std::string> { "11", "12", "13" }));
@@ -109,7 +112,8 @@ TEST(VbsEngine, ErrorInHandlerIsReportedAndScriptStaysLoaded)
     Fixture f;
     ASSERT_TRUE(f.engine.ParseScriptText("Sub OmbScript_OnStringData(s)\n"
                                          " If s = \"bad\" Then x = CInt(s)\n Print s\nEnd Sub\n"));
-    EXPECT_FALSE(f.engine.FireEvent("OmbScript", "OnStringData", { ScriptValue::FromString("bad") }));
+    EXPECT_FALSE(
+        f.engine.FireEvent("OmbScript", "OnStringData", { ScriptValue::FromString("bad") }));
     ASSERT_EQ(f.errors.errors.size(), 1u);
     EXPECT_EQ(f.errors.errors[0].errorNumber, 13);
     EXPECT_EQ(f.errors.errors[0].line, 2);
@@ -181,7 +185,8 @@ TEST(VbsEngine, RuntimeErrorNumbersAndLines)
         { "null-use", "x = CInt(Null)\n", 94, 1 },
         { "object-required", "Dim o\no.Method\n", 424, 2 },
         { "set-non-object", "Set o = 5\n", 424, 1 },
-        { "unsupported-member", "Set d = CreateObject(\"Scripting.Dictionary\")\nd.Frobnicate\n", 438, 2 },
+        { "unsupported-member", "Set d = CreateObject(\"Scripting.Dictionary\")\nd.Frobnicate\n",
+            438, 2 },
         { "unknown-progid", "Set o = CreateObject(\"No.Such\")\n", 429, 1 },
         { "wrong-arg-count", "Sub S(a)\nEnd Sub\nS 1, 2\n", 450, 3 },
         { "builtin-arg-count", "x = Len()\n", 450, 1 },
@@ -197,9 +202,11 @@ TEST(VbsEngine, RuntimeErrorNumbersAndLines)
         Fixture f;
         EXPECT_FALSE(f.engine.ParseScriptText(c.code)) << c.name;
         ASSERT_EQ(f.errors.errors.size(), 1u) << c.name;
-        EXPECT_EQ(f.errors.errors[0].errorNumber, c.number) << c.name << ": " << f.errors.errors[0].description;
+        EXPECT_EQ(f.errors.errors[0].errorNumber, c.number)
+            << c.name << ": " << f.errors.errors[0].description;
         EXPECT_EQ(f.errors.errors[0].line, c.line) << c.name;
-        EXPECT_EQ(f.errors.errors[0].scode, 0x800A0000u | static_cast<std::uint32_t>(c.number)) << c.name;
+        EXPECT_EQ(f.errors.errors[0].scode, 0x800A0000u | static_cast<std::uint32_t>(c.number))
+            << c.name;
     }
 }
 
@@ -218,8 +225,9 @@ TEST(VbsEngine, CreateObjectAsksTheHost)
         return 6;
     };
     f.engine.SetHooks(hooks);
-    ASSERT_TRUE(f.engine.ParseScriptText("Set o = CreateObject(\"Ombrel.Test\")\no.Print \"via host\"\n"
-                                         "Print MsgBox(\"q\", vbYesNo, \"t\") = vbYes\n"));
+    ASSERT_TRUE(
+        f.engine.ParseScriptText("Set o = CreateObject(\"Ombrel.Test\")\no.Print \"via host\"\n"
+                                 "Print MsgBox(\"q\", vbYesNo, \"t\") = vbYes\n"));
     EXPECT_EQ(asked, "Ombrel.Test");
     EXPECT_EQ(made->lines, (std::vector<std::string> { "via host" }));
     EXPECT_EQ(f.host->lines, (std::vector<std::string> { "box q 4 t", "True" }));
@@ -227,7 +235,8 @@ TEST(VbsEngine, CreateObjectAsksTheHost)
 
 TEST(VbsEngine, ForEachWalksHostCollections)
 {
-    // A host object that is a collection (here the shared Dictionary: its keys), and one that is not.
+    // A host object that is a collection (here the shared Dictionary: its keys), and one that is
+    // not.
     struct Listing : RecorderObject {
         bool Enumerate(std::vector<ScriptValue>& items) override
         {
@@ -237,8 +246,9 @@ TEST(VbsEngine, ForEachWalksHostCollections)
     };
     Fixture f;
     f.engine.AddNamedItem("Listing", std::make_shared<Listing>(), false);
-    ASSERT_TRUE(f.engine.ParseScriptText("For Each x In Listing : Print TypeName(x) & \" \" & x : Next\n"
-                                         "On Error Resume Next\nFor Each x In OmbScript : Next\nPrint Err.Number\n"));
+    ASSERT_TRUE(f.engine.ParseScriptText(
+        "For Each x In Listing : Print TypeName(x) & \" \" & x : Next\n"
+        "On Error Resume Next\nFor Each x In OmbScript : Next\nPrint Err.Number\n"));
     EXPECT_EQ(f.host->lines, (std::vector<std::string> { "String a", "Integer 2", "451" }));
 }
 
@@ -260,7 +270,8 @@ Sub OmbScript_OnStringData(szData)
 End Sub
 )vbs"));
     for (const char* chunk : { "PO", "LL?\rnoise\r  poll?  ", "\r" })
-        ASSERT_TRUE(f.engine.FireEvent("OmbScript", "OnStringData", { ScriptValue::FromString(chunk) }));
+        ASSERT_TRUE(
+            f.engine.FireEvent("OmbScript", "OnStringData", { ScriptValue::FromString(chunk) }));
     EXPECT_EQ(f.host->sent, (std::vector<std::string> { "ACK\r", "ACK\r" }));
 }
 
@@ -278,8 +289,10 @@ Sub OmbScript_OnStringData(s)
     Display "sum=" & (CDbl(fields(1)) + CLng(fields(2))) & vbCrLf
 End Sub
 )vbs"));
-    ASSERT_TRUE(f.engine.FireEvent("OmbScript", "OnStringData", { ScriptValue::FromString("T1;21.5;3\r\n") }));
-    ASSERT_TRUE(f.engine.FireEvent("OmbScript", "OnStringData", { ScriptValue::FromString("short;1") }));
+    ASSERT_TRUE(f.engine.FireEvent(
+        "OmbScript", "OnStringData", { ScriptValue::FromString("T1;21.5;3\r\n") }));
+    ASSERT_TRUE(
+        f.engine.FireEvent("OmbScript", "OnStringData", { ScriptValue::FromString("short;1") }));
     EXPECT_EQ(f.host->displayed,
         (std::vector<std::string> { "[0] T1\r\n", "[1] 21.5\r\n", "[2] 3\r\n", "sum=24.5\r\n" }));
 }
@@ -320,7 +333,8 @@ Sub OmbScript_OnByteData(cbSize, Data)
     If Data(0) = &H02 Then SendByteData &H06
 End Sub
 )vbs"));
-    ASSERT_TRUE(f.engine.FireEvent("OmbScript", "OnByteData", { ScriptValue::FromInt(4), Bytes({ 2, 0, 171, 255 }) }));
+    ASSERT_TRUE(f.engine.FireEvent(
+        "OmbScript", "OnByteData", { ScriptValue::FromInt(4), Bytes({ 2, 0, 171, 255 }) }));
     EXPECT_EQ(f.host->displayed, (std::vector<std::string> { "02 00 AB FF (4)" }));
     EXPECT_EQ(f.host->sentBytes, (std::vector<int> { 6 }));
 }
@@ -339,10 +353,12 @@ TEST(VbsEngineLimits, LongChainsAndBigValuesStayInBounds)
         int number; // 0: must succeed
     } cases[] = {
         { "long-object-chain",
-            "Class N\n Public nxt\nEnd Class\nDim h, x, i\nSet h = Nothing\nFor i = 1 To 200000\n Set x = New N\n"
+            "Class N\n Public nxt\nEnd Class\nDim h, x, i\nSet h = Nothing\nFor i = 1 To 200000\n "
+            "Set x = New N\n"
             " Set x.nxt = h\n Set h = x\nNext\nSet x = Nothing\nSet h = Nothing\n",
             0 },
-        { "deeply-nested-arrays", "Dim a, i\nFor i = 1 To 200000\n a = Array(a)\nNext\na = Empty\n", 0 },
+        { "deeply-nested-arrays", "Dim a, i\nFor i = 1 To 200000\n a = Array(a)\nNext\na = Empty\n",
+            0 },
         { "nested-dictionaries",
             "Dim d, n, i\nFor i = 1 To 100000\n Set n = CreateObject(\"Scripting.Dictionary\")\n"
             " n.Add \"p\", d\n Set d = n\nNext\nSet n = Nothing\nSet d = Nothing\n",
@@ -350,7 +366,8 @@ TEST(VbsEngineLimits, LongChainsAndBigValuesStayInBounds)
         { "string-doubling", "s = \"x\"\nDo\n s = s & s\nLoop\n", 14 },
         { "huge-space", "s = Space(2000000000)\n", 14 },
         { "huge-redim", "ReDim a(100000, 100000)\n", 7 },
-        { "replace-amplifies", "s = String(2000, \"a\")\nt = Replace(s, \"a\", s)\nt = Replace(t, \"a\", t)\n", 14 },
+        { "replace-amplifies",
+            "s = String(2000, \"a\")\nt = Replace(s, \"a\", s)\nt = Replace(t, \"a\", t)\n", 14 },
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -372,19 +389,23 @@ TEST(VbsEngineLimits, GrowingWithoutEndEndsWithOutOfMemory)
 {
     // Under a 32 MB ceiling; On Error Resume Next must not keep such a script going.
     const char* cases[][2] = {
-        { "dictionary", "Set d = CreateObject(\"Scripting.Dictionary\")\nDo\n i = i + 1\n d.Add i, \"item \" & i\nLoop\n" },
+        { "dictionary",
+            "Set d = CreateObject(\"Scripting.Dictionary\")\nDo\n i = i + 1\n d.Add i, \"item \" & "
+            "i\nLoop\n" },
         { "object-rings",
             "Class P\n Public other\nEnd Class\nDo\n Set a = New P : Set b = New P\n"
             " Set a.other = b : Set b.other = a\nLoop\n" },
         { "array-chain", "Do\n chain = Array(chain, Space(100))\nLoop\n" },
-        { "array-copies", "Set d = CreateObject(\"Scripting.Dictionary\")\nReDim a(1000)\n"
-                          "Do\n i = i + 1 : b = a : b(0) = i : d.Add i, b\nLoop\n" },
+        { "array-copies",
+            "Set d = CreateObject(\"Scripting.Dictionary\")\nReDim a(1000)\n"
+            "Do\n i = i + 1 : b = a : b(0) = i : d.Add i, b\nLoop\n" },
     };
     for (const auto& [name, body] : cases) {
         Fixture f;
         f.engine.SetStepLimit(0);
         f.engine.SetMemoryLimit(32u << 20);
-        EXPECT_FALSE(f.engine.ParseScriptText(std::string("On Error Resume Next\n") + body)) << name;
+        EXPECT_FALSE(f.engine.ParseScriptText(std::string("On Error Resume Next\n") + body))
+            << name;
         ASSERT_EQ(f.errors.errors.size(), 1u) << name;
         EXPECT_EQ(f.errors.errors[0].errorNumber, 7) << name;
         EXPECT_EQ(f.errors.errors[0].description, "Out of memory") << name;
@@ -419,7 +440,9 @@ TEST(VbsEngineLimits, NestingWorksUpToItsLimitAndSaysSoBeyond)
             s += "End If\n";
         return s;
     };
-    auto parens = [](int n) { return "Print " + std::string(n, '(') + "1 + 1" + std::string(n, ')') + "\n"; };
+    auto parens = [](int n) {
+        return "Print " + std::string(n, '(') + "1 + 1" + std::string(n, ')') + "\n";
+    };
     for (const std::string& text : { nestedIfs(200), parens(1000) }) {
         Fixture f;
         EXPECT_TRUE(f.engine.ParseScriptText(text)) << text.substr(0, 40);
@@ -436,10 +459,11 @@ TEST(VbsEngineLimits, NestingWorksUpToItsLimitAndSaysSoBeyond)
 TEST(VbsEngineLimits, TerminateRunsForEachNodeOfAChain)
 {
     Fixture f;
-    ASSERT_TRUE(f.engine.ParseScriptText(
-        "Dim n : n = 0\nClass N\n Public nxt\n Sub Class_Terminate()\n  n = n + 1\n End Sub\nEnd Class\n"
-        "Dim h, x, i\nSet h = Nothing\nFor i = 1 To 5000\n Set x = New N\n Set x.nxt = h\n Set h = x\nNext\n"
-        "Set x = Nothing\nSet h = Nothing\nPrint n\n"));
+    ASSERT_TRUE(f.engine.ParseScriptText("Dim n : n = 0\nClass N\n Public nxt\n Sub "
+                                         "Class_Terminate()\n  n = n + 1\n End Sub\nEnd Class\n"
+                                         "Dim h, x, i\nSet h = Nothing\nFor i = 1 To 5000\n Set x "
+                                         "= New N\n Set x.nxt = h\n Set h = x\nNext\n"
+                                         "Set x = Nothing\nSet h = Nothing\nPrint n\n"));
     EXPECT_EQ(f.host->lines, (std::vector<std::string> { "5000" }));
 }
 
@@ -453,7 +477,11 @@ namespace {
 // references to it are all gone.
 class Counted : public RecorderObject {
 public:
-    explicit Counted(int& alive) : m_alive(alive) { ++m_alive; }
+    explicit Counted(int& alive)
+        : m_alive(alive)
+    {
+        ++m_alive;
+    }
     ~Counted() override { --m_alive; }
 
 private:
@@ -492,7 +520,8 @@ TEST(VbsEngineLimits, TimeLimitInterruptsAnEndlessLoop)
     Fixture f;
     f.engine.SetStepLimit(0);
     f.engine.SetTimeLimit(50);
-    ASSERT_TRUE(f.engine.ParseScriptText("Sub OmbScript_OnStart()\n On Error Resume Next\n Do\n  x = x + 1\n Loop\nEnd Sub\n"));
+    ASSERT_TRUE(f.engine.ParseScriptText(
+        "Sub OmbScript_OnStart()\n On Error Resume Next\n Do\n  x = x + 1\n Loop\nEnd Sub\n"));
     EXPECT_FALSE(f.engine.FireEvent("OmbScript", "OnStart", {}));
     ASSERT_EQ(f.errors.errors.size(), 1u);
     EXPECT_EQ(f.errors.errors[0].description, "Script interrupted: it ran longer than 50 ms");

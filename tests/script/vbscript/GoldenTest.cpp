@@ -36,10 +36,12 @@ Expectation ReadExpectation(const std::string& text)
         std::size_t p;
         if ((p = line.find(expect)) != std::string::npos)
             e.lines.push_back(line.substr(p + expect.size()));
-        else if ((p = line.find(expectEmpty)) != std::string::npos && line.size() == p + expectEmpty.size())
+        else if ((p = line.find(expectEmpty)) != std::string::npos
+            && line.size() == p + expectEmpty.size())
             e.lines.push_back("");
         else if ((p = line.find(error)) != std::string::npos)
-            std::sscanf(line.c_str() + p + error.size(), "%d line %d", &e.errorNumber, &e.errorLine);
+            std::sscanf(
+                line.c_str() + p + error.size(), "%d line %d", &e.errorNumber, &e.errorLine);
     }
     return e;
 }
@@ -47,7 +49,8 @@ Expectation ReadExpectation(const std::string& text)
 std::vector<fs::path> GoldenFiles()
 {
     const char* root = std::getenv("OMBREL_SOURCE_DIR");
-    const fs::path dir = root ? fs::path(root) / "tests/script/vbscript/golden" : fs::path(VBS_GOLDEN_DIR);
+    const fs::path dir
+        = root ? fs::path(root) / "tests/script/vbscript/golden" : fs::path(VBS_GOLDEN_DIR);
     std::vector<fs::path> files;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(dir, error))
@@ -57,7 +60,7 @@ std::vector<fs::path> GoldenFiles()
     return files;
 }
 
-class Golden : public ::testing::TestWithParam<fs::path> {};
+class Golden : public ::testing::TestWithParam<fs::path> { };
 
 TEST_P(Golden, OutputMatches)
 {
@@ -81,11 +84,13 @@ TEST_P(Golden, OutputMatches)
     if (expected.errorNumber == 0) {
         EXPECT_TRUE(ok);
         for (const auto& e : errors.errors)
-            ADD_FAILURE() << "error " << e.errorNumber << " (" << e.description << ") line " << e.line;
+            ADD_FAILURE() << "error " << e.errorNumber << " (" << e.description << ") line "
+                          << e.line;
     } else {
         EXPECT_FALSE(ok);
         ASSERT_EQ(errors.errors.size(), 1u);
-        EXPECT_EQ(errors.errors[0].errorNumber, expected.errorNumber) << errors.errors[0].description;
+        EXPECT_EQ(errors.errors[0].errorNumber, expected.errorNumber)
+            << errors.errors[0].description;
         EXPECT_EQ(errors.errors[0].line, expected.errorLine);
     }
 }

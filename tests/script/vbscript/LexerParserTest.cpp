@@ -105,7 +105,10 @@ TEST(VbsParser, CompileErrorsWithNumberAndLine)
         { "exit-sub-in-function", "Function F()\n Exit Sub\nEnd Function\n", 1039, 2 },
         { "nested-sub", "Sub A()\nSub B()\nEnd Sub\nEnd Sub\n", 1024, 2 },
         { "property-outside-class", "Property Get P()\nEnd Property\n", 1048, 1 },
-        { "two-defaults", "Class C\nPublic Default Function A()\nEnd Function\nPublic Default Function B()\nEnd Function\nEnd Class\n", 1052, 4 },
+        { "two-defaults",
+            "Class C\nPublic Default Function A()\nEnd Function\nPublic Default Function B()\nEnd "
+            "Function\nEnd Class\n",
+            1052, 4 },
         { "duplicate-parameter", "Sub S(a, a)\nEnd Sub\n", 1041, 1 },
         { "goto-label", "On Error GoTo Handler\n", 1026, 1 },
         { "case-without-select", "Case 1\n", 1024, 1 },
@@ -130,30 +133,32 @@ TEST(VbsParser, CompileErrorsWithNumberAndLine)
 
 TEST(VbsParser, DeepNestingIsAnErrorNotACrash)
 {
-    for (const std::string& text : { std::string(100000, '(') + "1", "x = " + std::string(50000, '-') + "1",
-             [] {
-                 std::string s = "x = ";
-                 for (int k = 0; k < 50000; ++k)
-                     s += "Not ";
-                 return s + "1";
-             }(),
-             [] {
-                 std::string s = "x = 1";
-                 for (int k = 0; k < 200000; ++k)
-                     s += " & 1";
-                 return s;
-             }(),
-             [] {
-                 std::string s = "x = a";
-                 for (int k = 0; k < 200000; ++k)
-                     s += ".b(1)";
-                 return s;
-             }(), [] {
-                 std::string s;
-                 for (int k = 0; k < 5000; ++k)
-                     s += "If a Then\n";
-                 return s;
-             }() }) {
+    for (const std::string& text :
+        { std::string(100000, '(') + "1", "x = " + std::string(50000, '-') + "1",
+            [] {
+                std::string s = "x = ";
+                for (int k = 0; k < 50000; ++k)
+                    s += "Not ";
+                return s + "1";
+            }(),
+            [] {
+                std::string s = "x = 1";
+                for (int k = 0; k < 200000; ++k)
+                    s += " & 1";
+                return s;
+            }(),
+            [] {
+                std::string s = "x = a";
+                for (int k = 0; k < 200000; ++k)
+                    s += ".b(1)";
+                return s;
+            }(),
+            [] {
+                std::string s;
+                for (int k = 0; k < 5000; ++k)
+                    s += "If a Then\n";
+                return s;
+            }() }) {
         std::vector<Token> tokens;
         CompileError error;
         if (!Lexer(text).Run(tokens, error))

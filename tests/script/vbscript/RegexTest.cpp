@@ -8,7 +8,8 @@
 namespace ombrel::vbs {
 namespace {
 
-std::string Found(const char* pattern, std::string_view text, bool icase = false, bool multi = false)
+std::string Found(
+    const char* pattern, std::string_view text, bool icase = false, bool multi = false)
 {
     Regex re;
     if (int err = re.Compile(pattern, icase, multi))
@@ -20,13 +21,14 @@ std::string Found(const char* pattern, std::string_view text, bool icase = false
         return "too complex";
     if (r == Regex::Result::NoMatch)
         return "none";
-    std::string out(text.substr(static_cast<std::size_t>(g[0]), static_cast<std::size_t>(g[1] - g[0])));
+    std::string out(
+        text.substr(static_cast<std::size_t>(g[0]), static_cast<std::size_t>(g[1] - g[0])));
     for (int k = 1; k <= re.GroupCount(); ++k) {
         const auto i = static_cast<std::size_t>(k);
         out += "|";
         out += g[2 * i] < 0 ? std::string("-")
                             : std::string(text.substr(static_cast<std::size_t>(g[2 * i]),
-                                  static_cast<std::size_t>(g[2 * i + 1] - g[2 * i])));
+                                static_cast<std::size_t>(g[2 * i + 1] - g[2 * i])));
     }
     return out;
 }

@@ -22,14 +22,22 @@ std::string Lower(std::string_view s)
 std::string ToText(const ScriptValue& v)
 {
     switch (v.type) {
-    case ScriptValue::Type::Empty: return "";
-    case ScriptValue::Type::Null: return "Null";
-    case ScriptValue::Type::Bool: return v.boolValue ? "True" : "False";
-    case ScriptValue::Type::Int: return std::to_string(v.intValue);
-    case ScriptValue::Type::Double: return FormatDouble(v.doubleValue);
-    case ScriptValue::Type::String: return v.stringValue;
-    case ScriptValue::Type::Array: return "<array>";
-    case ScriptValue::Type::Object: return v.objectValue ? "<object>" : "Nothing";
+    case ScriptValue::Type::Empty:
+        return "";
+    case ScriptValue::Type::Null:
+        return "Null";
+    case ScriptValue::Type::Bool:
+        return v.boolValue ? "True" : "False";
+    case ScriptValue::Type::Int:
+        return std::to_string(v.intValue);
+    case ScriptValue::Type::Double:
+        return FormatDouble(v.doubleValue);
+    case ScriptValue::Type::String:
+        return v.stringValue;
+    case ScriptValue::Type::Array:
+        return "<array>";
+    case ScriptValue::Type::Object:
+        return v.objectValue ? "<object>" : "Nothing";
     }
     return "";
 }

@@ -140,7 +140,8 @@ private slots:
         QCOMPARE(hk.windowTitle(), QStringLiteral("Hotkey-Konfiguration"));
         QCOMPARE(hk.HexCheck(0)->text(), QStringLiteral("Hex-Daten"));
         QCOMPARE(name.windowTitle(), QStringLiteral("Haldor-Printer-Dateiname"));
-        QCOMPARE(QCoreApplication::translate("CFileTransfer", "File [%s] has been received successfully!"),
+        QCOMPARE(QCoreApplication::translate(
+                     "CFileTransfer", "File [%s] has been received successfully!"),
             QStringLiteral("Die Datei [%s] wurde erfolgreich empfangen!"));
         QCoreApplication::removeTranslator(&translator);
     }

@@ -146,7 +146,8 @@ private slots:
         Child<QComboBox>(*dlg, "setName")->setEditText(QStringLiteral("Lab"));
         dlg->accept();
         QCOMPARE(m_file->GetString("Display", "Charset", "?"), std::string("Windows-1252"));
-        QCOMPARE(m_file->GetString("SETS_Lab", "Display_Charset", "?"), std::string("Windows-1252"));
+        QCOMPARE(
+            m_file->GetString("SETS_Lab", "Display_Charset", "?"), std::string("Windows-1252"));
         QCOMPARE(m_file->GetString("SETS_Lab", "Display_Ansi", "?"), std::string("1"));
         QCOMPARE(m_record.Charset, std::string("Windows-1252"));
         QVERIFY(m_record.Ansi);

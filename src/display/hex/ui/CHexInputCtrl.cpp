@@ -111,7 +111,8 @@ int CHexInputCtrl::GetData(std::uint8_t* destination, int capacity) const
     return m_model.GetData(destination, capacity > 0 ? static_cast<std::size_t>(capacity) : 0);
 }
 
-void CHexInputCtrl::SetOptions(bool showAddress, bool showHex, bool showCharacters, bool wideAddress)
+void CHexInputCtrl::SetOptions(
+    bool showAddress, bool showHex, bool showCharacters, bool wideAddress)
 {
     m_model.SetOptions(showAddress, showHex, showCharacters, wideAddress);
     Changed();
@@ -192,22 +193,21 @@ void CHexInputCtrl::paintEvent(QPaintEvent*)
             // Byte by byte where the selection is drawn, else the whole row in one go.
             if (!highlighted) {
                 p.setPen(text);
-                p.drawText(x, y + fm.ascent(), QString::fromLatin1(cells.data(),
-                                                   static_cast<qsizetype>(cells.size())));
+                p.drawText(x, y + fm.ascent(),
+                    QString::fromLatin1(cells.data(), static_cast<qsizetype>(cells.size())));
                 return;
             }
             for (std::size_t i = 0; i * static_cast<std::size_t>(cellChars) < cells.size(); ++i) {
                 const std::size_t index = first + i;
-                const bool selected = index >= lower && index < upper
-                    && index < model.Length();
-                const QRect cell(x + static_cast<int>(i) * cellChars * cw, y, cellChars * cw,
-                    fm.height());
+                const bool selected = index >= lower && index < upper && index < model.Length();
+                const QRect cell(
+                    x + static_cast<int>(i) * cellChars * cw, y, cellChars * cw, fm.height());
                 if (selected)
                     p.fillRect(cell, highlight);
                 p.setPen(selected ? highlightText : text);
                 p.drawText(cell.left(), y + fm.ascent(),
-                    QString::fromLatin1(cells.data() + i * static_cast<std::size_t>(cellChars),
-                        cellChars));
+                    QString::fromLatin1(
+                        cells.data() + i * static_cast<std::size_t>(cellChars), cellChars));
             }
         };
         for (const HexInputModel::Row& row : m_model.VisibleRows()) {
@@ -223,8 +223,8 @@ void CHexInputCtrl::paintEvent(QPaintEvent*)
         if (hasFocus() && m_model.CaretShown()) {
             // A solid caret that inverts what lies under it.
             p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-            p.fillRect(QRect(m_model.CaretX(), m_model.CaretY(), m_model.CaretWidth(),
-                           metrics.lineHeight),
+            p.fillRect(
+                QRect(m_model.CaretX(), m_model.CaretY(), m_model.CaretWidth(), metrics.lineHeight),
                 Qt::white);
         }
     }
@@ -236,7 +236,7 @@ QSize CHexInputCtrl::sizeHint() const
 {
     // Two rows of the input bar's layout, plus the scroll bar.
     const HexInputModel::Metrics& m = m_model.GetMetrics();
-    return {m.charWidth * (9 + 16 * 3) + m_scrollBar->sizeHint().width(), 2 * m.lineHeight + 2};
+    return { m.charWidth * (9 + 16 * 3) + m_scrollBar->sizeHint().width(), 2 * m.lineHeight + 2 };
 }
 
 bool CHexInputCtrl::focusNextPrevChild(bool)
@@ -278,8 +278,8 @@ void CHexInputCtrl::mousePressEvent(QMouseEvent* event)
         return;
     m_pressed = true;
     m_pressPoint = event->position().toPoint();
-    m_model.MouseDown(m_pressPoint.x(), m_pressPoint.y(),
-        event->modifiers().testFlag(Qt::ShiftModifier));
+    m_model.MouseDown(
+        m_pressPoint.x(), m_pressPoint.y(), event->modifiers().testFlag(Qt::ShiftModifier));
     Changed();
 }
 
@@ -384,8 +384,8 @@ void CHexInputCtrl::OnEditPaste()
         m_model.Paste(std::vector<std::uint8_t>(data.begin(), data.end()));
     } else if (mime->hasText()) {
         const QByteArray text = mime->text().toUtf8();
-        if (const auto bytes = ParseHexBytes(std::string_view(text.constData(),
-                static_cast<std::size_t>(text.size()))))
+        if (const auto bytes = ParseHexBytes(
+                std::string_view(text.constData(), static_cast<std::size_t>(text.size()))))
             m_model.Paste(*bytes);
     }
     Changed();

@@ -55,7 +55,8 @@ CKnxMbusGatewayDlg::CKnxMbusGatewayDlg(IKnxMbusHost& host, QWidget* parent)
     m_alive = Edit(this, "aliveGa");
     m_mbusOk = Edit(this, "mbusOkGa");
     m_interval = Edit(this, "sendInterval");
-    m_interval->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_interval));
+    m_interval->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_interval));
     m_autoAck = new QCheckBox(tr("Auto ACK"), this);
     m_autoAck->setObjectName(QStringLiteral("autoAck"));
     for (QLineEdit* e : { m_physical, m_alive, m_mbusOk, m_interval })
@@ -102,7 +103,8 @@ CKnxMbusGatewayDlg::CKnxMbusGatewayDlg(IKnxMbusHost& host, QWidget* parent)
     header->addWidget(m_autoAck, 1, 3);
 
     auto* entries = new QHBoxLayout;
-    for (QPushButton* b : { m_newMeter, m_deleteMeter, m_changeMeter, m_newValue, m_deleteValue, m_changeValue })
+    for (QPushButton* b :
+        { m_newMeter, m_deleteMeter, m_changeMeter, m_newValue, m_deleteValue, m_changeValue })
         entries->addWidget(b);
     auto* usage = new QHBoxLayout;
     usage->addWidget(new QLabel(tr("KNX M-Bus Gateway usage:"), this));
@@ -255,7 +257,8 @@ void CKnxMbusGatewayDlg::OnNewMeter()
 void CKnxMbusGatewayDlg::OnChangeMeter()
 {
     const int row = SelectedRow();
-    if (row < 0 || !m_gateway.Config().rows[static_cast<std::size_t>(row)].isMeter || !m_gateway.CanEdit())
+    if (row < 0 || !m_gateway.Config().rows[static_cast<std::size_t>(row)].isMeter
+        || !m_gateway.CanEdit())
         return;
     MeterRecord copy = m_gateway.Config().rows[static_cast<std::size_t>(row)].meter;
     if (!RunMeterDialog(copy, row))
@@ -285,7 +288,8 @@ void CKnxMbusGatewayDlg::OnNewValue()
 void CKnxMbusGatewayDlg::OnChangeValue()
 {
     const int row = SelectedRow();
-    if (row < 0 || m_gateway.Config().rows[static_cast<std::size_t>(row)].isMeter || !m_gateway.CanEdit())
+    if (row < 0 || m_gateway.Config().rows[static_cast<std::size_t>(row)].isMeter
+        || !m_gateway.CanEdit())
         return;
     ValueRecord copy = m_gateway.Config().rows[static_cast<std::size_t>(row)].value;
     if (!RunValueDialog(copy, row))
@@ -315,7 +319,9 @@ QString CKnxMbusGatewayDlg::AskSaveFileName()
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(QStringLiteral("KMG"));
     dlg.selectFile(QStringLiteral("*.KMG"));
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().front() : QString();
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()
+        ? dlg.selectedFiles().front()
+        : QString();
 }
 
 QString CKnxMbusGatewayDlg::AskOpenFileName()
@@ -324,7 +330,9 @@ QString CKnxMbusGatewayDlg::AskOpenFileName()
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setDefaultSuffix(QStringLiteral("KMG"));
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().front() : QString();
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()
+        ? dlg.selectedFiles().front()
+        : QString();
 }
 
 void CKnxMbusGatewayDlg::SetCaptionFile(const QString& path)

@@ -26,7 +26,8 @@ QLineEdit* Edit(QWidget* parent, const char* name, int maxLength = 0)
 
 void DigitsOnly(QLineEdit* e)
 {
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    e->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
 }
 
 } // namespace
@@ -77,7 +78,8 @@ CMeterDlg::CMeterDlg(CKnxMbusGateway& gateway, MeterRecord& record, int editingR
     const auto [pauseLabel, pauseUnit] = addRow(tr("M-Bus pause:"), m_pause, tr("[sec]"));
     const auto [timeoutLabel, timeoutUnit] = addRow(tr("Extended timeout"), m_timeout, tr("[sec]"));
     grid->addWidget(m_sndNke, row++, 1);
-    m_advancedWidgets = { m_pause, m_timeout, m_sndNke, pauseLabel, pauseUnit, timeoutLabel, timeoutUnit };
+    m_advancedWidgets
+        = { m_pause, m_timeout, m_sndNke, pauseLabel, pauseUnit, timeoutLabel, timeoutUnit };
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_advanced = buttons->addButton(tr("Advanced..."), QDialogButtonBox::ActionRole);

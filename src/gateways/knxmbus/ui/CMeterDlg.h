@@ -17,7 +17,8 @@ class CMeterDlg : public QDialog {
     Q_OBJECT
 public:
     /// `editingRow` is the list row of the meter being changed, -1 for a new meter.
-    CMeterDlg(CKnxMbusGateway& gateway, MeterRecord& record, int editingRow, QWidget* parent = nullptr);
+    CMeterDlg(
+        CKnxMbusGateway& gateway, MeterRecord& record, int editingRow, QWidget* parent = nullptr);
 
     [[nodiscard]] MeterFields Fields() const;
     [[nodiscard]] bool AdvancedShown() const { return m_advancedShown; }

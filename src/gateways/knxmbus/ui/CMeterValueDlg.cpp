@@ -27,7 +27,8 @@ int SelectedData(const QComboBox* c)
 
 } // namespace
 
-CMeterValueDlg::CMeterValueDlg(CKnxMbusGateway& gateway, ValueRecord& record, int editingRow, QWidget* parent)
+CMeterValueDlg::CMeterValueDlg(
+    CKnxMbusGateway& gateway, ValueRecord& record, int editingRow, QWidget* parent)
     : QDialog(parent)
     , m_gateway(gateway)
     , m_record(record)

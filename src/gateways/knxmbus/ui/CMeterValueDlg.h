@@ -14,7 +14,8 @@ namespace ombrel::knxmbus {
 class CMeterValueDlg : public QDialog {
     Q_OBJECT
 public:
-    CMeterValueDlg(CKnxMbusGateway& gateway, ValueRecord& record, int editingRow, QWidget* parent = nullptr);
+    CMeterValueDlg(
+        CKnxMbusGateway& gateway, ValueRecord& record, int editingRow, QWidget* parent = nullptr);
 
     [[nodiscard]] ValueFields Fields() const;
 
