@@ -16,7 +16,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "UiPty.h"
 #include <fcntl.h>
+
 #include <poll.h>
 #include <pty.h>
 #include <sys/file.h>
@@ -28,50 +30,7 @@ using test::RecordingPrompt;
 
 namespace {
 
-struct Pty {
-    int master = -1;
-    int slave = -1;
-    QString path;
-    Pty()
-    {
-        char name[128] = {};
-        if (openpty(&master, &slave, name, nullptr, nullptr) == 0) {
-            path = QString::fromLatin1(name);
-            termios t {};
-            tcgetattr(slave, &t);
-            cfmakeraw(&t);
-            tcsetattr(slave, TCSANOW, &t);
-            fcntl(master, F_SETFL, O_NONBLOCK);
-        }
-    }
-    ~Pty()
-    {
-        ::close(master);
-        ::close(slave);
-    }
-    // Everything the program wrote to the port within the time limit, until `expected` bytes.
-    QByteArray Read(int expected, int timeoutMs = 5000) const
-    {
-        QByteArray out;
-        QElapsedTimer timer;
-        timer.start();
-        while (out.size() < expected && timer.elapsed() < timeoutMs) {
-            QCoreApplication::processEvents();
-            pollfd p { master, POLLIN, 0 };
-            if (::poll(&p, 1, 20) > 0) {
-                char buf[4096];
-                const ssize_t n = ::read(master, buf, sizeof buf);
-                if (n > 0)
-                    out.append(buf, static_cast<int>(n));
-            }
-        }
-        return out;
-    }
-    void Write(const QByteArray& bytes) const
-    {
-        QVERIFY(::write(master, bytes.data(), bytes.size()) == bytes.size());
-    }
-};
+using Pty = test::UiPty;
 
 } // namespace
 

@@ -16,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "UiPty.h"
 #include <fcntl.h>
+
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -28,45 +30,7 @@ using xmodem::XmodemTransfer;
 
 namespace {
 
-struct Pty {
-    int master = -1;
-    int slave = -1;
-    QString path;
-    Pty()
-    {
-        char name[128] = {};
-        if (openpty(&master, &slave, name, nullptr, nullptr) == 0) {
-            path = QString::fromLatin1(name);
-            termios t {};
-            tcgetattr(slave, &t);
-            cfmakeraw(&t);
-            tcsetattr(slave, TCSANOW, &t);
-            fcntl(master, F_SETFL, O_NONBLOCK);
-        }
-    }
-    ~Pty()
-    {
-        ::close(master);
-        ::close(slave);
-    }
-    QByteArray Read(int expected, int timeoutMs = 5000) const
-    {
-        QByteArray out;
-        QElapsedTimer timer;
-        timer.start();
-        while (out.size() < expected && timer.elapsed() < timeoutMs) {
-            QCoreApplication::processEvents();
-            pollfd p { master, POLLIN, 0 };
-            if (::poll(&p, 1, 20) > 0) {
-                char buf[4096];
-                const ssize_t n = ::read(master, buf, sizeof buf);
-                if (n > 0)
-                    out.append(buf, static_cast<int>(n));
-            }
-        }
-        return out;
-    }
-};
+using Pty = test::UiPty;
 
 QByteArray Random(int n)
 {
