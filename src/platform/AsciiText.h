@@ -70,6 +70,20 @@ constexpr bool AsciiIsSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+/// The C locale's isdigit, isalpha and isalnum, whatever locale the process runs in.
+constexpr bool AsciiIsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+constexpr bool AsciiIsAlpha(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+constexpr bool AsciiIsAlnum(char c)
+{
+    return AsciiIsDigit(c) || AsciiIsAlpha(c);
+}
+
 /// The value of a hexadecimal digit in either case, -1 for any other character.
 inline int HexDigitValue(char c)
 {

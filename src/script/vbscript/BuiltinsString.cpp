@@ -559,7 +559,7 @@ bool Escape(Interpreter& in, std::vector<Value>& a, Value& r)
     std::string out;
     for (char c : s) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (std::isalnum(u) || (u < 128 && std::strchr(keep, c) && c != 0)) {
+        if (AsciiIsAlnum(static_cast<char>(u)) || (u < 128 && std::strchr(keep, c) && c != 0)) {
             out += c;
         } else {
             char buf[4];

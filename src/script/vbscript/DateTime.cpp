@@ -1,4 +1,5 @@
 #include "DateTime.h"
+#include "platform/AsciiText.h"
 
 #include <cctype>
 #include <cmath>
@@ -52,8 +53,7 @@ int MonthFromName(const std::string& word)
         const std::string full = kMonths[i];
         bool match = word.size() <= full.size();
         for (std::size_t k = 0; match && k < word.size(); ++k)
-            match = std::tolower(static_cast<unsigned char>(word[k]))
-                == std::tolower(static_cast<unsigned char>(full[k]));
+            match = AsciiLowerChar(word[k]) == AsciiLowerChar(full[k]);
         if (match)
             return i + 1;
     }
@@ -133,14 +133,14 @@ bool ParseDateText(std::string_view text, double& serial)
     int monthWord = 0;
     while (i < text.size()) {
         const char c = text[i];
-        if (std::isspace(static_cast<unsigned char>(c)) || c == ',') {
+        if (AsciiIsSpace(c) || c == ',') {
             ++i;
             continue;
         }
-        if (std::isdigit(static_cast<unsigned char>(c))) {
+        if (AsciiIsDigit(c)) {
             long v = 0;
             std::size_t digits = 0;
-            while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+            while (i < text.size() && AsciiIsDigit(text[i])) {
                 if (++digits > 5)
                     return false;
                 v = v * 10 + (text[i] - '0');
@@ -154,16 +154,14 @@ bool ParseDateText(std::string_view text, double& serial)
                 ++i;
                 long mm = 0, ss = 0;
                 std::size_t d2 = 0;
-                while (
-                    i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && d2 < 3)
+                while (i < text.size() && AsciiIsDigit(text[i]) && d2 < 3)
                     mm = mm * 10 + (text[i++] - '0'), ++d2;
                 if (d2 == 0)
                     return false;
                 if (i < text.size() && text[i] == ':') {
                     ++i;
                     d2 = 0;
-                    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))
-                        && d2 < 3)
+                    while (i < text.size() && AsciiIsDigit(text[i]) && d2 < 3)
                         ss = ss * 10 + (text[i++] - '0'), ++d2;
                     if (d2 == 0)
                         return false;
@@ -181,10 +179,10 @@ bool ParseDateText(std::string_view text, double& serial)
             dateSeps.push_back(sep);
             continue;
         }
-        if (std::isalpha(static_cast<unsigned char>(c))) {
+        if (AsciiIsAlpha(c)) {
             std::string word;
-            while (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])))
-                word += static_cast<char>(std::tolower(static_cast<unsigned char>(text[i++])));
+            while (i < text.size() && AsciiIsAlpha(text[i]))
+                word += static_cast<char>(AsciiLowerChar(text[i++]));
             if (word == "am" || word == "a") {
                 am = true;
             } else if (word == "pm" || word == "p") {

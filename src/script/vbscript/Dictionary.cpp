@@ -1,4 +1,5 @@
 #include "Dictionary.h"
+#include "platform/AsciiText.h"
 
 #include "Interpreter.h"
 
@@ -51,7 +52,7 @@ bool KeyText(const Value& key, bool textCompare, std::string& out)
     case VType::String:
         out = "s";
         for (char c : key.s)
-            out += textCompare ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c;
+            out += textCompare ? static_cast<char>(AsciiLowerChar(c)) : c;
         return true;
     case VType::Object:
         out = "o" + std::to_string(reinterpret_cast<std::uintptr_t>(key.obj.get()));

@@ -17,12 +17,12 @@ namespace {
 
 bool IsWordStart(char c)
 {
-    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+    return AsciiIsAlpha(c) != 0;
 }
 
 bool IsWordChar(char c)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+    return AsciiIsAlnum(c) != 0 || c == '_';
 }
 
 /// "&h" and "&o" open a literal only when a digit of the base follows: "x" &hi is a
@@ -30,10 +30,10 @@ bool IsWordChar(char c)
 bool StartsHexOctal(char next, char afterNext)
 {
     if (next == 'h' || next == 'H')
-        return std::isxdigit(static_cast<unsigned char>(afterNext)) != 0;
+        return (HexDigitValue(afterNext) >= 0) != 0;
     if (next == 'o' || next == 'O')
         return afterNext >= '0' && afterNext <= '7';
-    return std::isdigit(static_cast<unsigned char>(next)) != 0;
+    return AsciiIsDigit(next) != 0;
 }
 
 bool IsBlank(char c)
@@ -149,8 +149,7 @@ bool Lexer::Run(std::vector<Token>& tokens, CompileError& error)
             error = { err::InvalidCharacter, token.line, token.column };
             return false;
         }
-        if (std::isdigit(static_cast<unsigned char>(c))
-            || (c == '.' && std::isdigit(static_cast<unsigned char>(Peek(1))))) {
+        if (AsciiIsDigit(c) || (c == '.' && AsciiIsDigit(Peek(1)))) {
             if (!LexNumber(token, error))
                 return false;
         } else if (c == '&' && StartsHexOctal(Peek(1), Peek(2))) {
@@ -285,25 +284,24 @@ bool Lexer::LexNumber(Token& token, CompileError& error)
 {
     const std::size_t start = m_pos;
     bool isFloat = false;
-    while (std::isdigit(static_cast<unsigned char>(Peek())))
+    while (AsciiIsDigit(Peek()))
         Advance();
     if (Peek() == '.') {
         isFloat = true;
         Advance();
-        while (std::isdigit(static_cast<unsigned char>(Peek())))
+        while (AsciiIsDigit(Peek()))
             Advance();
     }
     if (Peek() == 'e' || Peek() == 'E') {
         const char sign = Peek(1);
-        const bool digitNext = std::isdigit(static_cast<unsigned char>(sign)) != 0;
-        const bool signedDigit
-            = (sign == '+' || sign == '-') && std::isdigit(static_cast<unsigned char>(Peek(2)));
+        const bool digitNext = AsciiIsDigit(sign) != 0;
+        const bool signedDigit = (sign == '+' || sign == '-') && AsciiIsDigit(Peek(2));
         if (digitNext || signedDigit) {
             isFloat = true;
             Advance();
             if (!digitNext)
                 Advance();
-            while (std::isdigit(static_cast<unsigned char>(Peek())))
+            while (AsciiIsDigit(Peek()))
                 Advance();
         }
     }

@@ -1,4 +1,5 @@
 #include "Operators.h"
+#include "platform/AsciiText.h"
 
 #include "Errors.h"
 
@@ -154,8 +155,8 @@ int CompareStrings(const std::string& a, const std::string& b, bool textCompare)
         unsigned char x = static_cast<unsigned char>(a[k]);
         unsigned char y = static_cast<unsigned char>(b[k]);
         if (textCompare) {
-            x = static_cast<unsigned char>(std::tolower(x));
-            y = static_cast<unsigned char>(std::tolower(y));
+            x = static_cast<unsigned char>(AsciiLowerChar(static_cast<char>(x)));
+            y = static_cast<unsigned char>(AsciiLowerChar(static_cast<char>(y)));
         }
         if (x != y)
             return x < y ? -1 : 1;

@@ -1,4 +1,5 @@
 #include "Value.h"
+#include "platform/AsciiText.h"
 
 #include "Errors.h"
 
@@ -145,9 +146,9 @@ ArrayData::~ArrayData()
 bool ParseNumber(const std::string& text, double& out)
 {
     std::size_t b = 0, e = text.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
+    while (b < e && AsciiIsSpace(text[b]))
         ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
+    while (e > b && AsciiIsSpace(text[e - 1]))
         --e;
     if (b == e)
         return false;
@@ -165,7 +166,7 @@ bool ParseNumber(const std::string& text, double& out)
             return false;
         std::uint64_t value = 0;
         for (; p < t.size(); ++p) {
-            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(t[p])));
+            const char c = static_cast<char>(AsciiLowerChar(t[p]));
             int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : 99;
             if (d >= base)
                 return false;
@@ -184,11 +185,11 @@ bool ParseNumber(const std::string& text, double& out)
     if (t[p] == '+' || t[p] == '-')
         ++p;
     bool digits = false;
-    while (p < t.size() && std::isdigit(static_cast<unsigned char>(t[p])))
+    while (p < t.size() && AsciiIsDigit(t[p]))
         ++p, digits = true;
     if (p < t.size() && t[p] == '.') {
         ++p;
-        while (p < t.size() && std::isdigit(static_cast<unsigned char>(t[p])))
+        while (p < t.size() && AsciiIsDigit(t[p]))
             ++p, digits = true;
     }
     if (!digits)
@@ -198,7 +199,7 @@ bool ParseNumber(const std::string& text, double& out)
         if (p < t.size() && (t[p] == '+' || t[p] == '-'))
             ++p;
         bool expDigits = false;
-        while (p < t.size() && std::isdigit(static_cast<unsigned char>(t[p])))
+        while (p < t.size() && AsciiIsDigit(t[p]))
             ++p, expDigits = true;
         if (!expDigits)
             return false;
@@ -278,8 +279,8 @@ int ToBool(const Value& v, bool& out)
     if (v.type == VType::String) {
         std::string low;
         for (char c : v.s)
-            if (!std::isspace(static_cast<unsigned char>(c)))
-                low += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (!AsciiIsSpace(c))
+                low += static_cast<char>(AsciiLowerChar(c));
         if (low == "true" || low == "#true#") {
             out = true;
             return 0;

@@ -1,4 +1,5 @@
 #include "VbsEngine.h"
+#include "platform/AsciiText.h"
 
 #include <cctype>
 #include <exception>
@@ -13,10 +14,10 @@ std::string HandlerName(std::string_view item, std::string_view event)
     std::string name;
     name.reserve(item.size() + event.size() + 1);
     for (char c : item)
-        name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        name += static_cast<char>(AsciiLowerChar(c));
     name += '_';
     for (char c : event)
-        name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        name += static_cast<char>(AsciiLowerChar(c));
     return name;
 }
 
