@@ -56,6 +56,10 @@
         <translation>USB</translation>
     </message>
     <message>
+        <source>Remote serial (RFC 2217)</source>
+        <translation>Serielle Fernschnittstelle (RFC 2217)</translation>
+    </message>
+    <message>
         <source>N (none)</source>
         <translation>N (keine)</translation>
     </message>
