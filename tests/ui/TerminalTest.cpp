@@ -153,15 +153,9 @@ private slots:
     void scriptSeesStartDataAndStop()
     {
         Pty pty;
-        WriteIni(QStringLiteral(
-            "[Com]\r\nUseSerial=1\r\nPortName=%1\r\nSets=Lab\r\nScriptLanguage=JavaScript\r\n")
-                     .arg(pty.path));
-        QFile script(m_dir.filePath(QStringLiteral("Lab.ombs")));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(
+        WriteScriptSet(pty.path, "JavaScript",
             "function OmbScript::OnStart() { OmbScript.SendData('hello'); }\n"
             "function OmbScript_OnStringData(s) { SendData('[' + s + ']'); Display('seen'); }\n");
-        script.close();
 
         CMainFrame frame(m_ini.toStdString(), 12);
         RecordingPrompt prompt;
@@ -179,25 +173,20 @@ private slots:
     void vbscriptAnswersPingWithPong()
     {
         Pty pty;
-        WriteIni(QStringLiteral(
-            "[Com]\r\nUseSerial=1\r\nPortName=%1\r\nSets=Lab\r\nScriptLanguage=VBScript\r\n")
-                     .arg(pty.path));
-        QFile script(m_dir.filePath(QStringLiteral("Lab.ombs")));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("Option Explicit\r\n"
-                     "Dim buffer\r\n"
-                     "Sub OmbScript_OnStart()\r\n"
-                     "    buffer = \"\"\r\n"
-                     "    OmbScript.Display \"ready\" & vbCrLf\r\n"
-                     "End Sub\r\n"
-                     "Sub OmbScript_OnStringData(s)\r\n"
-                     "    buffer = buffer & s\r\n"
-                     "    If InStr(buffer, \"PING\" & vbCrLf) > 0 Then\r\n"
-                     "        SendData \"PONG\" & vbCrLf\r\n"
-                     "        buffer = \"\"\r\n"
-                     "    End If\r\n"
-                     "End Sub\r\n");
-        script.close();
+        WriteScriptSet(pty.path, "VBScript",
+            "Option Explicit\r\n"
+            "Dim buffer\r\n"
+            "Sub OmbScript_OnStart()\r\n"
+            "    buffer = \"\"\r\n"
+            "    OmbScript.Display \"ready\" & vbCrLf\r\n"
+            "End Sub\r\n"
+            "Sub OmbScript_OnStringData(s)\r\n"
+            "    buffer = buffer & s\r\n"
+            "    If InStr(buffer, \"PING\" & vbCrLf) > 0 Then\r\n"
+            "        SendData \"PONG\" & vbCrLf\r\n"
+            "        buffer = \"\"\r\n"
+            "    End If\r\n"
+            "End Sub\r\n");
 
         CMainFrame frame(m_ini.toStdString(), 12);
         RecordingPrompt prompt;
@@ -254,15 +243,9 @@ private slots:
     void closingDuringABeepEndsItAndClosesAfterTheHandler()
     {
         Pty pty;
-        WriteIni(QStringLiteral(
-            "[Com]\r\nUseSerial=1\r\nPortName=%1\r\nSets=Lab\r\nScriptLanguage=VBScript\r\n")
-                     .arg(pty.path));
-        QFile script(m_dir.filePath(QStringLiteral("Lab.ombs")));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(
+        WriteScriptSet(pty.path, "VBScript",
             "Sub OmbScript_OnStart()\r\n    Beep 440, 20000\r\n    Display \"after\"\r\nEnd Sub\r\n"
             "Sub OmbScript_OnStop()\r\n    Display \"stop\"\r\nEnd Sub\r\n");
-        script.close();
         CMainFrame frame(m_ini.toStdString(), 12);
         RecordingPrompt prompt;
         frame.SetPrompt(&prompt);
@@ -302,6 +285,17 @@ private slots:
     }
 
 private:
+    /// A set "Lab" on the pty with its script in the working directory.
+    void WriteScriptSet(const QString& port, const char* language, const char* code)
+    {
+        WriteIni(QStringLiteral(
+            "[Com]\r\nUseSerial=1\r\nPortName=%1\r\nSets=Lab\r\nScriptLanguage=%2\r\n")
+                     .arg(port, QLatin1String(language)));
+        QFile script(m_dir.filePath(QStringLiteral("Lab.ombs")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(code);
+    }
+
     void WriteIni(const QString& text)
     {
         QFile f(m_ini);
