@@ -94,6 +94,56 @@ int WeekdayFrom(const DateParts& p, int firstDay)
     return ((p.weekday - firstDay + 7) % 7) + 1;
 }
 
+/// Weekday of a day number, 1 for `firstDay` (1 = Sunday).
+int WeekdayOfDay(double day, int firstDay)
+{
+    const int sunday1 = static_cast<int>(std::fmod(std::fmod(day, 7.0) + 7.0 + 6.0, 7.0)) + 1;
+    return ((sunday1 - firstDay + 7) % 7) + 1;
+}
+
+/// Day number of 1 January, also one year either side of the date range (a week may cross it).
+double Jan1Day(int year)
+{
+    double day = 0;
+    if (year < 100)
+        return DateSerialOf(100, 1, 1, day) ? day - 365 : 0;
+    if (year > 9999)
+        return DateSerialOf(9999, 1, 1, day) ? day + 365 : 0;
+    return DateSerialOf(year, 1, 1, day) ? day : 0;
+}
+
+/// First day of week 1: the week holding 1 January (rule 1), the first with four days in the
+/// year (2) or the first whole week (3).
+double FirstWeekStart(int year, int firstDay, int rule)
+{
+    const double jan1 = Jan1Day(year);
+    const int wd = WeekdayOfDay(jan1, firstDay);
+    const double start = jan1 - (wd - 1);
+    if ((rule == 2 && 8 - wd < 4) || (rule == 3 && wd != 1))
+        return start + 7;
+    return start;
+}
+
+/// Reads the optional first day of the week (0-7, 0 the system's: Sunday) and first week of the
+/// year (0-3, 0 the system's: the week of 1 January); Null is error 94, others out of range 5.
+bool WeekOptions(Interpreter& in, const std::vector<Value>& a, std::size_t i,
+    std::int32_t& firstDay, std::int32_t& firstWeek)
+{
+    firstDay = 1;
+    firstWeek = 1;
+    if (Present(a, i) && !Lng(in, a, i, firstDay))
+        return false;
+    if (Present(a, i + 1) && !Lng(in, a, i + 1, firstWeek))
+        return false;
+    if (firstDay < 0 || firstDay > 7 || firstWeek < 0 || firstWeek > 3)
+        return in.Raise(err::InvalidCall);
+    if (firstDay == 0)
+        firstDay = 1;
+    if (firstWeek == 0)
+        firstWeek = 1;
+    return true;
+}
+
 bool Weekday(Interpreter& in, std::vector<Value>& a, Value& r)
 {
     if (a[0].type == VType::Null) {
@@ -152,7 +202,13 @@ bool DateAdd(Interpreter& in, std::vector<Value>& a, Value& r)
 {
     std::string interval;
     double n = 0, serial = 0;
-    if (!Str(in, a, 0, interval) || !Dbl(in, a, 1, n) || !DateArg(in, a[2], serial))
+    if (!Str(in, a, 0, interval) || !Dbl(in, a, 1, n))
+        return false;
+    if (a[2].type == VType::Null) {
+        r = Value::Null();
+        return true;
+    }
+    if (!DateArg(in, a[2], serial))
         return false;
     interval = AsciiLower(interval);
     n = std::trunc(n);
@@ -213,10 +269,14 @@ bool DateDiff(Interpreter& in, std::vector<Value>& a, Value& r)
 {
     std::string interval;
     double d1 = 0, d2 = 0;
-    std::int32_t first = 1;
-    if (!Str(in, a, 0, interval) || !DateArg(in, a[1], d1) || !DateArg(in, a[2], d2))
+    std::int32_t first = 1, firstWeek = 1;
+    if (!Str(in, a, 0, interval) || !WeekOptions(in, a, 3, first, firstWeek))
         return false;
-    if (Present(a, 3) && !Lng(in, a, 3, first))
+    if (a[1].type == VType::Null || a[2].type == VType::Null) {
+        r = Value::Null();
+        return true;
+    }
+    if (!DateArg(in, a[1], d1) || !DateArg(in, a[2], d2))
         return false;
     interval = AsciiLower(interval);
     const DateParts p1 = SplitDate(d1), p2 = SplitDate(d2);
@@ -233,8 +293,6 @@ bool DateDiff(Interpreter& in, std::vector<Value>& a, Value& r)
     } else if (interval == "w") {
         result = std::trunc((std::floor(l2 / 86400.0) - std::floor(l1 / 86400.0)) / 7);
     } else if (interval == "ww") {
-        if (first == 0)
-            first = 1;
         auto weekStart = [&](double l, const DateParts& p) {
             return std::floor(l / 86400.0) - (WeekdayFrom(p, first) - 1);
         };
@@ -258,10 +316,14 @@ bool DatePart(Interpreter& in, std::vector<Value>& a, Value& r)
 {
     std::string interval;
     double serial = 0;
-    std::int32_t first = 1;
-    if (!Str(in, a, 0, interval) || !DateArg(in, a[1], serial))
+    std::int32_t first = 1, firstWeek = 1;
+    if (!Str(in, a, 0, interval) || !WeekOptions(in, a, 2, first, firstWeek))
         return false;
-    if (Present(a, 2) && !Lng(in, a, 2, first))
+    if (a[1].type == VType::Null) {
+        r = Value::Null();
+        return true;
+    }
+    if (!DateArg(in, a[1], serial))
         return false;
     interval = AsciiLower(interval);
     const DateParts p = SplitDate(serial);
@@ -279,11 +341,15 @@ bool DatePart(Interpreter& in, std::vector<Value>& a, Value& r)
     else if (interval == "w")
         v = WeekdayFrom(p, first);
     else if (interval == "ww") {
-        double jan1 = 0;
-        if (!DateSerialOf(p.year, 1, 1, jan1))
-            return in.Raise(err::InvalidCall);
-        const DateParts j = SplitDate(jan1);
-        v = (p.dayOfYear - 1 + WeekdayFrom(j, first) - 1) / 7 + 1;
+        // Days before week 1 belong to the last week of the year before; with rules 2 and 3 the
+        // last days of December may already be week 1 of the next year.
+        const double day = std::trunc(serial);
+        double start = FirstWeekStart(p.year, first, firstWeek);
+        if (day < start)
+            start = FirstWeekStart(p.year - 1, first, firstWeek);
+        else if (firstWeek != 1 && day >= FirstWeekStart(p.year + 1, first, firstWeek))
+            start = FirstWeekStart(p.year + 1, first, firstWeek);
+        v = static_cast<int>((day - start) / 7) + 1;
     } else if (interval == "h")
         v = p.hour;
     else if (interval == "n")

@@ -65,12 +65,9 @@ bool Sgn(Interpreter& in, std::vector<Value>& a, Value& r)
     return true;
 }
 
+// These take a plain number, so Null is error 94 (Abs, Int, Fix and Round pass Null through).
 template <double (*F)(double)> bool MathFn(Interpreter& in, std::vector<Value>& a, Value& r)
 {
-    if (a[0].type == VType::Null) {
-        r = Value::Null();
-        return true;
-    }
     double d = 0;
     if (!Dbl(in, a, 0, d))
         return false;

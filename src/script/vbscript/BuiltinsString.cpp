@@ -330,10 +330,9 @@ bool Replace(Interpreter& in, std::vector<Value>& a, Value& r)
 
 bool Split(Interpreter& in, std::vector<Value>& a, Value& r)
 {
-    if (a[0].type == VType::Null) {
-        r = Value::Null();
-        return true;
-    }
+    // Split's result is always an array, so a Null text is an error rather than a Null result.
+    if (a[0].type == VType::Null)
+        return in.Raise(err::InvalidUseOfNull);
     std::string s, delim = " ";
     std::int32_t count = -1;
     bool textMode = false;

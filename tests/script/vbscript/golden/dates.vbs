@@ -49,3 +49,15 @@ Print DateAdd("n", 90, #1/1/2024 11:00:00 PM#)
 ' expect: 1/2/2024 12:30:00 AM
 Print TypeName(Now) & " " & (Date <= Now) & " " & (Timer >= 0)
 ' expect: Date True True
+' Week numbers by the three rules for week 1; with four days or a whole week the days around
+' the new year may belong to the neighbouring year's weeks.
+Dim wk
+For Each wk In Array(#1/1/2021#, #1/4/2021#, #12/31/2024#, #12/28/2026#, #1/1/2027#, #1/3/2027#)
+    Print wk & ": " & DatePart("ww", wk) & " " & DatePart("ww", wk, vbMonday, vbFirstFourDays) & " " & DatePart("ww", wk, vbSunday, vbFirstFullWeek)
+Next
+' expect: 1/1/2021: 1 53 52
+' expect: 1/4/2021: 2 1 1
+' expect: 12/31/2024: 53 1 52
+' expect: 12/28/2026: 53 53 52
+' expect: 1/1/2027: 1 53 52
+' expect: 1/3/2027: 2 53 1
