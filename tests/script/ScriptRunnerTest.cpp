@@ -159,8 +159,9 @@ TEST_F(ScriptRunnerTest, HelpExplainsOptionsOutputAndStatus)
         const Outcome o = Run(args);
         EXPECT_EQ(o.status, 0);
         EXPECT_TRUE(o.err.empty());
-        for (const char* word : { "--language", "--hex", "--run-for", "--time-limit", "VBScript",
-                 "JavaScript", ".ombs", "standard output", "standard error", "Exit status" })
+        for (const char* word :
+            { "--language", "--hex", "--run-for", "--time-limit", "--memory-limit", "VBScript",
+                "JavaScript", ".ombs", "standard output", "standard error", "Exit status" })
             EXPECT_NE(o.out.find(word), std::string::npos) << word;
     }
 }
@@ -177,6 +178,18 @@ TEST_F(ScriptRunnerTest, EndlessHandlerIsInterruptedAndTheRunGoesOn)
     EXPECT_EQ(o.err,
         "Script interrupted: it ran longer than 200 ms\nSrc: JavaScript runtime error\n"
         "Line:0 Error:0 Scode:80004004\nstopped\n");
+}
+
+TEST_F(ScriptRunnerTest, AScriptGrowingPastTheMemoryLimitEndsWithOutOfMemory)
+{
+    // 16 MB: within the default ceiling, beyond a ceiling of 8 MB.
+    Write("grow.vbs", "For i = 1 To 160\n s = s & Space(100000)\nNext\nDisplay \"grown\"\n");
+    EXPECT_EQ(Run("grow.vbs").err, "grown");
+    const Outcome o = Run("--memory-limit 8 grow.vbs");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("Out of memory"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("grown"), std::string::npos);
+    EXPECT_EQ(Run("--memory-limit lots grow.vbs").status, 2);
 }
 
 } // namespace

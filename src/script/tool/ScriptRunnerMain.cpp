@@ -50,6 +50,8 @@ Options:
                       default 0.
   --time-limit MS     the longest a script call may run before it is interrupted;
                       default 10000, 0 for no limit.
+  --memory-limit MB   the most memory the script's values may take before it ends
+                      with "Out of memory"; default 512, 0 for no limit.
   -h, --help          show this text and exit.
 
 Output:
@@ -69,6 +71,7 @@ struct Options {
     bool hex = false;
     double runFor = 0;
     int timeLimitMs = ombrel::kDefaultScriptTimeLimitMs;
+    int memoryLimitMb = ombrel::kDefaultScriptMemoryLimitMb;
     std::string script;
     std::string input;
 };
@@ -80,7 +83,7 @@ int UsageError(const std::string& message)
     if (!message.empty())
         std::fprintf(stderr, "ombrel-script: %s\n", message.c_str());
     std::fputs("usage: ombrel-script [--language NAME] [--hex] [--run-for SECONDS] "
-               "[--time-limit MS] SCRIPT [INPUT]\n"
+               "[--time-limit MS] [--memory-limit MB] SCRIPT [INPUT]\n"
                "Try 'ombrel-script --help' for more information.\n",
         stderr);
     return 2;
@@ -120,7 +123,8 @@ ParseResult ParseArgs(int argc, char** argv, Options& o, std::string& message)
             return ParseResult::Help;
         if (a == "--hex") {
             o.hex = true;
-        } else if (a == "--language" || a == "--run-for" || a == "--time-limit") {
+        } else if (a == "--language" || a == "--run-for" || a == "--time-limit"
+            || a == "--memory-limit") {
             if (i + 1 >= argc) {
                 message = "option " + a + " needs a value";
                 return ParseResult::UsageError;
@@ -135,6 +139,13 @@ ParseResult ParseArgs(int argc, char** argv, Options& o, std::string& message)
                     message = "--run-for takes seconds from 0 to 2000000, not \"" + v + "\"";
                     return ParseResult::UsageError;
                 }
+            } else if (a == "--memory-limit") {
+                const long mb = std::strtol(v.c_str(), &end, 10);
+                if (end == v.c_str() || *end || mb < 0 || mb > 0x7FFFFFFF) {
+                    message = "--memory-limit takes megabytes (0 or more), not \"" + v + "\"";
+                    return ParseResult::UsageError;
+                }
+                o.memoryLimitMb = static_cast<int>(mb);
             } else {
                 const long ms = std::strtol(v.c_str(), &end, 10);
                 if (end == v.c_str() || *end || ms < 0 || ms > 0x7FFFFFFF) {
@@ -228,8 +239,8 @@ int main(int argc, char** argv)
 
     ombrel::ConsoleScriptHost host(options.hex, stdout, stderr);
     std::unique_ptr<ombrel::COmbScript> script;
-    if (!ombrel::LoadScriptFile(
-            options.script, options.language, host, host, script, options.timeLimitMs)) {
+    if (!ombrel::LoadScriptFile(options.script, options.language, host, host, script,
+            options.timeLimitMs, options.memoryLimitMb)) {
         // A refused script was reported already; an empty file runs nothing at all.
         std::error_code ec;
         if (std::filesystem::file_size(options.script, ec) == 0 || ec)
