@@ -1,6 +1,6 @@
 // Lost connections and reconnect of the terminal session: a loopback server that goes away and
 // comes back, a socat device under a fixed name that is killed and started again.
-#include "SessionTestSupport.h"
+#include "SessionFixture.h"
 #include "app/TerminalSession.h"
 #include "platform/ProfileFile.h"
 #include "support/RecordingPrompt.h"
@@ -25,23 +25,7 @@ namespace {
 
 using namespace ombrel::test;
 
-class ConnectionLossTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        App();
-        ASSERT_TRUE(m_dir.isValid());
-        m_settings.UseSerial = UseSerialValue(ConnectionKind::Serial);
-        m_settings.Protocol = 0;
-    }
-
-    QTemporaryDir m_dir;
-    ProfileFile m_profile { m_dir.filePath(QStringLiteral("Ombrel.INI")).toStdString() };
-    SettingsRecord m_settings;
-    CharMapper m_mapper { m_settings.charTable };
-    RecordingUi m_ui;
-    ombrel::test::RecordingPrompt m_prompt;
-};
+class ConnectionLossTest : public SessionFixture { };
 
 int ListenLoopback(int port)
 {

@@ -1,7 +1,7 @@
 // The terminal session without a window: a pty for the serial channel, loopback sockets for the
 // network server, a recorder in place of the window.
 #include "app/TerminalSession.h"
-#include "SessionTestSupport.h"
+#include "SessionFixture.h"
 #include "platform/ProfileFile.h"
 #include "support/RecordingPrompt.h"
 
@@ -15,23 +15,7 @@ namespace {
 
 using namespace ombrel::test;
 
-class TerminalSessionTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        App();
-        ASSERT_TRUE(m_dir.isValid());
-        m_settings.UseSerial = UseSerialValue(ConnectionKind::Serial);
-        m_settings.Protocol = 0;
-    }
-
-    QTemporaryDir m_dir;
-    ProfileFile m_profile { m_dir.filePath(QStringLiteral("Ombrel.INI")).toStdString() };
-    SettingsRecord m_settings;
-    CharMapper m_mapper { m_settings.charTable };
-    RecordingUi m_ui;
-    ombrel::test::RecordingPrompt m_prompt;
-};
+class TerminalSessionTest : public SessionFixture { };
 
 TEST_F(TerminalSessionTest, SerialStartShowsReceivedDataWritesAndStopReleasesThePort)
 {
