@@ -92,7 +92,8 @@ bool ErrObject::Invoke(Interpreter& in, const std::string& name, std::vector<Val
         std::int32_t n = 0;
         if (!in.Fail(ToLong(args[0], n)))
             return false;
-        if (n == 0)
+        // Positive numbers are the 16-bit error numbers; negative ones are full codes.
+        if (n == 0 || n > 0xFFFF)
             return in.Raise(err::InvalidCall);
         auto given = [&](std::size_t k) { return args.size() > k && args[k].type != VType::Empty; };
         RuntimeError e;

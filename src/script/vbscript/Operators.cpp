@@ -274,6 +274,15 @@ int ApplyNot(const Value& a, Value& out)
         return 0;
     }
     std::int32_t x = 0;
+    if (a.type == VType::String) {
+        // "True", "#FALSE#" and the like are Boolean texts, not numbers.
+        double d = 0;
+        bool b = false;
+        if (!ParseNumber(a.s, d) && ToBool(a, b) == 0) {
+            out = Value::Bool(!b);
+            return 0;
+        }
+    }
     if (int err = ToLong(a, x))
         return err;
     if (a.type == VType::Boolean)

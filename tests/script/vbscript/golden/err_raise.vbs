@@ -72,6 +72,7 @@ Select Case 1 / 0
 Case 1 : Print "one"
 Case Else : Print "subject failed: else " & Err.Number
 End Select
-' expect: subject failed: else 11
+Print "subject failed: no case runs " & Err.Number
+' expect: subject failed: no case runs 11
 If CLng("x") Then Print "then runs " & Err.Number Else Print "no"
 ' expect: then runs 13

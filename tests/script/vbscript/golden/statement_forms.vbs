@@ -51,5 +51,9 @@ Dim e
 For Each e In Array("a", "b", "c") : Next
 Print e
 ' expect: c
-Call CInt("5") : Call CStr(3) : Call CDbl(1) : Print "conversions called"
-' expect: conversions called
+On Error Resume Next
+Call CStr(3) : Print "CStr " & Err.Number
+' expect: CStr 0
+Call CInt("5") : Print "CInt " & Err.Number
+' expect: CInt 458
+On Error GoTo 0
