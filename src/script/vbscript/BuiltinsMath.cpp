@@ -228,8 +228,8 @@ std::string Group(const std::string& digits)
 bool FormatCommon(Interpreter& in, std::vector<Value>& a, Value& r, double factor,
     const char* prefix, const char* suffix, bool currency)
 {
-    if (a[0].type == VType::Null)
-        return in.Raise(err::InvalidUseOfNull);
+    if (a[0].type == VType::Null) // a number to format, not a value that may be Null
+        return in.Raise(err::TypeMismatch);
     double d = 0;
     if (!Dbl(in, a, 0, d))
         return false;

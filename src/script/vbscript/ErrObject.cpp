@@ -8,6 +8,12 @@ void ErrObject::Set(const RuntimeError& error)
 {
     m_number = error.number;
     m_description = error.description;
+    // The name an error report adds ("...: 'LBound'") is not part of Err.Description.
+    const std::string plain = ErrorDescription(error.number);
+    if (!plain.empty() && m_description.size() > plain.size() + 3
+        && m_description.compare(0, plain.size() + 3, plain + ": '") == 0
+        && m_description.back() == '\'')
+        m_description = plain;
     m_source = error.source;
     m_helpFile = error.helpFile;
     m_helpContext = error.helpContext;

@@ -606,12 +606,16 @@ Completion Interpreter::ExecForEach(const ForEachStmt& s)
             return Failed();
         Completion c = ExecBlock(s.body);
         if (c.type == Completion::Type::Exit && c.exit == ExitKind::For)
-            break;
+            return Completion::Normal();
         if (!c.IsNormal())
             return c;
         if (!Step())
             return Failed();
     }
+    // A collection's enumerator that has run out leaves the variable Empty (an array's keeps
+    // the last element).
+    if (coll.type == VType::Object && !AssignVariable(s.var, Value(), false, *s.collection))
+        return Failed();
     return Completion::Normal();
 }
 
