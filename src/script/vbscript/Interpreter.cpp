@@ -262,6 +262,8 @@ void Interpreter::DefineConsts(const std::vector<const ConstStmt*>& consts, Fram
 {
     // Constants exist before the code runs, also those in a branch never taken. One whose
     // value fails is left to its statement, which reports the error where it stands.
+    if (consts.empty())
+        return;
     const RuntimeError saved = m_error;
     for (const ConstStmt* c : consts) {
         for (const auto& [name, expr] : c->items) {
@@ -372,38 +374,48 @@ bool Interpreter::CallProcedure(
     if (!m_appendTargets.empty())
         KeepAppendTargets();
     DepthGuard depth(m_depth);
-    auto frame = m_stack.NewFrame();
-    frame->proc = &proc;
-    frame->me = me;
-    if (me)
-        frame->meHold = me->weak_from_this().lock();
-    for (std::size_t k = 0; k < args.size(); ++k) {
-        const Param& p = proc.params[k];
-        frame->vars[p.name] = p.byVal ? CopyValue(args[k]) : args[k];
-    }
-    for (const std::string& local : proc.locals)
-        frame->vars.try_emplace(local);
     const bool returnsValue
         = proc.procKind == ProcKind::Function || proc.procKind == ProcKind::PropertyGet;
-    if (returnsValue)
-        frame->vars.try_emplace(proc.name, Value());
+    std::unique_ptr<Frame> frame = m_stack.FrameFor(&proc);
+    if (frame->paramSlots.empty() && !frame->resultSlot) {
+        // A new frame: its variables are made once and kept while it is used again.
+        for (const Param& p : proc.params)
+            frame->paramSlots.push_back(&frame->vars[p.name]);
+        for (const std::string& local : proc.locals)
+            frame->vars.try_emplace(local);
+        if (returnsValue)
+            frame->resultSlot = &frame->vars.try_emplace(proc.name).first->second;
+    }
+    frame->me = me;
+    if (me) {
+        m_stack.Renew(*frame);
+        frame->meHold = me->weak_from_this().lock();
+    }
+    for (std::size_t k = 0; k < args.size(); ++k)
+        *frame->paramSlots[k] = proc.params[k].byVal ? CopyValue(args[k]) : args[k];
     m_stack.Push(std::move(frame));
     DefineConsts(proc.consts, m_stack.Current());
+    m_stack.Current().setupEpoch = m_stack.Current().epoch;
     const int savedLine = m_line;
     Completion c = ExecBlock(proc.body);
-    std::unique_ptr<Frame> done = m_stack.Pop();
+    struct Recycled {
+        CallStack& stack;
+        std::unique_ptr<Frame> frame;
+        ~Recycled() { stack.Recycle(std::move(frame)); }
+    } popped { m_stack, m_stack.Pop() };
+    Frame& done = *popped.frame;
     m_line = savedLine;
     m_lastByRef.assign(proc.params.size(), false);
     for (std::size_t k = 0; k < args.size(); ++k) {
         if (!proc.params[k].byVal) {
             m_lastByRef[k] = true;
-            args[k] = std::move(done->vars[proc.params[k].name]);
+            args[k] = std::move(*done.paramSlots[k]);
         }
     }
     if (!Finish(c))
         return false;
     if (returnsValue)
-        result = std::move(done->vars[proc.name]);
+        result = std::move(*done.resultSlot);
     else
         result = Value();
     return true;

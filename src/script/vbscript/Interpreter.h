@@ -154,6 +154,11 @@ private:
         Value* var = nullptr;
         std::vector<std::int64_t> index;
     };
+    struct ArgLists {
+        std::vector<Value> values;
+        std::vector<ArgRef> refs;
+    };
+    std::vector<ArgLists> m_argPool;
 
     // Programs
     bool LoadProgram(std::unique_ptr<Program> program, bool global);
