@@ -15,6 +15,9 @@ namespace ombrel::vbs {
 namespace {
 
 constexpr std::size_t kTreeBytesPerToken = 160;
+// What the script file's tokens and tree may take, whatever the values' ceiling: a 10 MB
+// script needs about 800 MB.
+constexpr std::size_t kScriptFileBudget = std::size_t { 2 } << 30;
 
 /// Where the machine stack is now. The frame address, not a local's: with the address
 /// sanitizer's detection of use after return, locals live on a separate heap stack.
@@ -59,12 +62,16 @@ void Interpreter::Track(const std::shared_ptr<Object>& object)
     m_objects.Track(object);
 }
 
-std::size_t Interpreter::TokenLimit() const
+std::size_t Interpreter::TokenLimit(bool scriptFile) const
 {
     // A token with the tree built from it takes about this much: a text that would not fit
-    // under the ceiling is refused while it is read.
-    return m_memory.Limit() == 0 ? SIZE_MAX
-                                 : m_memory.Limit() / (sizeof(Token) + kTreeBytesPerToken);
+    // is refused while it is read. The script file has a budget of its own, apart from the
+    // ceiling of the values it builds; texts compiled at run time (Execute) count against it.
+    if (m_memory.Limit() == 0)
+        return SIZE_MAX;
+    const std::size_t budget
+        = scriptFile ? std::max(m_memory.Limit(), kScriptFileBudget) : m_memory.Limit();
+    return budget / (sizeof(Token) + kTreeBytesPerToken);
 }
 
 bool Interpreter::CheckMemory(std::size_t coming)
@@ -206,11 +213,11 @@ bool Interpreter::CheckStack()
     return false;
 }
 
-bool Interpreter::Compile(std::string_view text, std::unique_ptr<Program>& program)
+bool Interpreter::Compile(std::string_view text, std::unique_ptr<Program>& program, bool scriptFile)
 {
     std::vector<Token> tokens;
     CompileError error;
-    Lexer lexer(text, 1, TokenLimit());
+    Lexer lexer(text, 1, TokenLimit(scriptFile));
     if (!lexer.Run(tokens, error))
         return RaiseCompile(error);
     const std::size_t bytes = tokens.size() * kTreeBytesPerToken;
@@ -221,9 +228,9 @@ bool Interpreter::Compile(std::string_view text, std::unique_ptr<Program>& progr
         return RaiseCompile(error);
     program->firstLookup = first;
     program->endLookup = parser.EndLookup();
-    program->sizeEstimate = bytes;
+    program->sizeEstimate = scriptFile ? 0 : bytes;
     m_lookups.resize(program->endLookup);
-    m_programBytes += bytes;
+    m_programBytes += program->sizeEstimate;
     return true;
 }
 
@@ -294,7 +301,7 @@ bool Interpreter::RunText(std::string_view text)
         StartClock();
     }
     std::unique_ptr<Program> program;
-    if (!Compile(text, program))
+    if (!Compile(text, program, true))
         return false;
     return LoadProgram(std::move(program), true);
 }
@@ -316,7 +323,7 @@ bool Interpreter::EvalText(std::string_view text, Value& result)
         return false;
     std::vector<Token> tokens;
     CompileError error;
-    Lexer lexer(text, 1, TokenLimit());
+    Lexer lexer(text, 1, TokenLimit(false));
     if (!lexer.Run(tokens, error))
         return RaiseCompile(error);
     const auto first = static_cast<std::uint32_t>(m_lookups.size());

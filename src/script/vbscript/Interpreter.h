@@ -164,8 +164,9 @@ private:
     bool LoadProgram(std::unique_ptr<Program> program, bool global);
     bool CheckMemory(std::size_t coming);
     void DefineConsts(const std::vector<const ConstStmt*>& consts, Frame& frame);
-    std::size_t TokenLimit() const;
-    bool Compile(std::string_view text, std::unique_ptr<Program>& program);
+    std::size_t TokenLimit(bool scriptFile) const;
+    /// `scriptFile`: the script's own text, whose tree is not counted among its values.
+    bool Compile(std::string_view text, std::unique_ptr<Program>& program, bool scriptFile = false);
 
     // Statements (InterpreterStmt.cpp). Expressions raise into m_error; the statement that
     // failed moves it into its Completion, which carries it out of the blocks.
