@@ -460,7 +460,10 @@ void CMainFrame::UpdateTitle()
     if (!set.empty())
         parts << FromBytes(set);
     parts << FromBytes(ConnectionSummary(m_settings))
-          << (IsRunning() ? tr("running") : tr("stopped")) << m_doc->Title();
+          << (!IsRunning()                           ? tr("stopped")
+                     : m_session->IsConnectionLost() ? tr("connection lost")
+                                                     : tr("running"))
+          << m_doc->Title();
     setWindowTitle(parts.join(QStringLiteral(" \u2014 ")) + QStringLiteral(" - Ombrel"));
 }
 
