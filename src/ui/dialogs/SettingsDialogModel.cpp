@@ -345,7 +345,9 @@ QString SettingsDialogModel::Refusal(const SettingsDialogValues& v) const
 const std::vector<std::string>& SettingsDialogModel::StandardBaudRates()
 {
     static const std::vector<std::string> rates { "300", "600", "1200", "2400", "4800", "9600",
-        "14400", "19200", "38400", "57600", "115200", "230400", "460800", "921600" };
+        "14400", "19200", "38400", "57600", "115200", "230400", "250000", "460800", "500000",
+        "576000", "921600", "1000000", "1152000", "1500000", "2000000", "2500000", "3000000",
+        "3500000", "4000000" };
     return rates;
 }
 

@@ -233,7 +233,12 @@ TEST_F(SettingsDialogModelTest, TheBaudRateMustBeAPositiveNumber)
     }
     EXPECT_EQ(SettingsDialogModel::ReadBaudRate(" 250000 "), 250000);
     const auto& rates = SettingsDialogModel::StandardBaudRates();
-    EXPECT_NE(std::find(rates.begin(), rates.end(), "115200"), rates.end());
+    // The high rates of USB adapters are offered up to 4 000 000, in ascending order.
+    for (const char* rate : { "115200", "1000000", "2000000", "4000000" })
+        EXPECT_NE(std::find(rates.begin(), rates.end(), rate), rates.end()) << rate;
+    EXPECT_TRUE(std::is_sorted(rates.begin(), rates.end(),
+        [](const std::string& a, const std::string& b) { return std::stol(a) < std::stol(b); }));
+    EXPECT_EQ(rates.back(), "4000000");
 }
 
 TEST_F(SettingsDialogModelTest, LineOptionsAndReconnectGoWithTheSet)

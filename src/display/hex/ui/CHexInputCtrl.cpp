@@ -253,6 +253,10 @@ void CHexInputCtrl::keyPressEvent(QKeyEvent* event)
         OnEditPaste();
         return;
     }
+    if (event->matches(QKeySequence::SelectAll)) {
+        OnEditSelectAll();
+        return;
+    }
     if (const std::optional<HexKey> key = EditorKey(event->key())) {
         m_model.KeyDown(*key, shift, ctrl);
         Changed();
@@ -388,6 +392,11 @@ void CHexInputCtrl::OnEditPaste()
         if (const auto bytes = ParseHexBytes(
                 std::string_view(text.constData(), static_cast<std::size_t>(text.size()))))
             m_model.Paste(*bytes);
+        else if (!mime->text().trimmed().isEmpty())
+            emit pasteRefused(tr("The clipboard holds no hex bytes. The hex input takes pairs of "
+                                 "hex digits, alone or in groups, separated by blanks, line ends, "
+                                 "\",\", \";\", \":\" or \"-\", each group with or "
+                                 "without \"0x\", such as \"DE AD be-ef 0x12\"."));
     }
     Changed();
 }
