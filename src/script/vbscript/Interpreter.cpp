@@ -550,6 +550,10 @@ Value Interpreter::FromHost(const ScriptValue& v)
     case ScriptValue::Type::Bool:
         return Value::Bool(v.boolValue);
     case ScriptValue::Type::Int:
+        if (v.intKind == ScriptValue::IntKind::Byte)
+            return Value::Byte(v.intValue & 0xFF);
+        if (v.intKind == ScriptValue::IntKind::Long)
+            return Value::Long(v.intValue);
         return v.intValue >= -32768 && v.intValue <= 32767 ? Value::Int(v.intValue)
                                                            : Value::Long(v.intValue);
     case ScriptValue::Type::Double:

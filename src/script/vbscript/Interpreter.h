@@ -197,6 +197,9 @@ private:
     Completion BodyOnce(const Block& body, ExitKind loop);
     bool AssignVariable(const std::string& name, Value value, bool isSet, const Expr& at);
     bool AssignTo(const Expr& target, Value value, bool isSet);
+    /// The writable element `call` names when it indexes a variable's array (or an array
+    /// inside one): 1 with `slot` set, 0 when it is no such element, -1 on an error.
+    int ElementSlot(const CallExpr& call, Value*& slot);
 
     // Expressions (InterpreterExpr.cpp)
     bool Eval(const Expr& e, Value& out);
