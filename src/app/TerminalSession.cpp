@@ -72,6 +72,7 @@ TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& pr
     , m_net(queue)
     , m_usb(queue)
     , m_remote(queue)
+    , m_echo(ui)
 {
     m_pipeline.SetScriptEvent(
         [this](std::string_view bytes, bool hexForm) { FireDataEvent(bytes, hexForm); });
@@ -258,6 +259,7 @@ void TerminalSession::Stop()
     }
     // Blocks read before the channel closed are not shown any more.
     m_queue.Clear();
+    m_echo.EndAll();
     if (m_files && m_files->SendProgressTotal() != 0)
         m_files->StopSendProgress();
     if (m_script) {
@@ -376,18 +378,33 @@ const CChannelBase& TerminalSession::CurrentChannel() const
     }
 }
 
-int TerminalSession::Write(const std::string& bytes)
+TerminalSession::SendResult TerminalSession::Send(
+    std::shared_ptr<const std::string> bytes, EchoForm echo, bool serialOnly)
 {
-    if (RefuseWriteWhileLost())
-        return 0;
+    if (!m_running || !bytes || bytes->empty())
+        return {};
+    const bool remote = IsRemoteSerial(m_settings.UseSerial, m_settings.RemoteSerial);
+    if (serialOnly && !remote && KindOfUseSerial(m_settings.UseSerial) != ConnectionKind::Serial)
+        return {};
+    if (!MaySend())
+        return { true, 0 };
+    CChannelBase& channel = CurrentChannel();
+    const std::uint64_t from = channel.BytesQueuedTotal();
     std::int32_t accepted = 0;
-    return CurrentChannel().Write(bytes, accepted);
+    const int chunks = channel.WriteShared(bytes, accepted);
+    if (accepted <= 0)
+        return {};
+    m_lastSendFrom = from;
+    m_lastSendTo = from + static_cast<std::uint64_t>(accepted);
+    m_echo.Follow([&channel](std::uint64_t a, std::uint64_t b) { return channel.ProgressOf(a, b); },
+        std::move(bytes), from, echo);
+    return { false, chunks };
 }
 
-bool TerminalSession::RefuseWriteWhileLost()
+bool TerminalSession::MaySend()
 {
     if (!m_lost)
-        return false;
+        return true;
     // One message for the first send, not one per line: the status bar keeps saying it.
     if (!m_lostWriteNoted) {
         m_lostWriteNoted = true;
@@ -395,21 +412,7 @@ bool TerminalSession::RefuseWriteWhileLost()
                                     .arg(SystemText(m_lostText)),
             QString(), MsgButtons::Ok, MsgIcon::Information);
     }
-    return true;
-}
-
-int TerminalSession::WriteSerial(const std::string& bytes)
-{
-    std::int32_t accepted = 0;
-    // A serial port behind a device server carries the gateway lines as a local one does.
-    if (IsRemoteSerial(m_settings.UseSerial, m_settings.RemoteSerial)) {
-        if (RefuseWriteWhileLost())
-            return 0;
-        return m_remote.Write(bytes, accepted);
-    }
-    if (KindOfUseSerial(m_settings.UseSerial) == ConnectionKind::Serial && RefuseWriteWhileLost())
-        return 0;
-    return m_serial.Write(bytes, accepted);
+    return false;
 }
 
 bool TerminalSession::IsChannelBusy() const
@@ -489,19 +492,23 @@ void TerminalSession::FireDataEvent(std::string_view bytes, bool hexForm)
 
 // --- channel host ----------------------------------------------------------------------------
 
-void TerminalSession::ShowWriteFailure(const std::string& text, std::function<void()> done)
+void TerminalSession::ShowWriteFailure(const WriteFailure& failure)
 {
-    // Called on the writer thread: the box is shown on the UI thread, one at a time.
+    // Writer thread: it goes on at once; the rest happens on the UI thread.
     QMetaObject::invokeMethod(
-        this,
-        [this, text, done = std::move(done)] {
-            RunWhenIdle([this, text, done] {
-                m_busyPrompt.MessageBox(
-                    ChannelMessageText(text), QString(), MsgButtons::Ok, MsgIcon::Information);
-                done();
-            });
-        },
-        Qt::QueuedConnection);
+        this, [this, failure] { OnWriteFailure(failure); }, Qt::QueuedConnection);
+}
+
+void TerminalSession::OnWriteFailure(const WriteFailure& failure)
+{
+    // The echo ends where the device stopped, now; the box waits its turn like any other.
+    const QString cut = m_echo.CutNote(failure.writtenUpTo);
+    QString text = ChannelMessageText(failure.text);
+    if (!cut.isEmpty())
+        text += QStringLiteral("\n") + cut;
+    RunWhenIdle([this, text] {
+        m_busyPrompt.MessageBox(text, QString(), MsgButtons::Ok, MsgIcon::Information);
+    });
 }
 
 void TerminalSession::AskContinue(const std::string& text, std::function<void(bool)> answer)
@@ -809,8 +816,15 @@ void TerminalSession::PauseAfterWrite(int milliseconds)
     CChannelBase& channel = CurrentChannel();
     const std::uint64_t ticket = channel.ChunksQueuedTotal();
     std::optional<Clock::time_point> handedOff;
-    while (!m_closing && channel.IsOpen() && !(handedOff = channel.HandedOffAt(ticket)))
+    // Waits for the writer only as long as it works on it: a failed write, or a writer that
+    // waits for the user's answer, ends the wait.
+    while (!m_closing && channel.IsOpen() && !channel.WriterWaitsForUser()
+        && !(handedOff = channel.HandedOffAt(ticket)))
         Wait(2);
+    const bool lastSendIsLatest = m_lastSendTo == channel.BytesQueuedTotal();
+    if (handedOff && lastSendIsLatest
+        && channel.ProgressOf(m_lastSendFrom, m_lastSendTo).written < m_lastSendTo - m_lastSendFrom)
+        return;
     const auto end = handedOff.value_or(Clock::now()) + std::chrono::milliseconds(milliseconds);
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
     if (left.count() > 0)

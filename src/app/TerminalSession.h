@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ReceivePipeline.h"
+#include "app/SentEcho.h"
 #include "app/SettingsRecord.h"
 #include "channels/IChannelHost.h"
 #include "channels/NetChannel.h"
@@ -69,11 +70,27 @@ public:
     /// A reconnect waits for the connection to return.
     [[nodiscard]] bool IsReconnecting() const { return m_reconnectTimer.isActive(); }
 
-    /// Writes to the channel of the connection kind; the chunks queued (0 when closed). While the
-    /// connection is lost nothing is written, and the first such send says so in a message.
-    int Write(const std::string& bytes);
-    /// Writes to the serial channel whatever the connection kind (the gateway tool's lines).
-    int WriteSerial(const std::string& bytes);
+    /// What became of a send: refused (the connection is lost; the first such send said so in a
+    /// message), or the 255-byte chunks queued (0 when the terminal mode does not run).
+    struct SendResult {
+        bool refused = false;
+        int chunks = 0;
+    };
+    /// The one send call of every sender: the bytes go to the running channel (`serialOnly`: only
+    /// when it is a serial port, local or remote, as the gateway tools' lines), and the echo in
+    /// `echo` form shows them as the writer takes them, and only what reached the device. While
+    /// the connection is lost nothing is written or echoed.
+    SendResult Send(
+        std::shared_ptr<const std::string> bytes, EchoForm echo, bool serialOnly = false);
+    SendResult Send(const std::string& bytes, EchoForm echo, bool serialOnly = false)
+    {
+        return Send(std::make_shared<const std::string>(bytes), echo, serialOnly);
+    }
+    /// Whether a send would be written now; while the connection is lost the first refusal says
+    /// so in a message (a sender asks before it changes its input or history).
+    bool MaySend();
+    /// Plain writes without echo (tests, the file transfer protocols).
+    int Write(const std::string& bytes) { return Send(bytes, EchoForm::None).chunks; }
     [[nodiscard]] bool IsChannelBusy() const;
     [[nodiscard]] int GetChunksWritten() const;
     CChannelBase& CurrentChannel();
@@ -165,7 +182,8 @@ private:
     void PostChannelData(int lParam);
 
     // IChannelHost
-    void ShowWriteFailure(const std::string& text, std::function<void()> done) override;
+    void ShowWriteFailure(const WriteFailure& failure) override;
+    void OnWriteFailure(const WriteFailure& failure);
     void AskContinue(const std::string& text, std::function<void(bool yes)> answer) override;
     void ShowMessage(const std::string& text) override;
     void BeginServerWait(int socketType) override;
@@ -196,7 +214,6 @@ private:
     void OnConnectionLost(const std::string& text);
     bool CanReconnect() const;
     void ReconnectTick();
-    bool RefuseWriteWhileLost();
 
     SettingsRecord& m_settings;
     const ProfileFile& m_profile;
@@ -212,6 +229,9 @@ private:
     CNetChannel m_net;
     CUsbChannel m_usb;
     CRemoteSerialChannel m_remote;
+    SentEcho m_echo;
+    std::uint64_t m_lastSendFrom = 0; ///< byte range of the latest send, for PauseAfterWrite
+    std::uint64_t m_lastSendTo = 0;
     std::unique_ptr<COmbScript> m_script;
     int m_scriptTimer = 0; ///< Qt's id of the script timer (5556), 0 = none
     std::uint32_t m_scriptTimerId = 0;

@@ -22,7 +22,6 @@ namespace ombrel {
 namespace {
 
 /// The channel's chunk size: a file of n bytes goes out as chunks of 255 bytes from its front.
-constexpr std::size_t kChunk = 255;
 
 QString Tr(const char* text)
 {
@@ -126,72 +125,19 @@ void CFileTransfer::SendFile(const std::string& path)
         SendHeaderLine(FormatTransferHeader(*name, static_cast<std::uint32_t>(bytes.size()), crc));
     }
 
-    // The write queue keeps the file itself, and so does the echo: no copy per chunk.
+    // The write queue keeps the file itself, and so does the echo: no copy per chunk. The
+    // session echoes it as it goes out.
     const auto file = std::make_shared<const std::string>(std::move(bytes));
-    const std::uint64_t firstChunk = m_ui.ChunksQueuedTotal();
-    const int chunks = m_host.WriteShared(file);
+    const EchoForm echo = !m_input.LocalEcho() ? EchoForm::None
+        : m_input.HexMode()                    ? EchoForm::Plain
+                                               : EchoForm::File;
+    const ISendHost::SendResult sent = m_host.SendBytes(file, echo);
+    if (sent.refused)
+        return;
     m_host.SetSendIndicator(CInputLine::SendIndicatorPosition);
-    StartSendProgress(chunks);
-
-    if (!m_input.HexMode() && !m_input.LocalEcho()) {
+    StartSendProgress(sent.chunks);
+    if (!m_input.HexMode() && !m_input.LocalEcho())
         m_host.DisplayText("-> [" + path + "]\n", 0, false);
-        return;
-    }
-    if (!m_input.LocalEcho())
-        return;
-    // The echo is shown as the file goes out, not all at once: a large file would hold the
-    // window for as long as its text takes to lay out.
-    SentEcho echo;
-    echo.bytes = file;
-    echo.firstChunk = firstChunk;
-    echo.queued = chunks > 0;
-    echo.textForm = !m_input.HexMode();
-    m_echoes.push_back(std::move(echo));
-    if (m_echoes.size() == 1)
-        ShowSentPart();
-}
-
-void CFileTransfer::ShowSentPart()
-{
-    // At most this much per display call, so one step never holds the UI thread for long.
-    constexpr std::size_t kMaxStep = 1 << 20;
-    constexpr int kStepMs = 10;
-    while (!m_echoes.empty()) {
-        SentEcho& echo = m_echoes.front();
-        const bool running = m_host.IsTerminalRunning();
-        std::size_t upto = echo.shown;
-        if (!echo.queued) {
-            upto = echo.bytes->size(); // nothing was queued to follow: shown at once
-        } else if (running) {
-            const std::uint64_t taken = m_ui.ChunksTakenTotal();
-            const std::uint64_t gone = taken > echo.firstChunk ? taken - echo.firstChunk : 0;
-            const std::uint64_t chunks = (echo.bytes->size() + kChunk - 1) / kChunk;
-            upto = gone >= chunks ? echo.bytes->size() : static_cast<std::size_t>(gone) * kChunk;
-        }
-        const bool capped = upto > echo.shown + kMaxStep;
-        upto = std::min(upto, echo.shown + kMaxStep);
-        // A stopped terminal sends nothing more: the echo ends with what went out.
-        const bool done = !running || upto == echo.bytes->size();
-        std::string part;
-        if (echo.textForm && !echo.opened && (upto > echo.shown || done)) {
-            part = "-> [";
-            echo.opened = true;
-        }
-        const std::size_t from = part.size();
-        part.append(*echo.bytes, echo.shown, upto - echo.shown);
-        if (echo.textForm)
-            std::replace(part.begin() + static_cast<std::ptrdiff_t>(from), part.end(), '\0', '.');
-        echo.shown = upto;
-        if (done && echo.textForm)
-            part += "]\n";
-        if (!part.empty())
-            m_host.DisplayText(part, 0, false);
-        if (!done) {
-            m_ui.ScheduleEchoStep(capped ? 0 : kStepMs);
-            return;
-        }
-        m_echoes.pop_front();
-    }
 }
 
 void CFileTransfer::SendHeaderLine(const std::string& text)
@@ -247,12 +193,6 @@ void CFileTransfer::TickSendProgress()
 void CFileTransfer::StopSendProgress()
 {
     HideSendProgress();
-    // At Stop the rest of a file is never sent; its echo ends with what went out.
-    for (SentEcho& echo : m_echoes) {
-        if (echo.textForm)
-            m_host.DisplayText(echo.opened ? "]\n" : "-> []\n", 0, false);
-    }
-    m_echoes.clear();
 }
 
 void CFileTransfer::HideSendProgress()

@@ -21,8 +21,7 @@ class IUserPrompt;
 /// - "Send file" 1001 (and its toolbar button) -> OnSendFile(); "Send file to Haldor-Printer"
 ///   32797 -> OnPrinterSendFile(); "Receive file from Haldor-Printer" 32801 ->
 ///   OnPrinterReceiveFile().
-/// - DisplayText of a received block, before anything is shown: when Receiver().IsActive(),
-///   Receiver().ReceivePrinterData(bytes).
+/// - The session's receive pipeline hands received blocks to Receiver() while it is active.
 /// - Message 0x5546 (posted through ITransferUi::PostPrinterFileDone) -> OnPrinterFileDone(ok).
 /// - Timer 5555 (500 ms) while the terminal mode runs and SendProgressTotal() != 0 ->
 ///   TickSendProgress(); Stop of the terminal mode -> StopSendProgress().
@@ -38,10 +37,6 @@ public:
     /// The part of OnSendFile after the file dialog: reads the whole file and sends it (the
     /// printer form when the printer send flag is set). An empty or unreadable file ends silently.
     void SendFile(const std::string& path);
-
-    /// The local echo of a sent file follows the writer: each step shows what has gone out since
-    /// the last one and asks for the next step while some is left. Ends with the terminal mode.
-    void ShowSentPart();
 
     void StartSendProgress(int chunks);
     void TickSendProgress();
@@ -61,16 +56,6 @@ private:
     void SendHeaderLine(const std::string& text);
     void HideSendProgress();
 
-    /// A file whose echo is being shown as it goes out.
-    struct SentEcho {
-        std::shared_ptr<const std::string> bytes; ///< the file, shared with the write queue
-        std::uint64_t firstChunk = 0; ///< the channel's serial number of the file's first chunk
-        std::size_t shown = 0; ///< bytes of it echoed so far
-        bool queued = true; ///< the channel took the file (false: the echo shows it at once)
-        bool textForm = false; ///< shown as "-> [" ... "]\n", NUL bytes as "."
-        bool opened = false; ///< "-> [" has been shown
-    };
-
     ISendHost& m_host;
     CInputLine& m_input;
     ITransferUi& m_ui;
@@ -78,7 +63,6 @@ private:
     CPrinterReceiver m_receiver;
     bool m_printerSend = false;
     int m_fileSendTotal = 0;
-    std::deque<SentEcho> m_echoes;
 };
 
 } // namespace ombrel

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "send/EchoForm.h"
+
 namespace ombrel {
 
 /// The send-direction character mapping as the send paths need it.
@@ -40,10 +42,21 @@ class ISendHost {
 public:
     virtual ~ISendHost() = default;
 
-    /// Channel contract Write on the channel of the current kind: number of 255-byte chunks queued.
-    virtual int Write(const std::string& bytes) = 0;
-    /// Write for a large buffer (a file) that the channel may keep instead of copying.
-    virtual int WriteShared(std::shared_ptr<const std::string> bytes) { return Write(*bytes); }
+    /// What became of a send: refused (the connection is lost), or the 255-byte chunks queued.
+    struct SendResult {
+        bool refused = false;
+        int chunks = 0;
+    };
+    /// The terminal session's one send call: the bytes go to the running channel and the echo
+    /// in `echo` form follows them out as the writer takes them (TerminalSession::Send).
+    virtual SendResult SendBytes(std::shared_ptr<const std::string> bytes, EchoForm echo) = 0;
+    SendResult SendBytes(const std::string& bytes, EchoForm echo)
+    {
+        return SendBytes(std::make_shared<const std::string>(bytes), echo);
+    }
+    /// False while the connection is lost (the first refusal says so in a message): a sender
+    /// asks before it changes its input field or history.
+    virtual bool MaySend() = 0;
 
     /// True while a view exists that DisplayText and DisplayFormChanged reach.
     virtual bool HasActiveView() const = 0;

@@ -20,15 +20,16 @@
 
 namespace ombrel {
 
-int FrameSendHost::Write(const std::string& bytes)
+ISendHost::SendResult FrameSendHost::SendBytes(
+    std::shared_ptr<const std::string> bytes, EchoForm echo)
 {
-    return m_frame.Session().Write(bytes);
+    const TerminalSession::SendResult sent = m_frame.Session().Send(std::move(bytes), echo);
+    return { sent.refused, sent.chunks };
 }
 
-int FrameSendHost::WriteShared(std::shared_ptr<const std::string> bytes)
+bool FrameSendHost::MaySend()
 {
-    std::int32_t accepted = 0;
-    return m_frame.Session().CurrentChannel().WriteShared(std::move(bytes), accepted);
+    return m_frame.Session().MaySend();
 }
 
 bool FrameSendHost::HasActiveView() const
@@ -183,21 +184,6 @@ bool FrameSendHost::IsChannelBusy() const
 int FrameSendHost::GetChunksWritten() const
 {
     return m_frame.Session().GetChunksWritten();
-}
-
-std::uint64_t FrameSendHost::ChunksQueuedTotal() const
-{
-    return m_frame.Session().CurrentChannel().ChunksQueuedTotal();
-}
-
-std::uint64_t FrameSendHost::ChunksTakenTotal() const
-{
-    return m_frame.Session().CurrentChannel().ChunksTakenTotal();
-}
-
-void FrameSendHost::ScheduleEchoStep(int ms)
-{
-    QTimer::singleShot(ms, &m_frame, [this] { m_frame.Files().ShowSentPart(); });
 }
 
 void FrameSendHost::Beep()

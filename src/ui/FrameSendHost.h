@@ -20,8 +20,8 @@ public:
     { }
 
     // ISendHost
-    int Write(const std::string& bytes) override;
-    int WriteShared(std::shared_ptr<const std::string> bytes) override;
+    SendResult SendBytes(std::shared_ptr<const std::string> bytes, EchoForm echo) override;
+    bool MaySend() override;
     bool HasActiveView() const override;
     void DisplayText(const std::string& bytes, int colour, bool received) override;
     void DisplayFormChanged(bool hexMode) override;
@@ -46,9 +46,6 @@ public:
     void HideSendProgress() override;
     bool IsChannelBusy() const override;
     int GetChunksWritten() const override;
-    std::uint64_t ChunksQueuedTotal() const override;
-    std::uint64_t ChunksTakenTotal() const override;
-    void ScheduleEchoStep(int ms) override;
     void Beep() override;
     void PostPrinterFileDone(bool crcOk) override;
 

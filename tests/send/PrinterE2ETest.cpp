@@ -37,7 +37,7 @@ namespace {
 constexpr int MaxWaitMs = 120000;
 constexpr int PollMs = 50;
 
-/// A channel on the pty master or the socket: Write queues the bytes for a writer thread (which
+/// A channel on the pty master or the socket: SendBytes queues the bytes for a writer thread (which
 /// writes them in 255-byte chunks, as the real channels do) and returns the chunk count.
 class LinkHost : public test::SendHostRecorder {
 public:
@@ -55,15 +55,15 @@ public:
         m_writer.join();
     }
 
-    int Write(const std::string& bytes) override
+    SendResult SendBytes(std::shared_ptr<const std::string> bytes, EchoForm) override
     {
         ++writeCalls;
         {
             std::lock_guard lock(m_mutex);
-            m_queue.push_back(bytes);
+            m_queue.push_back(*bytes);
         }
         m_cv.notify_all();
-        return static_cast<int>((bytes.size() + 254) / 255);
+        return { false, static_cast<int>((bytes->size() + 254) / 255) };
     }
 
     int writeCalls = 0;

@@ -16,10 +16,28 @@ public:
         bool received = true;
     };
 
-    int Write(const std::string& bytes) override
+    /// Stands for the session: a refused send writes and echoes nothing; otherwise the echo
+    /// comes at once, as from a writer that took everything.
+    SendResult SendBytes(std::shared_ptr<const std::string> bytes, EchoForm echo) override
     {
-        writes.push_back(bytes);
-        return static_cast<int>((bytes.size() + 254) / 255);
+        if (refuse)
+            return { true, 0 };
+        writes.push_back(*bytes);
+        if (echo == EchoForm::Plain)
+            echoes.push_back({ *bytes, 0, false });
+        if (echo == EchoForm::File) {
+            std::string shown = *bytes;
+            for (char& c : shown)
+                if (c == '\0')
+                    c = '.';
+            echoes.push_back({ "-> [" + shown + "]\n", 0, false });
+        }
+        return { false, static_cast<int>((bytes->size() + 254) / 255) };
+    }
+    bool MaySend() override
+    {
+        mayAsked += refuse ? 1 : 0;
+        return !refuse;
     }
     bool HasActiveView() const override { return activeView; }
     void DisplayText(const std::string& bytes, int colour, bool received) override
@@ -55,6 +73,8 @@ public:
     }
 
     bool activeView = true;
+    bool refuse = false; ///< the connection is lost
+    int mayAsked = 0; ///< refusals answered
     bool running = true;
     std::string inputText;
     std::string hexData = std::string(1, '\0');
