@@ -167,7 +167,7 @@ bool TerminalSession::Start()
 bool TerminalSession::OpenChannel()
 {
     const auto& s = m_settings;
-    constexpr int kWriteTimeout = 30;
+    const int kWriteTimeout = m_writeTimeout;
     bool opened = false;
     // The channel's messages while it opens go into the one report of a failure.
     m_collectingOpenMessages = true;

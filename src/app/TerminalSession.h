@@ -149,6 +149,9 @@ public:
     /// program is asked to end); nothing when no script object exists.
     void InterruptScript();
 
+    /// The write timeout of every Open, in seconds (30; tests shorten it).
+    void SetWriteTimeout(int seconds) { m_writeTimeout = seconds; }
+
     /// Life-cycle notes on stderr (--verbose).
     void SetVerbose(bool verbose) { m_verbose = verbose; }
 
@@ -252,6 +255,7 @@ private:
         = false; ///< the channel is opening: its messages wait for the report
     std::vector<std::string> m_openMessages;
     bool m_verbose = false;
+    int m_writeTimeout = 30;
 
     BusyPrompt m_busyPrompt { *this };
     int m_busy = 0; ///< busy steps on the stack (script code, waits, message boxes, Start, Stop)
