@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/BusyScheduler.h"
 #include "app/ReceivePipeline.h"
 #include "app/SentEcho.h"
 #include "app/SettingsRecord.h"
@@ -125,19 +126,19 @@ public:
     /// thread sleeps while the window keeps painting, and nothing else runs meanwhile. Received
     /// blocks stay queued; timers, restart, stop and close requests are kept and handled in order
     /// after it. Ends early once the program is closing.
-    void Wait(int milliseconds);
+    void Wait(int milliseconds) { m_scheduler.Wait(milliseconds); }
     /// A pause between writes measured on the wire: waits until the channel has handed what was
     /// written so far to the device, then `milliseconds` from that moment.
     void PauseAfterWrite(int milliseconds);
 
     /// Script code, a wait or a message box of the session is on the stack.
-    [[nodiscard]] bool IsBusy() const { return m_busy > 0; }
+    [[nodiscard]] bool IsBusy() const { return m_scheduler.IsBusy(); }
     /// Runs the action now, or after the outermost busy step has returned (in the order asked).
-    void RunWhenIdle(std::function<void()> action);
+    void RunWhenIdle(std::function<void()> action) { m_scheduler.RunWhenIdle(std::move(action)); }
     /// The program is closing: waits end at once, no message box opens and no script event fires
     /// any more; open modal boxes are for the window to close.
     void BeginClosing();
-    [[nodiscard]] bool IsClosing() const { return m_closing; }
+    [[nodiscard]] bool IsClosing() const { return m_scheduler.IsClosing(); }
     /// The prompt of the session's message boxes (script reports, channel messages): while one is
     /// open the session is busy.
     IUserPrompt& Prompt() { return m_busyPrompt; }
@@ -160,7 +161,6 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    class BusyScope;
     /// Every message box of the session counts as a busy step; once closing, none opens.
     class BusyPrompt : public IUserPrompt {
     public:
@@ -175,8 +175,6 @@ private:
         TerminalSession& m_session;
     };
 
-    void LeaveBusy();
-    void RunDeferred();
     bool OpenChannel();
     void ReportStartFailure(const QString& message, const std::string& reason,
         const std::vector<std::string>& messages);
@@ -257,15 +255,11 @@ private:
     bool m_verbose = false;
     int m_writeTimeout = 30;
 
+    BusyScheduler m_scheduler; ///< the one wait, busy steps and what waits for them
     BusyPrompt m_busyPrompt { *this };
-    int m_busy = 0; ///< busy steps on the stack (script code, waits, message boxes, Start, Stop)
-    std::deque<std::function<void()>> m_deferred; ///< what came while busy, in order
-    bool m_deferredPosted = false;
     bool m_dataDeferred = false; ///< a pass over the queued blocks is among the deferred
     bool m_timerDeferred = false;
-    bool m_closing = false;
     bool m_stopping = false;
-    std::vector<QEventLoop*> m_waits; ///< the waits on the stack, innermost last
 };
 
 } // namespace ombrel
