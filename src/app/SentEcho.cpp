@@ -29,9 +29,10 @@ SentEcho::SentEcho(ITerminalUi& ui)
 }
 
 void SentEcho::Follow(ProgressOf progress, std::shared_ptr<const std::string> bytes,
-    std::uint64_t from, EchoForm form)
+    std::uint64_t from, EchoForm form, SendPart part)
 {
-    m_sends.push_back({ std::move(progress), std::move(bytes), from, form });
+    const bool opens = form == EchoForm::File || form == EchoForm::FileOpen;
+    m_sends.push_back({ std::move(progress), std::move(bytes), from, form, part, 0, !opens });
     // The first look comes from the event loop: a fast writer has usually taken the bytes by then.
     if (!m_timer.isActive())
         m_timer.start(0);
@@ -43,25 +44,31 @@ bool SentEcho::Show(Send& send, std::size_t written, bool done)
     const bool capped = written > send.shown + kMaxStep;
     const std::size_t upto = std::min(written, send.shown + kMaxStep);
     const bool over = done && !capped;
+    const bool cut = over && upto < size;
     if (send.form != EchoForm::None) {
         std::string part;
-        const bool file = send.form == EchoForm::File;
-        if (file && !send.opened && (upto > send.shown || over)) {
+        const bool file = send.form != EchoForm::Plain;
+        if (!send.opened && (upto > send.shown || over)) {
             part = "-> [";
             send.opened = true;
+            m_fileOpen = true;
         }
         const std::size_t from = part.size();
         part.append(*send.bytes, send.shown, upto - send.shown);
         if (file)
             std::replace(part.begin() + static_cast<std::ptrdiff_t>(from), part.end(), '\0', '.');
-        if (over && file)
+        // A file's bracket closes with its last piece, or with the piece that was cut short.
+        const bool closes = send.form == EchoForm::File || send.form == EchoForm::FileClose || cut;
+        if (over && file && closes && m_fileOpen) {
             part += "]\n";
+            m_fileOpen = false;
+        }
         if (!part.empty())
             m_ui.DisplayText(part, 0, false);
     }
     send.shown = upto;
-    if (over && upto < size) {
-        m_cuts.push_back({ send.from, size, upto });
+    if (cut) {
+        m_cuts.push_back({ send.from, size, upto, send.part });
         if (m_cuts.size() > kCutsKept)
             m_cuts.pop_front();
     }
@@ -96,6 +103,10 @@ void SentEcho::EndAll()
     }
     m_sends.clear();
     m_cuts.clear();
+    if (m_fileOpen) {
+        m_ui.DisplayText("]\n", 0, false);
+        m_fileOpen = false;
+    }
 }
 
 QString SentEcho::CutNote(std::uint64_t writtenUpTo)
@@ -108,13 +119,17 @@ QString SentEcho::CutNote(std::uint64_t writtenUpTo)
     for (const Send& send : m_sends)
         if (!hit && writtenUpTo >= send.from && writtenUpTo < send.from + send.bytes->size())
             hit = Cut { send.from, send.bytes->size(),
-                static_cast<std::size_t>(writtenUpTo - send.from) };
+                static_cast<std::size_t>(writtenUpTo - send.from), send.part };
     m_cuts.clear();
     if (!hit)
         return {};
+    // A piece of a file speaks for the whole file.
+    const bool piece = hit->part.wholeSize != 0;
+    const std::uint64_t written = (piece ? hit->part.offset : 0) + hit->written;
+    const std::uint64_t size = piece ? hit->part.wholeSize : hit->size;
     return tr("%1 of %2 bytes sent; the device stopped taking data")
-        .arg(QString::fromStdString(GroupedNumber(hit->written)),
-            QString::fromStdString(GroupedNumber(hit->size)));
+        .arg(QString::fromStdString(GroupedNumber(written)),
+            QString::fromStdString(GroupedNumber(size)));
 }
 
 } // namespace ombrel

@@ -30,7 +30,7 @@ public:
 
     /// `bytes` were queued from the channel's byte count `from` on.
     void Follow(ProgressOf progress, std::shared_ptr<const std::string> bytes, std::uint64_t from,
-        EchoForm form);
+        EchoForm form, SendPart part = {});
     /// Shows what has gone out since the last step; steps again by itself while some is left.
     void Step();
     /// Stop: every echo ends with what went out.
@@ -48,13 +48,15 @@ private:
         std::shared_ptr<const std::string> bytes;
         std::uint64_t from = 0;
         EchoForm form = EchoForm::None;
+        SendPart part;
         std::size_t shown = 0; ///< bytes of it echoed so far
-        bool opened = false; ///< the file form's "-> [" is shown
+        bool opened = false; ///< it has opened the file form's "-> [" (or needs none)
     };
     struct Cut {
         std::uint64_t from = 0;
         std::size_t size = 0;
         std::size_t written = 0;
+        SendPart part;
     };
     /// Echoes up to `written` bytes of the send (at most a step's worth); true when it is over.
     bool Show(Send& send, std::size_t written, bool done);
@@ -62,6 +64,7 @@ private:
     ITerminalUi& m_ui;
     std::deque<Send> m_sends;
     std::deque<Cut> m_cuts; ///< sends that ended short, for the failure's note
+    bool m_fileOpen = false; ///< a file form's "-> [" is shown and its "]\n" is not
     QTimer m_timer;
 };
 

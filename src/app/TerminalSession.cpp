@@ -320,7 +320,7 @@ const CChannelBase& TerminalSession::CurrentChannel() const
 }
 
 TerminalSession::SendResult TerminalSession::Send(
-    std::shared_ptr<const std::string> bytes, EchoForm echo, bool serialOnly)
+    std::shared_ptr<const std::string> bytes, EchoForm echo, bool serialOnly, SendPart part)
 {
     if (!m_running || !bytes || bytes->empty())
         return {};
@@ -338,8 +338,8 @@ TerminalSession::SendResult TerminalSession::Send(
     m_lastSendFrom = from;
     m_lastSendTo = from + static_cast<std::uint64_t>(accepted);
     m_echo.Follow([&channel](std::uint64_t a, std::uint64_t b) { return channel.ProgressOf(a, b); },
-        std::move(bytes), from, echo);
-    return { false, chunks };
+        std::move(bytes), from, echo, part);
+    return { false, chunks, from, m_lastSendTo };
 }
 
 bool TerminalSession::MaySend()

@@ -76,13 +76,14 @@ public:
     struct SendResult {
         bool refused = false;
         int chunks = 0;
+        std::uint64_t from = 0, to = 0; ///< the bytes in the channel's count (ProgressOf)
     };
     /// The one send call of every sender: the bytes go to the running channel (`serialOnly`: only
     /// when it is a serial port, local or remote, as the gateway tools' lines), and the echo in
     /// `echo` form shows them as the writer takes them, and only what reached the device. While
     /// the connection is lost nothing is written or echoed.
-    SendResult Send(
-        std::shared_ptr<const std::string> bytes, EchoForm echo, bool serialOnly = false);
+    SendResult Send(std::shared_ptr<const std::string> bytes, EchoForm echo,
+        bool serialOnly = false, SendPart part = {});
     SendResult Send(const std::string& bytes, EchoForm echo, bool serialOnly = false)
     {
         return Send(std::make_shared<const std::string>(bytes), echo, serialOnly);
@@ -90,6 +91,11 @@ public:
     /// Whether a send would be written now; while the connection is lost the first refusal says
     /// so in a message (a sender asks before it changes its input or history).
     bool MaySend();
+    /// How far the bytes [from, to) of the running channel's count have gone.
+    [[nodiscard]] CChannelBase::Progress ProgressOf(std::uint64_t from, std::uint64_t to) const
+    {
+        return CurrentChannel().ProgressOf(from, to);
+    }
     /// Plain writes without echo (tests, the file transfer protocols).
     int Write(const std::string& bytes) { return Send(bytes, EchoForm::None).chunks; }
     [[nodiscard]] bool IsChannelBusy() const;

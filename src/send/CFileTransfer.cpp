@@ -28,43 +28,6 @@ QString Tr(const char* text)
     return QCoreApplication::translate("CFileTransfer", text);
 }
 
-// The whole file, or false when it cannot be opened, is empty, is too large for the 32-bit
-// sizes of the transfer, or does not read completely.
-bool ReadWholeFile(const std::string& path, std::string& bytes)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st { };
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 1
-        && st.st_size <= INT32_MAX;
-    if (ok) {
-        const auto size = static_cast<std::size_t>(st.st_size);
-        bytes.reserve(size);
-        // A large file fills many pages: asking for huge pages saves most of the page faults,
-        // which cost more than the reading itself.
-        constexpr std::uintptr_t kHuge = 2u << 20;
-        const auto begin
-            = (reinterpret_cast<std::uintptr_t>(bytes.data()) + kHuge - 1) & ~(kHuge - 1);
-        const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + size) & ~(kHuge - 1);
-        if (end > begin)
-            ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-        bytes.resize(size);
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        ok = done == bytes.size();
-    }
-    ::close(fd);
-    return ok;
-}
-
 std::string BaseName(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
@@ -113,31 +76,107 @@ void CFileTransfer::OnPrinterSendFile()
 
 void CFileTransfer::SendFile(const std::string& path)
 {
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes))
+    EndStream();
+    FileStream::OpenResult result = FileStream::OpenResult::Ok;
+    auto stream = FileStream::Open(path, m_printerSend, result);
+    if (result == FileStream::OpenResult::NotRegular) {
+        // Reading it could wait for ever (a FIFO) or never end (a device).
+        m_ui.Beep();
+        m_prompt.MessageBox(
+            Tr("%1 cannot be sent: it is not a regular file.").arg(QString::fromStdString(path)),
+            QString(), MsgButtons::Ok, MsgIcon::Information);
         return;
-
-    if (m_printerSend) {
-        const std::uint32_t crc = ComputeCrc32(bytes);
-        const auto name = m_ui.AskPrinterFileName(BaseName(path));
-        if (!name)
-            return;
-        SendHeaderLine(FormatTransferHeader(*name, static_cast<std::uint32_t>(bytes.size()), crc));
     }
-
-    // The write queue keeps the file itself, and so does the echo: no copy per chunk. The
-    // session echoes it as it goes out.
-    const auto file = std::make_shared<const std::string>(std::move(bytes));
-    const EchoForm echo = !m_input.LocalEcho() ? EchoForm::None
-        : m_input.HexMode()                    ? EchoForm::Plain
-                                               : EchoForm::File;
-    const ISendHost::SendResult sent = m_host.SendBytes(file, echo);
-    if (sent.refused)
+    if (!stream)
         return;
-    m_host.SetSendIndicator(CInputLine::SendIndicatorPosition);
-    StartSendProgress(sent.chunks);
-    if (!m_input.HexMode() && !m_input.LocalEcho())
-        m_host.DisplayText("-> [" + path + "]\n", 0, false);
+    m_stream = std::move(stream);
+    m_streamPath = path;
+    m_streamPrinter = m_printerSend;
+    m_streamStarted = false;
+    m_streamQueued = 0;
+    m_streamEcho = !m_input.LocalEcho() ? EchoForm::None
+        : m_input.HexMode()             ? EchoForm::Plain
+                                        : EchoForm::File;
+    Pump();
+}
+
+void CFileTransfer::Pump()
+{
+    if (!m_stream)
+        return;
+    constexpr int kStepMs = 5;
+    // Enough waiting in the write queue to keep the device busy between two steps.
+    constexpr std::uint64_t kAhead = 4 * FileStream::kPieceSize;
+    if (!m_host.IsTerminalRunning() || m_stream->Failed()) {
+        EndStream();
+        return;
+    }
+    if (m_streamPrinter && !m_streamStarted) {
+        const auto crc = m_stream->Crc();
+        if (!crc) {
+            m_ui.SchedulePump(kStepMs);
+            return;
+        }
+        const auto name = m_ui.AskPrinterFileName(BaseName(m_streamPath));
+        if (!name || !m_stream || !m_host.IsTerminalRunning()) {
+            EndStream();
+            return;
+        }
+        SendHeaderLine(
+            FormatTransferHeader(*name, static_cast<std::uint32_t>(m_stream->Size()), *crc));
+        m_stream->Continue();
+        m_streamPrinter = false;
+    }
+    if (m_streamStarted) {
+        const ISendHost::SendProgress p = m_host.ProgressOf(m_streamFrom, m_streamTo);
+        // A piece cut short ends the file: the rest must not follow a gap.
+        if (p.done && p.written < m_streamTo - m_streamFrom) {
+            EndStream();
+            return;
+        }
+        if (m_streamTo - m_streamFrom - p.written > kAhead) {
+            m_ui.SchedulePump(kStepMs);
+            return;
+        }
+    }
+    while (auto piece = m_stream->Take()) {
+        const bool first = piece->offset == 0;
+        EchoForm echo = m_streamEcho;
+        if (echo == EchoForm::File && !(first && piece->last))
+            echo = first      ? EchoForm::FileOpen
+                : piece->last ? EchoForm::FileClose
+                              : EchoForm::FileMiddle;
+        const ISendHost::SendResult sent
+            = m_host.SendBytes(piece->bytes, echo, { piece->offset, m_stream->Size() });
+        if (sent.refused || sent.to == sent.from) {
+            EndStream();
+            return;
+        }
+        if (first) {
+            m_streamStarted = true;
+            m_streamFrom = sent.from;
+            m_host.SetSendIndicator(CInputLine::SendIndicatorPosition);
+            StartSendProgress(static_cast<int>((m_stream->Size() + 254) / 255));
+            if (m_streamEcho == EchoForm::None && !m_input.HexMode())
+                m_host.DisplayText("-> [" + m_streamPath + "]\n", 0, false);
+        }
+        m_streamTo = sent.to;
+        m_streamQueued += piece->bytes->size();
+        if (piece->last) {
+            // The rest is the writer's; the progress display follows it out.
+            m_stream.reset();
+            return;
+        }
+        if (m_streamTo - m_streamFrom
+            > kAhead + m_host.ProgressOf(m_streamFrom, m_streamTo).written)
+            break;
+    }
+    m_ui.SchedulePump(kStepMs);
+}
+
+void CFileTransfer::EndStream()
+{
+    m_stream.reset();
 }
 
 void CFileTransfer::SendHeaderLine(const std::string& text)
@@ -181,6 +220,20 @@ void CFileTransfer::TickSendProgress()
 {
     if (m_fileSendTotal == 0)
         return;
+    if (m_streamStarted) {
+        // A file sent in pieces counts its own chunks, not those since the last piece.
+        const ISendHost::SendProgress p = m_host.ProgressOf(m_streamFrom, m_streamTo);
+        const bool more = m_stream != nullptr || !p.done;
+        if (more) {
+            const auto written = static_cast<int>((p.written + 254) / 255);
+            const auto percent = static_cast<long long>(written) * 100 / m_fileSendTotal;
+            m_ui.SetSendProgress(written, std::to_string(percent) + "%");
+            return;
+        }
+        m_streamStarted = false;
+        HideSendProgress();
+        return;
+    }
     if (m_ui.IsChannelBusy()) {
         const int written = m_ui.GetChunksWritten();
         const auto percent = static_cast<long long>(written) * 100 / m_fileSendTotal;
@@ -192,6 +245,8 @@ void CFileTransfer::TickSendProgress()
 
 void CFileTransfer::StopSendProgress()
 {
+    EndStream();
+    m_streamStarted = false;
     HideSendProgress();
 }
 

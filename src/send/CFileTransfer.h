@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "send/CPrinterReceiver.h"
+#include "send/EchoForm.h"
+#include "send/FileStream.h"
 
 namespace ombrel {
 
@@ -34,9 +36,16 @@ public:
     void OnPrinterReceiveFile();
     void OnPrinterFileDone(bool crcOk);
 
-    /// The part of OnSendFile after the file dialog: reads the whole file and sends it (the
-    /// printer form when the printer send flag is set). An empty or unreadable file ends silently.
+    /// The part of OnSendFile after the file dialog: streams the file out as the writer takes
+    /// it (the printer form when the printer send flag is set: the header first, once the file's
+    /// CRC is known). An empty, missing or unreadable file ends silently; a FIFO, a device or a
+    /// directory is refused with a message naming it. A new send ends one still running.
     void SendFile(const std::string& path);
+    /// One step of a running file send: hands the file's next pieces to the send path while the
+    /// writer has little left, and schedules the next step.
+    void Pump();
+    /// A file send is running.
+    [[nodiscard]] bool Streaming() const { return m_stream != nullptr; }
 
     void StartSendProgress(int chunks);
     void TickSendProgress();
@@ -55,6 +64,7 @@ private:
     // Puts the text into the input line and sends it through the text path, also in hex mode.
     void SendHeaderLine(const std::string& text);
     void HideSendProgress();
+    void EndStream();
 
     ISendHost& m_host;
     CInputLine& m_input;
@@ -63,6 +73,16 @@ private:
     CPrinterReceiver m_receiver;
     bool m_printerSend = false;
     int m_fileSendTotal = 0;
+
+    // The file being sent.
+    std::unique_ptr<FileStream> m_stream;
+    std::string m_streamPath;
+    bool m_streamPrinter = false; ///< the header goes first, once the CRC is known
+    bool m_streamStarted = false; ///< the first piece was handed on
+    EchoForm m_streamEcho = EchoForm::None;
+    std::uint64_t m_streamFrom = 0; ///< the first piece's place in the channel's count
+    std::uint64_t m_streamTo = 0; ///< the end of the last piece handed on
+    std::uint64_t m_streamQueued = 0; ///< bytes of the file handed on
 };
 
 } // namespace ombrel

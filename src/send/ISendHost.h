@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,14 +47,24 @@ public:
     struct SendResult {
         bool refused = false;
         int chunks = 0;
+        std::uint64_t from = 0, to = 0; ///< the bytes in the channel's count (ProgressOf)
     };
     /// The terminal session's one send call: the bytes go to the running channel and the echo
     /// in `echo` form follows them out as the writer takes them (TerminalSession::Send).
-    virtual SendResult SendBytes(std::shared_ptr<const std::string> bytes, EchoForm echo) = 0;
+    virtual SendResult SendBytes(
+        std::shared_ptr<const std::string> bytes, EchoForm echo, SendPart part = {})
+        = 0;
     SendResult SendBytes(const std::string& bytes, EchoForm echo)
     {
         return SendBytes(std::make_shared<const std::string>(bytes), echo);
     }
+    /// How far the bytes [from, to) of a SendResult have gone: the bytes that reached the
+    /// device, and whether none is left waiting.
+    struct SendProgress {
+        std::uint64_t written = 0;
+        bool done = false;
+    };
+    virtual SendProgress ProgressOf(std::uint64_t from, std::uint64_t to) const = 0;
     /// False while the connection is lost (the first refusal says so in a message): a sender
     /// asks before it changes its input field or history.
     virtual bool MaySend() = 0;

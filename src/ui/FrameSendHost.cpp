@@ -21,10 +21,17 @@
 namespace ombrel {
 
 ISendHost::SendResult FrameSendHost::SendBytes(
-    std::shared_ptr<const std::string> bytes, EchoForm echo)
+    std::shared_ptr<const std::string> bytes, EchoForm echo, SendPart part)
 {
-    const TerminalSession::SendResult sent = m_frame.Session().Send(std::move(bytes), echo);
-    return { sent.refused, sent.chunks };
+    const TerminalSession::SendResult sent
+        = m_frame.Session().Send(std::move(bytes), echo, false, part);
+    return { sent.refused, sent.chunks, sent.from, sent.to };
+}
+
+ISendHost::SendProgress FrameSendHost::ProgressOf(std::uint64_t from, std::uint64_t to) const
+{
+    const CChannelBase::Progress p = m_frame.Session().ProgressOf(from, to);
+    return { p.written, p.done };
 }
 
 bool FrameSendHost::MaySend()
@@ -174,6 +181,11 @@ void FrameSendHost::HideSendProgress()
 {
     m_frame.InputBar()->SendProgress()->hide();
     m_frame.InputBar()->Percentage()->clear();
+}
+
+void FrameSendHost::SchedulePump(int ms)
+{
+    QTimer::singleShot(ms, &m_frame, [this] { m_frame.Files().Pump(); });
 }
 
 bool FrameSendHost::IsChannelBusy() const

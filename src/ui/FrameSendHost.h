@@ -20,7 +20,9 @@ public:
     { }
 
     // ISendHost
-    SendResult SendBytes(std::shared_ptr<const std::string> bytes, EchoForm echo) override;
+    SendResult SendBytes(
+        std::shared_ptr<const std::string> bytes, EchoForm echo, SendPart part) override;
+    SendProgress ProgressOf(std::uint64_t from, std::uint64_t to) const override;
     bool MaySend() override;
     bool HasActiveView() const override;
     void DisplayText(const std::string& bytes, int colour, bool received) override;
@@ -44,6 +46,7 @@ public:
     void ShowSendProgress(int range) override;
     void SetSendProgress(int position, const std::string& percentText) override;
     void HideSendProgress() override;
+    void SchedulePump(int ms) override;
     bool IsChannelBusy() const override;
     int GetChunksWritten() const override;
     void Beep() override;

@@ -46,6 +46,8 @@ struct TransferUiRecorder : ITransferUi, RecordingPrompt {
         visible = false;
         text.clear();
     }
+    void SchedulePump(int ms) override { pumps.push_back(ms); }
+    std::vector<int> pumps; ///< the steps a running file send asked for
     bool IsChannelBusy() const override { return busy; }
     int GetChunksWritten() const override { return written; }
     // Both interfaces beep; one count.
