@@ -1,11 +1,12 @@
 #pragma once
 
+#include "app/BackgroundOpen.h"
+#include "app/Reconnector.h"
 #include "app/SettingsRecord.h"
 #include "channels/IChannelHost.h"
 #include "channels/NetChannel.h"
 #include "channels/RemoteSerialChannel.h"
 #include "channels/SerialChannel.h"
-#include "channels/TcpProbe.h"
 #include "channels/UsbChannel.h"
 #include "charmap/CharMapper.h"
 #include "display/core/DisplayHooks.h"
@@ -57,11 +58,16 @@ public:
 
     /// Opens the channel of the connection kind, starts its threads and loads the script; false
     /// (after the failure was reported, or silently for a cancelled server wait) when not running.
+    /// A TCP client and a remote serial port open in the background: Start returns true at once
+    /// and the terminal mode runs once the peer answered (IsOpening meanwhile); a failure is
+    /// reported then.
     bool Start();
     void Stop();
     /// Stop and Start again: the TCP server lost its client. A reconnect uses the same road.
     void Restart();
     [[nodiscard]] bool IsRunning() const { return m_running; }
+    /// A Start waits for its peer in the background.
+    [[nodiscard]] bool IsOpening() const { return m_opening; }
 
     /// The modem lines and BREAK of the running channel; null when it has none, when the terminal
     /// mode does not run, or while the connection is lost.
@@ -70,7 +76,7 @@ public:
     [[nodiscard]] bool IsConnectionLost() const { return m_lost; }
     [[nodiscard]] const std::string& LostText() const { return m_lostText; }
     /// A reconnect waits for the connection to return.
-    [[nodiscard]] bool IsReconnecting() const { return m_reconnectTimer.isActive(); }
+    [[nodiscard]] bool IsReconnecting() const { return m_reconnector.IsActive(); }
 
     /// Writes to the channel of the connection kind; the chunks queued (0 when closed). While the
     /// connection is lost nothing is written, and the first such send says so in a message.
@@ -167,7 +173,15 @@ private:
 
     void LeaveBusy();
     void RunDeferred();
-    bool OpenChannel();
+    /// The channels that open in the background (a peer over the network that may answer late).
+    [[nodiscard]] bool OpensInBackground() const;
+    /// The Open of the connection kind; the background kinds run it on the opener's thread.
+    bool OpenDevice();
+    /// After OpenDevice (UI thread): the failure report (unless quiet) or StartThreads.
+    bool FinishOpen(bool opened, bool quiet);
+    void OpenFinished(bool opened);
+    void CompleteStart();
+    void LoadScriptAndHooks();
     void ReportStartFailure(const QString& message, const std::string& reason,
         const std::vector<std::string>& messages);
     void ShowReceivedBlocks();
@@ -204,7 +218,9 @@ private:
 
     void OnConnectionLost(const std::string& text);
     bool CanReconnect() const;
-    void ReconnectTick();
+    void TryReconnect();
+    void ReconnectOpened(bool opened);
+    void AnnounceNextTry(int seconds);
     bool RefuseWriteWhileLost();
 
     SettingsRecord& m_settings;
@@ -230,17 +246,18 @@ private:
     std::mutex m_liveScriptMutex; ///< guards m_liveScript against InterruptScript's thread
     COmbScript* m_liveScript = nullptr;
     bool m_lost = false;
-    bool m_reconnectStart = false; ///< the next Start is a reconnect (it says so when it works)
     bool m_lostWriteNoted = false; ///< the one message about sends while lost was shown
     std::string m_lostText;
-    QTimer m_reconnectTimer; ///< 100 ms ticks while a reconnect waits
-    TcpProbe m_probe;
-    std::chrono::steady_clock::time_point m_nextAttempt;
-    std::chrono::steady_clock::time_point m_probeDeadline;
-    std::chrono::milliseconds m_retryDelay { 1000 };
-    bool m_collectingOpenMessages
-        = false; ///< the channel is opening: its messages wait for the report
+    std::string m_lastTryReason; ///< why the last reconnect try failed
+    Reconnector m_reconnector;
+    BackgroundOpen m_opener;
+    bool m_opening = false; ///< a Start waits for the background open
+    /// The channel is opening (on the opener's thread, too): its messages wait for the report.
+    std::atomic<bool> m_collectingOpenMessages { false };
+    std::mutex m_openMessagesMutex;
     std::vector<std::string> m_openMessages;
+    std::mutex m_lossMutex; ///< guards m_pendingLoss against the reader threads
+    std::string m_pendingLoss; ///< the loss a reader reported, until the UI thread takes it
     bool m_verbose = false;
 
     BusyPrompt m_busyPrompt { *this };

@@ -89,6 +89,13 @@ public:
     /// stderr note or a status line; empty after a successful Open.
     [[nodiscard]] std::string LastErrorText() const;
 
+    /// An Open may run on a thread of its own (a peer that answers late must not hold the window):
+    /// CancelOpen, from any thread, ends its waits at once and it returns false with the reason
+    /// "cancelled". ResetOpenCancel arms the next Open; call it before that Open begins.
+    void CancelOpen() const { m_openCancel.Signal(); }
+    void ResetOpenCancel() const { m_openCancel.Reset(); }
+    [[nodiscard]] bool OpenCancelled() const { return m_openCancel.IsSignalled(); }
+
     [[nodiscard]] bool IsWriterRunning() const { return m_writerRunning.load(); }
     [[nodiscard]] bool IsReaderRunning() const { return m_readerRunning.load(); }
     [[nodiscard]] std::uint32_t ReceiveBufferSize() const { return m_receiveBufferSize; }
@@ -135,6 +142,8 @@ protected:
     [[nodiscard]] bool AskUserToContinue(const std::string& text);
 
     [[nodiscard]] int StopFd() const { return m_stopEvent.Fd(); }
+    /// Readable once CancelOpen was called: the waits of Open watch it.
+    [[nodiscard]] int OpenCancelFd() const { return m_openCancel.Fd(); }
     [[nodiscard]] bool StopRequested() const { return m_stopping.load(std::memory_order_acquire); }
     [[nodiscard]] IChannelHost* Host() const { return m_host.load(); }
     [[nodiscard]] ReceivedBlockQueue& HandOffQueue() const { return m_queue; }
@@ -184,6 +193,7 @@ private:
 
     EventFd m_writeEvent;
     EventFd m_stopEvent;
+    EventFd m_openCancel;
     // Set together with the stop event, so that hot loops can test it without a system call.
     std::atomic<bool> m_stopping { false };
     std::atomic<bool> m_lossReported { false };

@@ -67,8 +67,6 @@ private:
     void CloseSocket(int& socket);
 
     std::string m_host;
-    /// The datagram that ended a UDP server wait; the reader hands it on before reading more.
-    std::vector<std::uint8_t> m_firstDatagram;
     std::atomic<int> m_waitCancelled { 0 };
     std::atomic<int> m_restartRequested { 0 };
     sockaddr_in m_source {};
