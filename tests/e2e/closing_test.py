@@ -56,6 +56,38 @@ class ClosingTest(unittest.TestCase):
                 self.end_by_signal(app, sig)
                 self.assertFalse(port_in_use(port), "nobody listens any more")
 
+    def test_sigterm_while_a_peer_does_not_answer_ends_the_program_at_once(self):
+        # A listener whose queue is full drops further connection requests (a connect that never
+        # completes); one that accepts and says nothing keeps a negotiation waiting.
+        full = socket.socket()
+        full.bind(("127.0.0.1", 0))
+        full.listen(0)
+        self.addCleanup(full.close)
+        for _ in range(3):
+            filler = socket.socket()
+            filler.setblocking(False)
+            filler.connect_ex(full.getsockname())
+            self.addCleanup(filler.close)
+        silent = socket.socket()
+        silent.bind(("127.0.0.1", 0))
+        silent.listen(8)
+        self.addCleanup(silent.close)
+        cases = {
+            "tcp client": "UseSerial=0\r\n[Net]\r\nIPAdr=127.0.0.1\r\nPortNum=%d\r\nSocketType=1\r\n"
+                          % full.getsockname()[1],
+            "remote serial": "UseSerial=0\r\nRemoteSerial=1\r\n[Net]\r\nIPAdr=127.0.0.1\r\n"
+                             "PortNum=%d\r\nSocketType=1\r\n" % silent.getsockname()[1],
+        }
+        for name, ini in cases.items():
+            with self.subTest(name):
+                app = Ombrel("-Automation", ini_text="[Com]\r\n" + ini)
+                self.addCleanup(app.close)
+                time.sleep(1.5)  # the open is under way by now
+                self.assertNotIn("terminal mode started", app.stderr())
+                start = time.monotonic()
+                self.end_by_signal(app)
+                self.assertLess(time.monotonic() - start, 2.0, app.stderr())
+
     def run_script(self, code, language="VBScript", extra=""):
         master, slave = pty.openpty()
         self.addCleanup(os.close, master)
