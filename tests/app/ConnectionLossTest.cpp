@@ -2,6 +2,7 @@
 // comes back, a socat device under a fixed name that is killed and started again.
 #include "SessionFixture.h"
 #include "app/TerminalSession.h"
+#include "channels/SerialPortLock.h"
 #include "platform/ProfileFile.h"
 #include "support/RecordingPrompt.h"
 #include "support/Ser2net.h"
@@ -189,7 +190,29 @@ TEST_F(ConnectionLossTest, AVanishedSerialDeviceIsReopenedWhenItsPathReturns)
     EXPECT_FALSE(session.CurrentChannel().IsOpen()) << "the vanished device is let go";
     EXPECT_EQ(session.ModemLines(), nullptr);
 
+    // It comes back held by another program for a while: "in use" is one more failed try.
+    const std::string lock = std::string(std::getenv("OMBREL_LOCK_DIR")) + "/"
+        + SerialPortLock::LockFileName(board.device);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(holder));
+    std::ofstream(lock) << text;
     ASSERT_TRUE(board.Start());
+    ASSERT_TRUE(Until(
+        [&] {
+            for (const auto& state : m_ui.Matching("state:"))
+                if (state.find("in use by PID " + std::to_string(holder)) != std::string::npos)
+                    return true;
+            return false;
+        },
+        10000));
+    EXPECT_TRUE(session.IsConnectionLost());
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
     ASSERT_TRUE(Until([&] { return !session.IsConnectionLost() && session.IsRunning(); }, 15000));
     {
         std::ofstream peer(board.peer, std::ios::binary);
