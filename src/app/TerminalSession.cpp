@@ -168,6 +168,13 @@ void TerminalSession::OpenFinished(bool opened)
     m_opening = false;
     BusyScope busy(*this);
     m_ui.ConnectionStateChanged({});
+    if (m_closing) {
+        CChannelBase& channel = CurrentChannel();
+        if (channel.IsOpen())
+            channel.Close();
+        m_ui.RunningChanged(false);
+        return;
+    }
     if (!FinishOpen(opened, false)) {
         m_ui.RunningChanged(false);
         return;
@@ -400,6 +407,7 @@ void TerminalSession::BeginClosing()
     if (m_closing)
         return;
     m_closing = true;
+    m_opener.RequestCancel();
     for (QEventLoop* wait : m_waits)
         wait->quit();
     m_net.CancelServerWait();

@@ -20,9 +20,11 @@ namespace ombrel {
 ///   stop, whichever comes first, so a completion that arrives after Close is harmless and a Close
 ///   on the UI thread never waits for an open message box. A completion that is never called
 ///   keeps that writer waiting until Close.
-/// - ShowMessage, BeginServerWait, ProcessServerWaitEvents, EndServerWait and SetPeerAddress are
-///   called on the UI thread from inside CNetChannel::Open: show ShowMessage's box at once
-///   (modal, information icon, OK) and return after it was dismissed.
+/// - BeginServerWait, ProcessServerWaitEvents, EndServerWait and SetPeerAddress are called on the
+///   UI thread from inside CNetChannel::Open (the server wait). ShowMessage comes from inside Open
+///   on whatever thread runs it (the session opens a TCP client on a thread of its own): on the UI
+///   thread show the box at once (modal, information icon, OK) and return after it was dismissed;
+///   on another thread keep the text for the UI thread.
 class IChannelHost {
 public:
     virtual ~IChannelHost() = default;
