@@ -27,23 +27,9 @@
 namespace ombrel {
 
 namespace {
-/// The channel-data message, posted by the reader threads through the block queue.
-const QEvent::Type kChannelDataEvent = static_cast<QEvent::Type>(QEvent::User + 0x221);
-/// lParam of the event that says a reader reported the connection lost (the text waits in the
+/// The channel message that says a reader reported the connection lost (the text waits in the
 /// session under its own lock).
 constexpr int kConnectionLostEvent = -1;
-
-class ChannelDataEvent : public QEvent {
-public:
-    explicit ChannelDataEvent(int lParam)
-        : QEvent(kChannelDataEvent)
-        , m_lParam(lParam)
-    { }
-    int LParam() const { return m_lParam; }
-
-private:
-    int m_lParam;
-};
 } // namespace
 
 /// A busy step on the stack: what comes meanwhile waits until the outermost one has returned.
@@ -83,6 +69,14 @@ TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& pr
     m_net.SetHost(this);
     m_usb.SetHost(this);
     m_remote.SetHost(this);
+    // The channel threads wake the UI thread through an eventfd and three flags: nothing they
+    // make crosses to the UI thread behind Qt's event queue, whose lock the thread sanitizer
+    // cannot see (and the reads and writes on the eventfd it can).
+    if (m_wake.Create()) {
+        m_wakeNotifier = std::make_unique<QSocketNotifier>(m_wake.Fd(), QSocketNotifier::Read);
+        connect(m_wakeNotifier.get(), &QSocketNotifier::activated, this,
+            &TerminalSession::TakeChannelMessages);
+    }
     // The notifier runs on the reader threads: it only posts. One event stands for every block
     // queued until the session takes them, so a flood cannot pile up events faster than the UI
     // thread handles them (restart requests always post).
@@ -113,7 +107,24 @@ void TerminalSession::AttachSendPaths(CHotkeys* hotkeys, CFileTransfer* files)
 
 void TerminalSession::PostChannelData(int lParam)
 {
-    QCoreApplication::postEvent(this, new ChannelDataEvent(lParam));
+    // Any thread.
+    std::atomic<bool>& flag = lParam == kChannelDataRestartRequest ? m_wakeRestart
+        : lParam == kConnectionLostEvent                           ? m_wakeLoss
+                                                                   : m_wakeData;
+    flag.store(true, std::memory_order_release);
+    m_wake.Signal();
+}
+
+void TerminalSession::TakeChannelMessages()
+{
+    m_wake.Reset();
+    // In the order they can arise: blocks read before a loss, the loss, then the restart.
+    if (m_wakeData.exchange(false, std::memory_order_acq_rel))
+        OnChannelMessage(kChannelDataBlockQueued);
+    if (m_wakeLoss.exchange(false, std::memory_order_acq_rel))
+        OnChannelMessage(kConnectionLostEvent);
+    if (m_wakeRestart.exchange(false, std::memory_order_acq_rel))
+        OnChannelMessage(kChannelDataRestartRequest);
 }
 
 // --- Start and Stop --------------------------------------------------------------------------
@@ -504,15 +515,6 @@ int TerminalSession::GetChunksWritten() const
 }
 
 // --- received blocks -------------------------------------------------------------------------
-
-bool TerminalSession::event(QEvent* event)
-{
-    if (event->type() == kChannelDataEvent) {
-        OnChannelMessage(static_cast<ChannelDataEvent*>(event)->LParam());
-        return true;
-    }
-    return QObject::event(event);
-}
 
 int TerminalSession::OnChannelMessage(int lParam)
 {

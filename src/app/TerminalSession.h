@@ -16,6 +16,7 @@
 
 #include <QObject>
 
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <atomic>
@@ -142,7 +143,6 @@ public:
     void SetVerbose(bool verbose) { m_verbose = verbose; }
 
 protected:
-    bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
@@ -176,7 +176,9 @@ private:
         const std::vector<std::string>& messages);
     void ShowReceivedBlocks();
     void FireDataEvent(std::string_view bytes, bool hexForm);
+    /// Any thread: a channel message for the UI thread (blocks queued, restart, loss).
     void PostChannelData(int lParam);
+    void TakeChannelMessages();
 
     // IChannelHost
     void ShowWriteFailure(const std::string& text, std::function<void()> done) override;
@@ -232,6 +234,11 @@ private:
     int m_scriptTimer = 0; ///< Qt's id of the script timer (5556), 0 = none
     std::uint32_t m_scriptTimerId = 0;
     std::atomic<bool> m_channelEventPending { false }; ///< a channel-data event is on its way
+    EventFd m_wake; ///< signalled with the flags below by any thread, taken by the UI thread
+    std::unique_ptr<QSocketNotifier> m_wakeNotifier;
+    std::atomic<bool> m_wakeData { false };
+    std::atomic<bool> m_wakeRestart { false };
+    std::atomic<bool> m_wakeLoss { false };
     bool m_running = false;
     std::mutex m_liveScriptMutex; ///< guards m_liveScript against InterruptScript's thread
     COmbScript* m_liveScript = nullptr;
