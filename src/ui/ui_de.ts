@@ -556,8 +556,24 @@ Ein Terminal für serielle, Netzwerk- und USB-Verbindungen.</translation>
         <translation>Datei mit XMODEM empfangen</translation>
     </message>
     <message>
-        <source>The file [%1] cannot be read.</source>
-        <translation>Die Datei [%1] kann nicht gelesen werden.</translation>
+        <source>The file [%1] cannot be sent: %2.</source>
+        <translation>Die Datei [%1] kann nicht gesendet werden: %2.</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>sie ist ein Ordner</translation>
+    </message>
+    <message>
+        <source>it is a FIFO, which has no size to announce</source>
+        <translation>sie ist ein FIFO, dessen Größe sich nicht ankündigen lässt</translation>
+    </message>
+    <message>
+        <source>it is a device, not a file</source>
+        <translation>sie ist ein Gerät, keine Datei</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>sie ist keine gewöhnliche Datei</translation>
     </message>
     <message>
         <source>YMODEM send</source>

@@ -81,6 +81,11 @@ void CXmodemDlg::Abort()
     AfterEvent();
 }
 
+void CXmodemDlg::WakeFromAnyThread()
+{
+    QMetaObject::invokeMethod(this, &CXmodemDlg::OnDeadline, Qt::QueuedConnection);
+}
+
 void CXmodemDlg::reject()
 {
     if (m_ended) {
@@ -147,9 +152,12 @@ void CXmodemDlg::End()
     if (ok) {
         m_bar->setValue(100);
         result = tr("%1 finished: %n file(s), %2 bytes", nullptr, p.filesDone)
-                     .arg(m_what, QLocale().toString(qulonglong(p.bytes)));
+                     .arg(m_what, QLocale().toString(qulonglong(p.doneBytes)));
         if (m_store && !m_store->Path().empty())
             result += QStringLiteral(" -> ") + QString::fromStdString(m_store->Path());
+    } else if (m_transfer->GetFailure() == Failure::CancelledByUser) {
+        // The user asked for it: no failure.
+        result = tr("%1 cancelled").arg(m_what);
     } else {
         result = tr("%1 failed: %2").arg(m_what, FailureText(m_transfer->GetFailure()));
     }

@@ -58,6 +58,9 @@ public:
     void Start();
     /// The terminal stopped: the transfer ends as cancelled.
     void Abort();
+    /// Any thread: the transfer may go on (a file reader has bytes ready); runs its timer step
+    /// on the UI thread soon.
+    void WakeFromAnyThread();
 
     const xmodem::XmodemTransfer& Transfer() const { return *m_transfer; }
     /// The translated reason of a failure.
