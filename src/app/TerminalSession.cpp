@@ -60,14 +60,21 @@ private:
 };
 
 TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& profile,
-    const CharMapper& mapper, IUserPrompt& prompt, ITerminalUi& ui)
+    const CharMapper& mapper, IUserPrompt& prompt, ITerminalUi& ui, ReceivedBlockQueue& queue)
     : m_settings(settings)
     , m_profile(profile)
     , m_mapper(mapper)
     , m_prompt(prompt)
     , m_ui(ui)
-    , m_queue(ReceivedBlockQueue::Instance())
+    , m_queue(queue)
+    , m_pipeline(queue, ui)
+    , m_serial(queue)
+    , m_net(queue)
+    , m_usb(queue)
+    , m_remote(queue)
 {
+    m_pipeline.SetScriptEvent(
+        [this](std::string_view bytes, bool hexForm) { FireDataEvent(bytes, hexForm); });
     m_serial.SetHost(this);
     m_net.SetHost(this);
     m_usb.SetHost(this);
@@ -96,6 +103,8 @@ void TerminalSession::AttachSendPaths(CHotkeys* hotkeys, CFileTransfer* files)
 {
     m_hotkeys = hotkeys;
     m_files = files;
+    m_pipeline.SetPrinterReceiver(files ? &files->Receiver() : nullptr);
+    m_pipeline.SetAutoReply(hotkeys);
 }
 
 void TerminalSession::PostChannelData(int lParam)
@@ -460,85 +469,22 @@ void TerminalSession::ShowReceivedBlocks()
     // Show what is queued, for a few milliseconds at most, so that painting, timers and input get
     // their turn during a flood; what remains is taken by the next event.
     constexpr auto kBudget = std::chrono::milliseconds(5);
-    bool more = false;
-    if (m_consumer) {
-        // A running transfer protocol takes the blocks; the display and its listeners see none.
-        const auto end = std::chrono::steady_clock::now() + kBudget;
-        while (auto block = m_queue.TakeOldest()) {
-            m_consumer(std::string_view(
-                reinterpret_cast<const char*>(block->bytes.data()), block->bytes.size()));
-            if (std::chrono::steady_clock::now() >= end) {
-                more = m_queue.Size() != 0;
-                break;
-            }
-        }
-    } else {
-        more = m_ui.ShowReceivedBlocks(kBudget);
-    }
-    if (more && !m_channelEventPending.exchange(true))
+    if (m_pipeline.RunPass(kBudget) && !m_channelEventPending.exchange(true))
         PostChannelData(kChannelDataBlockQueued);
 }
 
-// --- display hooks ---------------------------------------------------------------------------
-
-bool TerminalSession::PrinterReceiveActive() const
-{
-    return m_files && m_files->Receiver().IsActive();
-}
-
-void TerminalSession::ReceivePrinterData(std::string_view bytes)
-{
-    if (m_files)
-        m_files->Receiver().ReceivePrinterData(bytes);
-}
-
-void TerminalSession::ProcessGatewayText(std::string_view bytes)
-{
-    if (m_gateway)
-        m_gateway(bytes);
-}
-
-void TerminalSession::FireOnStringData(const std::string& text)
+void TerminalSession::FireDataEvent(std::string_view bytes, bool hexForm)
 {
     if (!m_script || m_closing)
         return;
+    // A handler may keep the UI thread for long (a message box, a wait): the log must not lag
+    // behind the display meanwhile.
+    m_ui.EndReceivedRun();
     BusyScope handler(*this);
-    m_script->FireOnStringData(text);
-}
-
-void TerminalSession::FireOnByteData(std::string_view bytes)
-{
-    if (!m_script || m_closing)
-        return;
-    BusyScope handler(*this);
-    m_script->FireOnByteData(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-}
-
-bool TerminalSession::AutoReplyArmed() const
-{
-    return m_hotkeys && m_hotkeys->AutoReplyMask() != 0;
-}
-
-void TerminalSession::MatchAutoReply(std::string_view bytes)
-{
-    if (m_hotkeys)
-        m_hotkeys->MatchAutoReply(bytes);
-}
-
-bool TerminalSession::MappingActive() const
-{
-    return m_settings.charTable.Active();
-}
-
-std::string_view TerminalSession::MappingText(std::uint8_t value) const
-{
-    return m_settings.charTable.Text(value);
-}
-
-bool TerminalSession::ApplyDisplayMapping(std::string& text, const std::string* timestampPrefix)
-{
-    return m_mapper.Apply(text, false,
-        timestampPrefix ? std::optional<std::string_view>(*timestampPrefix) : std::nullopt);
+    if (!hexForm)
+        m_script->FireOnStringData(std::string(bytes.substr(0, bytes.find('\0'))));
+    else if (!bytes.empty())
+        m_script->FireOnByteData(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
 // --- channel host ----------------------------------------------------------------------------

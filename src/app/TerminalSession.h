@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ReceivePipeline.h"
 #include "app/SettingsRecord.h"
 #include "channels/IChannelHost.h"
 #include "channels/NetChannel.h"
@@ -8,7 +9,6 @@
 #include "channels/TcpProbe.h"
 #include "channels/UsbChannel.h"
 #include "charmap/CharMapper.h"
-#include "display/core/DisplayHooks.h"
 #include "script/IScriptHost.h"
 
 #include "platform/UserPrompt.h"
@@ -39,17 +39,14 @@ class ProfileFile;
 class ReceivedBlockQueue;
 
 /// The terminal mode without its window: Start and Stop of the channel of the connection kind,
-/// the received blocks from the hand-off queue to the display and on to their listeners (printer
-/// receiver, gateway tool, script object, auto-reply), restart requests and the script object with
-/// its timer. The window reaches it through this class and is reached through ITerminalUi.
-class TerminalSession : public QObject,
-                        public IDisplayHooks,
-                        private IChannelHost,
-                        private IScriptHost {
+/// the receive pipeline from the hand-off queue it is given to the display and the listeners
+/// (ReceivePipeline), restart requests and the script object with its timer. The window reaches
+/// it through this class and is reached through ITerminalUi.
+class TerminalSession : public QObject, private IChannelHost, private IScriptHost {
     Q_OBJECT
 public:
     TerminalSession(SettingsRecord& settings, const ProfileFile& profile, const CharMapper& mapper,
-        IUserPrompt& prompt, ITerminalUi& ui);
+        IUserPrompt& prompt, ITerminalUi& ui, ReceivedBlockQueue& queue);
     ~TerminalSession() override;
 
     /// The send paths whose receive side listens to received blocks; either may be null.
@@ -88,14 +85,21 @@ public:
     /// The open gateway tool takes every received block as text; empty while none is open.
     void SetGatewayReceiver(std::function<void(std::string_view)> receiver)
     {
-        m_gateway = std::move(receiver);
+        m_pipeline.SetGateway(std::move(receiver));
     }
     /// While set, received blocks go to the consumer instead of the display and its listeners
     /// (a running file transfer protocol).
     void SetBlockConsumer(std::function<void(std::string_view)> consumer)
     {
-        m_consumer = std::move(consumer);
+        m_pipeline.SetConsumer(std::move(consumer));
     }
+    /// Where new listeners of received data join: after the display, the script and the
+    /// auto-reply, each sees every received block in order (ReceivePipeline::AddListener).
+    ReceivePipeline::ListenerId AddReceiveListener(ReceivePipeline::Listener listener)
+    {
+        return m_pipeline.AddListener(std::move(listener));
+    }
+    void RemoveReceiveListener(ReceivePipeline::ListenerId id) { m_pipeline.RemoveListener(id); }
 
     /// WM_CHANNEL_DATA: lParam 1 restarts the terminal mode, anything else shows queued blocks.
     int OnChannelMessage(int lParam);
@@ -131,20 +135,6 @@ public:
     /// Life-cycle notes on stderr (--verbose).
     void SetVerbose(bool verbose) { m_verbose = verbose; }
 
-    // IDisplayHooks: forward to whatever is attached.
-    bool PrinterReceiveActive() const override;
-    void ReceivePrinterData(std::string_view bytes) override;
-    bool HasGatewayReceiver() const override { return static_cast<bool>(m_gateway); }
-    void ProcessGatewayText(std::string_view bytes) override;
-    bool HasScriptObject() const override { return m_script != nullptr; }
-    void FireOnStringData(const std::string& text) override;
-    void FireOnByteData(std::string_view bytes) override;
-    bool AutoReplyArmed() const override;
-    void MatchAutoReply(std::string_view bytes) override;
-    bool MappingActive() const override;
-    std::string_view MappingText(std::uint8_t value) const override;
-    bool ApplyDisplayMapping(std::string& text, const std::string* timestampPrefix) override;
-
 protected:
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -171,6 +161,7 @@ private:
     void ReportStartFailure(const QString& message, const std::string& reason,
         const std::vector<std::string>& messages);
     void ShowReceivedBlocks();
+    void FireDataEvent(std::string_view bytes, bool hexForm);
     void PostChannelData(int lParam);
 
     // IChannelHost
@@ -215,8 +206,7 @@ private:
     ReceivedBlockQueue& m_queue;
     CHotkeys* m_hotkeys = nullptr;
     CFileTransfer* m_files = nullptr;
-    std::function<void(std::string_view)> m_gateway;
-    std::function<void(std::string_view)> m_consumer;
+    ReceivePipeline m_pipeline;
 
     CSerialChannel m_serial;
     CNetChannel m_net;

@@ -34,9 +34,8 @@ enum class CaretPlace { Start, End };
 ///   see CHotkeys.h for the configuration command and the auto-reply hooks.
 /// - File commands 1001 (Send file), 32797 (Send file to printer), 32801 (Receive file from
 ///   printer) -> CFileTransfer (see CFileTransfer.h).
-/// - DisplayText of the view, for received data (received = true): first, when
-///   CPrinterReceiver::IsActive(), ReceivePrinterData(bytes); after displaying and after the
-///   script's data event, when CHotkeys::AutoReplyMask() != 0, MatchAutoReply(bytes).
+/// - Received data reaches the printer receiver and the auto-reply through the terminal
+///   session's receive pipeline (app/ReceivePipeline.h), not through the display.
 class ISendHost {
 public:
     virtual ~ISendHost() = default;

@@ -14,6 +14,7 @@
 #include "UiText.h"
 #include "app/StatusTexts.h"
 #include "app/TerminalSession.h"
+#include "channels/ReceivedBlockQueue.h"
 #include "channels/UsbDevices.h"
 #include "charmap/ui/CCharMapDlg.h"
 #include "display/hex/ui/CHexInputCtrl.h"
@@ -65,9 +66,9 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
 
     m_terminalUi = std::make_unique<FrameTerminalUi>(*this);
     m_session = std::make_unique<TerminalSession>(
-        m_settings, m_profile, m_mapper, m_prompt, *m_terminalUi);
+        m_settings, m_profile, m_mapper, m_prompt, *m_terminalUi, ReceivedBlockQueue::Instance());
     m_doc = new COmbrelDoc(this);
-    m_view = new COmbrelView(m_displayOptions, *m_session, fontSize, this);
+    m_view = new COmbrelView(m_displayOptions, m_mapper, fontSize, this);
     m_view->setObjectName(QStringLiteral("terminalView"));
     m_doc->SetView(m_view);
     connect(m_doc, &COmbrelDoc::titleChanged, this, &CMainFrame::UpdateTitle);

@@ -45,10 +45,14 @@ bool FrameTerminalUi::HasDisplay() const
     return m_frame.View() != nullptr;
 }
 
-bool FrameTerminalUi::ShowReceivedBlocks(std::chrono::nanoseconds budget)
+void FrameTerminalUi::ShowBlock(std::string_view bytes)
 {
-    COmbrelView* view = m_frame.View();
-    return view && view->ProcessReceivedBlocks(budget);
+    m_frame.View()->ShowReceivedBlock(bytes);
+}
+
+void FrameTerminalUi::EndReceivedRun()
+{
+    m_frame.View()->EndReceivedRun();
 }
 
 void FrameTerminalUi::ShowReceiveActivity()

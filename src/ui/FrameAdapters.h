@@ -21,7 +21,8 @@ public:
     void RunningChanged(bool running) override;
     void StatusChanged() override;
     bool HasDisplay() const override;
-    bool ShowReceivedBlocks(std::chrono::nanoseconds budget) override;
+    void ShowBlock(std::string_view bytes) override;
+    void EndReceivedRun() override;
     void ShowReceiveActivity() override;
     void BeginServerWait(int socketType) override;
     void EndServerWait() override;

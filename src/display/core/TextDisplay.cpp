@@ -38,19 +38,20 @@ std::string FormatTimestamp(const LocalTime& t)
     return buf;
 }
 
-TextDisplay::TextDisplay(DisplayDocument& document, DisplayOptions& options, IDisplayHooks& hooks)
+TextDisplay::TextDisplay(
+    DisplayDocument& document, DisplayOptions& options, const CharMapper& mapper)
     : m_document(document)
     , m_options(options)
-    , m_hooks(hooks)
+    , m_mapper(mapper)
     , m_clock(CurrentLocalTime)
 { }
 
 std::string TextDisplay::BuildDisplayText(std::string_view bytes, bool savedPendingCr)
 {
-    const bool mapping = m_hooks.MappingActive();
-    const std::string_view nulText = mapping ? m_hooks.MappingText(0) : std::string_view {};
-    const bool crStays
-        = mapping && (!m_hooks.MappingText(13).empty() || !m_hooks.MappingText(10).empty());
+    const CharTextTable& table = m_mapper.Table();
+    const bool mapping = table.Active();
+    const std::string_view nulText = mapping ? table.Text(0) : std::string_view {};
+    const bool crStays = mapping && (!table.Text(13).empty() || !table.Text(10).empty());
 
     std::string out;
     out.reserve(bytes.size() + 16);
@@ -81,12 +82,6 @@ std::string TextDisplay::BuildDisplayText(std::string_view bytes, bool savedPend
 
 void TextDisplay::DisplayText(std::string_view bytes, bool received, int colourIndex)
 {
-    if (received) {
-        if (m_hooks.PrinterReceiveActive())
-            m_hooks.ReceivePrinterData(bytes);
-        if (m_hooks.HasGatewayReceiver())
-            m_hooks.ProcessGatewayText(bytes);
-    }
     if (m_options.hexMode) {
         DisplayHex(bytes, received, colourIndex);
         return;
@@ -109,7 +104,6 @@ void TextDisplay::DisplayText(std::string_view bytes, bool received, int colourI
 
     if (m_options.autoScroll && m_autoScroll)
         m_autoScroll();
-    Notify(bytes, received, false);
 }
 
 void TextDisplay::ShowText(std::string_view bytes, std::uint32_t rgb, const std::string& timestamp)
@@ -118,12 +112,12 @@ void TextDisplay::ShowText(std::string_view bytes, std::uint32_t rgb, const std:
     m_pendingCr = false;
     std::string text = BuildDisplayText(bytes, savedPendingCr);
 
-    const bool mapping = m_hooks.MappingActive();
+    const bool mapping = m_mapper.Table().Active();
     if (mapping || m_options.timestamps) {
         if (m_options.timestamps && m_lineStartDue)
             text.insert(0, timestamp, 1, std::string::npos);
-        m_lineStartDue
-            = m_hooks.ApplyDisplayMapping(text, m_options.timestamps ? &timestamp : nullptr);
+        m_lineStartDue = m_mapper.Apply(text, false,
+            m_options.timestamps ? std::optional<std::string_view>(timestamp) : std::nullopt);
         if (m_options.timestamps && m_options.useLogging)
             AppendToLogFile(text);
     }
@@ -146,7 +140,6 @@ void TextDisplay::DisplayHex(std::string_view bytes, bool received, int colourIn
     m_document.Append(runs.hex, rgb);
     if (m_options.autoScroll && m_autoScroll)
         m_autoScroll();
-    Notify(bytes, received, true);
 }
 
 void TextDisplay::OnFormChanged(bool hexForm)
@@ -180,26 +173,6 @@ void TextDisplay::ApplyLimit()
     if (m_options.useLimit && m_options.limit != 0
         && m_document.Length() > static_cast<std::size_t>(m_options.limit))
         m_document.Clear();
-}
-
-void TextDisplay::Notify(std::string_view bytes, bool received, bool hexForm)
-{
-    if (m_hooks.HasScriptObject()) {
-        if (!received)
-            return;
-        // A handler may keep the UI thread for long (a message box, a wait): the log must not lag
-        // behind the display meanwhile.
-        m_log.Flush();
-        if (hexForm) {
-            if (!bytes.empty())
-                m_hooks.FireOnByteData(bytes);
-        } else {
-            const auto nul = bytes.find('\0');
-            m_hooks.FireOnStringData(std::string(bytes.substr(0, nul)));
-        }
-    }
-    if (received && m_hooks.AutoReplyArmed())
-        m_hooks.MatchAutoReply(bytes);
 }
 
 } // namespace ombrel

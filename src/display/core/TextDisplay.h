@@ -2,8 +2,8 @@
 
 #include "AnsiFilter.h"
 #include "DisplayDocument.h"
-#include "DisplayHooks.h"
 #include "LogFile.h"
+#include "charmap/CharMapper.h"
 #include "display/hex/HexDisplayFormatter.h"
 
 #include <cstdint>
@@ -38,10 +38,12 @@ inline constexpr std::uint32_t kNoteColour = 0x808080;
 std::string FormatTimestamp(const LocalTime& t);
 
 /// The formatter of the display, text and hex form: colours, line ends, NUL bytes, mapping,
-/// timestamps, the size limit and the log file, then hands received data to the listeners.
+/// timestamps, the size limit and the log file. It formats and paints only; the terminal session
+/// hands received blocks to their other listeners.
 class TextDisplay {
 public:
-    TextDisplay(DisplayDocument& document, DisplayOptions& options, IDisplayHooks& hooks);
+    /// `mapper` is the frame's, rebuilt in place whenever its table changes.
+    TextDisplay(DisplayDocument& document, DisplayOptions& options, const CharMapper& mapper);
 
     /// Called after text was inserted while auto-scroll is on; the view scrolls to the end.
     void SetAutoScrollHandler(std::function<void()> handler) { m_autoScroll = std::move(handler); }
@@ -77,12 +79,11 @@ private:
     void ShowText(std::string_view bytes, std::uint32_t rgb, const std::string& timestamp);
     void DisplayHex(std::string_view bytes, bool received, int colourIndex);
     void ApplyLimit();
-    void Notify(std::string_view bytes, bool received, bool hexForm);
     void AppendToLogFile(std::string_view bytes) { m_log.Append(m_options.logFile, bytes); }
 
     DisplayDocument& m_document;
     DisplayOptions& m_options;
-    IDisplayHooks& m_hooks;
+    const CharMapper& m_mapper;
     std::function<void()> m_autoScroll;
     std::function<LocalTime()> m_clock;
     bool m_lineStartDue = true;

@@ -74,10 +74,10 @@ const QColor kCurrentMatchBackground(255, 150, 50);
 } // namespace
 
 COmbrelView::COmbrelView(
-    DisplayOptions& options, IDisplayHooks& hooks, int fontSize, QWidget* parent)
+    DisplayOptions& options, const CharMapper& mapper, int fontSize, QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_options(options)
-    , m_formatter(m_document, options, hooks)
+    , m_formatter(m_document, options, mapper)
     , m_font(MakeFixedFont(fontSize))
 {
     setFrameShape(QFrame::StyledPanel);
@@ -102,6 +102,23 @@ void COmbrelView::DisplayText(std::string_view bytes, bool received, int colourI
 {
     m_formatter.DisplayText(bytes, received, colourIndex);
     ScheduleUpdate();
+}
+
+void COmbrelView::ShowReceivedBlock(std::string_view bytes)
+{
+    if (!m_inReceivedRun) {
+        m_inReceivedRun = true;
+        m_formatter.Log().BeginBatch();
+    }
+    DisplayText(bytes, true, 1);
+}
+
+void COmbrelView::EndReceivedRun()
+{
+    if (!m_inReceivedRun)
+        return;
+    m_inReceivedRun = false;
+    m_formatter.Log().EndBatch();
 }
 
 void COmbrelView::ShowNote(std::string_view text)

@@ -27,7 +27,7 @@ class COmbrelView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     COmbrelView(
-        DisplayOptions& options, IDisplayHooks& hooks, int fontSize, QWidget* parent = nullptr);
+        DisplayOptions& options, const CharMapper& mapper, int fontSize, QWidget* parent = nullptr);
     ~COmbrelView() override;
 
     /// The formatter entry point for received data, echo and script output.
@@ -41,14 +41,12 @@ public:
     /// The hex mode was switched: the shown text stays and new data starts on a new line.
     void BeginNewForm(bool hexForm);
 
-    /// Takes the oldest received block off the queue and shows it as received data (its own
-    /// DisplayText call); false when the queue was empty.
-    bool ProcessNextReceivedBlock();
-    /// One pass of the receive hand-off: shows queued blocks one by one, oldest first, until the
-    /// queue is empty or the budget is spent, with the log file written once for the pass. True
-    /// when blocks are left for another pass.
-    bool ProcessReceivedBlocks(std::chrono::nanoseconds budget);
-    void ClearReceivedBlocks();
+    /// One received block, shown and logged as received data by its own DisplayText call. The
+    /// log file is written once for all blocks shown until EndReceivedRun.
+    void ShowReceivedBlock(std::string_view bytes);
+    /// The run of received blocks ended (or a listener that may keep the UI thread comes next):
+    /// what was collected for the log file is written now.
+    void EndReceivedRun();
 
     DisplayDocument& Document() { return m_document; }
     const DisplayDocument& Document() const { return m_document; }
@@ -130,6 +128,7 @@ private:
     int m_visibleLines = 10;
     int m_firstLine = 0;
     bool m_updatePending = false;
+    bool m_inReceivedRun = false; ///< the log file collects until EndReceivedRun
     std::uint64_t m_seenGeneration = 0;
     DisplayCharset m_charset = DisplayCharset::Utf8;
     DisplaySearch m_search { m_document };
