@@ -98,7 +98,8 @@ double LrzszBoth(const fs::path& dir, const std::string& data, bool ymodem, bool
             ::usleep(1000);
         ok = receiver.Poll() == 0 && sender.Poll() == 0;
     }
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double s
+        = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ok = ok && SameAsSent(dir / "out" / "data.bin", data);
     return s;
 }
@@ -129,7 +130,8 @@ double Ours(const fs::path& dir, const std::string& data, bool ymodem, bool& ok)
         ok = ok && dlg->Transfer().GetState() == xmodem::XmodemTransfer::State::Done
             && receiver.Poll() == 0;
     }
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double s
+        = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     frame.RunCommand(ID_TERMINAL_STOP);
     ok = ok && SameAsSent(dir / "out" / "data.bin", data);
     return s;

@@ -91,6 +91,11 @@ public:
     /// (a running file transfer protocol).
     void SetBlockConsumer(std::function<void(std::string_view)> consumer)
     {
+        // A protocol waits for each short answer: hand it on without the quiet time.
+        const bool prompt = static_cast<bool>(consumer);
+        for (CChannelBase* channel : { static_cast<CChannelBase*>(&m_serial),
+                 static_cast<CChannelBase*>(&m_net), static_cast<CChannelBase*>(&m_usb) })
+            channel->SetPromptHandOff(prompt);
         m_pipeline.SetConsumer(std::move(consumer));
     }
     /// Where new listeners of received data join: after the display, the script and the

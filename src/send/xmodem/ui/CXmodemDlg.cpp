@@ -110,7 +110,12 @@ void CXmodemDlg::OnDeadline()
 
 void CXmodemDlg::AfterEvent()
 {
-    UpdateProgress();
+    // Labels at most ten times a second: a fast link brings a block every fraction of a
+    // millisecond, and repainting for each would slow the transfer itself.
+    if (!m_transfer->IsRunning() || !m_shown.isValid() || m_shown.elapsed() >= 100) {
+        UpdateProgress();
+        m_shown.start();
+    }
     if (m_transfer->IsRunning()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             m_transfer->NextDeadline() - Clock::now());

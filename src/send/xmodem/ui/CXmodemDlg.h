@@ -86,6 +86,7 @@ private:
     XmodemHooks m_hooks;
     QTimer m_deadline;
     QElapsedTimer m_elapsed;
+    QElapsedTimer m_shown; // since the labels were last updated
     bool m_ended = false;
     QLabel* m_file = nullptr;
     QLabel* m_bytes = nullptr;
