@@ -214,6 +214,14 @@ Ein Terminal für serielle, Netzwerk- und USB-Verbindungen.</translation>
         <translation>Bereit</translation>
     </message>
     <message>
+        <source>Logging is off: the log file [%1] cannot be written</source>
+        <translation>Protokoll aus: die Protokolldatei [%1] kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>The log file [%1] cannot be written (%2). Logging is off until the settings change.</source>
+        <translation>Die Protokolldatei [%1] kann nicht geschrieben werden (%2). Das Protokoll bleibt aus, bis sich die Einstellungen ändern.</translation>
+    </message>
+    <message>
         <source>Recent &amp;files</source>
         <translation>&amp;Zuletzt geöffnete Dateien</translation>
     </message>
