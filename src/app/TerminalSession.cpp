@@ -803,6 +803,25 @@ void TerminalSession::Wait(int milliseconds)
     m_waits.pop_back();
 }
 
+void TerminalSession::WaitUntil(const std::function<bool()>& finished)
+{
+    if (m_closing || finished())
+        return;
+    // The one wait, ended by the condition instead of a fixed time.
+    BusyScope busy(*this);
+    QEventLoop loop;
+    QTimer look;
+    look.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (finished())
+            loop.quit();
+    });
+    look.start(2);
+    m_waits.push_back(&loop);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    m_waits.pop_back();
+}
+
 void TerminalSession::PauseAfterWrite(int milliseconds)
 {
     using Clock = std::chrono::steady_clock;
