@@ -118,6 +118,7 @@ void FrameTerminalUi::ConnectionStateChanged(const std::string& lostText)
 {
     if (CModemLinePane* pane = m_frame.ModemPane())
         pane->SetConnectionState(SystemText(lostText));
+    m_frame.UpdateTitle(); // says "connection lost" while it is
 }
 
 void FrameTerminalUi::ShowConnectionNote(const std::string& text)

@@ -24,6 +24,10 @@
         <translation>gestoppt</translation>
     </message>
     <message>
+        <source>connection lost</source>
+        <translation>Verbindung verloren</translation>
+    </message>
+    <message>
         <source>running</source>
         <translation>läuft</translation>
     </message>
@@ -278,7 +282,7 @@ Ein Terminal für serielle, Netzwerk- und USB-Verbindungen.</translation>
         <translation>Symbolleiste</translation>
     </message>
     <message>
-        <source>&amp;Hotkeys...</source>
+        <source>Hotke&amp;ys...</source>
         <translation>&amp;Funktionstasten...</translation>
     </message>
     <message>
@@ -290,8 +294,8 @@ Ein Terminal für serielle, Netzwerk- und USB-Verbindungen.</translation>
         <translation>&amp;Varion-Gateway-Werkzeug...</translation>
     </message>
     <message>
-        <source>Character ma&amp;pping...</source>
-        <translation>Zeichen&amp;zuordnung...</translation>
+        <source>Cha&amp;racter mapping...</source>
+        <translation>Zeichenz&amp;uordnung...</translation>
     </message>
     <message>
         <source>Clear the display</source>

@@ -38,6 +38,22 @@ std::string FormatTimestamp(const LocalTime& t)
     return buf;
 }
 
+TextStyle StyleOf(const AnsiFilter::Run& run, std::uint32_t originColour)
+{
+    TextStyle style;
+    style.rgb = run.rgb.value_or(originColour);
+    style.background = run.background.value_or(TextStyle::kNoBackground);
+    if (run.inverse) {
+        // The display's own background is white.
+        const std::uint32_t fg = style.rgb;
+        style.rgb = run.background.value_or(0xFFFFFF);
+        style.background = fg;
+    }
+    style.flags = static_cast<std::uint8_t>(
+        (run.bold ? TextStyle::kBold : 0) | (run.underline ? TextStyle::kUnderline : 0));
+    return style;
+}
+
 TextDisplay::TextDisplay(
     DisplayDocument& document, DisplayOptions& options, const CharMapper& mapper)
     : m_document(document)
@@ -97,16 +113,17 @@ void TextDisplay::DisplayText(std::string_view bytes, bool received, int colourI
     ApplyLimit();
     if (m_options.ansi && received) {
         for (const AnsiFilter::Run& run : m_ansi.Filter(bytes))
-            ShowText(run.text, run.rgb.value_or(rgb), timestamp);
+            ShowText(run.text, StyleOf(run, rgb), timestamp);
     } else {
-        ShowText(bytes, rgb, timestamp);
+        ShowText(bytes, TextStyle { rgb }, timestamp);
     }
 
     if (m_options.autoScroll && m_autoScroll)
         m_autoScroll();
 }
 
-void TextDisplay::ShowText(std::string_view bytes, std::uint32_t rgb, const std::string& timestamp)
+void TextDisplay::ShowText(
+    std::string_view bytes, const TextStyle& style, const std::string& timestamp)
 {
     const bool savedPendingCr = m_pendingCr;
     m_pendingCr = false;
@@ -121,7 +138,7 @@ void TextDisplay::ShowText(std::string_view bytes, std::uint32_t rgb, const std:
         if (m_options.timestamps && m_options.useLogging)
             AppendToLogFile(text);
     }
-    m_document.Append(text, rgb);
+    m_document.Append(text, style);
 }
 
 void TextDisplay::DisplayHex(std::string_view bytes, bool received, int colourIndex)

@@ -37,6 +37,10 @@ inline constexpr std::uint32_t kNoteColour = 0x808080;
 /// "\n%02d.%02d.%04d %02d:%02d:%02d.%03d - "
 std::string FormatTimestamp(const LocalTime& t);
 
+/// How a run of received text with colour sequences is drawn: the sequence's colours where it
+/// set them, the origin's colour otherwise; inverse swaps the two on the white display.
+TextStyle StyleOf(const AnsiFilter::Run& run, std::uint32_t originColour);
+
 /// The formatter of the display, text and hex form: colours, line ends, NUL bytes, mapping,
 /// timestamps, the size limit and the log file. It formats and paints only; the terminal session
 /// hands received blocks to their other listeners.
@@ -76,7 +80,7 @@ public:
 private:
     std::string BuildDisplayText(std::string_view bytes, bool savedPendingCr);
     /// Steps 5 to 8 of the text form for one run of one colour.
-    void ShowText(std::string_view bytes, std::uint32_t rgb, const std::string& timestamp);
+    void ShowText(std::string_view bytes, const TextStyle& style, const std::string& timestamp);
     void DisplayHex(std::string_view bytes, bool received, int colourIndex);
     void ApplyLimit();
     void AppendToLogFile(std::string_view bytes) { m_log.Append(m_options.logFile, bytes); }

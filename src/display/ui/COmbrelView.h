@@ -7,12 +7,16 @@
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QRawFont>
+
+#include <array>
 
 #include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
 
+class QPainter;
 class QPrinter;
 class QTimer;
 
@@ -91,6 +95,10 @@ public:
     std::size_t CurrentMatch() const { return m_currentMatch; }
     /// The column (in characters) at which an offset is shown on its line.
     int ColumnOf(std::size_t offset) const;
+    /// The width of one character cell (the font's fractional advance).
+    double CellWidth() const { return m_charWidth; }
+    /// The left edge of the cell of `column` in the viewport.
+    double CellX(int column) const;
 
 signals:
     void selectionChanged();
@@ -109,7 +117,8 @@ private:
     void ScheduleUpdate();
     void SyncScrollBars();
     std::size_t OffsetAt(const QPoint& pos) const;
-    int ColumnWidth() const { return m_charWidth; }
+    /// Draws cells on the character grid from `origin` (the baseline of the first cell).
+    void DrawCells(QPainter& painter, QPointF origin, const std::u32string& cells, bool bold) const;
     void OnFindPatternChanged();
     void OnSearchStep();
     void ContinueSearch();
@@ -123,8 +132,13 @@ private:
     DisplayDocument m_document;
     TextDisplay m_formatter;
     QFont m_font;
+    QFont m_boldFont;
+    // Glyphs are placed by hand on the grid; a character the font lacks is drawn alone.
+    QRawFont m_rawFont;
+    QRawFont m_rawBold;
+    std::array<std::array<quint32, 256>, 2> m_latinGlyphs {};
     int m_lineHeight = 1;
-    int m_charWidth = 1;
+    double m_charWidth = 1; ///< the font's fractional advance: every cell is on this grid
     int m_visibleLines = 10;
     int m_firstLine = 0;
     bool m_updatePending = false;

@@ -234,6 +234,7 @@ bool Interpreter::LoadProgram(std::unique_ptr<Program> program, bool global)
         Frame& target = global ? m_stack.Global() : m_stack.Current();
         for (const std::string& name : raw->globals)
             Declare(target, name);
+        DefineConsts(raw->consts, target);
     }
     const bool keep = !raw->procedures.empty() || !raw->classes.empty();
     std::vector<std::unique_ptr<Frame>> savedFrames;
@@ -255,6 +256,23 @@ bool Interpreter::LoadProgram(std::unique_ptr<Program> program, bool global)
         m_realm.DropLast();
     }
     return Finish(c);
+}
+
+void Interpreter::DefineConsts(const std::vector<const ConstStmt*>& consts, Frame& frame)
+{
+    // Constants exist before the code runs, also those in a branch never taken. One whose
+    // value fails is left to its statement, which reports the error where it stands.
+    const RuntimeError saved = m_error;
+    for (const ConstStmt* c : consts) {
+        for (const auto& [name, expr] : c->items) {
+            Value v;
+            if (!Eval(*expr, v))
+                continue;
+            AssignSlot(Declare(frame, name), std::move(v));
+            frame.consts.insert(name);
+        }
+    }
+    m_error = saved;
 }
 
 bool Interpreter::Finish(Completion& c)
@@ -370,6 +388,7 @@ bool Interpreter::CallProcedure(
     if (returnsValue)
         frame->vars.try_emplace(proc.name, Value());
     m_stack.Push(std::move(frame));
+    DefineConsts(proc.consts, m_stack.Current());
     const int savedLine = m_line;
     Completion c = ExecBlock(proc.body);
     std::unique_ptr<Frame> done = m_stack.Pop();

@@ -158,6 +158,7 @@ private:
     // Programs
     bool LoadProgram(std::unique_ptr<Program> program, bool global);
     bool CheckMemory(std::size_t coming);
+    void DefineConsts(const std::vector<const ConstStmt*>& consts, Frame& frame);
     std::size_t TokenLimit() const;
     bool Compile(std::string_view text, std::unique_ptr<Program>& program);
 

@@ -393,6 +393,12 @@ Completion Interpreter::ExecDim(const DimStmt& s)
 Completion Interpreter::ExecReDim(const ReDimStmt& s)
 {
     for (const DimItem& item : s.items) {
+        // A fixed array refuses before its new bounds are even looked at.
+        if (const Value* known = FindVariable(item.name);
+            known && known->type == VType::Array && known->arr && known->arr->fixedSize) {
+            Raise(err::ArrayLocked);
+            return Failed();
+        }
         std::vector<std::int64_t> upper;
         if (!EvalBounds(item.bounds, upper))
             return Failed();
@@ -456,9 +462,10 @@ Completion Interpreter::ExecSelect(const SelectStmt& s)
 {
     Value subject;
     if (!EvalPlain(*s.subject, subject)) {
+        // Resuming goes on after End Select: no Case, not even Case Else, runs.
         if (!ResumeIntoBody())
             return Failed();
-        subject = Value(); // the Case tests that follow compare with Empty
+        return Completion::Normal();
     }
     const bool subjectLiteral = s.subject->kind == Expr::Kind::Literal;
     auto compare = [&](const Expr& e, int& r) {
@@ -599,12 +606,16 @@ Completion Interpreter::ExecForEach(const ForEachStmt& s)
             return Failed();
         Completion c = ExecBlock(s.body);
         if (c.type == Completion::Type::Exit && c.exit == ExitKind::For)
-            break;
+            return Completion::Normal();
         if (!c.IsNormal())
             return c;
         if (!Step())
             return Failed();
     }
+    // A collection's enumerator that has run out leaves the variable Empty (an array's keeps
+    // the last element).
+    if (coll.type == VType::Object && !AssignVariable(s.var, Value(), false, *s.collection))
+        return Failed();
     return Completion::Normal();
 }
 

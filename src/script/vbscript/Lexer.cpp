@@ -386,8 +386,9 @@ bool Lexer::LexHexOctal(Token& token, CompileError& error)
     token.kind = TokenKind::IntegerLiteral;
     token.integer = signedValue;
     token.number = static_cast<double>(signedValue);
-    token.text.assign(
-        1, (value <= 0xFFFF && !forceLong) ? 'i' : 'l'); // subtype hint for the parser
+    // The & suffix only stops the wrap: &h10& is still an Integer, &hFFFF& a Long 65535.
+    const bool integer = forceLong ? value <= 0x7FFF : value <= 0xFFFF;
+    token.text.assign(1, integer ? 'i' : 'l'); // subtype hint for the parser
     return true;
 }
 

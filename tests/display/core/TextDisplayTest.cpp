@@ -188,7 +188,7 @@ TEST(TextDisplay, AnsiColoursAndHiddenSequences)
     struct Case {
         const char* name;
         std::vector<std::string> blocks; // "E:" prefix = local echo
-        std::string shown; // the runs as "text=RRGGBB|..."
+        std::string shown; // the runs as "text=RRGGBB[/bg RRGGBB][ bold][ underline]|..."
     };
     const Case cases[] = {
         { "sgr-red-then-reset", { "\x1b[31mred\x1b[0m plain" }, "red=B00000| plain=0000FF|" },
@@ -198,10 +198,22 @@ TEST(TextDisplay, AnsiColoursAndHiddenSequences)
               "end\x1b(B!\x1b"
               "7" },
             "homeend!=0000FF|" },
-        { "bold-brightens", { "\x1b[1;34mB\x1b[22mb" }, "B=4040FF|b=0000C0|" },
+        { "bold-brightens", { "\x1b[1;34mB\x1b[22mb" }, "B=4040FF bold|b=0000C0|" },
         { "256-and-true-colour", { "\x1b[38;5;196mX\x1b[38;2;1;2;3mY\x1b[39mZ" },
             "X=FF0000|Y=010203|Z=0000FF|" },
-        { "background-ignored", { "\x1b[41;48;5;3mx" }, "x=0000FF|" },
+        { "background-basic-and-bright", { "\x1b[44ma\x1b[101mb\x1b[49mc" },
+            "a=0000FF/bg 0000C0|b=0000FF/bg FF0000|c=0000FF|" },
+        { "background-256-and-true-colour",
+            { "\x1b[48;5;21ma\x1b[48;2;10;20;30mb\x1b[48:2::1:2:3mc\x1b[38:5:196md" },
+            "a=0000FF/bg 0000FF|b=0000FF/bg 0A141E|c=0000FF/bg 010203|d=FF0000/bg 010203|" },
+        { "bright-foreground", { "\x1b[92mg\x1b[39mn" }, "g=00B000|n=0000FF|" },
+        { "bold-underline-and-off", { "\x1b[1;4mx\x1b[22my\x1b[24mz" },
+            "x=0000FF bold underline|y=0000FF underline|z=0000FF|" },
+        { "inverse-swaps-on-white", { "\x1b[7ma\x1b[31;43mb\x1b[27mc" },
+            "a=FFFFFF/bg 0000FF|b=808000/bg B00000|c=B00000/bg 808000|" },
+        { "reset-clears-everything", { "\x1b[1;4;7;31;42mx\x1b[my\x1b[0;35mz" },
+            "x=008000/bg FF0000 bold underline|y=0000FF|z=A000A0|" },
+        { "incomplete-extended-colour-ignored", { "\x1b[38;5mx\x1b[48;2;1;2my" }, "xy=0000FF|" },
         { "echo-untouched", { "E:\x1b[31mx" }, "\x1b[31mx=FF0000|" },
         { "colour-kept-across-lines", { "\x1b[32ma\r\n", "b" }, "a\r\nb=008000|" },
     };
@@ -216,9 +228,18 @@ TEST(TextDisplay, AnsiColoursAndHiddenSequences)
         }
         std::string shown;
         for (const auto& seg : f.doc.Segments(0, f.doc.Length())) {
-            char rgb[8];
+            char rgb[32];
             std::snprintf(rgb, sizeof rgb, "%06X", seg.rgb);
-            shown += f.doc.Substr(seg.begin, seg.end) + "=" + rgb + "|";
+            shown += f.doc.Substr(seg.begin, seg.end) + "=" + rgb;
+            if (seg.background != TextStyle::kNoBackground) {
+                std::snprintf(rgb, sizeof rgb, "/bg %06X", seg.background);
+                shown += rgb;
+            }
+            if (seg.flags & TextStyle::kBold)
+                shown += " bold";
+            if (seg.flags & TextStyle::kUnderline)
+                shown += " underline";
+            shown += "|";
         }
         EXPECT_EQ(shown, c.shown) << c.name;
     }
