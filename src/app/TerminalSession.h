@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/BusyScheduler.h"
 #include "app/ReceivePipeline.h"
+#include "app/SentEcho.h"
 #include "app/SettingsRecord.h"
 #include "channels/IChannelHost.h"
 #include "channels/NetChannel.h"
@@ -69,11 +71,33 @@ public:
     /// A reconnect waits for the connection to return.
     [[nodiscard]] bool IsReconnecting() const { return m_reconnectTimer.isActive(); }
 
-    /// Writes to the channel of the connection kind; the chunks queued (0 when closed). While the
-    /// connection is lost nothing is written, and the first such send says so in a message.
-    int Write(const std::string& bytes);
-    /// Writes to the serial channel whatever the connection kind (the gateway tool's lines).
-    int WriteSerial(const std::string& bytes);
+    /// What became of a send: refused (the connection is lost; the first such send said so in a
+    /// message), or the 255-byte chunks queued (0 when the terminal mode does not run).
+    struct SendResult {
+        bool refused = false;
+        int chunks = 0;
+        std::uint64_t from = 0, to = 0; ///< the bytes in the channel's count (ProgressOf)
+    };
+    /// The one send call of every sender: the bytes go to the running channel (`serialOnly`: only
+    /// when it is a serial port, local or remote, as the gateway tools' lines), and the echo in
+    /// `echo` form shows them as the writer takes them, and only what reached the device. While
+    /// the connection is lost nothing is written or echoed.
+    SendResult Send(std::shared_ptr<const std::string> bytes, EchoForm echo,
+        bool serialOnly = false, SendPart part = {});
+    SendResult Send(const std::string& bytes, EchoForm echo, bool serialOnly = false)
+    {
+        return Send(std::make_shared<const std::string>(bytes), echo, serialOnly);
+    }
+    /// Whether a send would be written now; while the connection is lost the first refusal says
+    /// so in a message (a sender asks before it changes its input or history).
+    bool MaySend();
+    /// How far the bytes [from, to) of the running channel's count have gone.
+    [[nodiscard]] CChannelBase::Progress ProgressOf(std::uint64_t from, std::uint64_t to) const
+    {
+        return CurrentChannel().ProgressOf(from, to);
+    }
+    /// Plain writes without echo (tests, the file transfer protocols).
+    int Write(const std::string& bytes) { return Send(bytes, EchoForm::None).chunks; }
     [[nodiscard]] bool IsChannelBusy() const;
     [[nodiscard]] int GetChunksWritten() const;
     CChannelBase& CurrentChannel();
@@ -108,19 +132,19 @@ public:
     /// thread sleeps while the window keeps painting, and nothing else runs meanwhile. Received
     /// blocks stay queued; timers, restart, stop and close requests are kept and handled in order
     /// after it. Ends early once the program is closing.
-    void Wait(int milliseconds);
+    void Wait(int milliseconds) { m_scheduler.Wait(milliseconds); }
     /// A pause between writes measured on the wire: waits until the channel has handed what was
     /// written so far to the device, then `milliseconds` from that moment.
     void PauseAfterWrite(int milliseconds);
 
     /// Script code, a wait or a message box of the session is on the stack.
-    [[nodiscard]] bool IsBusy() const { return m_busy > 0; }
+    [[nodiscard]] bool IsBusy() const { return m_scheduler.IsBusy(); }
     /// Runs the action now, or after the outermost busy step has returned (in the order asked).
-    void RunWhenIdle(std::function<void()> action);
+    void RunWhenIdle(std::function<void()> action) { m_scheduler.RunWhenIdle(std::move(action)); }
     /// The program is closing: waits end at once, no message box opens and no script event fires
     /// any more; open modal boxes are for the window to close.
     void BeginClosing();
-    [[nodiscard]] bool IsClosing() const { return m_closing; }
+    [[nodiscard]] bool IsClosing() const { return m_scheduler.IsClosing(); }
     /// The prompt of the session's message boxes (script reports, channel messages): while one is
     /// open the session is busy.
     IUserPrompt& Prompt() { return m_busyPrompt; }
@@ -132,6 +156,9 @@ public:
     /// program is asked to end); nothing when no script object exists.
     void InterruptScript();
 
+    /// The write timeout of every Open, in seconds (30; tests shorten it).
+    void SetWriteTimeout(int seconds) { m_writeTimeout = seconds; }
+
     /// Life-cycle notes on stderr (--verbose).
     void SetVerbose(bool verbose) { m_verbose = verbose; }
 
@@ -140,7 +167,6 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    class BusyScope;
     /// Every message box of the session counts as a busy step; once closing, none opens.
     class BusyPrompt : public IUserPrompt {
     public:
@@ -155,8 +181,6 @@ private:
         TerminalSession& m_session;
     };
 
-    void LeaveBusy();
-    void RunDeferred();
     bool OpenChannel();
     void ReportStartFailure(const QString& message, const std::string& reason,
         const std::vector<std::string>& messages);
@@ -165,7 +189,8 @@ private:
     void PostChannelData(int lParam);
 
     // IChannelHost
-    void ShowWriteFailure(const std::string& text, std::function<void()> done) override;
+    void ShowWriteFailure(const WriteFailure& failure) override;
+    void OnWriteFailure(const WriteFailure& failure);
     void AskContinue(const std::string& text, std::function<void(bool yes)> answer) override;
     void ShowMessage(const std::string& text) override;
     void BeginServerWait(int socketType) override;
@@ -196,7 +221,6 @@ private:
     void OnConnectionLost(const std::string& text);
     bool CanReconnect() const;
     void ReconnectTick();
-    bool RefuseWriteWhileLost();
 
     SettingsRecord& m_settings;
     const ProfileFile& m_profile;
@@ -212,6 +236,9 @@ private:
     CNetChannel m_net;
     CUsbChannel m_usb;
     CRemoteSerialChannel m_remote;
+    SentEcho m_echo;
+    std::uint64_t m_lastSendFrom = 0; ///< byte range of the latest send, for PauseAfterWrite
+    std::uint64_t m_lastSendTo = 0;
     std::unique_ptr<COmbScript> m_script;
     int m_scriptTimer = 0; ///< Qt's id of the script timer (5556), 0 = none
     std::uint32_t m_scriptTimerId = 0;
@@ -232,16 +259,13 @@ private:
         = false; ///< the channel is opening: its messages wait for the report
     std::vector<std::string> m_openMessages;
     bool m_verbose = false;
+    int m_writeTimeout = 30;
 
+    BusyScheduler m_scheduler; ///< the one wait, busy steps and what waits for them
     BusyPrompt m_busyPrompt { *this };
-    int m_busy = 0; ///< busy steps on the stack (script code, waits, message boxes, Start, Stop)
-    std::deque<std::function<void()>> m_deferred; ///< what came while busy, in order
-    bool m_deferredPosted = false;
     bool m_dataDeferred = false; ///< a pass over the queued blocks is among the deferred
     bool m_timerDeferred = false;
-    bool m_closing = false;
     bool m_stopping = false;
-    std::vector<QEventLoop*> m_waits; ///< the waits on the stack, innermost last
 };
 
 } // namespace ombrel

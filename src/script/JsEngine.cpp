@@ -1,5 +1,6 @@
 #include "JsEngine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 
@@ -24,6 +25,7 @@ constexpr std::uint32_t kFacilityControl = 0x800A0000;
 constexpr std::uint32_t kThrownNotCaught = 5022;
 constexpr std::uint32_t kAborted = 0x80004004;
 constexpr std::uint32_t kOutOfMemory = 7;
+constexpr std::uint32_t kInvalidCharacter = 1014;
 constexpr std::size_t kDefaultMemoryLimit = 512u << 20;
 
 std::uint32_t CodeForErrorName(const QString& name)
@@ -106,6 +108,18 @@ public:
     {
         if (m_closed || !m_installed)
             return false;
+        // A NUL byte means a damaged file: refuse it at its line rather than run half of it.
+        if (const std::size_t nul = code.find('\0'); nul != std::string_view::npos) {
+            ScriptError error;
+            error.description = "Invalid character";
+            error.source = "JavaScript compilation error";
+            error.line = 1 + static_cast<int>(std::count(code.begin(), code.begin() + nul, '\n'));
+            error.errorNumber = static_cast<int>(kInvalidCharacter);
+            error.scode = kFacilityControl | kInvalidCharacter;
+            if (m_sink)
+                m_sink->OnScriptError(error);
+            return false;
+        }
         const QString text = DecodeCp1252(RewriteJsEventHandlers(code));
         return Guarded(
             [&](QStringList& trace) { return m_engine.evaluate(text, kScriptFile, 1, &trace); },

@@ -5,6 +5,7 @@
 #include "gateways/varion/IVarionHost.h"
 
 #include <memory>
+#include <string>
 
 namespace ombrel {
 
@@ -56,6 +57,7 @@ public:
 
 private:
     CMainFrame& m_frame;
+    bool m_echoedBySend = false; ///< the last Write's echo is the session's
 };
 
 /// The KNX M-Bus gateway tool's view of the terminal.
@@ -72,6 +74,7 @@ public:
 
 private:
     CMainFrame& m_frame;
+    std::string m_echoedBySend; ///< the line the session echoes for the last WriteSerial
 };
 
 } // namespace ombrel
