@@ -186,6 +186,28 @@ TEST(SettingsStore, WriteOrderOfTheActiveSettings)
     EXPECT_EQ(file.GetString("Display", "MinimizeInTray", ""), "1");
 }
 
+TEST(SettingsStore, ViewTogglesWriteOnlyTheirOwnKeys)
+{
+    // A fresh file with the unnamed configuration active: the toggle writes the plain key only,
+    // so no empty set turns up in the settings dialog's list.
+    TempIni ini;
+    ProfileFile file(ini.Path());
+    SettingsStore store(file);
+    SettingsRecord r;
+    store.WriteDisplayDecoding(r.Charset, true, r);
+    EXPECT_EQ(file.SectionNames(), std::vector<std::string> { "Display" });
+    EXPECT_EQ(file.KeyNames("Display"), std::vector<std::string> { "Ansi" });
+    EXPECT_TRUE(store.ListConnectionSets().empty());
+    store.WriteDisplayDecoding("Windows-1252", true, r);
+    EXPECT_EQ(file.KeyNames("Display"), (std::vector<std::string> { "Ansi", "Charset" }));
+
+    // Once the dialog has stored the unnamed set, its section follows the toggles as well.
+    store.WriteActiveSettings("", ActiveSettings {}, r);
+    store.WriteDisplayDecoding("Windows-1252", true, r);
+    EXPECT_TRUE(store.ReadConnectionSet("").Ansi);
+    EXPECT_EQ(store.ReadConnectionSet("").Charset, "Windows-1252");
+}
+
 TEST(StatusTexts, PortPane)
 {
     struct Case {
