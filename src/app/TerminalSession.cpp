@@ -860,6 +860,11 @@ void TerminalSession::WaitAfterStop(int milliseconds)
     Wait(milliseconds);
 }
 
+void TerminalSession::WaitUntil(const std::function<bool()>& finished)
+{
+    m_scheduler.WaitUntil(finished);
+}
+
 void TerminalSession::PauseAfterWrite(int milliseconds)
 {
     using Clock = std::chrono::steady_clock;

@@ -122,6 +122,11 @@ public:
     /// (a running file transfer protocol).
     void SetBlockConsumer(std::function<void(std::string_view)> consumer)
     {
+        // A protocol waits for each short answer: hand it on without the quiet time.
+        const bool prompt = static_cast<bool>(consumer);
+        for (CChannelBase* channel : { static_cast<CChannelBase*>(&m_serial),
+                 static_cast<CChannelBase*>(&m_net), static_cast<CChannelBase*>(&m_usb) })
+            channel->SetPromptHandOff(prompt);
         m_pipeline.SetConsumer(std::move(consumer));
     }
     /// Where new listeners of received data join: after the display, the script and the
@@ -228,6 +233,7 @@ private:
     std::uint32_t SetTimer(std::uint32_t id, std::uint32_t periodMs) override;
     void KillTimer(std::uint32_t id) override;
     void WaitAfterStop(int milliseconds) override;
+    void WaitUntil(const std::function<bool()>& finished) override;
     void ScriptObjectMade(COmbScript& script) override;
     void ScriptObjectGone(COmbScript& script) override;
     int GetModemLines() override;

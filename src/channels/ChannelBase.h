@@ -100,6 +100,12 @@ public:
     /// receive buffer (up to its size) until a target is set again. Any thread.
     void SetDeliveryTarget(ReceivedBlockQueue* target) { m_deliveryTarget.store(target); }
 
+    /// Prompt hand-off: a block that is not full goes to the queue as soon as nothing more is
+    /// waiting, instead of after the line's quiet time. A block protocol that answers each block
+    /// with one byte runs at the line's pace then, not at one block per quiet time. Any thread.
+    void SetPromptHandOff(bool on) { m_promptHandOff.store(on); }
+    [[nodiscard]] bool PromptHandOff() const { return m_promptHandOff.load(); }
+
     /// A readable reason for the last failed Open (device path and system error), for the frame's
     /// stderr note or a status line; empty after a successful Open.
     [[nodiscard]] std::string LastErrorText() const;
@@ -211,6 +217,7 @@ private:
 
     std::thread m_writer;
     std::thread m_reader;
+    std::atomic<bool> m_promptHandOff { false };
     std::atomic<bool> m_writerRunning { false };
     std::atomic<bool> m_readerRunning { false };
     std::atomic<bool> m_writerEnded { false };

@@ -7,6 +7,7 @@ import signal
 import socket
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -127,6 +128,41 @@ class ClosingTest(unittest.TestCase):
                 app = self.run_script(code, language, limit)
                 self.assertTrue(app.wait_for("looping"), app.stderr())
                 self.end_by_signal(app)
+
+    def test_sigterm_during_a_trickling_download_ends_the_program(self):
+        # Headers, then one byte now and then: only the signal can end the download within the
+        # script's two-minute limit.
+        server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        server.bind(("127.0.0.1", 0))
+        server.listen(1)
+        self.addCleanup(server.close)
+        stop = threading.Event()
+        self.addCleanup(stop.set)
+
+        def trickle():
+            conn, _ = server.accept()
+            with conn:
+                conn.recv(4096)
+                conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n")
+                while not stop.is_set():
+                    try:
+                        conn.sendall(b"x")
+                    except OSError:
+                        return
+                    time.sleep(0.5)
+
+        threading.Thread(target=trickle, daemon=True).start()
+        url = "http://127.0.0.1:%d/slow" % server.getsockname()[1]
+        app = self.run_script('Sub OmbScript_OnStart()\r\n    DebugStr "loading"\r\n'
+                              '    x = LoadWebfile("%s", 1000)\r\nEnd Sub\r\n' % url,
+                              extra="ScriptTimeLimit=120000\r\n")
+        self.assertTrue(app.wait_for("loading"), app.stderr())
+        time.sleep(0.5)
+        start = time.monotonic()
+        app.proc.send_signal(signal.SIGTERM)
+        code = app.proc.wait(timeout=30)
+        self.assertEqual(code, 0, app.stderr())
+        self.assertLess(time.monotonic() - start, 4.0, "the download ends at once")
 
 
 if __name__ == "__main__":
