@@ -18,23 +18,26 @@ case "$cmd" in
   *) BUILD_DIR=${BUILD_DIR:-$ROOT/build} ;;
 esac
 
-PACKAGES=(
+# What each command needs on a fresh Debian 12, and nothing more.
+BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-declarative-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools libgl-dev
   qt6-svg-dev # the plot's SVG export (QSvgGenerator)
   libcurl4-openssl-dev
+)
+# dpkg-shlibdeps computes the package's dependencies and needs `file`.
+PACKAGE_PACKAGES=(dpkg-dev file)
+TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
-  socat python3 fonts-dejavu-core xvfb ser2net
-  lrzsz
+  clang libclang-rt-14-dev # the fuzz targets (libFuzzer) and LeakSanitizer
+  socat python3 fonts-dejavu-core xvfb ser2net lrzsz
   clang-format
-  dpkg-dev desktop-file-utils appstream
-  tmux # the baseline of bench/run_flood.sh (not needed by the tests)
+  "${PACKAGE_PACKAGES[@]}" desktop-file-utils appstream lintian man-db
 )
 
 install_deps() {
   local missing=() p
-  for p in "${PACKAGES[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   ((${#missing[@]} == 0)) && return 0
@@ -45,10 +48,17 @@ install_deps() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
+# The tests are built when their libraries are present: always after `test`, and on a machine that
+# only ran `run` or `package` they are left out rather than installed.
+tests_wanted() {
+  dpkg-query -W -f='${Status}' libgtest-dev 2>/dev/null | grep -q "install ok installed" \
+    && echo ON || echo OFF
+}
+
 build() {
-  install_deps
   # shellcheck disable=SC2086
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja "$@" ${OMBREL_CMAKE_ARGS:-} >/dev/null
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DOMBREL_BUILD_TESTS="$(tests_wanted)" "$@" \
+    ${OMBREL_CMAKE_ARGS:-} >/dev/null
   cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}"
 }
 
@@ -57,22 +67,29 @@ run_tests() {
 }
 
 case "$cmd" in
-  build) build ;;
+  build)
+    install_deps "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    build
+    ;;
   run)
+    install_deps "${BUILD_PACKAGES[@]}"
     build
     exec "$BUILD_DIR/src/ui/ombrel" "$@"
     ;;
   test)
+    install_deps "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build
     run_tests "$@"
     ;;
   package)
+    install_deps "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
     build
     (cd "$BUILD_DIR" && cpack -G DEB)
     ls "$BUILD_DIR"/*.deb
     ;;
   sanitize)
     # The benchmarks are left out: their figures mean nothing with the sanitizers on.
+    install_deps "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBREL_SANITIZE=ON -DOMBREL_BUILD_BENCH=OFF
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1}
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/tests/sanitizer/lsan.supp:print_suppressions=0}
@@ -81,6 +98,7 @@ case "$cmd" in
     ;;
   tsan)
     # The threads live in the channels and meet the UI thread in the session and the main window.
+    install_deps "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBREL_TSAN=ON -DOMBREL_BUILD_BENCH=OFF
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/sanitizer/tsan.supp}
     run_tests -R '^Channels|^ui_|^TerminalSession|^Links/' "$@"

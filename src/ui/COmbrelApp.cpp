@@ -4,6 +4,7 @@
 #include "CommandIds.h"
 #include "app/SettingsStore.h"
 #include "app/TerminalSession.h"
+#include "channels/SerialPorts.h"
 #include "platform/FileBytes.h"
 #include "platform/ProfileFile.h"
 #include "platform/SettingsPath.h"
@@ -46,6 +47,46 @@ void OnTerminationSignal(int)
 }
 } // namespace
 
+QStringList ArgumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+std::optional<int> AnswerWithoutWindow(const CommandLine& cl)
+{
+    if (cl.help) {
+        std::printf("Usage: ombrel [-Automation] [--verbose] [document.omb]\n"
+                    "       ombrel --list-ports | --help | --version\n"
+                    "  -Automation  start minimised and start the terminal mode\n"
+                    "  --verbose    report start-up and shutdown on stderr\n"
+                    "  --list-ports print the serial ports present, one a line: device, by-id\n"
+                    "               name and description, separated by tabs\n"
+                    "  --help       print this help and exit\n"
+                    "  --version    print the version and exit\n"
+                    "Settings file: %s (OMBREL_INI names another)\n",
+            SettingsFilePath().c_str());
+        return 0;
+    }
+    if (cl.version) {
+        std::printf("ombrel %s\n", OMBREL_VERSION);
+        return 0;
+    }
+    if (cl.listPorts) {
+        for (const auto& port : ListSerialPorts())
+            std::printf("%s\n", port.ListLine().c_str());
+        return 0;
+    }
+    if (!cl.unknownOption.isEmpty()) {
+        std::fprintf(
+            stderr, "ombrel: unknown option %s (try --help)\n", qPrintable(cl.unknownOption));
+        return 1;
+    }
+    return std::nullopt;
+}
+
 CommandLine ParseCommandLine(const QStringList& arguments)
 {
     CommandLine cl;
@@ -60,7 +101,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         } else if (lower == QLatin1String("--verbose") || lower == QLatin1String("-v")) {
             cl.verbose = true;
         } else if (lower == QLatin1String("--list-ports")) {
-            // answered by main() before the application starts
+            cl.listPorts = true;
         } else if (lower == QLatin1String("--version")) {
             cl.version = true;
         } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
@@ -120,20 +161,8 @@ bool COmbrelApp::InitInstance()
     const bool settingsRefused = KindOfPath(settingsPath) == PathKind::NotRegular;
 
     const CommandLine cl = ParseCommandLine(arguments());
-    if (cl.help) {
-        std::printf("Usage: ombrel [-Automation] [--verbose] [document.omb]\n"
-                    "  -Automation  start minimised and start the terminal mode\n"
-                    "  --verbose    report start-up and shutdown on stderr\n"
-                    "  --list-ports print the serial ports present, one a line: device, by-id\n"
-                    "               name and description, separated by tabs\n"
-                    "Settings file: %s (OMBREL_INI names another)\n",
-            settingsPath.c_str());
-        m_exitCode = 0;
-        return false;
-    }
-    if (cl.version) {
-        std::printf("ombrel %s\n", OMBREL_VERSION);
-        m_exitCode = 0;
+    if (const auto status = AnswerWithoutWindow(cl)) {
+        m_exitCode = *status;
         return false;
     }
     m_verbose = cl.verbose;
@@ -142,12 +171,6 @@ bool COmbrelApp::InitInstance()
         std::fprintf(stderr, "ombrel: user interface %s (%zu translation files)\n",
             m_language == UiLanguage::German ? "German" : "English", m_translators.size());
     }
-    if (!cl.unknownOption.isEmpty()) {
-        std::fprintf(
-            stderr, "ombrel: unknown option %s (try --help)\n", qPrintable(cl.unknownOption));
-        return false;
-    }
-
     m_frame = std::make_unique<CMainFrame>(settingsPath, m_fontSize);
     m_frame->SetVerbose(m_verbose);
     if (!cl.document.isEmpty()) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -20,11 +21,19 @@ struct CommandLine {
     bool automation = false; ///< "/Automation" or "-Automation", any letter case
     QString document; ///< a document to open; empty for none
     bool help = false;
+    bool listPorts = false;
     bool verbose = false; ///< life-cycle messages on stderr
     bool version = false;
     QString unknownOption;
 };
 CommandLine ParseCommandLine(const QStringList& arguments);
+/// The command line of main(), read before any application object exists.
+QStringList ArgumentsOf(int argc, char** argv);
+
+/// Answers --help, --version, --list-ports and an unknown option on stdout/stderr and gives the
+/// exit status; nullopt when the window is to start. Needs no display, so it works over ssh, in a
+/// chroot and in CI.
+std::optional<int> AnswerWithoutWindow(const CommandLine& cl);
 
 /// The application object: language, settings path, font size, the main frame and the command line.
 class COmbrelApp : public QApplication {
@@ -40,7 +49,7 @@ public:
     CMainFrame* MainFrame() const { return m_frame.get(); }
     UiLanguage Language() const { return m_language; }
 
-    /// The exit code when InitInstance returned false (0 after --help).
+    /// The exit code when InitInstance returned false.
     int ExitCode() const { return m_exitCode; }
 
 private:

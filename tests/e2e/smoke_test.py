@@ -120,20 +120,29 @@ class SmokeTest(unittest.TestCase):
         finally:
             app.close()
 
-    def test_help(self):
-        out = subprocess.run([binary(), "--help"], capture_output=True, text=True, timeout=30,
-                             env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-        self.assertEqual(out.returncode, 0)
-        self.assertIn("-Automation", out.stdout)
-
-    def test_list_ports_needs_no_window_system(self):
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        env["QT_QPA_PLATFORM"] = "xcb"  # would fail at once if a window were opened
-        out = subprocess.run([binary(), "--list-ports"], capture_output=True, text=True, timeout=30,
-                             env=env)
-        self.assertEqual(out.returncode, 0, out.stderr)
-        for line in out.stdout.splitlines():
-            self.assertTrue(line.startswith("/dev/"), line)
+    def test_answers_without_a_display(self):
+        # No display and no platform chosen, as over ssh, in a chroot or in CI: these options
+        # are answered before any window object exists.
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        cases = [
+            (["--help"], 0, r"-Automation(.|\n)*--version(.|\n)*Settings file: /"),
+            (["--version"], 0, r"^ombrel [0-9]+\.[0-9]+\.[0-9]+\n$"),
+            (["--list-ports"], 0, r"^(/dev/[^\n]*\n)*$"),
+            (["--no-such-option"], 1, r"^$"),
+        ]
+        for args, status, stdout in cases:
+            with self.subTest(args=args):
+                out = subprocess.run([binary()] + args, capture_output=True, text=True,
+                                     timeout=30, env=env)
+                self.assertEqual(out.returncode, status, out.stderr)
+                self.assertRegex(out.stdout, stdout)
+                self.assertNotIn("display", out.stderr)
+        out = subprocess.run([binary(), "--no-such-option"], capture_output=True, text=True,
+                             timeout=30, env=env)
+        self.assertIn("unknown option --no-such-option", out.stderr)
+        for line in subprocess.run([binary(), "--list-ports"], capture_output=True, text=True,
+                                   timeout=30, env=env).stdout.splitlines():
             self.assertLessEqual(len(line.split("\t")), 3, line)
 
 

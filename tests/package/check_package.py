@@ -23,6 +23,8 @@ EXPECTED = sorted([
     "share/man/man1/ombrel.1.gz",
     "share/man/man1/ombrel-script.1.gz",
     "share/ombrel/screenshots/main-window.png",
+    "share/doc/ombrel/copyright",
+    "share/doc/ombrel/changelog.Debian.gz",
     f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
 ] + [f"share/icons/hicolor/{s}x{s}/apps/{APP_ID}.png" for s in (16, 32, 48, 64, 128, 256)])
 
@@ -80,6 +82,16 @@ def check_all(build, tmp):
     check(all(lib in depends for lib in ("libc6", "libqt6widgets6", "libqt6qml6", "libcurl4")),
           "Depends computed from the libraries: " + depends.strip())
 
+    check_debian_docs(deb, tmp)
+    if shutil.which("lintian") is None:
+        print("skip  lintian is not installed")
+    else:
+        # Errors only: the warnings left are named in the packaging notes.
+        r = run(["lintian", "--no-tag-display-limit", deb])
+        errors = [line for line in r.stdout.splitlines() if line.startswith("E:")]
+        if not check(not errors, "lintian reports no errors"):
+            print("\n".join(errors))
+
     root = os.path.join(tmp, "root")
     check(run(["dpkg-deb", "-x", deb, root]).returncode == 0, "the package unpacks")
     usr = os.path.join(root, "usr")
@@ -130,7 +142,8 @@ def check_all(build, tmp):
         if not check(got == EXPECTED, "cmake --install gives the package's layout"):
             print("  extra:", sorted(set(got) - set(EXPECTED)), "missing:", sorted(set(EXPECTED) - set(got)))
 
-    env = {"PATH": "/usr/bin:/bin", "QT_QPA_PLATFORM": "offscreen", "LANG": "C.UTF-8"}
+    # No display and no platform: --version and --help must not need one.
+    env = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"}
     r = run([os.path.join(usr, "bin/ombrel"), "--version"], env=env, timeout=60)
     check(r.returncode == 0 and r.stdout.startswith("ombrel "), "the installed ombrel runs")
     script = os.path.join(tmp, "echo.js")
@@ -140,6 +153,22 @@ def check_all(build, tmp):
     check(r.returncode == 0 and r.stdout == "[ping]", "the installed ombrel-script runs a script")
     check_settings_location(tmp, root, usr, env)
     return 1 if failures else 0
+
+
+def check_debian_docs(deb, tmp):
+    """The copyright in the machine-readable format and the changelog of this very version."""
+    root = os.path.join(tmp, "docs")
+    run(["dpkg-deb", "-x", deb, root])
+    doc = os.path.join(root, "usr/share/doc/ombrel")
+    copyright_text = open(os.path.join(doc, "copyright"), encoding="utf-8").read()
+    check(copyright_text.startswith(
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")
+        and re.search(r"^Files: \*$", copyright_text, re.M) is not None
+        and re.search(r"^License: \S", copyright_text, re.M) is not None,
+        "copyright in the machine-readable format")
+    version = run(["dpkg-deb", "-f", deb, "Version"]).stdout.strip()
+    first = gzip.open(os.path.join(doc, "changelog.Debian.gz"), "rt").readline()
+    check(first.startswith(f"ombrel ({version}) "), "changelog.Debian.gz names the version " + version)
 
 
 def check_settings_location(tmp, root, usr, env):
