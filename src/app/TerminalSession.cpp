@@ -129,6 +129,8 @@ bool TerminalSession::Start()
     }
     if (m_hotkeys)
         m_hotkeys->ResetMatchPositions();
+    // A line the last connection left unfinished does not join the first line of this one.
+    m_plot.ResetLine();
     if (!OpenChannel()) {
         m_ui.RunningChanged(false);
         return false;

@@ -9,6 +9,7 @@
 #include "channels/UsbChannel.h"
 #include "charmap/CharMapper.h"
 #include "display/core/DisplayHooks.h"
+#include "plot/PlotFeed.h"
 #include "script/IScriptHost.h"
 
 #include "platform/UserPrompt.h"
@@ -128,6 +129,10 @@ public:
     /// program is asked to end); nothing when no script object exists.
     void InterruptScript();
 
+    /// The plot's samples: it reads every received block after the display, and the values
+    /// scripts plot.
+    PlotFeed& Plot() { return m_plot; }
+
     /// Life-cycle notes on stderr (--verbose).
     void SetVerbose(bool verbose) { m_verbose = verbose; }
 
@@ -141,6 +146,7 @@ public:
     void FireOnByteData(std::string_view bytes) override;
     bool AutoReplyArmed() const override;
     void MatchAutoReply(std::string_view bytes) override;
+    void ReceivedBlockShown(std::string_view bytes) override { m_plot.Received(bytes); }
     bool MappingActive() const override;
     std::string_view MappingText(std::uint8_t value) const override;
     bool ApplyDisplayMapping(std::string& text, const std::string* timestampPrefix) override;
@@ -201,6 +207,10 @@ private:
     int GetModemLines() override;
     bool SetModemLine(bool dtr, bool on) override;
     bool SendBreak(int milliseconds) override;
+    void PlotValue(const std::string& series, double value) override
+    {
+        m_plot.PlotValue(series, value);
+    }
 
     void OnConnectionLost(const std::string& text);
     bool CanReconnect() const;
@@ -222,6 +232,7 @@ private:
     CNetChannel m_net;
     CUsbChannel m_usb;
     CRemoteSerialChannel m_remote;
+    PlotFeed m_plot;
     std::unique_ptr<COmbScript> m_script;
     int m_scriptTimer = 0; ///< Qt's id of the script timer (5556), 0 = none
     std::uint32_t m_scriptTimerId = 0;

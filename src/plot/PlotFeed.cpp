@@ -1,5 +1,7 @@
 #include "PlotFeed.h"
 
+#include <cmath>
+
 namespace ombrel {
 
 PlotFeed::PlotFeed(std::size_t capacity)
@@ -39,7 +41,8 @@ void PlotFeed::Received(std::string_view bytes)
 
 void PlotFeed::PlotValue(std::string_view series, double value)
 {
-    if (m_active)
+    // A NaN or an infinity has no place on an axis.
+    if (m_active && std::isfinite(value))
         m_data.AddValue(series, value, Seconds());
 }
 

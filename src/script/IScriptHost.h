@@ -73,6 +73,9 @@ public:
     /// Holds the line in BREAK for the time given; false without a channel that can.
     virtual bool SendBreak(int /*milliseconds*/) { return false; }
 
+    /// A value for the plot's series of that name (PlotValue); nothing where there is no plot.
+    virtual void PlotValue(const std::string& /*series*/, double /*value*/) { }
+
     /// The fixed wait after `OnStop`. The frame waits `milliseconds` on the UI thread; it may keep
     /// painting meanwhile but must not handle received data or commands.
     virtual void WaitAfterStop(int milliseconds) = 0;

@@ -27,6 +27,9 @@ public:
     virtual bool AutoReplyArmed() const = 0;
     virtual void MatchAutoReply(std::string_view bytes) = 0;
 
+    /// Every received block, in order, after the display and its listeners above have seen it.
+    virtual void ReceivedBlockShown(std::string_view /*bytes*/) { }
+
     virtual bool MappingActive() const = 0;
     /// The mapping text of a byte value ("" when not mapped).
     virtual std::string_view MappingText(std::uint8_t value) const = 0;

@@ -200,6 +200,8 @@ void TextDisplay::Notify(std::string_view bytes, bool received, bool hexForm)
     }
     if (received && m_hooks.AutoReplyArmed())
         m_hooks.MatchAutoReply(bytes);
+    if (received)
+        m_hooks.ReceivedBlockShown(bytes);
 }
 
 } // namespace ombrel

@@ -33,15 +33,16 @@ PlotPanel::PlotPanel(PlotFeed& feed, QWidget* parent)
 
     m_format = new QComboBox(this);
     m_format->setObjectName(QStringLiteral("plotFormat"));
-    m_format->addItems({ tr("Automatic"), tr("Plotter form"), tr("CSV with header"),
-        tr("Regular expression") });
+    m_format->addItems(
+        { tr("Automatic"), tr("Plotter form"), tr("CSV with header"), tr("Regular expression") });
     m_format->setToolTip(tr("How the received lines carry their numbers"));
     row->addWidget(m_format);
 
     m_regex = new QLineEdit(this);
     m_regex->setObjectName(QStringLiteral("plotRegex"));
     m_regex->setPlaceholderText(tr("Regular expression, one group per series"));
-    m_regex->setToolTip(tr("Each capture group is one series; a named group (?<name>...) names it"));
+    m_regex->setToolTip(
+        tr("Each capture group is one series; a named group (?<name>...) names it"));
     row->addWidget(m_regex, 2);
 
     row->addWidget(new QLabel(tr("Window:"), this));
@@ -89,10 +90,10 @@ PlotPanel::PlotPanel(PlotFeed& feed, QWidget* parent)
     auto* menu = new QMenu(exportButton);
     connect(menu->addAction(tr("Samples as CSV...")), &QAction::triggered, this,
         [this] { OnExport(0); });
-    connect(menu->addAction(tr("Plot as PNG...")), &QAction::triggered, this,
-        [this] { OnExport(1); });
-    connect(menu->addAction(tr("Plot as SVG...")), &QAction::triggered, this,
-        [this] { OnExport(2); });
+    connect(
+        menu->addAction(tr("Plot as PNG...")), &QAction::triggered, this, [this] { OnExport(1); });
+    connect(
+        menu->addAction(tr("Plot as SVG...")), &QAction::triggered, this, [this] { OnExport(2); });
     exportButton->setMenu(menu);
     row->addWidget(exportButton);
 
@@ -143,7 +144,8 @@ void PlotPanel::ApplyFormat()
     m_regex->setEnabled(m_settings.format == PlotFormat::Regex);
     std::string reason;
     if (!m_feed.Configure(m_settings.format, m_settings.regex, &reason))
-        ShowError(tr("The regular expression cannot be used: %1").arg(QString::fromStdString(reason)));
+        ShowError(
+            tr("The regular expression cannot be used: %1").arg(QString::fromStdString(reason)));
 }
 
 void PlotPanel::OnEdited()

@@ -120,7 +120,8 @@ void PlotWidget::SetSeriesHidden(const std::string& name, bool hidden)
 
 QRect PlotWidget::PlotArea(const QSize& size) const
 {
-    return QRect(kLeftMargin, kLegendHeight + 4, std::max(size.width() - kLeftMargin - kRightMargin, 1),
+    return QRect(kLeftMargin, kLegendHeight + 4,
+        std::max(size.width() - kLeftMargin - kRightMargin, 1),
         std::max(size.height() - kLegendHeight - 4 - kBottomMargin, 1));
 }
 
@@ -149,7 +150,8 @@ PlotWidget::XRange PlotWidget::LiveXRange() const
     double x0 = first;
     double x1 = last;
     const double length = m_window.length;
-    const bool sameUnit = (m_window.kind == PlotWindow::Kind::Samples) == (m_axis == PlotXAxis::Sample);
+    const bool sameUnit
+        = (m_window.kind == PlotWindow::Kind::Samples) == (m_axis == PlotXAxis::Sample);
     if (m_window.kind != PlotWindow::Kind::All && sameUnit) {
         // A window that is not yet full fills from the left and keeps its width.
         const double span = m_axis == PlotXAxis::Sample ? length - 1 : length;
@@ -157,7 +159,8 @@ PlotWidget::XRange PlotWidget::LiveXRange() const
         x1 = std::max(last, x0 + span);
     } else if (m_window.kind != PlotWindow::Kind::All) {
         // The window counts in the other unit: start at the X of its oldest sample.
-        const PlotXAxis other = m_axis == PlotXAxis::Sample ? PlotXAxis::Seconds : PlotXAxis::Sample;
+        const PlotXAxis other
+            = m_axis == PlotXAxis::Sample ? PlotXAxis::Seconds : PlotXAxis::Sample;
         const double from = other == PlotXAxis::Sample
             ? static_cast<double>(m_data.NextSample()) - length
             : m_data.LastSeconds() - length;
@@ -376,8 +379,8 @@ void PlotWidget::PaintLegend(QPainter& p, const QSize& size)
         f.setStrikeOut(hidden);
         p.setFont(f);
         p.setPen(hidden ? palette().color(QPalette::Mid) : palette().color(QPalette::Text));
-        p.drawText(QRect(x + 14, 2, w - 14, kLegendHeight - 2), Qt::AlignLeft | Qt::AlignVCenter,
-            name);
+        p.drawText(
+            QRect(x + 14, 2, w - 14, kLegendHeight - 2), Qt::AlignLeft | Qt::AlignVCenter, name);
         p.setFont(font());
         m_legend.emplace_back(all[i]->name, rect);
         x += w;
@@ -409,7 +412,9 @@ void PlotWidget::PaintCursor(QPainter& p, const QRect& area, const Range& r) con
         if (sx < r.x0 || sx > r.x1)
             continue;
         const double v = ring.ValueAt(k);
-        lines << QStringLiteral("%1: %2").arg(QString::fromUtf8(all[i]->name.c_str())).arg(v, 0, 'g', 10);
+        lines << QStringLiteral("%1: %2")
+                     .arg(QString::fromUtf8(all[i]->name.c_str()))
+                     .arg(v, 0, 'g', 10);
         colours.push_back(SeriesColour(i));
         const double py = area.bottom() + 1 - (v - r.y0) / (r.y1 - r.y0) * area.height();
         const double px = area.left() + (sx - r.x0) / (r.x1 - r.x0) * area.width();
