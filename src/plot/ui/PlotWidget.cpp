@@ -387,8 +387,9 @@ void PlotWidget::PaintLegend(QPainter& p, const QSize& size)
     }
 }
 
-void PlotWidget::PaintCursor(QPainter& p, const QRect& area, const Range& r) const
+void PlotWidget::PaintCursor(QPainter& p, const QRect& area, const Range& r)
 {
+    m_cursorText.clear();
     if (!m_cursor || !area.contains(*m_cursor))
         return;
     const int cx = m_cursor->x();
@@ -423,6 +424,7 @@ void PlotWidget::PaintCursor(QPainter& p, const QRect& area, const Range& r) con
         p.drawEllipse(QPointF(px, py), 3, 3);
         p.setBrush(Qt::NoBrush);
     }
+    m_cursorText = lines;
     const QFontMetrics fm(font());
     int width = 0;
     for (const QString& l : lines)

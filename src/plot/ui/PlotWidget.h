@@ -4,6 +4,7 @@
 #include "plot/PlotData.h"
 #include "plot/PlotSettings.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -60,6 +61,9 @@ public:
     /// Where the legend entry of a series was painted last (empty when not shown).
     [[nodiscard]] QRect LegendRect(const std::string& name) const;
 
+    /// The lines the cursor showed at the last paint: the X, then each shown series' value.
+    [[nodiscard]] QStringList CursorText() const { return m_cursorText; }
+
     static QColor SeriesColour(std::size_t index);
 
 signals:
@@ -87,7 +91,7 @@ private:
     void Paint(QPainter& p, const QSize& size, bool withCursor);
     void PaintAxes(QPainter& p, const QRect& area, const Range& r) const;
     void PaintLegend(QPainter& p, const QSize& size);
-    void PaintCursor(QPainter& p, const QRect& area, const Range& r) const;
+    void PaintCursor(QPainter& p, const QRect& area, const Range& r);
     /// Freezes the live range into a manual one (the first zoom or pan).
     void TakeManualX();
 
@@ -101,6 +105,7 @@ private:
     std::set<std::string> m_hidden;
     std::vector<std::pair<std::string, QRect>> m_legend;
     std::optional<QPoint> m_cursor;
+    QStringList m_cursorText;
     std::optional<QPoint> m_dragFrom;
     Range m_dragRange;
     std::uint64_t m_paintedGeneration = 0;
