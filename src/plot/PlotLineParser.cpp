@@ -90,7 +90,12 @@ void PlotLineParser::Feed(std::string_view bytes, const SampleSink& sample)
 {
     std::size_t pos = 0;
     while (pos < bytes.size()) {
-        const std::size_t end = bytes.find_first_of("\r\n", pos);
+        // A plain loop: find_first_of would search the two line ends once per byte.
+        std::size_t end = pos;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        if (end == bytes.size())
+            end = std::string_view::npos;
         const std::string_view piece
             = bytes.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
         if (end == std::string_view::npos) {

@@ -316,7 +316,10 @@ void PlotWidget::Paint(QPainter& p, const QSize& size, bool withCursor)
                 line << QPointF(x, toY(col.last));
             }
         }
-        p.setPen(QPen(SeriesColour(i), 1.5));
+        // A cosmetic pen one pixel wide: the raster engine draws it without stroking a path.
+        QPen pen(SeriesColour(i), 0);
+        pen.setCosmetic(true);
+        p.setPen(pen);
         if (line.size() == 1)
             p.drawEllipse(line.front(), 2, 2);
         else
