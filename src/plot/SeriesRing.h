@@ -39,14 +39,11 @@ public:
     /// The first logical index whose X is not below x (Size() when none).
     [[nodiscard]] std::size_t LowerBound(double x, PlotXAxis axis) const;
 
-    /// The values of logical [first, last) as at most two contiguous pieces.
-    struct Pieces {
-        const double* a = nullptr;
-        std::size_t aCount = 0;
-        const double* b = nullptr;
-        std::size_t bCount = 0;
-    };
-    [[nodiscard]] Pieces Values(std::size_t first, std::size_t last) const;
+    /// Widens [mn, mx] by the values of logical [first, last). Blocks of kBlock samples keep
+    /// their extremes, so a long range costs a look at each block rather than at each sample.
+    void Extremes(std::size_t first, std::size_t last, double& mn, double& mx) const;
+
+    static constexpr std::size_t kBlock = 32;
 
 private:
     [[nodiscard]] std::size_t Physical(std::size_t i) const
@@ -62,6 +59,8 @@ private:
     std::vector<std::int64_t> m_sample;
     std::vector<double> m_seconds;
     std::vector<double> m_value;
+    std::vector<double> m_blockMin; ///< per physical block; see Extremes for which are whole
+    std::vector<double> m_blockMax;
 };
 
 } // namespace ombrel

@@ -91,8 +91,10 @@ TEST(SeriesRing, KeepsTheNewestUpToItsCapacity)
     EXPECT_EQ(ring.ValueAt(2), 40.0);
     EXPECT_EQ(ring.LowerBound(3, PlotXAxis::Sample), 1u);
     EXPECT_EQ(ring.LowerBound(1.1, PlotXAxis::Seconds), 1u);
-    const auto pieces = ring.Values(0, 3);
-    EXPECT_EQ(pieces.aCount + pieces.bCount, 3u);
+    double mn = 25, mx = 25;
+    ring.Extremes(0, 3, mn, mx);
+    EXPECT_EQ(mn, 20.0);
+    EXPECT_EQ(mx, 40.0);
     ring.Clear();
     EXPECT_EQ(ring.Size(), 0u);
 }

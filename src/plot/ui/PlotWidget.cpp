@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWheelEvent>
@@ -298,33 +299,84 @@ void PlotWidget::Paint(QPainter& p, const QSize& size, bool withCursor)
         const double y = area.bottom() + 1 - (v - r.y0) * yScale;
         return std::clamp(y, area.top() - 1e4, area.bottom() + 1e4);
     };
-    QPolygonF line;
+    // On screen and into images the columns go straight into the pixels of a layer; other
+    // devices (SVG) get the same shapes as lines.
+    const bool raster = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster
+        && p.deviceTransform().isIdentity();
+    if (raster) {
+        if (m_layer.size() != area.size())
+            m_layer = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+        m_layer.fill(Qt::transparent);
+    }
+    // scanLine() checks for a shared image each call: take the pixels once.
+    uchar* const bits = raster ? m_layer.bits() : nullptr;
+    const qsizetype stride = m_layer.bytesPerLine();
+    std::vector<QLineF> lines;
     for (std::size_t i = 0; i < all.size() && i < m_columns.size(); ++i) {
         const auto& columns = m_columns[i];
         if (columns.empty())
             continue;
-        line.clear();
+        // One vertical line per column from its minimum to its maximum, stretched to the last
+        // value of the column before, so that it also joins that one; columns apart are joined
+        // by a line of their own.
+        lines.clear();
+        bool gaps = false;
+        std::size_t previous = columns.size();
+        double previousX = 0;
+        double previousLast = 0;
+        const QRgb rgb = SeriesColour(i).rgb();
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const PlotColumn& col = columns[c];
             if (!col.count)
                 continue;
             const double x = area.left() + static_cast<double>(c) + 0.5;
-            // first, the column's extremes, last: the spike and the joins to both neighbours.
-            line << QPointF(x, toY(col.first));
-            if (col.count > 1) {
-                line << QPointF(x, toY(col.min)) << QPointF(x, toY(col.max));
-                line << QPointF(x, toY(col.last));
+            double lo = col.min;
+            double hi = col.max;
+            if (previous + 1 == c) {
+                lo = std::min(lo, previousLast);
+                hi = std::max(hi, previousLast);
+            } else if (previous < columns.size()) {
+                gaps = true;
+                lines.emplace_back(previousX, toY(previousLast), x, toY(col.first));
             }
+            const double top = toY(hi);
+            const double bottom = toY(lo);
+            if (raster) {
+                const int y0 = std::max(static_cast<int>(std::floor(top)) - area.top(), 0);
+                const int y1 = std::min(
+                    static_cast<int>(std::floor(bottom)) - area.top(), area.height() - 1);
+                uchar* pixel = bits + y0 * stride + c * sizeof(QRgb);
+                for (int y = y0; y <= y1; ++y, pixel += stride)
+                    *reinterpret_cast<QRgb*>(pixel) = rgb;
+            } else if (bottom - top < 1) {
+                lines.emplace_back(x - 0.5, top, x + 0.5, top);
+            } else {
+                lines.emplace_back(x, top, x, bottom);
+            }
+            previous = c;
+            previousX = x;
+            previousLast = col.last;
+        }
+        if (raster && !gaps)
+            continue;
+        if (raster) {
+            // Zoomed in far: the few joins between columns apart are drawn into the layer.
+            QPainter layer(&m_layer);
+            layer.translate(-area.topLeft());
+            QPen pen(SeriesColour(i), 0);
+            pen.setCosmetic(true);
+            layer.setPen(pen);
+            layer.drawLines(lines.data(), static_cast<int>(lines.size()));
+            continue;
         }
         // A cosmetic pen one pixel wide: the raster engine draws it without stroking a path.
         QPen pen(SeriesColour(i), 0);
         pen.setCosmetic(true);
         p.setPen(pen);
-        if (line.size() == 1)
-            p.drawEllipse(line.front(), 2, 2);
-        else
-            p.drawPolyline(line);
+        p.drawLines(lines.data(), static_cast<int>(lines.size()));
     }
+    if (raster)
+        p.drawImage(area.topLeft(), m_layer);
     p.restore();
 
     PaintLegend(p, size);

@@ -4,6 +4,7 @@
 #include "plot/PlotData.h"
 #include "plot/PlotSettings.h"
 
+#include <QImage>
 #include <QStringList>
 #include <QWidget>
 
@@ -111,6 +112,7 @@ private:
     std::uint64_t m_paintedGeneration = 0;
     int m_refreshTimer = 0;
     std::vector<std::vector<PlotColumn>> m_columns; ///< per series, reused between paints
+    QImage m_layer; ///< the series' pixels of the last raster paint
 };
 
 } // namespace ombrel
