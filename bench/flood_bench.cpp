@@ -580,10 +580,16 @@ int main(int argc, char** argv)
             : stamped ? "equal to what was sent (stamps out, CR LF as LF)"
                       : "equal to what was sent",
         detail.c_str());
-    if (g_plot)
-        std::printf("  plot            %lld samples of %zu series kept\n",
-            static_cast<long long>(frame.Session().Plot().Data().NextSample()),
-            frame.Session().Plot().Data().AllSeries().size());
+    if (g_plot) {
+        PlotFeed& plot = frame.Session().Plot();
+        plot.Flush();
+        const auto lock = plot.Lock();
+        std::string names;
+        for (const auto& s : plot.Data().AllSeries())
+            names += " " + s->name;
+        std::printf("  plot            %lld samples kept of the series%s\n",
+            static_cast<long long>(plot.Data().NextSample()), names.c_str());
+    }
     std::printf("RESULT mode=%s mb=%zu limit_kb=%d mbps=%.2f rss_mb=%.1f stall_max_ms=%.1f "
                 "stall_p99_ms=%.1f backlog=%zu log_ok=%d\n",
         o.tcpServer ? "tcp-server"

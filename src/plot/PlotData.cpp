@@ -8,20 +8,24 @@ PlotData::PlotData(std::size_t capacity)
     : m_capacity(std::max<std::size_t>(capacity, 1))
 { }
 
-PlotData::Series& PlotData::SeriesNamed(std::string_view name)
+PlotData::Series* PlotData::SeriesNamed(std::string_view name)
 {
     const std::size_t count = m_series.size();
+    std::size_t i = m_lastLookup < count ? m_lastLookup : 0;
     for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t i = (m_lastLookup + k) % count;
         if (m_series[i]->name == name) {
-            m_lastLookup = i + 1 == count ? 0 : i + 1;
-            return *m_series[i];
+            m_lastLookup = i + 1;
+            return m_series[i].get();
         }
+        if (++i == count)
+            i = 0;
     }
+    if (count >= kMaxSeries)
+        return nullptr;
     m_series.push_back(
         std::make_unique<Series>(Series { std::string(name), SeriesRing(m_capacity), -1 }));
     m_lastLookup = 0;
-    return *m_series.back();
+    return m_series.back().get();
 }
 
 void PlotData::AddLine(std::span<const PlotField> fields, double seconds)
@@ -31,20 +35,24 @@ void PlotData::AddLine(std::span<const PlotField> fields, double seconds)
     const std::int64_t sample = m_nextSample++;
     m_scriptSample = -1;
     m_lastSeconds = std::max(m_lastSeconds, seconds);
-    for (const PlotField& f : fields)
-        SeriesNamed(f.name).ring.Append(sample, m_lastSeconds, f.value);
-    ++m_generation;
+    for (const PlotField& f : fields) {
+        if (Series* s = SeriesNamed(f.name))
+            s->ring.Append(sample, m_lastSeconds, f.value);
+    }
+    m_generation.fetch_add(1, std::memory_order_relaxed);
 }
 
 void PlotData::AddValue(std::string_view name, double value, double seconds)
 {
-    Series& s = SeriesNamed(name);
-    if (m_scriptSample < 0 || s.lastScriptSample == m_scriptSample)
+    Series* s = SeriesNamed(name);
+    if (!s)
+        return;
+    if (m_scriptSample < 0 || s->lastScriptSample == m_scriptSample)
         m_scriptSample = m_nextSample++;
-    s.lastScriptSample = m_scriptSample;
+    s->lastScriptSample = m_scriptSample;
     m_lastSeconds = std::max(m_lastSeconds, seconds);
-    s.ring.Append(m_scriptSample, m_lastSeconds, value);
-    ++m_generation;
+    s->ring.Append(m_scriptSample, m_lastSeconds, value);
+    m_generation.fetch_add(1, std::memory_order_relaxed);
 }
 
 void PlotData::Clear()
@@ -54,7 +62,7 @@ void PlotData::Clear()
     m_scriptSample = -1;
     m_lastSeconds = 0;
     m_lastLookup = 0;
-    ++m_generation;
+    m_generation.fetch_add(1, std::memory_order_relaxed);
 }
 
 void PlotData::SetCapacity(std::size_t capacity)

@@ -3,6 +3,7 @@
 #include "PlotLineParser.h"
 #include "SeriesRing.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,9 @@ namespace ombrel {
 class PlotData {
 public:
     static constexpr std::size_t kDefaultCapacity = 1'000'000;
+    /// Names beyond this many series are ignored: a stream of junk labels must not make a ring
+    /// for every word.
+    static constexpr std::size_t kMaxSeries = 64;
 
     explicit PlotData(std::size_t capacity = kDefaultCapacity);
 
@@ -43,21 +47,26 @@ public:
 
     [[nodiscard]] const std::vector<std::unique_ptr<Series>>& AllSeries() const { return m_series; }
     /// Counts every change, so a view repaints only when something came.
-    [[nodiscard]] std::uint64_t Generation() const { return m_generation; }
+    /// Read from any thread without the feed's lock.
+    [[nodiscard]] std::uint64_t Generation() const
+    {
+        return m_generation.load(std::memory_order_relaxed);
+    }
     /// The sample number the next line gets.
     [[nodiscard]] std::int64_t NextSample() const { return m_nextSample; }
     /// The time of the newest sample (0 when none).
     [[nodiscard]] double LastSeconds() const { return m_lastSeconds; }
 
 private:
-    Series& SeriesNamed(std::string_view name);
+    /// Null when the name is new and kMaxSeries exist already.
+    Series* SeriesNamed(std::string_view name);
 
     std::size_t m_capacity;
     std::vector<std::unique_ptr<Series>> m_series;
     std::int64_t m_nextSample = 0;
     std::int64_t m_scriptSample = -1; ///< the sample script values join (-1: none open)
     double m_lastSeconds = 0;
-    std::uint64_t m_generation = 0;
+    std::atomic<std::uint64_t> m_generation { 0 };
     std::size_t m_lastLookup = 0; ///< lines mostly name the series in the same order
 };
 

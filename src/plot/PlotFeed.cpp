@@ -1,5 +1,6 @@
 #include "PlotFeed.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ombrel {
@@ -8,7 +9,18 @@ PlotFeed::PlotFeed(std::size_t capacity)
     : m_data(capacity)
     , m_start(std::chrono::steady_clock::now())
     , m_wallStart(std::chrono::system_clock::now())
+    , m_worker([this] { Work(); })
 { }
+
+PlotFeed::~PlotFeed()
+{
+    {
+        std::lock_guard in(m_inMutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_worker.join();
+}
 
 void PlotFeed::SetActive(bool active)
 {
@@ -16,17 +28,43 @@ void PlotFeed::SetActive(bool active)
         return;
     m_active = active;
     // What came while hidden was not read, so a line begun then is not whole.
-    m_parser.Reset();
+    ResetLine();
 }
 
 bool PlotFeed::Configure(PlotFormat format, const std::string& regex, std::string* error)
 {
-    return m_parser.Configure(format, regex, error);
+    // Checked here, so that the caller hears of a bad expression at once; the worker builds
+    // its own.
+    PlotLineParser check;
+    const bool ok = check.Configure(format, regex, error);
+    {
+        std::lock_guard in(m_inMutex);
+        m_configPending = true;
+        m_format = format;
+        m_regex = regex;
+    }
+    m_wake.notify_one();
+    return ok;
+}
+
+void PlotFeed::ResetLine()
+{
+    {
+        std::lock_guard in(m_inMutex);
+        m_resetNext = true;
+    }
 }
 
 double PlotFeed::Seconds() const
 {
+    std::lock_guard lock(m_dataMutex);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+}
+
+std::chrono::system_clock::time_point PlotFeed::WallStart() const
+{
+    std::lock_guard lock(m_dataMutex);
+    return m_wallStart;
 }
 
 void PlotFeed::Received(std::string_view bytes)
@@ -34,24 +72,101 @@ void PlotFeed::Received(std::string_view bytes)
     if (!m_active || bytes.empty())
         return;
     // One clock reading per block: the lines of a block arrived together.
-    const double seconds = Seconds();
-    m_parser.Feed(
-        bytes, [&](std::span<const PlotField> fields) { m_data.AddLine(fields, seconds); });
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard in(m_inMutex);
+        if (m_pending.size() + bytes.size() > kMaxPending) {
+            m_dropped += bytes.size();
+            m_resetNext = true; // the line that was cut is junk
+            return;
+        }
+        m_pending.append(bytes);
+        m_blockEnds.push_back({ m_pending.size(), now, std::exchange(m_resetNext, false) });
+    }
+    m_wake.notify_one();
 }
 
 void PlotFeed::PlotValue(std::string_view series, double value)
 {
     // A NaN or an infinity has no place on an axis.
-    if (m_active && std::isfinite(value))
-        m_data.AddValue(series, value, Seconds());
+    if (!m_active || !std::isfinite(value))
+        return;
+    std::lock_guard lock(m_dataMutex);
+    m_data.AddValue(series, value, Seconds());
 }
 
 void PlotFeed::Clear()
 {
+    std::lock_guard lock(m_dataMutex);
     m_data.Clear();
     // A CSV header stays known: the device does not send it again.
     m_start = std::chrono::steady_clock::now();
     m_wallStart = std::chrono::system_clock::now();
+}
+
+void PlotFeed::Flush()
+{
+    std::unique_lock in(m_inMutex);
+    m_idle.wait(in, [&] { return m_pending.empty() && !m_busy && !m_configPending; });
+}
+
+std::int64_t PlotFeed::SampleCount() const
+{
+    std::lock_guard lock(m_dataMutex);
+    return m_data.NextSample();
+}
+
+std::uint64_t PlotFeed::DroppedBytes() const
+{
+    std::lock_guard in(m_inMutex);
+    return m_dropped;
+}
+
+void PlotFeed::Work()
+{
+    std::string work;
+    std::vector<BlockEnd> ends;
+    std::unique_lock in(m_inMutex);
+    for (;;) {
+        m_wake.wait(in, [&] { return m_stop || !m_pending.empty() || m_configPending; });
+        if (m_stop)
+            return;
+        if (m_configPending) {
+            m_configPending = false;
+            m_parser.Configure(m_format, m_regex);
+        }
+        work.clear();
+        ends.clear();
+        work.swap(m_pending);
+        ends.swap(m_blockEnds);
+        m_busy = true;
+        in.unlock();
+
+        std::size_t from = 0;
+        for (const BlockEnd& block : ends) {
+            const auto at = block.when;
+            const std::size_t end = block.end;
+            if (block.resetBefore)
+                m_parser.Reset();
+            m_parser.Feed(std::string_view(work).substr(from, end - from),
+                [&](std::span<const PlotField> fields) {
+                    std::lock_guard lock(m_dataMutex);
+                    // Counted from the start under the lock: a Clear may have moved it, and a
+                    // line that came before it then counts as at the new start.
+                    const double seconds = std::chrono::duration<double>(at - m_start).count();
+                    m_data.AddLine(fields, std::max(seconds, 0.0));
+                });
+            from = end;
+        }
+        // A large buffer from a flood is not kept for the quiet that follows.
+        if (work.capacity() > (1u << 20))
+            std::string().swap(work);
+
+        in.lock();
+        m_busy = false;
+        if (m_pending.empty() && !m_configPending)
+            m_idle.notify_all();
+    }
 }
 
 } // namespace ombrel

@@ -92,7 +92,9 @@ void PlotLineParser::Feed(std::string_view bytes, const SampleSink& sample)
     while (pos < bytes.size()) {
         // A plain loop: find_first_of would search the two line ends once per byte.
         std::size_t end = pos;
-        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+        const char* const data = bytes.data();
+        const std::size_t size = bytes.size();
+        while (end < size && data[end] != '\r' && data[end] != '\n')
             ++end;
         if (end == bytes.size())
             end = std::string_view::npos;
@@ -202,17 +204,22 @@ void PlotLineParser::ParsePlotter(std::string_view line)
     std::size_t position = 0;
     std::string_view label;
     std::size_t pos = 0;
-    while (pos < line.size()) {
-        while (pos < line.size() && (IsBlank(line[pos]) || line[pos] == ','))
+    const char* const data = line.data();
+    const std::size_t size = line.size();
+    while (pos < size) {
+        while (pos < size && (IsBlank(data[pos]) || data[pos] == ','))
             ++pos;
         std::size_t end = pos;
-        while (end < line.size() && !IsBlank(line[end]) && line[end] != ',')
-            ++end;
+        std::size_t colonAt = std::string_view::npos;
+        for (; end < size && !IsBlank(data[end]) && data[end] != ','; ++end) {
+            if (data[end] == ':')
+                colonAt = end;
+        }
         if (end == pos)
             break;
-        std::string_view token = line.substr(pos, end - pos);
+        std::string_view token(data + pos, end - pos);
+        const std::size_t colon = colonAt == std::string_view::npos ? colonAt : colonAt - pos;
         pos = end;
-        const std::size_t colon = token.rfind(':');
         if (colon == token.size() - 1) {
             label = token.substr(0, colon);
             continue;

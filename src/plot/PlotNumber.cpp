@@ -19,7 +19,7 @@ std::optional<double> FastDecimal(std::string_view t)
 {
     std::size_t i = 0;
     const bool negative = t[0] == '-';
-    if (negative)
+    if (negative || t[0] == '+')
         ++i;
     std::uint64_t mantissa = 0;
     int digits = 0;
@@ -50,6 +50,8 @@ std::optional<double> ReadPlotNumber(std::string_view token)
 {
     if (token.empty())
         return std::nullopt;
+    if (const auto fast = FastDecimal(token))
+        return fast;
     // from_chars takes a leading minus only; a plus sign is common in device output.
     if (token.front() == '+') {
         token.remove_prefix(1);
@@ -62,8 +64,6 @@ std::optional<double> ReadPlotNumber(std::string_view token)
         if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
             return std::nullopt;
     }
-    if (const auto fast = FastDecimal(token))
-        return fast;
     double value = 0;
     const char* end = token.data() + token.size();
     const auto [ptr, ec] = std::from_chars(token.data(), end, value, std::chars_format::general);

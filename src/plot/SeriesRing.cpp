@@ -6,11 +6,19 @@ namespace ombrel {
 
 SeriesRing::SeriesRing(std::size_t capacity)
     : m_capacity(std::max<std::size_t>(capacity, 1))
-{ }
+{
+    // The whole ring is reserved at once: growing by copying would hold the plot's lock for
+    // the copy of every array of every series at the same moment (they grow in step). Pages
+    // that were never written take no memory.
+    m_sample.reserve(m_capacity);
+    m_seconds.reserve(m_capacity);
+    m_value.reserve(m_capacity);
+    m_blockMin.reserve((m_capacity + kBlock - 1) / kBlock);
+    m_blockMax.reserve((m_capacity + kBlock - 1) / kBlock);
+}
 
 void SeriesRing::Append(std::int64_t sample, double seconds, double value)
 {
-    // The arrays grow with the data up to the capacity, so that many small series stay small.
     std::size_t slot;
     if (m_sample.size() < m_capacity) {
         slot = m_sample.size();
@@ -52,11 +60,6 @@ void SeriesRing::Clear()
     m_value.clear();
     m_blockMin.clear();
     m_blockMax.clear();
-    m_blockMin.shrink_to_fit();
-    m_blockMax.shrink_to_fit();
-    m_sample.shrink_to_fit();
-    m_seconds.shrink_to_fit();
-    m_value.shrink_to_fit();
 }
 
 std::size_t SeriesRing::LowerBound(double x, PlotXAxis axis) const

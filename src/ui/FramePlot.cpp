@@ -52,7 +52,10 @@ QAction* FramePlot::ShowAction() const
 void FramePlot::FollowSettings()
 {
     m_following = true;
-    m_feed.Data().SetCapacity(static_cast<std::size_t>(m_settings.plotCapacity));
+    {
+        const auto lock = m_feed.Lock();
+        m_feed.Data().SetCapacity(static_cast<std::size_t>(m_settings.plotCapacity));
+    }
     PlotSettings panel = m_panel->Settings();
     panel.shown = m_settings.plot.shown;
     // Applying the same settings again would forget a line begun and a CSV header.

@@ -41,7 +41,7 @@ TEST(PlotData, LinesShareSampleNumbersAndScriptValuesGroupIntoSamples)
     EXPECT_EQ(data.NextSample(), 0);
 }
 
-TEST(PlotData, RingSizeBoundsEverySeries)
+TEST(PlotData, RingSizeAndSeriesCountAreBounded)
 {
     PlotData data(4);
     for (int i = 0; i < 10; ++i) {
@@ -51,6 +51,15 @@ TEST(PlotData, RingSizeBoundsEverySeries)
     const SeriesRing& x = data.AllSeries()[0]->ring;
     EXPECT_EQ(x.Size(), 4u);
     EXPECT_EQ(x.ValueAt(0), 6.0);
+    // A stream of ever new labels stops making series at the bound; known ones go on.
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = "junk" + std::to_string(i);
+        const PlotField f[] = { { name, 1 }, { "x", 42 } };
+        data.AddLine(f, 11);
+        data.AddValue(name, 2, 11);
+    }
+    EXPECT_EQ(data.AllSeries().size(), PlotData::kMaxSeries);
+    EXPECT_EQ(x.ValueAt(3), 42.0);
 }
 
 TEST(PlotFeed, ReadsOnlyWhileActive)
@@ -58,11 +67,14 @@ TEST(PlotFeed, ReadsOnlyWhileActive)
     PlotFeed feed;
     feed.Received("1 2\n");
     feed.PlotValue("s", 1);
+    feed.Flush();
     EXPECT_TRUE(feed.Data().AllSeries().empty());
     feed.SetActive(true);
     feed.Received("3 4\n5");
     feed.Received("\n");
+    feed.Flush();
     feed.PlotValue("s", 1);
+    const auto lock = feed.Lock();
     ASSERT_EQ(feed.Data().AllSeries().size(), 3u);
     EXPECT_EQ(feed.Data().AllSeries()[0]->ring.Size(), 2u);
 }

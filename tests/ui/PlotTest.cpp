@@ -94,8 +94,8 @@ private slots:
             lines += "n:" + std::to_string(i) + " wave:" + std::to_string((i * i) % 97 - 48)
                 + (i % 3 == 0 ? "\r\n" : "\n");
         std::thread peer([&] { WriteInPieces(pty.master, lines, 37); });
-        const PlotData& data = frame.Session().Plot().Data();
-        QTRY_COMPARE_WITH_TIMEOUT(data.NextSample(), std::int64_t(1000), 20000);
+        PlotFeed& feed = frame.Session().Plot();
+        QTRY_COMPARE_WITH_TIMEOUT(feed.SampleCount(), std::int64_t(1000), 20000);
         peer.join();
         // The display showed every line as well.
         QTRY_VERIFY(frame.View()->PlainText().find("n:999 wave:") != std::string::npos);
@@ -167,8 +167,9 @@ private slots:
         // Hidden, the plot reads nothing.
         pty.Write("1 2\n");
         QTRY_VERIFY(frame.View()->PlainText().find("1 2") != std::string::npos);
-        const PlotData& data = frame.Session().Plot().Data();
-        QCOMPARE(data.NextSample(), std::int64_t(0));
+        PlotFeed& feed = frame.Session().Plot();
+        feed.Flush();
+        QCOMPARE(feed.SampleCount(), std::int64_t(0));
 
         show->trigger();
         QVERIFY(frame.Plot().Dock()->isVisible());
@@ -177,9 +178,14 @@ private slots:
         QCOMPARE(ini.GetString("SETS_Lab", "Plot_Shown", ""), std::string("1"));
         pty.Write("3 4\n");
         // The line's two values, and the script's value of the same block.
-        QTRY_COMPARE(data.AllSeries().size(), std::size_t(3));
+        const auto seriesCount = [&] {
+            const auto lock = feed.Lock();
+            return feed.Data().AllSeries().size();
+        };
+        QTRY_COMPARE(seriesCount(), std::size_t(3));
         const auto valueOf = [&](const char* name) {
-            for (const auto& s : data.AllSeries())
+            const auto lock = feed.Lock();
+            for (const auto& s : feed.Data().AllSeries())
                 if (s->name == name && s->ring.Size() == 1)
                     return s->ring.ValueAt(0);
             return -1.0;

@@ -103,7 +103,7 @@ PlotPanel::PlotPanel(PlotFeed& feed, QWidget* parent)
     m_error->hide();
     layout->addWidget(m_error);
 
-    m_plot = new PlotWidget(feed.Data(), this);
+    m_plot = new PlotWidget(feed.Data(), &feed.DataMutex(), this);
     m_plot->setToolTip(tr("Wheel: zoom, Ctrl+wheel: zoom Y, drag: pan, double click: live view; "
                           "click a legend entry to hide or show its series"));
     layout->addWidget(m_plot, 1);
@@ -206,6 +206,9 @@ bool PlotPanel::ExportCsv(const QString& path, QString* error)
             *error = QStringLiteral("%1: %2").arg(path, file.errorString());
         return false;
     }
+    // Every line received so far, and none that comes while writing.
+    m_feed.Flush();
+    const auto lock = m_feed.Lock();
     const bool written = WritePlotCsv(m_feed.Data(), m_feed.WallStart(), [&](std::string_view s) {
         return file.write(s.data(), static_cast<qint64>(s.size())) == static_cast<qint64>(s.size());
     });

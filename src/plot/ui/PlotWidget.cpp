@@ -41,9 +41,10 @@ QString TickText(double value, double step)
 
 } // namespace
 
-PlotWidget::PlotWidget(const PlotData& data, QWidget* parent)
+PlotWidget::PlotWidget(const PlotData& data, std::recursive_mutex* lock, QWidget* parent)
     : QWidget(parent)
     , m_data(data)
+    , m_lock(lock)
 {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -137,6 +138,7 @@ QRect PlotWidget::LegendRect(const std::string& name) const
 
 PlotWidget::XRange PlotWidget::LiveXRange() const
 {
+    const auto lock = LockData();
     const auto& all = m_data.AllSeries();
     double first = std::numeric_limits<double>::infinity();
     double last = -std::numeric_limits<double>::infinity();
@@ -189,6 +191,7 @@ PlotWidget::Range PlotWidget::VisibleRange()
 
 PlotWidget::Range PlotWidget::Decimated(int columns)
 {
+    const auto lock = LockData();
     Range r;
     const XRange xr = CurrentXRange();
     r.x0 = xr.x0;
@@ -278,12 +281,16 @@ void PlotWidget::Render(QPainter& painter, const QSize& size)
 
 void PlotWidget::paintEvent(QPaintEvent*)
 {
+    m_paintClock.start();
     QPainter p(this);
     Paint(p, size(), true);
+    m_lastPaintNs = m_paintClock.nsecsElapsed();
 }
 
 void PlotWidget::Paint(QPainter& p, const QSize& size, bool withCursor)
 {
+    // The columns, the legend and the cursor read the rings: the worker waits meanwhile.
+    const auto lock = LockData();
     m_paintedGeneration = m_data.Generation();
     p.fillRect(QRect(QPoint(0, 0), size), palette().base());
     const QRect area = PlotArea(size);
@@ -502,9 +509,14 @@ void PlotWidget::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() != m_refreshTimer)
         return QWidget::timerEvent(event);
-    // Paint what came, at most once a refresh; a frozen view changes only with its ring.
-    if (m_data.Generation() != m_paintedGeneration && !m_manualX && isVisible())
-        update();
+    // Paint what came, at most once a refresh; a frozen view changes only with its ring. A
+    // paint that takes long (a huge window on a slow machine) waits three times as long as it
+    // took, so that painting never takes more than a quarter of the UI thread.
+    if (m_data.Generation() == m_paintedGeneration || m_manualX || !isVisible())
+        return;
+    if (m_paintClock.isValid() && m_paintClock.nsecsElapsed() < 4 * m_lastPaintNs)
+        return;
+    update();
 }
 
 void PlotWidget::mousePressEvent(QMouseEvent* event)

@@ -4,10 +4,12 @@
 #include "plot/PlotData.h"
 #include "plot/PlotSettings.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QStringList>
 #include <QWidget>
 
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -24,7 +26,9 @@ namespace ombrel {
 class PlotWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit PlotWidget(const PlotData& data, QWidget* parent = nullptr);
+    /// `lock` guards `data` when another thread writes it (none: only this thread does).
+    explicit PlotWidget(
+        const PlotData& data, std::recursive_mutex* lock = nullptr, QWidget* parent = nullptr);
 
     void SetXAxis(PlotXAxis axis);
     [[nodiscard]] PlotXAxis XAxis() const { return m_axis; }
@@ -96,7 +100,14 @@ private:
     /// Freezes the live range into a manual one (the first zoom or pan).
     void TakeManualX();
 
+    /// The data's lock for the paint, or nothing when no other thread writes the data.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> LockData() const
+    {
+        return m_lock ? std::unique_lock(*m_lock) : std::unique_lock<std::recursive_mutex>();
+    }
+
     const PlotData& m_data;
+    std::recursive_mutex* m_lock;
     PlotXAxis m_axis = PlotXAxis::Sample;
     PlotWindow m_window;
     std::optional<PlotRange> m_fixed;
@@ -111,6 +122,8 @@ private:
     Range m_dragRange;
     std::uint64_t m_paintedGeneration = 0;
     int m_refreshTimer = 0;
+    QElapsedTimer m_paintClock; ///< started at the last paint
+    qint64 m_lastPaintNs = 0;
     std::vector<std::vector<PlotColumn>> m_columns; ///< per series, reused between paints
     QImage m_layer; ///< the series' pixels of the last raster paint
 };
