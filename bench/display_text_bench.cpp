@@ -20,43 +20,21 @@ namespace {
 
 using namespace ombrel;
 
-/// What the main frame does for the hooks, with nothing attached but (optionally) the mapping.
-class BenchHooks : public IDisplayHooks {
-public:
-    explicit BenchHooks(bool mapping)
-    {
-        if (mapping) {
-            // A typical table: a few control characters shown by name, CR and LF left alone.
-            m_table.SetText(0x02, "<STX>");
-            m_table.SetText(0x03, "<ETX>");
-            m_table.SetText(0x06, "<ACK>");
-            m_table.SetText(0x15, "<NAK>");
-            m_table.SetText(0x1B, "<ESC>");
-            m_table.SetActive(true);
-        }
-        m_mapper = CharMapper(m_table);
+/// The frame's mapper, with (optionally) a typical table: a few control characters shown by
+/// name, CR and LF left alone.
+CharMapper BenchMapper(bool mapping)
+{
+    CharTextTable table;
+    if (mapping) {
+        table.SetText(0x02, "<STX>");
+        table.SetText(0x03, "<ETX>");
+        table.SetText(0x06, "<ACK>");
+        table.SetText(0x15, "<NAK>");
+        table.SetText(0x1B, "<ESC>");
+        table.SetActive(true);
     }
-    bool PrinterReceiveActive() const override { return false; }
-    void ReceivePrinterData(std::string_view) override { }
-    bool HasGatewayReceiver() const override { return false; }
-    void ProcessGatewayText(std::string_view) override { }
-    bool HasScriptObject() const override { return false; }
-    void FireOnStringData(const std::string&) override { }
-    void FireOnByteData(std::string_view) override { }
-    bool AutoReplyArmed() const override { return false; }
-    void MatchAutoReply(std::string_view) override { }
-    bool MappingActive() const override { return m_table.Active(); }
-    std::string_view MappingText(std::uint8_t value) const override { return m_table.Text(value); }
-    bool ApplyDisplayMapping(std::string& text, const std::string* prefix) override
-    {
-        return m_mapper.Apply(
-            text, false, prefix ? std::optional<std::string_view>(*prefix) : std::nullopt);
-    }
-
-private:
-    CharTextTable m_table;
-    CharMapper m_mapper;
-};
+    return CharMapper(table);
+}
 
 /// Text lines of 20 to 99 characters ending in CR LF, with an STX/ETX frame now and then.
 std::string Lines(std::size_t size)
@@ -83,10 +61,10 @@ std::string Lines(std::size_t size)
 /// the log file is written once per group.
 enum Flags : int { kTimestamps = 1, kMapping = 2, kLogging = 4, kPass = 8 };
 
-/// One formatter with its document, options and hooks, as the view holds them.
+/// One formatter with its document, options and mapper, as the view holds them.
 struct Formatter {
     explicit Formatter(int flags)
-        : hooks((flags & kMapping) != 0)
+        : mapper(BenchMapper((flags & kMapping) != 0))
     {
         options.timestamps = (flags & kTimestamps) != 0;
         options.useLogging = (flags & kLogging) != 0;
@@ -97,7 +75,7 @@ struct Formatter {
                 ::close(fd);
             options.logFile = path;
         }
-        display = std::make_unique<TextDisplay>(document, options, hooks);
+        display = std::make_unique<TextDisplay>(document, options, mapper);
     }
     ~Formatter()
     {
@@ -113,7 +91,7 @@ struct Formatter {
 
     DisplayDocument document;
     DisplayOptions options;
-    BenchHooks hooks;
+    CharMapper mapper;
     std::unique_ptr<TextDisplay> display;
 };
 

@@ -249,7 +249,7 @@ std::string StripTimestamps(const std::string& log, bool& wellFormed)
 /// A host that answers nothing: the server wait below has no dialog.
 class QuietHost : public IChannelHost {
 public:
-    void ShowWriteFailure(const std::string&, std::function<void()> done) override { done(); }
+    void ShowWriteFailure(const WriteFailure&) override { }
     void AskContinue(const std::string&, std::function<void(bool)> answer) override
     {
         answer(false);

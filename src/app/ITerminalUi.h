@@ -31,10 +31,12 @@ public:
 
     /// A display exists to show received blocks; without one they wait in the queue.
     virtual bool HasDisplay() const = 0;
-    /// One pass of the hand-off: the display takes queued blocks off the hand-off queue and shows
-    /// each by its own call (which reaches the session's display hooks) until the queue is empty
-    /// or the budget is spent. True when blocks are left for another pass.
-    virtual bool ShowReceivedBlocks(std::chrono::nanoseconds budget) = 0;
+    /// One received block for the display and its log file, nothing else: the display formats
+    /// and paints it and calls no one back.
+    virtual void ShowBlock(std::string_view bytes) = 0;
+    /// A run of ShowBlock calls ended, or a listener that may keep the UI thread long comes next:
+    /// the display writes what it collected for the log file.
+    virtual void EndReceivedRun() { }
     /// Received data arrived: light the receive indicator.
     virtual void ShowReceiveActivity() = 0;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/AsciiText.h"
+
 namespace {
 
 // Values are trimmed and lose enclosing quotes when read: a regular expression that would
@@ -258,13 +260,26 @@ void SettingsStore::WriteWindowState(bool hotkeyBarVisible, bool minimizeInTray)
 void SettingsStore::WriteDisplayDecoding(
     const std::string& charset, bool ansi, SettingsRecord& record)
 {
-    // The active values and those of the active set, as the settings dialog's OK writes them.
+    // Only what the toggle changed, as the active value and in the active set. The unnamed
+    // configuration has a section only once the settings dialog wrote one: a toggle does not
+    // create it, or an empty set would turn up in the dialog's list.
+    const std::string name = ActiveSetName();
+    const std::string section = SetSection(name);
+    bool inSet = !name.empty();
+    if (!inSet) {
+        for (const std::string& existing : m_file.SectionNames(32768))
+            inSet = inSet || AsciiEqualNoCase(existing, section);
+    }
     ProfileFile::Batch batch(m_file);
-    const std::string section = SetSection(ActiveSetName());
-    (void)batch.WriteString("Display", "Charset", charset);
-    (void)batch.WriteString(section, "Display_Charset", charset);
-    (void)batch.WriteString("Display", "Ansi", ansi ? "1" : "0");
-    (void)batch.WriteString(section, "Display_Ansi", ansi ? "1" : "0");
+    auto write = [&](const char* key, const std::string& value) {
+        (void)batch.WriteString("Display", key, value);
+        if (inSet)
+            (void)batch.WriteString(section, std::string("Display_") + key, value);
+    };
+    if (charset != record.Charset)
+        write("Charset", charset);
+    if (ansi != record.Ansi)
+        write("Ansi", ansi ? "1" : "0");
     record.Charset = charset;
     record.Ansi = ansi;
 }

@@ -43,31 +43,25 @@ private:
 };
 } // namespace
 
-/// A busy step on the stack: what comes meanwhile waits until the outermost one has returned.
-class TerminalSession::BusyScope {
-public:
-    explicit BusyScope(TerminalSession& session)
-        : m_session(session)
-    {
-        ++m_session.m_busy;
-    }
-    ~BusyScope() { m_session.LeaveBusy(); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    TerminalSession& m_session;
-};
-
 TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& profile,
-    const CharMapper& mapper, IUserPrompt& prompt, ITerminalUi& ui)
+    const CharMapper& mapper, IUserPrompt& prompt, ITerminalUi& ui, ReceivedBlockQueue& queue)
     : m_settings(settings)
     , m_profile(profile)
     , m_mapper(mapper)
     , m_prompt(prompt)
     , m_ui(ui)
-    , m_queue(ReceivedBlockQueue::Instance())
+    , m_queue(queue)
+    , m_pipeline(queue, ui)
+    , m_serial(queue)
+    , m_net(queue)
+    , m_usb(queue)
+    , m_remote(queue)
+    , m_echo(ui)
 {
+    m_pipeline.SetScriptEvent(
+        [this](std::string_view bytes, bool hexForm) { FireDataEvent(bytes, hexForm); });
+    // The plot only copies each block for its worker: it never holds the road back.
+    m_pipeline.AddListener([this](std::string_view bytes) { m_plot.Received(bytes); });
     m_serial.SetHost(this);
     m_net.SetHost(this);
     m_usb.SetHost(this);
@@ -96,6 +90,8 @@ void TerminalSession::AttachSendPaths(CHotkeys* hotkeys, CFileTransfer* files)
 {
     m_hotkeys = hotkeys;
     m_files = files;
+    m_pipeline.SetPrinterReceiver(files ? &files->Receiver() : nullptr);
+    m_pipeline.SetAutoReply(hotkeys);
 }
 
 void TerminalSession::PostChannelData(int lParam)
@@ -111,13 +107,13 @@ bool TerminalSession::Start()
         m_ui.RunningChanged(true);
         return true;
     }
-    if (IsBusy() || m_closing) {
-        if (!m_closing)
+    if (IsBusy() || IsClosing()) {
+        if (!IsClosing())
             RunWhenIdle([this] { Start(); });
         m_ui.RunningChanged(false);
         return false;
     }
-    BusyScope busy(*this); // the server wait and OnStart run inside
+    BusyScheduler::Scope busy(m_scheduler); // the server wait and OnStart run inside
     m_ui.PrepareStart();
     m_reconnectTimer.stop();
     m_probe.Reset();
@@ -143,9 +139,9 @@ bool TerminalSession::Start()
     if (m_script && m_hotkeys)
         m_hotkeys->SetFunctionKeyHook([this](int key) {
             RunWhenIdle([this, key] {
-                if (!m_script || m_closing)
+                if (!m_script || IsClosing())
                     return;
-                BusyScope handler(*this);
+                BusyScheduler::Scope handler(m_scheduler);
                 m_script->FireOnFunctionKey(key);
             });
         });
@@ -159,7 +155,7 @@ bool TerminalSession::Start()
 bool TerminalSession::OpenChannel()
 {
     const auto& s = m_settings;
-    constexpr int kWriteTimeout = 30;
+    const int kWriteTimeout = m_writeTimeout;
     bool opened = false;
     // The channel's messages while it opens go into the one report of a failure.
     m_collectingOpenMessages = true;
@@ -239,7 +235,7 @@ void TerminalSession::Stop()
         return;
     }
     m_stopping = true;
-    BusyScope busy(*this); // OnStop and the wait after it run inside
+    BusyScheduler::Scope busy(m_scheduler); // OnStop and the wait after it run inside
     m_reconnectTimer.stop();
     m_probe.Reset();
     CChannelBase& channel = CurrentChannel();
@@ -251,6 +247,7 @@ void TerminalSession::Stop()
     }
     // Blocks read before the channel closed are not shown any more.
     m_queue.Clear();
+    m_echo.EndAll();
     if (m_files && m_files->SendProgressTotal() != 0)
         m_files->StopSendProgress();
     if (m_script) {
@@ -274,61 +271,18 @@ void TerminalSession::Restart()
 
 // --- busy steps and what waits for them ------------------------------------------------------
 
-void TerminalSession::RunWhenIdle(std::function<void()> action)
-{
-    if (!IsBusy() && m_deferred.empty()) {
-        action();
-        return;
-    }
-    m_deferred.push_back(std::move(action));
-    if (!IsBusy() && !m_deferredPosted) {
-        m_deferredPosted = true;
-        QMetaObject::invokeMethod(
-            this, [this] { RunDeferred(); }, Qt::QueuedConnection);
-    }
-}
-
-void TerminalSession::LeaveBusy()
-{
-    if (--m_busy != 0 || m_deferred.empty() || m_deferredPosted)
-        return;
-    // From the event loop, not from here: the step that just ended may still have callers of its
-    // own on the stack (a display pass, a dialog).
-    m_deferredPosted = true;
-    QMetaObject::invokeMethod(
-        this, [this] { RunDeferred(); }, Qt::QueuedConnection);
-}
-
-void TerminalSession::RunDeferred()
-{
-    m_deferredPosted = false;
-    // What came while these ran follows in the next round, so the event loop gets its turn.
-    for (std::size_t n = m_deferred.size(); n != 0 && !m_deferred.empty() && !IsBusy(); --n) {
-        auto action = std::move(m_deferred.front());
-        m_deferred.pop_front();
-        action();
-    }
-    if (!m_deferred.empty() && !IsBusy() && !m_deferredPosted) {
-        m_deferredPosted = true;
-        QMetaObject::invokeMethod(
-            this, [this] { RunDeferred(); }, Qt::QueuedConnection);
-    }
-}
-
 void TerminalSession::BeginClosing()
 {
-    if (m_closing)
+    if (m_scheduler.IsClosing())
         return;
-    m_closing = true;
-    for (QEventLoop* wait : m_waits)
-        wait->quit();
+    m_scheduler.BeginClosing();
     m_net.CancelServerWait();
 }
 
 MsgResult TerminalSession::BusyPrompt::MessageBox(
     const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon)
 {
-    if (m_session.m_closing) {
+    if (m_session.IsClosing()) {
         // Nobody is there to answer any more: the answer that lets the program go on ending.
         switch (buttons) {
         case MsgButtons::Ok:
@@ -339,7 +293,7 @@ MsgResult TerminalSession::BusyPrompt::MessageBox(
             return MsgResult::Cancel;
         }
     }
-    BusyScope busy(m_session);
+    BusyScheduler::Scope busy(m_session.m_scheduler);
     return m_session.m_prompt.MessageBox(text, caption, buttons, icon);
 }
 
@@ -369,18 +323,33 @@ const CChannelBase& TerminalSession::CurrentChannel() const
     }
 }
 
-int TerminalSession::Write(const std::string& bytes)
+TerminalSession::SendResult TerminalSession::Send(
+    std::shared_ptr<const std::string> bytes, EchoForm echo, bool serialOnly, SendPart part)
 {
-    if (RefuseWriteWhileLost())
-        return 0;
+    if (!m_running || !bytes || bytes->empty())
+        return {};
+    const bool remote = IsRemoteSerial(m_settings.UseSerial, m_settings.RemoteSerial);
+    if (serialOnly && !remote && KindOfUseSerial(m_settings.UseSerial) != ConnectionKind::Serial)
+        return {};
+    if (!MaySend())
+        return { true, 0 };
+    CChannelBase& channel = CurrentChannel();
+    const std::uint64_t from = channel.BytesQueuedTotal();
     std::int32_t accepted = 0;
-    return CurrentChannel().Write(bytes, accepted);
+    const int chunks = channel.WriteShared(bytes, accepted);
+    if (accepted <= 0)
+        return {};
+    m_lastSendFrom = from;
+    m_lastSendTo = from + static_cast<std::uint64_t>(accepted);
+    m_echo.Follow([&channel](std::uint64_t a, std::uint64_t b) { return channel.ProgressOf(a, b); },
+        std::move(bytes), from, echo, part);
+    return { false, chunks, from, m_lastSendTo };
 }
 
-bool TerminalSession::RefuseWriteWhileLost()
+bool TerminalSession::MaySend()
 {
     if (!m_lost)
-        return false;
+        return true;
     // One message for the first send, not one per line: the status bar keeps saying it.
     if (!m_lostWriteNoted) {
         m_lostWriteNoted = true;
@@ -388,21 +357,7 @@ bool TerminalSession::RefuseWriteWhileLost()
                                     .arg(SystemText(m_lostText)),
             QString(), MsgButtons::Ok, MsgIcon::Information);
     }
-    return true;
-}
-
-int TerminalSession::WriteSerial(const std::string& bytes)
-{
-    std::int32_t accepted = 0;
-    // A serial port behind a device server carries the gateway lines as a local one does.
-    if (IsRemoteSerial(m_settings.UseSerial, m_settings.RemoteSerial)) {
-        if (RefuseWriteWhileLost())
-            return 0;
-        return m_remote.Write(bytes, accepted);
-    }
-    if (KindOfUseSerial(m_settings.UseSerial) == ConnectionKind::Serial && RefuseWriteWhileLost())
-        return 0;
-    return m_serial.Write(bytes, accepted);
+    return false;
 }
 
 bool TerminalSession::IsChannelBusy() const
@@ -436,7 +391,7 @@ int TerminalSession::OnChannelMessage(int lParam)
         });
         return 0;
     }
-    if (IsBusy() || !m_deferred.empty()) {
+    if (m_scheduler.MustWait()) {
         // The blocks stay queued; one pass over them follows what is already waiting. Readers
         // need not post again meanwhile.
         m_channelEventPending.store(true);
@@ -462,102 +417,43 @@ void TerminalSession::ShowReceivedBlocks()
     // Show what is queued, for a few milliseconds at most, so that painting, timers and input get
     // their turn during a flood; what remains is taken by the next event.
     constexpr auto kBudget = std::chrono::milliseconds(5);
-    bool more = false;
-    if (m_consumer) {
-        // A running transfer protocol takes the blocks; the display and its listeners see none.
-        const auto end = std::chrono::steady_clock::now() + kBudget;
-        while (auto block = m_queue.TakeOldest()) {
-            m_consumer(std::string_view(
-                reinterpret_cast<const char*>(block->bytes.data()), block->bytes.size()));
-            if (std::chrono::steady_clock::now() >= end) {
-                more = m_queue.Size() != 0;
-                break;
-            }
-        }
-    } else {
-        more = m_ui.ShowReceivedBlocks(kBudget);
-    }
-    if (more && !m_channelEventPending.exchange(true))
+    if (m_pipeline.RunPass(kBudget) && !m_channelEventPending.exchange(true))
         PostChannelData(kChannelDataBlockQueued);
 }
 
-// --- display hooks ---------------------------------------------------------------------------
-
-bool TerminalSession::PrinterReceiveActive() const
+void TerminalSession::FireDataEvent(std::string_view bytes, bool hexForm)
 {
-    return m_files && m_files->Receiver().IsActive();
-}
-
-void TerminalSession::ReceivePrinterData(std::string_view bytes)
-{
-    if (m_files)
-        m_files->Receiver().ReceivePrinterData(bytes);
-}
-
-void TerminalSession::ProcessGatewayText(std::string_view bytes)
-{
-    if (m_gateway)
-        m_gateway(bytes);
-}
-
-void TerminalSession::FireOnStringData(const std::string& text)
-{
-    if (!m_script || m_closing)
+    if (!m_script || IsClosing())
         return;
-    BusyScope handler(*this);
-    m_script->FireOnStringData(text);
-}
-
-void TerminalSession::FireOnByteData(std::string_view bytes)
-{
-    if (!m_script || m_closing)
-        return;
-    BusyScope handler(*this);
-    m_script->FireOnByteData(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-}
-
-bool TerminalSession::AutoReplyArmed() const
-{
-    return m_hotkeys && m_hotkeys->AutoReplyMask() != 0;
-}
-
-void TerminalSession::MatchAutoReply(std::string_view bytes)
-{
-    if (m_hotkeys)
-        m_hotkeys->MatchAutoReply(bytes);
-}
-
-bool TerminalSession::MappingActive() const
-{
-    return m_settings.charTable.Active();
-}
-
-std::string_view TerminalSession::MappingText(std::uint8_t value) const
-{
-    return m_settings.charTable.Text(value);
-}
-
-bool TerminalSession::ApplyDisplayMapping(std::string& text, const std::string* timestampPrefix)
-{
-    return m_mapper.Apply(text, false,
-        timestampPrefix ? std::optional<std::string_view>(*timestampPrefix) : std::nullopt);
+    // A handler may keep the UI thread for long (a message box, a wait): the log must not lag
+    // behind the display meanwhile.
+    m_ui.EndReceivedRun();
+    BusyScheduler::Scope handler(m_scheduler);
+    if (!hexForm)
+        m_script->FireOnStringData(std::string(bytes.substr(0, bytes.find('\0'))));
+    else if (!bytes.empty())
+        m_script->FireOnByteData(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
 // --- channel host ----------------------------------------------------------------------------
 
-void TerminalSession::ShowWriteFailure(const std::string& text, std::function<void()> done)
+void TerminalSession::ShowWriteFailure(const WriteFailure& failure)
 {
-    // Called on the writer thread: the box is shown on the UI thread, one at a time.
+    // Writer thread: it goes on at once; the rest happens on the UI thread.
     QMetaObject::invokeMethod(
-        this,
-        [this, text, done = std::move(done)] {
-            RunWhenIdle([this, text, done] {
-                m_busyPrompt.MessageBox(
-                    ChannelMessageText(text), QString(), MsgButtons::Ok, MsgIcon::Information);
-                done();
-            });
-        },
-        Qt::QueuedConnection);
+        this, [this, failure] { OnWriteFailure(failure); }, Qt::QueuedConnection);
+}
+
+void TerminalSession::OnWriteFailure(const WriteFailure& failure)
+{
+    // The echo ends where the device stopped, now; the box waits its turn like any other.
+    const QString cut = m_echo.CutNote(failure.writtenUpTo);
+    QString text = ChannelMessageText(failure.text);
+    if (!cut.isEmpty())
+        text += QStringLiteral("\n") + cut;
+    RunWhenIdle([this, text] {
+        m_busyPrompt.MessageBox(text, QString(), MsgButtons::Ok, MsgIcon::Information);
+    });
 }
 
 void TerminalSession::AskContinue(const std::string& text, std::function<void(bool)> answer)
@@ -789,23 +685,23 @@ void TerminalSession::StopScriptTimer()
 
 void TerminalSession::timerEvent(QTimerEvent* event)
 {
-    if (m_scriptTimer == 0 || event->timerId() != m_scriptTimer || !m_script || m_closing)
+    if (m_scriptTimer == 0 || event->timerId() != m_scriptTimer || !m_script || IsClosing())
         return;
-    if (IsBusy() || !m_deferred.empty()) {
+    if (m_scheduler.MustWait()) {
         // Ticks during a busy step are one tick after it.
         if (!m_timerDeferred) {
             m_timerDeferred = true;
             RunWhenIdle([this] {
                 m_timerDeferred = false;
-                if (!m_script || m_scriptTimer == 0 || m_closing)
+                if (!m_script || m_scriptTimer == 0 || IsClosing())
                     return;
-                BusyScope handler(*this);
+                BusyScheduler::Scope handler(m_scheduler);
                 m_script->OnTimer(m_scriptTimerId);
             });
         }
         return;
     }
-    BusyScope handler(*this);
+    BusyScheduler::Scope handler(m_scheduler);
     m_script->OnTimer(m_scriptTimerId);
 }
 
@@ -840,33 +736,21 @@ void TerminalSession::WaitAfterStop(int milliseconds)
     Wait(milliseconds);
 }
 
-void TerminalSession::Wait(int milliseconds)
-{
-    if (milliseconds <= 0 || m_closing)
-        return;
-    BusyScope busy(*this);
-    // A nested event loop sleeps in the system until the timer or an event comes. It delivers
-    // painting and posted events but no input; whatever would run script code or change the
-    // session sees the busy step and waits until it returned.
-    QEventLoop loop;
-    QTimer end;
-    end.setSingleShot(true);
-    end.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
-    end.start(milliseconds);
-    m_waits.push_back(&loop);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    m_waits.pop_back();
-}
-
 void TerminalSession::PauseAfterWrite(int milliseconds)
 {
     using Clock = std::chrono::steady_clock;
     CChannelBase& channel = CurrentChannel();
     const std::uint64_t ticket = channel.ChunksQueuedTotal();
     std::optional<Clock::time_point> handedOff;
-    while (!m_closing && channel.IsOpen() && !(handedOff = channel.HandedOffAt(ticket)))
+    // Waits for the writer only as long as it works on it: a failed write, or a writer that
+    // waits for the user's answer, ends the wait.
+    while (!IsClosing() && channel.IsOpen() && !channel.WriterWaitsForUser()
+        && !(handedOff = channel.HandedOffAt(ticket)))
         Wait(2);
+    const bool lastSendIsLatest = m_lastSendTo == channel.BytesQueuedTotal();
+    if (handedOff && lastSendIsLatest
+        && channel.ProgressOf(m_lastSendFrom, m_lastSendTo).written < m_lastSendTo - m_lastSendFrom)
+        return;
     const auto end = handedOff.value_or(Clock::now()) + std::chrono::milliseconds(milliseconds);
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
     if (left.count() > 0)

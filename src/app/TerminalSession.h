@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/BusyScheduler.h"
+#include "app/ReceivePipeline.h"
+#include "app/SentEcho.h"
 #include "app/SettingsRecord.h"
 #include "channels/IChannelHost.h"
 #include "channels/NetChannel.h"
@@ -8,7 +11,6 @@
 #include "channels/TcpProbe.h"
 #include "channels/UsbChannel.h"
 #include "charmap/CharMapper.h"
-#include "display/core/DisplayHooks.h"
 #include "plot/PlotFeed.h"
 #include "script/IScriptHost.h"
 
@@ -40,17 +42,14 @@ class ProfileFile;
 class ReceivedBlockQueue;
 
 /// The terminal mode without its window: Start and Stop of the channel of the connection kind,
-/// the received blocks from the hand-off queue to the display and on to their listeners (printer
-/// receiver, gateway tool, script object, auto-reply), restart requests and the script object with
-/// its timer. The window reaches it through this class and is reached through ITerminalUi.
-class TerminalSession : public QObject,
-                        public IDisplayHooks,
-                        private IChannelHost,
-                        private IScriptHost {
+/// the receive pipeline from the hand-off queue it is given to the display and the listeners
+/// (ReceivePipeline), restart requests and the script object with its timer. The window reaches
+/// it through this class and is reached through ITerminalUi.
+class TerminalSession : public QObject, private IChannelHost, private IScriptHost {
     Q_OBJECT
 public:
     TerminalSession(SettingsRecord& settings, const ProfileFile& profile, const CharMapper& mapper,
-        IUserPrompt& prompt, ITerminalUi& ui);
+        IUserPrompt& prompt, ITerminalUi& ui, ReceivedBlockQueue& queue);
     ~TerminalSession() override;
 
     /// The send paths whose receive side listens to received blocks; either may be null.
@@ -73,11 +72,33 @@ public:
     /// A reconnect waits for the connection to return.
     [[nodiscard]] bool IsReconnecting() const { return m_reconnectTimer.isActive(); }
 
-    /// Writes to the channel of the connection kind; the chunks queued (0 when closed). While the
-    /// connection is lost nothing is written, and the first such send says so in a message.
-    int Write(const std::string& bytes);
-    /// Writes to the serial channel whatever the connection kind (the gateway tool's lines).
-    int WriteSerial(const std::string& bytes);
+    /// What became of a send: refused (the connection is lost; the first such send said so in a
+    /// message), or the 255-byte chunks queued (0 when the terminal mode does not run).
+    struct SendResult {
+        bool refused = false;
+        int chunks = 0;
+        std::uint64_t from = 0, to = 0; ///< the bytes in the channel's count (ProgressOf)
+    };
+    /// The one send call of every sender: the bytes go to the running channel (`serialOnly`: only
+    /// when it is a serial port, local or remote, as the gateway tools' lines), and the echo in
+    /// `echo` form shows them as the writer takes them, and only what reached the device. While
+    /// the connection is lost nothing is written or echoed.
+    SendResult Send(std::shared_ptr<const std::string> bytes, EchoForm echo,
+        bool serialOnly = false, SendPart part = {});
+    SendResult Send(const std::string& bytes, EchoForm echo, bool serialOnly = false)
+    {
+        return Send(std::make_shared<const std::string>(bytes), echo, serialOnly);
+    }
+    /// Whether a send would be written now; while the connection is lost the first refusal says
+    /// so in a message (a sender asks before it changes its input or history).
+    bool MaySend();
+    /// How far the bytes [from, to) of the running channel's count have gone.
+    [[nodiscard]] CChannelBase::Progress ProgressOf(std::uint64_t from, std::uint64_t to) const
+    {
+        return CurrentChannel().ProgressOf(from, to);
+    }
+    /// Plain writes without echo (tests, the file transfer protocols).
+    int Write(const std::string& bytes) { return Send(bytes, EchoForm::None).chunks; }
     [[nodiscard]] bool IsChannelBusy() const;
     [[nodiscard]] int GetChunksWritten() const;
     CChannelBase& CurrentChannel();
@@ -89,14 +110,21 @@ public:
     /// The open gateway tool takes every received block as text; empty while none is open.
     void SetGatewayReceiver(std::function<void(std::string_view)> receiver)
     {
-        m_gateway = std::move(receiver);
+        m_pipeline.SetGateway(std::move(receiver));
     }
     /// While set, received blocks go to the consumer instead of the display and its listeners
     /// (a running file transfer protocol).
     void SetBlockConsumer(std::function<void(std::string_view)> consumer)
     {
-        m_consumer = std::move(consumer);
+        m_pipeline.SetConsumer(std::move(consumer));
     }
+    /// Where new listeners of received data join: after the display, the script and the
+    /// auto-reply, each sees every received block in order (ReceivePipeline::AddListener).
+    ReceivePipeline::ListenerId AddReceiveListener(ReceivePipeline::Listener listener)
+    {
+        return m_pipeline.AddListener(std::move(listener));
+    }
+    void RemoveReceiveListener(ReceivePipeline::ListenerId id) { m_pipeline.RemoveListener(id); }
 
     /// WM_CHANNEL_DATA: lParam 1 restarts the terminal mode, anything else shows queued blocks.
     int OnChannelMessage(int lParam);
@@ -105,19 +133,19 @@ public:
     /// thread sleeps while the window keeps painting, and nothing else runs meanwhile. Received
     /// blocks stay queued; timers, restart, stop and close requests are kept and handled in order
     /// after it. Ends early once the program is closing.
-    void Wait(int milliseconds);
+    void Wait(int milliseconds) { m_scheduler.Wait(milliseconds); }
     /// A pause between writes measured on the wire: waits until the channel has handed what was
     /// written so far to the device, then `milliseconds` from that moment.
     void PauseAfterWrite(int milliseconds);
 
     /// Script code, a wait or a message box of the session is on the stack.
-    [[nodiscard]] bool IsBusy() const { return m_busy > 0; }
+    [[nodiscard]] bool IsBusy() const { return m_scheduler.IsBusy(); }
     /// Runs the action now, or after the outermost busy step has returned (in the order asked).
-    void RunWhenIdle(std::function<void()> action);
+    void RunWhenIdle(std::function<void()> action) { m_scheduler.RunWhenIdle(std::move(action)); }
     /// The program is closing: waits end at once, no message box opens and no script event fires
     /// any more; open modal boxes are for the window to close.
     void BeginClosing();
-    [[nodiscard]] bool IsClosing() const { return m_closing; }
+    [[nodiscard]] bool IsClosing() const { return m_scheduler.IsClosing(); }
     /// The prompt of the session's message boxes (script reports, channel messages): while one is
     /// open the session is busy.
     IUserPrompt& Prompt() { return m_busyPrompt; }
@@ -133,30 +161,17 @@ public:
     /// scripts plot.
     PlotFeed& Plot() { return m_plot; }
 
+    /// The write timeout of every Open, in seconds (30; tests shorten it).
+    void SetWriteTimeout(int seconds) { m_writeTimeout = seconds; }
+
     /// Life-cycle notes on stderr (--verbose).
     void SetVerbose(bool verbose) { m_verbose = verbose; }
-
-    // IDisplayHooks: forward to whatever is attached.
-    bool PrinterReceiveActive() const override;
-    void ReceivePrinterData(std::string_view bytes) override;
-    bool HasGatewayReceiver() const override { return static_cast<bool>(m_gateway); }
-    void ProcessGatewayText(std::string_view bytes) override;
-    bool HasScriptObject() const override { return m_script != nullptr; }
-    void FireOnStringData(const std::string& text) override;
-    void FireOnByteData(std::string_view bytes) override;
-    bool AutoReplyArmed() const override;
-    void MatchAutoReply(std::string_view bytes) override;
-    void ReceivedBlockShown(std::string_view bytes) override { m_plot.Received(bytes); }
-    bool MappingActive() const override;
-    std::string_view MappingText(std::uint8_t value) const override;
-    bool ApplyDisplayMapping(std::string& text, const std::string* timestampPrefix) override;
 
 protected:
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    class BusyScope;
     /// Every message box of the session counts as a busy step; once closing, none opens.
     class BusyPrompt : public IUserPrompt {
     public:
@@ -171,16 +186,16 @@ private:
         TerminalSession& m_session;
     };
 
-    void LeaveBusy();
-    void RunDeferred();
     bool OpenChannel();
     void ReportStartFailure(const QString& message, const std::string& reason,
         const std::vector<std::string>& messages);
     void ShowReceivedBlocks();
+    void FireDataEvent(std::string_view bytes, bool hexForm);
     void PostChannelData(int lParam);
 
     // IChannelHost
-    void ShowWriteFailure(const std::string& text, std::function<void()> done) override;
+    void ShowWriteFailure(const WriteFailure& failure) override;
+    void OnWriteFailure(const WriteFailure& failure);
     void AskContinue(const std::string& text, std::function<void(bool yes)> answer) override;
     void ShowMessage(const std::string& text) override;
     void BeginServerWait(int socketType) override;
@@ -215,7 +230,6 @@ private:
     void OnConnectionLost(const std::string& text);
     bool CanReconnect() const;
     void ReconnectTick();
-    bool RefuseWriteWhileLost();
 
     SettingsRecord& m_settings;
     const ProfileFile& m_profile;
@@ -225,14 +239,16 @@ private:
     ReceivedBlockQueue& m_queue;
     CHotkeys* m_hotkeys = nullptr;
     CFileTransfer* m_files = nullptr;
-    std::function<void(std::string_view)> m_gateway;
-    std::function<void(std::string_view)> m_consumer;
+    ReceivePipeline m_pipeline;
 
     CSerialChannel m_serial;
     CNetChannel m_net;
     CUsbChannel m_usb;
     CRemoteSerialChannel m_remote;
     PlotFeed m_plot;
+    SentEcho m_echo;
+    std::uint64_t m_lastSendFrom = 0; ///< byte range of the latest send, for PauseAfterWrite
+    std::uint64_t m_lastSendTo = 0;
     std::unique_ptr<COmbScript> m_script;
     int m_scriptTimer = 0; ///< Qt's id of the script timer (5556), 0 = none
     std::uint32_t m_scriptTimerId = 0;
@@ -253,16 +269,13 @@ private:
         = false; ///< the channel is opening: its messages wait for the report
     std::vector<std::string> m_openMessages;
     bool m_verbose = false;
+    int m_writeTimeout = 30;
 
+    BusyScheduler m_scheduler; ///< the one wait, busy steps and what waits for them
     BusyPrompt m_busyPrompt { *this };
-    int m_busy = 0; ///< busy steps on the stack (script code, waits, message boxes, Start, Stop)
-    std::deque<std::function<void()>> m_deferred; ///< what came while busy, in order
-    bool m_deferredPosted = false;
     bool m_dataDeferred = false; ///< a pass over the queued blocks is among the deferred
     bool m_timerDeferred = false;
-    bool m_closing = false;
     bool m_stopping = false;
-    std::vector<QEventLoop*> m_waits; ///< the waits on the stack, innermost last
 };
 
 } // namespace ombrel

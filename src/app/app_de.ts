@@ -21,6 +21,13 @@
     </message>
 </context>
 <context>
+    <name>ombrel::SentEcho</name>
+    <message>
+        <source>%1 of %2 bytes sent; the device stopped taking data</source>
+        <translation>%1 von %2 Bytes gesendet; das Gerät hat keine Daten mehr angenommen</translation>
+    </message>
+</context>
+<context>
     <name>ombrel::FailureTexts</name>
     <message>
         <source> — the device is in use by another program</source>

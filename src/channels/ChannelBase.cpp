@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace ombrel {
 
@@ -85,6 +86,7 @@ std::int32_t CChannelBase::Write(
                 m_queueTail = node;
                 m_chunksWritten.store(0);
                 m_chunksQueuedTotal.fetch_add(1);
+                m_bytesQueuedTotal.fetch_add(static_cast<std::uint64_t>(part));
                 offset += part;
                 ++chunks;
             }
@@ -128,6 +130,7 @@ std::int32_t CChannelBase::WriteShared(
         m_queueTail = node;
         m_chunksWritten.store(0);
         m_chunksQueuedTotal.fetch_add(static_cast<std::uint64_t>(chunks));
+        m_bytesQueuedTotal.fetch_add(static_cast<std::uint64_t>(length));
     }
     m_writeEvent.Signal();
     accepted = length;
@@ -158,6 +161,18 @@ std::optional<std::chrono::steady_clock::time_point> CChannelBase::HandedOffAt(
         return std::nullopt;
     using Clock = std::chrono::steady_clock;
     return Clock::time_point(Clock::duration(m_lastTaken.load()));
+}
+
+CChannelBase::Progress CChannelBase::ProgressOf(std::uint64_t from, std::uint64_t to) const
+{
+    std::lock_guard lock(m_queueMutex);
+    const std::uint64_t taken = m_bytesTakenTotal.load();
+    std::uint64_t upto = std::min(taken, to);
+    for (const auto& [dropFrom, dropTo] : m_dropped) {
+        if (dropFrom < to && dropTo > from)
+            upto = std::min(upto, std::max(dropFrom, from));
+    }
+    return { upto > from ? upto - from : 0, taken >= to };
 }
 
 bool CChannelBase::WriterBusyOrRunning() const
@@ -256,28 +271,45 @@ void CChannelBase::WriterThreadProc()
             // The device write runs without the queue lock, so Write and Close on the UI thread
             // never wait for a slow port or an open message box. An unfinished large node stays
             // at the head, and only this thread or a Close after it has ended releases it.
+            m_partialWritten = 0;
             if (success)
                 success = WriteChunk(piece, length);
             // The time first, so that whoever sees the count also sees a time at least this late.
             m_lastTaken.store(std::chrono::steady_clock::now().time_since_epoch().count());
-            std::lock_guard lock(m_queueMutex);
+            std::unique_lock lock(m_queueMutex);
             if (finished)
                 FreeNode(finished);
             m_chunksWritten.fetch_add(1);
             m_chunksTakenTotal.fetch_add(1);
             if (!success) {
                 // The rest of the queue at this moment is dropped unwritten, but still counted.
+                const std::uint64_t failedAt = m_bytesTakenTotal.load()
+                    + std::min<std::uint64_t>(m_partialWritten, static_cast<std::uint64_t>(length));
+                std::uint64_t dropped = static_cast<std::uint64_t>(length);
                 while (m_queueHead) {
-                    WriteChunkNode* dropped = m_queueHead;
-                    m_queueHead = dropped->next;
-                    const std::int32_t left = dropped->ChunksLeft();
-                    FreeNode(dropped);
+                    WriteChunkNode* node = m_queueHead;
+                    m_queueHead = node->next;
+                    const std::int32_t left = node->ChunksLeft();
+                    dropped += node->large ? node->large->size() - node->offset
+                                           : static_cast<std::uint64_t>(node->length);
+                    FreeNode(node);
                     m_chunksWritten.fetch_add(left);
                     m_chunksTakenTotal.fetch_add(static_cast<std::uint64_t>(left));
                 }
                 m_queueTail = nullptr;
+                const std::uint64_t droppedUpTo = m_bytesTakenTotal.fetch_add(dropped) + dropped;
+                NoteDropped(failedAt, droppedUpTo);
+                lock.unlock();
+                // Reported after the drop, so that whoever reads the counts on the report's
+                // arrival finds this failure settled; the writer does not wait for the user.
+                if (!m_failureText.empty())
+                    if (IChannelHost* host = Host())
+                        host->ShowWriteFailure(
+                            { std::exchange(m_failureText, {}), failedAt, droppedUpTo });
+                m_failureText.clear();
                 break;
             }
+            m_bytesTakenTotal.fetch_add(static_cast<std::uint64_t>(length));
             if (StopRequested())
                 break;
         }
@@ -380,14 +412,17 @@ bool CChannelBase::WaitForCompletion(int answerFd)
 void CChannelBase::ReportWriteFailure(const std::string& text)
 {
     DebugOutput(text);
-    IChannelHost* host = Host();
-    if (!host)
+    m_failureText = text;
+}
+
+void CChannelBase::NoteDropped(std::uint64_t from, std::uint64_t to)
+{
+    if (to <= from)
         return;
-    auto done = std::make_shared<EventFd>();
-    if (!done->Create())
-        return;
-    host->ShowWriteFailure(text, [done] { done->Signal(); });
-    WaitForCompletion(done->Fd());
+    constexpr std::size_t kKept = 64;
+    m_dropped.emplace_back(from, to);
+    if (m_dropped.size() > kKept)
+        m_dropped.pop_front();
 }
 
 void CChannelBase::ReportConnectionLost(const std::string& text)
@@ -414,7 +449,10 @@ bool CChannelBase::AskUserToContinue(const std::string& text)
         answer->yes.store(yes);
         answer->event.Signal();
     });
-    return WaitForCompletion(answer->event.Fd()) && answer->yes.load();
+    m_waitingForUser.store(true);
+    const bool answered = WaitForCompletion(answer->event.Fd());
+    m_waitingForUser.store(false);
+    return answered && answer->yes.load();
 }
 
 void CChannelBase::JoinWithin(
@@ -465,6 +503,8 @@ bool CChannelBase::Close()
         // The chunks discarded here will never be taken; the totals agree again for the next Open.
         m_lastTaken.store(std::chrono::steady_clock::now().time_since_epoch().count());
         m_chunksTakenTotal.store(m_chunksQueuedTotal.load());
+        NoteDropped(m_bytesTakenTotal.load(), m_bytesQueuedTotal.load());
+        m_bytesTakenTotal.store(m_bytesQueuedTotal.load());
     }
     {
         std::lock_guard lock(m_receiveMutex);

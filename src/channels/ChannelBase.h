@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <memory_resource>
 #include <mutex>
@@ -66,6 +67,20 @@ public:
     /// waiting or being written. Any thread.
     [[nodiscard]] std::optional<std::chrono::steady_clock::time_point> HandedOffAt(
         std::uint64_t ticket) const;
+
+    /// Bytes queued, and bytes taken off the queue (written or dropped), over the object's life;
+    /// a sender notes BytesQueuedTotal() before its Write to follow its bytes out.
+    [[nodiscard]] std::uint64_t BytesQueuedTotal() const { return m_bytesQueuedTotal.load(); }
+    [[nodiscard]] std::uint64_t BytesTakenTotal() const { return m_bytesTakenTotal.load(); }
+    /// How far the bytes [from, to) of that count have gone: `written` of them reached the device
+    /// (always a prefix: after a failure the rest was dropped), `done` once none is left waiting.
+    struct Progress {
+        std::uint64_t written = 0;
+        bool done = false;
+    };
+    [[nodiscard]] Progress ProgressOf(std::uint64_t from, std::uint64_t to) const;
+    /// The writer waits for the user's answer to its question (a blocked network peer).
+    [[nodiscard]] bool WriterWaitsForUser() const { return m_waitingForUser.load(); }
 
     /// Stops both threads, releases the device, the events, the queue and the private heap.
     /// Always true; safe on a closed object.
@@ -125,9 +140,11 @@ protected:
     /// most blockSize bytes (the last one shorter).
     void StoreReceivedInPieces(const std::uint8_t* data, std::size_t n, std::size_t blockSize);
 
-    /// Writer thread: writes text to the debug output and shows it to the user through the host;
-    /// returns after the user dismissed it or the channel stops.
+    /// Writer thread: writes text to the debug output and keeps it for the failure report that
+    /// follows once the rest of the queue is dropped (the writer never waits for the user).
     void ReportWriteFailure(const std::string& text);
+    /// Writer thread, before a WriteChunk returns false: the first n bytes of the chunk went out.
+    void NotePartialWrite(std::size_t n) { m_partialWritten = n; }
     /// Reader thread: tells the host the connection is gone, the first time per Start only.
     void ReportConnectionLost(const std::string& text);
 
@@ -157,6 +174,8 @@ private:
     void WriterThreadProc();
     void ReaderThreadProc();
     void FlushReceived();
+    /// Under m_queueMutex: the bytes [from, to) of the queued count were dropped unwritten.
+    void NoteDropped(std::uint64_t from, std::uint64_t to);
     bool WaitForCompletion(int answerFd);
     void JoinWithin(std::thread& thread, const std::atomic<bool>& ended, const char* which);
 
@@ -172,6 +191,14 @@ private:
     std::atomic<std::uint64_t> m_chunksQueuedTotal { 0 };
     std::atomic<std::uint64_t> m_chunksTakenTotal { 0 };
     std::atomic<std::chrono::steady_clock::rep> m_lastTaken { 0 }; ///< steady clock ticks
+    std::atomic<std::uint64_t> m_bytesQueuedTotal { 0 };
+    std::atomic<std::uint64_t> m_bytesTakenTotal { 0 };
+    /// Ranges of that count dropped unwritten (after a failure, by Close), oldest first; a few
+    /// are enough for the senders that still follow their bytes.
+    std::deque<std::pair<std::uint64_t, std::uint64_t>> m_dropped;
+    std::string m_failureText; ///< writer thread: the failure of the chunk being written
+    std::size_t m_partialWritten = 0; ///< writer thread
+    std::atomic<bool> m_waitingForUser { false };
 
     std::thread m_writer;
     std::thread m_reader;

@@ -28,12 +28,12 @@ FdChunkResult WriteChunkToFd(int fd, const std::uint8_t* data, std::int32_t leng
                 return {}; // the channel is being closed: the chunk ends without a message
             case WaitResult::Timeout:
             case WaitResult::Failed:
-                return { false, "ERROR: Overlapped I/O Timeout\n" };
+                return { false, "ERROR: Overlapped I/O Timeout\n", done };
             }
         }
         if (n == 0)
-            return { false, "ERROR: Write timed out. (immediate)\n" };
-        return { false, "ERROR: WriteFile (in Writer)" };
+            return { false, "ERROR: Write timed out. (immediate)\n", done };
+        return { false, "ERROR: WriteFile (in Writer)", done };
     }
     return {};
 }

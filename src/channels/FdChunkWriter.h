@@ -10,6 +10,7 @@ namespace ombrel {
 struct FdChunkResult {
     bool ok = true; ///< the whole chunk went out, or the channel is stopping (quietly)
     std::string failure; ///< the diagnostic text when ok is false
+    std::int32_t written = 0; ///< bytes of the chunk that went out before a failure
 };
 
 /// Writes the chunk to fd within the deadline, waiting for the device with poll() and giving up

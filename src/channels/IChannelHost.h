@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -14,23 +15,32 @@ namespace ombrel {
 /// Threads:
 /// - ShowWriteFailure and AskContinue are called on the channel's WRITER thread. The
 ///   implementation must not show anything on that thread and must not block it: it marshals the
-///   request to the UI thread (for example a queued invocation or a posted event), shows the
-///   message box there (information icon; OK, or Yes/No for the question) and then calls the given
-///   completion once, from any thread. The writer waits for the completion or for the channel to
-///   stop, whichever comes first, so a completion that arrives after Close is harmless and a Close
-///   on the UI thread never waits for an open message box. A completion that is never called
-///   keeps that writer waiting until Close.
+///   request to the UI thread (for example a queued invocation or a posted event) and shows the
+///   message box there (information icon; OK, or Yes/No for the question). The writer does not
+///   wait for a failure to be shown: it has dropped what was queued and goes on with what comes
+///   next. For the question it waits for the answer or for the channel to stop, whichever comes
+///   first, so an answer that arrives after Close is harmless and a Close on the UI thread never
+///   waits for an open message box.
 /// - ShowMessage, BeginServerWait, ProcessServerWaitEvents, EndServerWait and SetPeerAddress are
 ///   called on the UI thread from inside CNetChannel::Open: show ShowMessage's box at once
 ///   (modal, information icon, OK) and return after it was dismissed.
+/// A write that failed: the channel's message and where, in the channel's count of bytes queued
+/// since it was made, the device stopped taking data. Bytes before `writtenUpTo` went out; those
+/// from there up to `droppedUpTo` were dropped unwritten.
+struct WriteFailure {
+    std::string text;
+    std::uint64_t writtenUpTo = 0;
+    std::uint64_t droppedUpTo = 0;
+};
+
 class IChannelHost {
 public:
     virtual ~IChannelHost() = default;
 
-    /// A chunk could not be written; text is the channel's message (for the serial and USB
+    /// A chunk could not be written; the text is the channel's message (for the serial and USB
     /// channels one of the "ERROR: ..." texts, for the network channel "Error writing to port
-    /// ..."). Call done() once the user dismissed the box.
-    virtual void ShowWriteFailure(const std::string& text, std::function<void()> done) = 0;
+    /// ..."). Called after the rest of the queue was dropped; the writer does not wait.
+    virtual void ShowWriteFailure(const WriteFailure& failure) = 0;
 
     /// The network peer has not accepted data for the write timeout. Ask text ("Error writing to
     /// port (blocking)! Continue?") with Yes and No and call answer(true) for Yes.

@@ -142,6 +142,7 @@ bool CNetChannel::WriteChunk(const std::uint8_t* data, std::int32_t length)
                 == WaitResult::Stop)
                 return true;
             if (elapsed() > limit) {
+                NotePartialWrite(static_cast<std::size_t>(rest - data));
                 ReportWriteFailure("Error writing to port (timeout)! Packet is lost!");
                 return false;
             }
@@ -157,10 +158,13 @@ bool CNetChannel::WriteChunk(const std::uint8_t* data, std::int32_t length)
                 == WaitResult::Stop)
                 return true;
             if (elapsed() > limit
-                && !AskUserToContinue("Error writing to port (blocking)! Continue?"))
+                && !AskUserToContinue("Error writing to port (blocking)! Continue?")) {
+                NotePartialWrite(static_cast<std::size_t>(rest - data));
                 return false;
+            }
             continue;
         }
+        NotePartialWrite(static_cast<std::size_t>(rest - data));
         ReportWriteFailure(
             "Error writing to port (socket error: " + WriteErrorName(WinsockError(err)) + ")!");
         return false;

@@ -26,16 +26,15 @@ inline constexpr int kChannelDataRestartRequest = 1;
 /// bytes to the UI thread. Every block comes out as it went in: never joined with its neighbours,
 /// never split.
 ///
-/// What the main frame does:
+/// What the terminal session, which is given the queue, does:
 /// - At start-up, before any channel runs, install a notifier with SetNotifier. The notifier is
 ///   called on the producing thread (a channel's reader thread, or the UI thread during a network
 ///   server wait) after the queue mutex has been released: once per queueing call with
 ///   kChannelDataBlockQueued and once per restart request with kChannelDataRestartRequest. It must
 ///   only post an event (WM_CHANNEL_DATA, lParam = its argument) to the main frame and return; it
 ///   must not touch any widget.
-/// - On each posted event with lParam 0: when a view exists, TakeOldest() and display the block,
-///   one block per display call; an empty result (the queue was cleared meanwhile) means nothing
-///   to do.
+/// - On each posted event with lParam 0: take the blocks with TakeOldest() and push each through
+///   the receive pipeline; an empty result (the queue was cleared meanwhile) means nothing to do.
 /// - On lParam 1: stop and start the terminal mode again.
 /// - At Stop, after the channel has been closed: Clear().
 ///

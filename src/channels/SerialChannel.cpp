@@ -350,8 +350,10 @@ bool CSerialChannel::WriteChunk(const std::uint8_t* data, std::int32_t length)
             return true;
     }
     const FdChunkResult result = WriteChunkToFd(m_fd, data, length, StopFd(), deadline);
-    if (!result.ok)
+    if (!result.ok) {
+        NotePartialWrite(static_cast<std::size_t>(result.written));
         ReportWriteFailure(result.failure);
+    }
     return result.ok;
 }
 

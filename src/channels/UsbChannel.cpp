@@ -111,8 +111,10 @@ bool CUsbChannel::WriteChunk(const std::uint8_t* data, std::int32_t length)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_writeTimeout);
     const FdChunkResult result = WriteChunkToFd(m_fd, data, length, StopFd(), deadline);
-    if (!result.ok)
+    if (!result.ok) {
+        NotePartialWrite(static_cast<std::size_t>(result.written));
         ReportWriteFailure(result.failure);
+    }
     return result.ok;
 }
 

@@ -335,9 +335,10 @@ bool COmbScript::FireOnByteData(const std::uint8_t* bytes, std::size_t count)
     std::vector<ScriptValue> items;
     items.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
-        items.push_back(ScriptValue::FromInt(bytes[i]));
+        items.push_back(ScriptValue::FromByte(bytes[i]));
+    // The count is a Long and the elements Bytes, as the event declares them.
     return FireEvent("OnByteData",
-        { ScriptValue::FromInt(static_cast<std::int32_t>(count)),
+        { ScriptValue::FromLong(static_cast<std::int32_t>(count)),
             ScriptValue::FromArray(std::move(items)) });
 }
 

@@ -46,6 +46,24 @@ const char kPrelude[] = R"js(
         var host = proxy[idKey];
         root[name] = function () { return host.callMethod(name, slice.call(arguments)); };
     };
+    // The built-in fill runs to its end without looking at the interrupt flag, so a fill of a
+    // huge array could outgrow the memory ceiling unchecked; this one loops in script code.
+    Object.defineProperty(Array.prototype, "fill", {
+        value: function fill(value, start, end) {
+            var o = Object(this);
+            var len = Math.min(Math.max(Math.trunc(o.length) || 0, 0), 9007199254740991);
+            var relative = function (x, dflt) {
+                if (x === undefined)
+                    return dflt;
+                x = Math.trunc(x) || 0;
+                return x < 0 ? Math.max(len + x, 0) : Math.min(x, len);
+            };
+            for (var k = relative(start, 0), f = relative(end, len); k < f; ++k)
+                o[k] = value;
+            return o;
+        },
+        writable: true, configurable: true, enumerable: false
+    });
     // Byte arrays handed to OnByteData are plain arrays; scripts written for the classic engine
     // unwrap them with VBArray, which is kept as a thin wrapper.
     if (typeof root.VBArray === "undefined") {

@@ -1,5 +1,6 @@
 #include "JsEngine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 
@@ -9,6 +10,7 @@
 #include "Cp1252.h"
 #include "JsBridge.h"
 #include "JsSourceRewrite.h"
+#include "ResidentMemory.h"
 #include "ScriptWatchdog.h"
 
 namespace ombrel {
@@ -22,6 +24,9 @@ constexpr int kDefaultTimeLimitMs = 10000;
 constexpr std::uint32_t kFacilityControl = 0x800A0000;
 constexpr std::uint32_t kThrownNotCaught = 5022;
 constexpr std::uint32_t kAborted = 0x80004004;
+constexpr std::uint32_t kOutOfMemory = 7;
+constexpr std::uint32_t kInvalidCharacter = 1014;
+constexpr std::size_t kDefaultMemoryLimit = 512u << 20;
 
 std::uint32_t CodeForErrorName(const QString& name)
 {
@@ -59,6 +64,12 @@ public:
         , m_bridge(m_engine, m_watchdog)
     {
         m_watchdog.SetLimit(std::chrono::milliseconds(kDefaultTimeLimitMs));
+        // What the program held before the engine existed is not the script's.
+        m_baseline = ResidentBytes();
+        m_watchdog.SetMemoryProbe([this] {
+            const std::size_t limit = m_memoryLimit.load(std::memory_order_relaxed);
+            return limit != 0 && ResidentBytes() > m_baseline + limit;
+        });
         m_installed = m_bridge.Install();
     }
 
@@ -72,6 +83,11 @@ public:
     }
 
     void Interrupt() override { m_watchdog.Interrupt(); }
+
+    void SetMemoryLimit(std::size_t bytes) override
+    {
+        m_memoryLimit.store(bytes, std::memory_order_relaxed);
+    }
 
     void AddNamedItem(
         const std::string& name, std::shared_ptr<IScriptObject> object, bool globalMembers) override
@@ -92,6 +108,18 @@ public:
     {
         if (m_closed || !m_installed)
             return false;
+        // A NUL byte means a damaged file: refuse it at its line rather than run half of it.
+        if (const std::size_t nul = code.find('\0'); nul != std::string_view::npos) {
+            ScriptError error;
+            error.description = "Invalid character";
+            error.source = "JavaScript compilation error";
+            error.line = 1 + static_cast<int>(std::count(code.begin(), code.begin() + nul, '\n'));
+            error.errorNumber = static_cast<int>(kInvalidCharacter);
+            error.scode = kFacilityControl | kInvalidCharacter;
+            if (m_sink)
+                m_sink->OnScriptError(error);
+            return false;
+        }
         const QString text = DecodeCp1252(RewriteJsEventHandlers(code));
         return Guarded(
             [&](QStringList& trace) { return m_engine.evaluate(text, kScriptFile, 1, &trace); },
@@ -165,7 +193,17 @@ private:
         if (threw)
             error = Describe(result, trace, parsing);
         const bool interrupted = m_watchdog.Leave();
-        if (interrupted) {
+        if (interrupted && m_watchdog.WasOutOfMemory()) {
+            m_engine.setInterrupted(false);
+            // What the interrupted code built but nothing refers to goes now, not at some
+            // later allocation.
+            m_engine.collectGarbage();
+            error = ScriptError();
+            error.description = "Out of memory";
+            error.source = "JavaScript runtime error";
+            error.errorNumber = static_cast<int>(kOutOfMemory);
+            error.scode = kFacilityControl | kOutOfMemory;
+        } else if (interrupted) {
             m_engine.setInterrupted(false);
             error = ScriptError();
             error.description = m_watchdog.WasInterrupted()
@@ -220,6 +258,8 @@ private:
     ScriptWatchdog m_watchdog;
     JsBridge m_bridge;
     IScriptErrorSink* m_sink = nullptr;
+    std::atomic<std::size_t> m_memoryLimit { kDefaultMemoryLimit };
+    std::size_t m_baseline = 0;
     bool m_installed = false;
     bool m_closed = false;
 };

@@ -1,6 +1,14 @@
 #include "ScriptWatchdog.h"
 
+#include <algorithm>
+
 namespace ombrel {
+
+namespace {
+// How often running script code is measured against the memory ceiling: at a few GB/s of
+// allocation this keeps the overshoot to a few MB.
+constexpr std::chrono::milliseconds kMemoryPeriod { 2 };
+} // namespace
 
 ScriptWatchdog::ScriptWatchdog(std::function<void()> onExpire)
     : m_onExpire(std::move(onExpire))
@@ -37,6 +45,7 @@ void ScriptWatchdog::Enter()
             return;
         m_expired = false;
         m_interrupted = false;
+        m_outOfMemory = false;
         m_pauses = 0;
         m_counting = m_limit.count() > 0;
         m_deadline = Clock::now() + m_limit;
@@ -70,6 +79,29 @@ bool ScriptWatchdog::WasInterrupted() const
     return m_interrupted;
 }
 
+void ScriptWatchdog::SetMemoryProbe(std::function<bool()> overLimit)
+{
+    std::lock_guard lock(m_mutex);
+    m_overLimit = std::move(overLimit);
+}
+
+bool ScriptWatchdog::WasOutOfMemory() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_outOfMemory;
+}
+
+bool ScriptWatchdog::ProbeOverLimit()
+{
+    if (!m_overLimit || m_depth == 0 || m_expired || !m_overLimit())
+        return false;
+    m_counting = false;
+    m_expired = true;
+    m_outOfMemory = true;
+    m_onExpire();
+    return true;
+}
+
 void ScriptWatchdog::PauseForHostCall()
 {
     std::lock_guard lock(m_mutex);
@@ -95,11 +127,18 @@ void ScriptWatchdog::Run()
 {
     std::unique_lock lock(m_mutex);
     while (!m_quit) {
+        const bool measuring = m_overLimit && m_depth > 0 && !m_expired;
+        if (measuring)
+            ProbeOverLimit();
         if (!m_counting) {
-            m_wake.wait(lock);
+            if (measuring)
+                m_wake.wait_for(lock, kMemoryPeriod);
+            else
+                m_wake.wait(lock);
             continue;
         }
-        const Clock::time_point deadline = m_deadline;
+        const Clock::time_point deadline
+            = measuring ? std::min(m_deadline, Clock::now() + kMemoryPeriod) : m_deadline;
         if (m_wake.wait_until(lock, deadline) == std::cv_status::timeout && m_counting
             && m_deadline == deadline && Clock::now() >= deadline) {
             m_counting = false;

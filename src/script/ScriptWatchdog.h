@@ -33,6 +33,11 @@ public:
     void Interrupt();
     /// The last entry ended through Interrupt rather than its time limit.
     bool WasInterrupted() const;
+    /// Also while no time limit is set, script code is checked every few milliseconds with
+    /// `overLimit`; when it returns true the entry ends as its budget had run out, and
+    /// WasOutOfMemory() tells so. Set before the first Enter.
+    void SetMemoryProbe(std::function<bool()> overLimit);
+    bool WasOutOfMemory() const;
     /// Around a call from script code into the host: the clock stops meanwhile.
     void PauseForHostCall();
     void ResumeAfterHostCall();
@@ -41,7 +46,10 @@ private:
     using Clock = std::chrono::steady_clock;
     void Run();
 
+    bool ProbeOverLimit();
+
     std::function<void()> m_onExpire;
+    std::function<bool()> m_overLimit;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::chrono::milliseconds m_limit { 0 };
@@ -50,6 +58,7 @@ private:
     bool m_counting = false; ///< armed and not paused
     bool m_expired = false;
     bool m_interrupted = false;
+    bool m_outOfMemory = false;
     bool m_quit = false;
     Clock::time_point m_deadline;
     Clock::duration m_remaining {};

@@ -22,48 +22,10 @@ namespace ombrel {
 namespace {
 
 /// The channel's chunk size: a file of n bytes goes out as chunks of 255 bytes from its front.
-constexpr std::size_t kChunk = 255;
 
 QString Tr(const char* text)
 {
     return QCoreApplication::translate("CFileTransfer", text);
-}
-
-// The whole file, or false when it cannot be opened, is empty, is too large for the 32-bit
-// sizes of the transfer, or does not read completely.
-bool ReadWholeFile(const std::string& path, std::string& bytes)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st { };
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 1
-        && st.st_size <= INT32_MAX;
-    if (ok) {
-        const auto size = static_cast<std::size_t>(st.st_size);
-        bytes.reserve(size);
-        // A large file fills many pages: asking for huge pages saves most of the page faults,
-        // which cost more than the reading itself.
-        constexpr std::uintptr_t kHuge = 2u << 20;
-        const auto begin
-            = (reinterpret_cast<std::uintptr_t>(bytes.data()) + kHuge - 1) & ~(kHuge - 1);
-        const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + size) & ~(kHuge - 1);
-        if (end > begin)
-            ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-        bytes.resize(size);
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        ok = done == bytes.size();
-    }
-    ::close(fd);
-    return ok;
 }
 
 std::string BaseName(const std::string& path)
@@ -114,84 +76,107 @@ void CFileTransfer::OnPrinterSendFile()
 
 void CFileTransfer::SendFile(const std::string& path)
 {
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes))
-        return;
-
-    if (m_printerSend) {
-        const std::uint32_t crc = ComputeCrc32(bytes);
-        const auto name = m_ui.AskPrinterFileName(BaseName(path));
-        if (!name)
-            return;
-        SendHeaderLine(FormatTransferHeader(*name, static_cast<std::uint32_t>(bytes.size()), crc));
-    }
-
-    // The write queue keeps the file itself, and so does the echo: no copy per chunk.
-    const auto file = std::make_shared<const std::string>(std::move(bytes));
-    const std::uint64_t firstChunk = m_ui.ChunksQueuedTotal();
-    const int chunks = m_host.WriteShared(file);
-    m_host.SetSendIndicator(CInputLine::SendIndicatorPosition);
-    StartSendProgress(chunks);
-
-    if (!m_input.HexMode() && !m_input.LocalEcho()) {
-        m_host.DisplayText("-> [" + path + "]\n", 0, false);
+    EndStream();
+    FileStream::OpenResult result = FileStream::OpenResult::Ok;
+    auto stream = FileStream::Open(path, m_printerSend, result);
+    if (result == FileStream::OpenResult::NotRegular) {
+        // Reading it could wait for ever (a FIFO) or never end (a device).
+        m_ui.Beep();
+        m_prompt.MessageBox(
+            Tr("%1 cannot be sent: it is not a regular file.").arg(QString::fromStdString(path)),
+            QString(), MsgButtons::Ok, MsgIcon::Information);
         return;
     }
-    if (!m_input.LocalEcho())
+    if (!stream)
         return;
-    // The echo is shown as the file goes out, not all at once: a large file would hold the
-    // window for as long as its text takes to lay out.
-    SentEcho echo;
-    echo.bytes = file;
-    echo.firstChunk = firstChunk;
-    echo.queued = chunks > 0;
-    echo.textForm = !m_input.HexMode();
-    m_echoes.push_back(std::move(echo));
-    if (m_echoes.size() == 1)
-        ShowSentPart();
+    m_stream = std::move(stream);
+    m_streamPath = path;
+    m_streamPrinter = m_printerSend;
+    m_streamStarted = false;
+    m_streamQueued = 0;
+    m_streamEcho = !m_input.LocalEcho() ? EchoForm::None
+        : m_input.HexMode()             ? EchoForm::Plain
+                                        : EchoForm::File;
+    Pump();
 }
 
-void CFileTransfer::ShowSentPart()
+void CFileTransfer::Pump()
 {
-    // At most this much per display call, so one step never holds the UI thread for long.
-    constexpr std::size_t kMaxStep = 1 << 20;
-    constexpr int kStepMs = 10;
-    while (!m_echoes.empty()) {
-        SentEcho& echo = m_echoes.front();
-        const bool running = m_host.IsTerminalRunning();
-        std::size_t upto = echo.shown;
-        if (!echo.queued) {
-            upto = echo.bytes->size(); // nothing was queued to follow: shown at once
-        } else if (running) {
-            const std::uint64_t taken = m_ui.ChunksTakenTotal();
-            const std::uint64_t gone = taken > echo.firstChunk ? taken - echo.firstChunk : 0;
-            const std::uint64_t chunks = (echo.bytes->size() + kChunk - 1) / kChunk;
-            upto = gone >= chunks ? echo.bytes->size() : static_cast<std::size_t>(gone) * kChunk;
-        }
-        const bool capped = upto > echo.shown + kMaxStep;
-        upto = std::min(upto, echo.shown + kMaxStep);
-        // A stopped terminal sends nothing more: the echo ends with what went out.
-        const bool done = !running || upto == echo.bytes->size();
-        std::string part;
-        if (echo.textForm && !echo.opened && (upto > echo.shown || done)) {
-            part = "-> [";
-            echo.opened = true;
-        }
-        const std::size_t from = part.size();
-        part.append(*echo.bytes, echo.shown, upto - echo.shown);
-        if (echo.textForm)
-            std::replace(part.begin() + static_cast<std::ptrdiff_t>(from), part.end(), '\0', '.');
-        echo.shown = upto;
-        if (done && echo.textForm)
-            part += "]\n";
-        if (!part.empty())
-            m_host.DisplayText(part, 0, false);
-        if (!done) {
-            m_ui.ScheduleEchoStep(capped ? 0 : kStepMs);
+    if (!m_stream)
+        return;
+    constexpr int kStepMs = 5;
+    // Enough waiting in the write queue to keep the device busy between two steps.
+    constexpr std::uint64_t kAhead = 4 * FileStream::kPieceSize;
+    if (!m_host.IsTerminalRunning() || m_stream->Failed()) {
+        EndStream();
+        return;
+    }
+    if (m_streamPrinter && !m_streamStarted) {
+        const auto crc = m_stream->Crc();
+        if (!crc) {
+            m_ui.SchedulePump(kStepMs);
             return;
         }
-        m_echoes.pop_front();
+        const auto name = m_ui.AskPrinterFileName(BaseName(m_streamPath));
+        if (!name || !m_stream || !m_host.IsTerminalRunning()) {
+            EndStream();
+            return;
+        }
+        SendHeaderLine(
+            FormatTransferHeader(*name, static_cast<std::uint32_t>(m_stream->Size()), *crc));
+        m_stream->Continue();
+        m_streamPrinter = false;
     }
+    if (m_streamStarted) {
+        const ISendHost::SendProgress p = m_host.ProgressOf(m_streamFrom, m_streamTo);
+        // A piece cut short ends the file: the rest must not follow a gap.
+        if (p.done && p.written < m_streamTo - m_streamFrom) {
+            EndStream();
+            return;
+        }
+        if (m_streamTo - m_streamFrom - p.written > kAhead) {
+            m_ui.SchedulePump(kStepMs);
+            return;
+        }
+    }
+    while (auto piece = m_stream->Take()) {
+        const bool first = piece->offset == 0;
+        EchoForm echo = m_streamEcho;
+        if (echo == EchoForm::File && !(first && piece->last))
+            echo = first      ? EchoForm::FileOpen
+                : piece->last ? EchoForm::FileClose
+                              : EchoForm::FileMiddle;
+        const ISendHost::SendResult sent
+            = m_host.SendBytes(piece->bytes, echo, { piece->offset, m_stream->Size() });
+        if (sent.refused || sent.to == sent.from) {
+            EndStream();
+            return;
+        }
+        if (first) {
+            m_streamStarted = true;
+            m_streamFrom = sent.from;
+            m_host.SetSendIndicator(CInputLine::SendIndicatorPosition);
+            StartSendProgress(static_cast<int>((m_stream->Size() + 254) / 255));
+            if (m_streamEcho == EchoForm::None && !m_input.HexMode())
+                m_host.DisplayText("-> [" + m_streamPath + "]\n", 0, false);
+        }
+        m_streamTo = sent.to;
+        m_streamQueued += piece->bytes->size();
+        if (piece->last) {
+            // The rest is the writer's; the progress display follows it out.
+            m_stream.reset();
+            return;
+        }
+        if (m_streamTo - m_streamFrom
+            > kAhead + m_host.ProgressOf(m_streamFrom, m_streamTo).written)
+            break;
+    }
+    m_ui.SchedulePump(kStepMs);
+}
+
+void CFileTransfer::EndStream()
+{
+    m_stream.reset();
 }
 
 void CFileTransfer::SendHeaderLine(const std::string& text)
@@ -235,6 +220,20 @@ void CFileTransfer::TickSendProgress()
 {
     if (m_fileSendTotal == 0)
         return;
+    if (m_streamStarted) {
+        // A file sent in pieces counts its own chunks, not those since the last piece.
+        const ISendHost::SendProgress p = m_host.ProgressOf(m_streamFrom, m_streamTo);
+        const bool more = m_stream != nullptr || !p.done;
+        if (more) {
+            const auto written = static_cast<int>((p.written + 254) / 255);
+            const auto percent = static_cast<long long>(written) * 100 / m_fileSendTotal;
+            m_ui.SetSendProgress(written, std::to_string(percent) + "%");
+            return;
+        }
+        m_streamStarted = false;
+        HideSendProgress();
+        return;
+    }
     if (m_ui.IsChannelBusy()) {
         const int written = m_ui.GetChunksWritten();
         const auto percent = static_cast<long long>(written) * 100 / m_fileSendTotal;
@@ -246,13 +245,9 @@ void CFileTransfer::TickSendProgress()
 
 void CFileTransfer::StopSendProgress()
 {
+    EndStream();
+    m_streamStarted = false;
     HideSendProgress();
-    // At Stop the rest of a file is never sent; its echo ends with what went out.
-    for (SentEcho& echo : m_echoes) {
-        if (echo.textForm)
-            m_host.DisplayText(echo.opened ? "]\n" : "-> []\n", 0, false);
-    }
-    m_echoes.clear();
 }
 
 void CFileTransfer::HideSendProgress()

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "send/CPrinterReceiver.h"
+#include "send/EchoForm.h"
+#include "send/FileStream.h"
 
 namespace ombrel {
 
@@ -21,8 +23,7 @@ class IUserPrompt;
 /// - "Send file" 1001 (and its toolbar button) -> OnSendFile(); "Send file to Haldor-Printer"
 ///   32797 -> OnPrinterSendFile(); "Receive file from Haldor-Printer" 32801 ->
 ///   OnPrinterReceiveFile().
-/// - DisplayText of a received block, before anything is shown: when Receiver().IsActive(),
-///   Receiver().ReceivePrinterData(bytes).
+/// - The session's receive pipeline hands received blocks to Receiver() while it is active.
 /// - Message 0x5546 (posted through ITransferUi::PostPrinterFileDone) -> OnPrinterFileDone(ok).
 /// - Timer 5555 (500 ms) while the terminal mode runs and SendProgressTotal() != 0 ->
 ///   TickSendProgress(); Stop of the terminal mode -> StopSendProgress().
@@ -35,13 +36,16 @@ public:
     void OnPrinterReceiveFile();
     void OnPrinterFileDone(bool crcOk);
 
-    /// The part of OnSendFile after the file dialog: reads the whole file and sends it (the
-    /// printer form when the printer send flag is set). An empty or unreadable file ends silently.
+    /// The part of OnSendFile after the file dialog: streams the file out as the writer takes
+    /// it (the printer form when the printer send flag is set: the header first, once the file's
+    /// CRC is known). An empty, missing or unreadable file ends silently; a FIFO, a device or a
+    /// directory is refused with a message naming it. A new send ends one still running.
     void SendFile(const std::string& path);
-
-    /// The local echo of a sent file follows the writer: each step shows what has gone out since
-    /// the last one and asks for the next step while some is left. Ends with the terminal mode.
-    void ShowSentPart();
+    /// One step of a running file send: hands the file's next pieces to the send path while the
+    /// writer has little left, and schedules the next step.
+    void Pump();
+    /// A file send is running.
+    [[nodiscard]] bool Streaming() const { return m_stream != nullptr; }
 
     void StartSendProgress(int chunks);
     void TickSendProgress();
@@ -60,16 +64,7 @@ private:
     // Puts the text into the input line and sends it through the text path, also in hex mode.
     void SendHeaderLine(const std::string& text);
     void HideSendProgress();
-
-    /// A file whose echo is being shown as it goes out.
-    struct SentEcho {
-        std::shared_ptr<const std::string> bytes; ///< the file, shared with the write queue
-        std::uint64_t firstChunk = 0; ///< the channel's serial number of the file's first chunk
-        std::size_t shown = 0; ///< bytes of it echoed so far
-        bool queued = true; ///< the channel took the file (false: the echo shows it at once)
-        bool textForm = false; ///< shown as "-> [" ... "]\n", NUL bytes as "."
-        bool opened = false; ///< "-> [" has been shown
-    };
+    void EndStream();
 
     ISendHost& m_host;
     CInputLine& m_input;
@@ -78,7 +73,16 @@ private:
     CPrinterReceiver m_receiver;
     bool m_printerSend = false;
     int m_fileSendTotal = 0;
-    std::deque<SentEcho> m_echoes;
+
+    // The file being sent.
+    std::unique_ptr<FileStream> m_stream;
+    std::string m_streamPath;
+    bool m_streamPrinter = false; ///< the header goes first, once the CRC is known
+    bool m_streamStarted = false; ///< the first piece was handed on
+    EchoForm m_streamEcho = EchoForm::None;
+    std::uint64_t m_streamFrom = 0; ///< the first piece's place in the channel's count
+    std::uint64_t m_streamTo = 0; ///< the end of the last piece handed on
+    std::uint64_t m_streamQueued = 0; ///< bytes of the file handed on
 };
 
 } // namespace ombrel

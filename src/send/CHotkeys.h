@@ -32,8 +32,8 @@ struct HotkeyConfig {
 /// - LoadSettings: LoadHotkeySettings() (receive texts, patterns, mask); call
 ///   BuildAutoReplyPatterns() again after the character mapping dialog, whatever its result.
 /// - Start of the terminal mode: ResetMatchPositions().
-/// - DisplayText / DisplayHex of a received block, after the display and the script data event,
-///   when AutoReplyMask() != 0: MatchAutoReply(bytes).
+/// - The session's receive pipeline, for a received block after the display and the script data
+///   event, when AutoReplyMask() != 0: MatchAutoReply(bytes).
 class CHotkeys {
 public:
     static constexpr int HotkeyCount = CAutoReplyMatcher::HotkeyCount;

@@ -29,11 +29,14 @@ void CInputLine::SendInputLine(bool appendLineBreak)
 void CInputLine::SendTextPath(bool appendLineBreak)
 {
     std::string text = m_host.GetInputText();
-    m_lastSent = { text, false };
-    AddToHistory();
-
+    const HistoryEntry entry { text, false };
     if (appendLineBreak)
         text += LineBreak(m_crlfMode);
+    // A refused line stays where it is and is not remembered as sent.
+    if (!text.empty() && !m_host.MaySend())
+        return;
+    m_lastSent = entry;
+    AddToHistory();
     if (text.empty())
         return;
 
@@ -52,10 +55,10 @@ void CInputLine::SendTextPath(bool appendLineBreak)
 
 void CInputLine::SendHexInput()
 {
-    std::string bytes = m_host.GetHexData();
-    if (bytes.size() > MaxHexBytes)
-        bytes.resize(MaxHexBytes);
-
+    // Every byte goes out, however many were pasted or loaded by a script.
+    const std::string bytes = m_host.GetHexData();
+    if (!bytes.empty() && !m_host.MaySend())
+        return;
     m_lastSent = { ToHexHistoryText(bytes), true };
     AddToHistory();
     if (bytes.empty())
@@ -69,11 +72,10 @@ void CInputLine::SendHexInput()
 
 void CInputLine::WriteAndEcho(const std::string& bytes)
 {
-    // The chunk count matters only to the file send's progress display.
-    (void)m_host.Write(bytes);
+    // The session echoes what the writer takes, as it takes it.
+    if (m_host.SendBytes(bytes, m_localEcho ? EchoForm::Plain : EchoForm::None).refused)
+        return;
     m_host.SetSendIndicator(SendIndicatorPosition);
-    if (m_localEcho && m_host.HasActiveView())
-        m_host.DisplayText(bytes, 0, false);
 }
 
 void CInputLine::AddToHistory()
@@ -107,10 +109,7 @@ int CInputLine::FindInputInHistory() const
 {
     std::string current;
     if (m_hexMode) {
-        std::string bytes = m_host.GetHexData();
-        if (bytes.size() > MaxHexBytes)
-            bytes.resize(MaxHexBytes);
-        current = ToHexHistoryText(bytes);
+        current = ToHexHistoryText(m_host.GetHexData());
     } else {
         current = m_host.GetInputText();
     }

@@ -22,7 +22,7 @@ struct HistoryEntry {
 class CInputLine {
 public:
     static constexpr int HistorySize = 16;
-    /// Hex sends beyond this are cut to their first bytes (sent, remembered and echoed so).
+    /// Switching to text mode takes at most this many bytes of the hex input into the input line.
     static constexpr std::size_t MaxHexBytes = 1024;
     /// Send indicator position set by every send.
     static constexpr int SendIndicatorPosition = 2;
@@ -31,7 +31,7 @@ public:
 
     /// Enter (true) and "Send input text" (false). In hex mode: SendHexInput, argument ignored.
     void SendInputLine(bool appendLineBreak);
-    /// Sends the hex input control's bytes (at most MaxHexBytes).
+    /// Sends every byte of the hex input control.
     void SendHexInput();
     /// The text path whatever the mode: the input line's content, as SendInputLine does in text
     /// mode. The printer headers use it also in hex mode.

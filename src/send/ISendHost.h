@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "send/EchoForm.h"
 
 namespace ombrel {
 
@@ -34,17 +37,37 @@ enum class CaretPlace { Start, End };
 ///   see CHotkeys.h for the configuration command and the auto-reply hooks.
 /// - File commands 1001 (Send file), 32797 (Send file to printer), 32801 (Receive file from
 ///   printer) -> CFileTransfer (see CFileTransfer.h).
-/// - DisplayText of the view, for received data (received = true): first, when
-///   CPrinterReceiver::IsActive(), ReceivePrinterData(bytes); after displaying and after the
-///   script's data event, when CHotkeys::AutoReplyMask() != 0, MatchAutoReply(bytes).
+/// - Received data reaches the printer receiver and the auto-reply through the terminal
+///   session's receive pipeline (app/ReceivePipeline.h), not through the display.
 class ISendHost {
 public:
     virtual ~ISendHost() = default;
 
-    /// Channel contract Write on the channel of the current kind: number of 255-byte chunks queued.
-    virtual int Write(const std::string& bytes) = 0;
-    /// Write for a large buffer (a file) that the channel may keep instead of copying.
-    virtual int WriteShared(std::shared_ptr<const std::string> bytes) { return Write(*bytes); }
+    /// What became of a send: refused (the connection is lost), or the 255-byte chunks queued.
+    struct SendResult {
+        bool refused = false;
+        int chunks = 0;
+        std::uint64_t from = 0, to = 0; ///< the bytes in the channel's count (ProgressOf)
+    };
+    /// The terminal session's one send call: the bytes go to the running channel and the echo
+    /// in `echo` form follows them out as the writer takes them (TerminalSession::Send).
+    virtual SendResult SendBytes(
+        std::shared_ptr<const std::string> bytes, EchoForm echo, SendPart part = {})
+        = 0;
+    SendResult SendBytes(const std::string& bytes, EchoForm echo)
+    {
+        return SendBytes(std::make_shared<const std::string>(bytes), echo);
+    }
+    /// How far the bytes [from, to) of a SendResult have gone: the bytes that reached the
+    /// device, and whether none is left waiting.
+    struct SendProgress {
+        std::uint64_t written = 0;
+        bool done = false;
+    };
+    virtual SendProgress ProgressOf(std::uint64_t from, std::uint64_t to) const = 0;
+    /// False while the connection is lost (the first refusal says so in a message): a sender
+    /// asks before it changes its input field or history.
+    virtual bool MaySend() = 0;
 
     /// True while a view exists that DisplayText and DisplayFormChanged reach.
     virtual bool HasActiveView() const = 0;

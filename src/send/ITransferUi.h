@@ -31,14 +31,12 @@ public:
     /// Hides the bar and empties the percentage text.
     virtual void HideSendProgress() = 0;
 
+    /// Calls CFileTransfer::Pump on the UI thread after about ms milliseconds.
+    virtual void SchedulePump(int ms) = 0;
+
     /// Channel contract IsBusy / GetChunksWritten of the channel of the current kind.
     virtual bool IsChannelBusy() const = 0;
     virtual int GetChunksWritten() const = 0;
-    /// CChannelBase::ChunksQueuedTotal / ChunksTakenTotal of the channel of the current kind.
-    virtual std::uint64_t ChunksQueuedTotal() const = 0;
-    virtual std::uint64_t ChunksTakenTotal() const = 0;
-    /// Calls CFileTransfer::ShowSentPart on the UI thread after about ms milliseconds.
-    virtual void ScheduleEchoStep(int ms) = 0;
 };
 
 } // namespace ombrel

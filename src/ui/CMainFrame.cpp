@@ -15,6 +15,7 @@
 #include "UiText.h"
 #include "app/StatusTexts.h"
 #include "app/TerminalSession.h"
+#include "channels/ReceivedBlockQueue.h"
 #include "channels/UsbDevices.h"
 #include "charmap/ui/CCharMapDlg.h"
 #include "display/hex/ui/CHexInputCtrl.h"
@@ -49,6 +50,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace ombrel {
 
 CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
@@ -66,9 +69,9 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
 
     m_terminalUi = std::make_unique<FrameTerminalUi>(*this);
     m_session = std::make_unique<TerminalSession>(
-        m_settings, m_profile, m_mapper, m_prompt, *m_terminalUi);
+        m_settings, m_profile, m_mapper, m_prompt, *m_terminalUi, ReceivedBlockQueue::Instance());
     m_doc = new COmbrelDoc(this);
-    m_view = new COmbrelView(m_displayOptions, *m_session, fontSize, this);
+    m_view = new COmbrelView(m_displayOptions, m_mapper, fontSize, this);
     m_view->setObjectName(QStringLiteral("terminalView"));
     m_doc->SetView(m_view);
     connect(m_doc, &COmbrelDoc::titleChanged, this, &CMainFrame::UpdateTitle);
@@ -114,6 +117,10 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     inputBand->addWidget(m_inputBar);
     connect(m_inputBar->InputLine(), &CInputLineEdit::enterPressed, this,
         [this] { RunCommand(ID_INPUT_ENTER); });
+    connect(
+        m_inputBar->HexInput(), &CHexInputCtrl::pasteRefused, this, [this](const QString& text) {
+            Prompt().MessageBox(text, {}, MsgButtons::Ok, MsgIcon::Information);
+        });
     connect(m_inputBar->HexInput(), &CHexInputCtrl::sendHexInputRequested, this, [this] {
         if (IsRunning())
             m_input->SendHexInput();
@@ -121,6 +128,9 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     EnableInputControls(false);
 
     CreateStatusBar();
+    ClearTipsOnLeave(*m_toolBar, *statusBar());
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        ClearTipsOnLeave(*menu, *statusBar());
 
     if (!LoadSettings())
         m_hotkeyBar->hide();
@@ -246,10 +256,15 @@ void CMainFrame::CreateActions()
         [this] { m_documents->OnFilePrintSetup(); });
     on(AddAction(ID_APP_EXIT, tr("E&xit")), &CMainFrame::close);
     // The edit commands act on the input that has the focus, else on the display.
-    for (const auto& [id, text] :
-        { std::pair { ID_EDIT_COPY, tr("&Copy") }, { ID_EDIT_CUT, tr("Cu&t") },
-            { ID_EDIT_CLEAR, tr("C&lear") }, { ID_EDIT_SELECT_ALL, tr("Select &all") } }) {
-        on(AddAction(id, text), [this, id = id] {
+    // The standard keys show in the menu; each input that has its own meaning for them (the
+    // input line, a text field) keeps it, as it takes the key before the window does.
+    for (const auto& [id, text, keys] :
+        { std::tuple { ID_EDIT_COPY, tr("&Copy"), QKeySequence(QKeySequence::Copy) },
+            std::tuple { ID_EDIT_CUT, tr("Cu&t"), QKeySequence(QKeySequence::Cut) },
+            std::tuple { ID_EDIT_CLEAR, tr("C&lear"), QKeySequence() },
+            std::tuple {
+                ID_EDIT_SELECT_ALL, tr("Select &all"), QKeySequence(QKeySequence::SelectAll) } }) {
+        on(AddAction(id, text, keys), [this, id = id] {
             if (m_inputBar->EditFocusedInput(id))
                 return;
             if (id == ID_EDIT_COPY)
@@ -272,8 +287,12 @@ void CMainFrame::CreateActions()
     on(AddAction(ID_CLEAR_DISPLAY, tr("Clear &display"), ctrl(Qt::Key_L)),
         [this] { m_view->ClearDisplay(); });
 
-    on(AddAction(ID_TERMINAL_START, tr("&Start"), {}, true), &CMainFrame::OnTerminalStart);
-    on(AddAction(ID_TERMINAL_STOP, tr("S&top"), {}, true), &CMainFrame::OnTerminalStop);
+    // F1 to F12 are the hotkeys: Start and Stop take keys of their own.
+    on(AddAction(ID_TERMINAL_START, tr("&Start"), ctrl(Qt::Key_T), true),
+        &CMainFrame::OnTerminalStart);
+    on(AddAction(
+           ID_TERMINAL_STOP, tr("S&top"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), true),
+        &CMainFrame::OnTerminalStop);
     on(AddAction(ID_INPUT_ENTER, tr("Send")), [this] { m_input->SendInputLine(true); });
     on(AddAction(ID_SEND_INPUT_TEXT, tr("Send &input text")),
         [this] { m_input->SendInputLine(false); });
@@ -302,8 +321,10 @@ void CMainFrame::CreateActions()
         addAction(key);
         on(key, [this, i] { m_hotkeys->SendHotkey(i); });
     }
-    on(AddAction(ID_HOTKEY_CONFIG, tr("&Hotkeys...")), &CMainFrame::OnHotkeyConfig);
-    on(AddAction(ID_CHAR_MAPPING, tr("Character ma&pping...")), &CMainFrame::OnCharMapping);
+    // Each entry of the Settings menu has a letter of its own, or the letter only moves to the
+    // next entry with it ("&Hex mode" has the H, "Communication &port settings" the P).
+    on(AddAction(ID_HOTKEY_CONFIG, tr("Hotke&ys...")), &CMainFrame::OnHotkeyConfig);
+    on(AddAction(ID_CHAR_MAPPING, tr("Cha&racter mapping...")), &CMainFrame::OnCharMapping);
     on(AddAction(ID_PORT_SETTINGS, tr("Communication &port settings...")),
         &CMainFrame::OnPortSettings);
     on(AddAction(ID_VARION_TOOL, tr("&Varion gateway tool...")), &CMainFrame::OnVarionTool);
@@ -465,7 +486,10 @@ void CMainFrame::UpdateTitle()
     if (!set.empty())
         parts << FromBytes(set);
     parts << FromBytes(ConnectionSummary(m_settings))
-          << (IsRunning() ? tr("running") : tr("stopped")) << m_doc->Title();
+          << (!IsRunning()                           ? tr("stopped")
+                     : m_session->IsConnectionLost() ? tr("connection lost")
+                                                     : tr("running"))
+          << m_doc->Title();
     setWindowTitle(parts.join(QStringLiteral(" \u2014 ")) + QStringLiteral(" - Ombrel"));
 }
 

@@ -106,6 +106,8 @@ public:
     /// The terminal mode started or stopped (or a Start failed): commands and inputs follow.
     void OnRunningChanged(bool running);
     void UpdateStatusPanes();
+    /// The set, the connection, whether it runs (or is lost) and the document.
+    void UpdateTitle();
     CModemLinePane* ModemPane() const { return m_modemPane; }
     FramePlot& Plot() { return *m_plot; }
 
@@ -137,7 +139,6 @@ private:
     void UpdateCommandStates();
     /// What reads the settings record follows its values (display options, line end, panes).
     void FollowSettings();
-    void UpdateTitle();
     void OnDestroy();
 
     std::string m_settingsPath;

@@ -15,17 +15,19 @@ QSettings UserProfile()
 }
 } // namespace
 
-QString DialogStartFolder()
+QString DialogStartFolder(const QString& fallback)
 {
     const QString last = UserProfile().value(kKey).toString();
     if (!last.isEmpty() && QFileInfo(last).isDir())
         return last;
+    if (!fallback.isEmpty() && QFileInfo(fallback).isDir())
+        return fallback;
     return QDir::homePath();
 }
 
-QString DialogStartPath(const QString& fileName)
+QString DialogStartPath(const QString& fileName, const QString& fallback)
 {
-    return QDir(DialogStartFolder()).filePath(fileName);
+    return QDir(DialogStartFolder(fallback)).filePath(fileName);
 }
 
 void RememberDialogFolder(const QString& filePath)

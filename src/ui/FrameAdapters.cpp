@@ -15,6 +15,8 @@
 
 #include <QProgressBar>
 
+#include <utility>
+
 namespace ombrel {
 
 // --- terminal session ------------------------------------------------------------------------
@@ -45,10 +47,14 @@ bool FrameTerminalUi::HasDisplay() const
     return m_frame.View() != nullptr;
 }
 
-bool FrameTerminalUi::ShowReceivedBlocks(std::chrono::nanoseconds budget)
+void FrameTerminalUi::ShowBlock(std::string_view bytes)
 {
-    COmbrelView* view = m_frame.View();
-    return view && view->ProcessReceivedBlocks(budget);
+    m_frame.View()->ShowReceivedBlock(bytes);
+}
+
+void FrameTerminalUi::EndReceivedRun()
+{
+    m_frame.View()->EndReceivedRun();
 }
 
 void FrameTerminalUi::ShowReceiveActivity()
@@ -114,6 +120,7 @@ void FrameTerminalUi::ConnectionStateChanged(const std::string& lostText)
 {
     if (CModemLinePane* pane = m_frame.ModemPane())
         pane->SetConnectionState(SystemText(lostText));
+    m_frame.UpdateTitle(); // says "connection lost" while it is
 }
 
 void FrameTerminalUi::ShowConnectionNote(const std::string& text)
@@ -138,13 +145,16 @@ bool FrameVarionHost::IsTerminalRunning() const
 }
 int FrameVarionHost::Write(const std::string& bytes)
 {
-    return m_frame.Session().Write(bytes);
+    // The session echoes what goes out; the tool's own echo of these bytes is then left out.
+    m_echoedBySend = true;
+    return m_frame.Session().Send(bytes, EchoForm::Plain).chunks;
 }
 
 void FrameVarionHost::EchoSent(const std::string& bytes)
 {
-    if (COmbrelView* view = m_frame.View())
-        view->DisplayText(bytes, false, 0);
+    // A kind the tool does not send on (USB) still shows the lines it would have sent.
+    if (!std::exchange(m_echoedBySend, false))
+        m_frame.View()->DisplayText(bytes, false, 0);
 }
 
 void FrameVarionHost::StartSendProgress(int chunks)
@@ -175,13 +185,19 @@ bool FrameKnxHost::IsTerminalRunning() const
 
 int FrameKnxHost::WriteSerial(const std::string& bytes)
 {
-    return m_frame.Session().WriteSerial(bytes);
+    // The session echoes what goes out; the protocol's echo of the same line is then left out.
+    const TerminalSession::SendResult sent = m_frame.Session().Send(bytes, EchoForm::Plain, true);
+    m_echoedBySend = sent.refused ? std::string() : bytes;
+    return sent.chunks;
 }
 
 void FrameKnxHost::DisplayText(const std::string& bytes, int colour, bool received)
 {
-    if (COmbrelView* view = m_frame.View())
-        view->DisplayText(bytes, received, colour);
+    if (colour == 0 && !received && !m_echoedBySend.empty() && bytes == m_echoedBySend) {
+        m_echoedBySend.clear();
+        return;
+    }
+    m_frame.View()->DisplayText(bytes, received, colour);
 }
 
 IUserPrompt& FrameKnxHost::Prompt()

@@ -5,6 +5,7 @@
 #include "gateways/varion/IVarionHost.h"
 
 #include <memory>
+#include <string>
 
 namespace ombrel {
 
@@ -21,7 +22,8 @@ public:
     void RunningChanged(bool running) override;
     void StatusChanged() override;
     bool HasDisplay() const override;
-    bool ShowReceivedBlocks(std::chrono::nanoseconds budget) override;
+    void ShowBlock(std::string_view bytes) override;
+    void EndReceivedRun() override;
     void ShowReceiveActivity() override;
     void BeginServerWait(int socketType) override;
     void EndServerWait() override;
@@ -55,6 +57,7 @@ public:
 
 private:
     CMainFrame& m_frame;
+    bool m_echoedBySend = false; ///< the last Write's echo is the session's
 };
 
 /// The KNX M-Bus gateway tool's view of the terminal.
@@ -71,6 +74,7 @@ public:
 
 private:
     CMainFrame& m_frame;
+    std::string m_echoedBySend; ///< the line the session echoes for the last WriteSerial
 };
 
 } // namespace ombrel

@@ -148,8 +148,10 @@ QString FrameDocuments::SettingsSiblingPath(const QString& extension) const
 
 void FrameDocuments::OnSaveAsText()
 {
+    // Beside the settings file, unless the user has chosen a folder in a file dialog before.
+    const QFileInfo proposal(SettingsSiblingPath(QStringLiteral(".txt")));
     QFileDialog dialog(&m_window, Tr("Save Terminal data as text..."),
-        DialogStartPath(QFileInfo(SettingsSiblingPath(QStringLiteral(".txt"))).fileName()));
+        DialogStartPath(proposal.fileName(), proposal.absolutePath()));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("TXT"));
     dialog.setNameFilters({ Tr("Text file (*.TXT *.txt)"), Tr("All Files (*)") });

@@ -5,9 +5,11 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QToolBar>
 
 #include <initializer_list>
@@ -16,6 +18,25 @@
 namespace ombrel {
 
 namespace {
+class TipClearer : public QObject {
+public:
+    TipClearer(QStatusBar& bar, QObject* parent)
+        : QObject(parent)
+        , m_bar(bar)
+    { }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Leave || event->type() == QEvent::Hide)
+            m_bar.clearMessage();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QStatusBar& m_bar;
+};
+
 // The texts belong to the main window's translations.
 QString Tr(const char* text)
 {
@@ -122,6 +143,11 @@ QMenu* BuildMenus(QMenuBar& bar, const ActionLookup& Action)
     QMenu* help = bar.addMenu(Tr("&?"));
     help->addAction(Action(ID_APP_ABOUT));
     return recent;
+}
+
+void ClearTipsOnLeave(QWidget& widget, QStatusBar& statusBar)
+{
+    widget.installEventFilter(new TipClearer(statusBar, &widget));
 }
 
 QToolBar* BuildToolBar(QMainWindow& window, const ActionLookup& Action)

@@ -6,7 +6,9 @@ class QAction;
 class QMainWindow;
 class QMenu;
 class QMenuBar;
+class QStatusBar;
 class QToolBar;
+class QWidget;
 
 namespace ombrel {
 
@@ -19,5 +21,8 @@ void SetCommandTips(const ActionLookup& action);
 QMenu* BuildMenus(QMenuBar& bar, const ActionLookup& action);
 /// The toolbar with its groups; the toolbar command shows and hides it.
 QToolBar* BuildToolBar(QMainWindow& window, const ActionLookup& action);
+/// A command's tip in the status bar goes when the pointer leaves the bar or menu that showed
+/// it, or the menu closes, rather than staying until another one comes.
+void ClearTipsOnLeave(QWidget& widget, QStatusBar& statusBar);
 
 } // namespace ombrel

@@ -20,15 +20,23 @@
 
 namespace ombrel {
 
-int FrameSendHost::Write(const std::string& bytes)
+ISendHost::SendResult FrameSendHost::SendBytes(
+    std::shared_ptr<const std::string> bytes, EchoForm echo, SendPart part)
 {
-    return m_frame.Session().Write(bytes);
+    const TerminalSession::SendResult sent
+        = m_frame.Session().Send(std::move(bytes), echo, false, part);
+    return { sent.refused, sent.chunks, sent.from, sent.to };
 }
 
-int FrameSendHost::WriteShared(std::shared_ptr<const std::string> bytes)
+ISendHost::SendProgress FrameSendHost::ProgressOf(std::uint64_t from, std::uint64_t to) const
 {
-    std::int32_t accepted = 0;
-    return m_frame.Session().CurrentChannel().WriteShared(std::move(bytes), accepted);
+    const CChannelBase::Progress p = m_frame.Session().ProgressOf(from, to);
+    return { p.written, p.done };
+}
+
+bool FrameSendHost::MaySend()
+{
+    return m_frame.Session().MaySend();
 }
 
 bool FrameSendHost::HasActiveView() const
@@ -175,6 +183,11 @@ void FrameSendHost::HideSendProgress()
     m_frame.InputBar()->Percentage()->clear();
 }
 
+void FrameSendHost::SchedulePump(int ms)
+{
+    QTimer::singleShot(ms, &m_frame, [this] { m_frame.Files().Pump(); });
+}
+
 bool FrameSendHost::IsChannelBusy() const
 {
     return m_frame.Session().IsChannelBusy();
@@ -183,21 +196,6 @@ bool FrameSendHost::IsChannelBusy() const
 int FrameSendHost::GetChunksWritten() const
 {
     return m_frame.Session().GetChunksWritten();
-}
-
-std::uint64_t FrameSendHost::ChunksQueuedTotal() const
-{
-    return m_frame.Session().CurrentChannel().ChunksQueuedTotal();
-}
-
-std::uint64_t FrameSendHost::ChunksTakenTotal() const
-{
-    return m_frame.Session().CurrentChannel().ChunksTakenTotal();
-}
-
-void FrameSendHost::ScheduleEchoStep(int ms)
-{
-    QTimer::singleShot(ms, &m_frame, [this] { m_frame.Files().ShowSentPart(); });
 }
 
 void FrameSendHost::Beep()

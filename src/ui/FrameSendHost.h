@@ -20,8 +20,10 @@ public:
     { }
 
     // ISendHost
-    int Write(const std::string& bytes) override;
-    int WriteShared(std::shared_ptr<const std::string> bytes) override;
+    SendResult SendBytes(
+        std::shared_ptr<const std::string> bytes, EchoForm echo, SendPart part) override;
+    SendProgress ProgressOf(std::uint64_t from, std::uint64_t to) const override;
+    bool MaySend() override;
     bool HasActiveView() const override;
     void DisplayText(const std::string& bytes, int colour, bool received) override;
     void DisplayFormChanged(bool hexMode) override;
@@ -44,11 +46,9 @@ public:
     void ShowSendProgress(int range) override;
     void SetSendProgress(int position, const std::string& percentText) override;
     void HideSendProgress() override;
+    void SchedulePump(int ms) override;
     bool IsChannelBusy() const override;
     int GetChunksWritten() const override;
-    std::uint64_t ChunksQueuedTotal() const override;
-    std::uint64_t ChunksTakenTotal() const override;
-    void ScheduleEchoStep(int ms) override;
     void Beep() override;
     void PostPrinterFileDone(bool crcOk) override;
 

@@ -1,5 +1,6 @@
 #include "FrameXmodem.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -38,6 +39,25 @@ FrameXmodem::FrameXmodem(
     , m_note(std::move(note))
 { }
 
+bool FrameXmodem::ChooseProtocol(
+    QWidget* parent, const QString& title, const QStringList& items, int current, QString& choice)
+{
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(tr("Protocol:"));
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    dialog.setTextValue(items.value(current));
+    // As wide as the window frame needs to show the title whole; the dialog's layout sets its
+    // size from the controls, so the list takes that width.
+    if (auto* list = dialog.findChild<QComboBox*>())
+        list->setMinimumWidth(dialog.fontMetrics().horizontalAdvance(title) + 160);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    choice = dialog.textValue();
+    return true;
+}
+
 FrameXmodem::~FrameXmodem()
 {
     delete m_dialog;
@@ -54,10 +74,8 @@ void FrameXmodem::OnSend()
         return;
     const QStringList protocols { tr("XMODEM (128-byte blocks)"), tr("XMODEM-1K"),
         tr("YMODEM (batch)") };
-    bool ok = false;
-    const QString choice = QInputDialog::getItem(
-        &m_window, tr("Send file with XMODEM/YMODEM"), tr("Protocol:"), protocols, 1, false, &ok);
-    if (!ok)
+    QString choice;
+    if (!ChooseProtocol(&m_window, tr("Send file with XMODEM/YMODEM"), protocols, 1, choice))
         return;
     const int index = static_cast<int>(protocols.indexOf(choice));
     QStringList paths;
@@ -77,10 +95,8 @@ void FrameXmodem::OnReceive()
     if (Busy())
         return;
     const QStringList protocols { tr("XMODEM (into a file)"), tr("YMODEM (into a folder)") };
-    bool ok = false;
-    const QString choice = QInputDialog::getItem(&m_window, tr("Receive file with XMODEM/YMODEM"),
-        tr("Protocol:"), protocols, 0, false, &ok);
-    if (!ok)
+    QString choice;
+    if (!ChooseProtocol(&m_window, tr("Receive file with XMODEM/YMODEM"), protocols, 0, choice))
         return;
     const bool ymodem = protocols.indexOf(choice) == 1;
     const QString target = ymodem

@@ -4,6 +4,18 @@
 <context>
     <name>ombrel::CMainFrame</name>
     <message>
+        <source>Plot</source>
+        <translation>Diagramm</translation>
+    </message>
+    <message>
+        <source>&amp;Plot</source>
+        <translation>&amp;Diagramm</translation>
+    </message>
+    <message>
+        <source>Show the numbers in the received data as a live plot</source>
+        <translation>Die Zahlen der empfangenen Daten laufend als Diagramm zeigen</translation>
+    </message>
+    <message>
         <source>Send file with &amp;XMODEM/YMODEM…</source>
         <translation>Datei mit &amp;XMODEM/YMODEM senden…</translation>
     </message>
@@ -22,6 +34,10 @@
     <message>
         <source>stopped</source>
         <translation>gestoppt</translation>
+    </message>
+    <message>
+        <source>connection lost</source>
+        <translation>Verbindung verloren</translation>
     </message>
     <message>
         <source>running</source>
@@ -270,7 +286,7 @@ Ein Terminal für serielle, Netzwerk- und USB-Verbindungen.</translation>
         <translation>Symbolleiste</translation>
     </message>
     <message>
-        <source>&amp;Hotkeys...</source>
+        <source>Hotke&amp;ys...</source>
         <translation>&amp;Funktionstasten...</translation>
     </message>
     <message>
@@ -282,8 +298,8 @@ Ein Terminal für serielle, Netzwerk- und USB-Verbindungen.</translation>
         <translation>&amp;Varion-Gateway-Werkzeug...</translation>
     </message>
     <message>
-        <source>Character ma&amp;pping...</source>
-        <translation>Zeichen&amp;zuordnung...</translation>
+        <source>Cha&amp;racter mapping...</source>
+        <translation>Zeichenz&amp;uordnung...</translation>
     </message>
     <message>
         <source>Clear the display</source>

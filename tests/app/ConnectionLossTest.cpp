@@ -69,7 +69,7 @@ TEST_F(ConnectionLossTest, ALostTcpServerIsShownAndReconnectedWithStopAndStart)
     m_settings.SocketType = 1;
     m_settings.Reconnect = true;
     EventScript script(m_dir, m_profile);
-    TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui);
+    TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui, m_queue);
     ASSERT_TRUE(session.Start()) << m_prompt.Last().toStdString();
     int peer = ::accept(listener, nullptr, nullptr);
     ASSERT_GE(peer, 0);
@@ -159,7 +159,7 @@ TEST_F(ConnectionLossTest, AVanishedSerialDeviceIsReopenedWhenItsPathReturns)
     ASSERT_TRUE(board.Start());
     m_settings.PortName = board.device;
     m_settings.Reconnect = true;
-    TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui);
+    TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui, m_queue);
     ASSERT_TRUE(session.Start()) << m_prompt.Last().toStdString();
 
     board.Kill();
@@ -185,7 +185,7 @@ TEST_F(ConnectionLossTest, WithoutReconnectALostDeviceStaysDown)
     SocatDevice board(m_dir);
     ASSERT_TRUE(board.Start());
     m_settings.PortName = board.device;
-    TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui);
+    TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui, m_queue);
     ASSERT_TRUE(session.Start());
     board.Kill();
     ASSERT_TRUE(Until([&] { return session.IsConnectionLost(); }));
@@ -219,7 +219,7 @@ TEST_F(ConnectionLossTest, ARemoteSerialPortComesBackWhenItsDeviceServerRestarts
     m_settings.Baud = 57600;
     m_settings.Reconnect = true;
     EventScript script(m_dir, m_profile);
-    TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui);
+    TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui, m_queue);
     ASSERT_TRUE(session.Start()) << m_prompt.Last().toStdString();
     EXPECT_EQ(m_ui.shown, "[start]");
 

@@ -27,6 +27,7 @@ protected:
     SettingsRecord m_settings;
     CharMapper m_mapper { m_settings.charTable };
     RecordingUi m_ui;
+    ReceivedBlockQueue m_queue;
     RecordingPrompt m_prompt;
 };
 

@@ -2,7 +2,6 @@
 // What the terminal session tests share: the event loop, a recorder in place of the window, a pty.
 #include "app/ITerminalUi.h"
 #include "channels/ReceivedBlockQueue.h"
-#include "display/core/DisplayHooks.h"
 #include "support/Loopback.h"
 
 #include <QCoreApplication>
@@ -55,20 +54,12 @@ struct RecordingUi : ITerminalUi {
     }
     void StatusChanged() override { }
     bool HasDisplay() const override { return true; }
-    IDisplayHooks* hooks
-        = nullptr; ///< the session: received text goes on to the script as in the view
-    bool ShowReceivedBlocks(std::chrono::nanoseconds budget) override
+    /// Every received block the session showed, one entry per ShowBlock call.
+    std::vector<std::string> blocks;
+    void ShowBlock(std::string_view bytes) override
     {
-        const auto end = std::chrono::steady_clock::now() + budget;
-        while (auto block = ReceivedBlockQueue::Instance().TakeOldest()) {
-            const std::string text(block->bytes.begin(), block->bytes.end());
-            shown += text;
-            if (hooks && hooks->HasScriptObject())
-                hooks->FireOnStringData(text);
-            if (std::chrono::steady_clock::now() >= end)
-                return ReceivedBlockQueue::Instance().Size() != 0;
-        }
-        return false;
+        shown += bytes;
+        blocks.emplace_back(bytes);
     }
     void ShowReceiveActivity() override { }
     void BeginServerWait(int socketType) override
@@ -78,7 +69,8 @@ struct RecordingUi : ITerminalUi {
             onServerWait(socketType);
     }
     void EndServerWait() override { events.push_back("waited"); }
-    bool IsHexMode() const override { return false; }
+    bool hexMode = false;
+    bool IsHexMode() const override { return hexMode; }
     void SetHexInputData(const std::vector<std::uint8_t>&) override { }
     void SetInputLineText(const std::string&) override { }
     void SendInputLine() override { }

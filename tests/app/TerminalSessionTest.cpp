@@ -22,7 +22,7 @@ TEST_F(TerminalSessionTest, SerialStartShowsReceivedDataWritesAndStopReleasesThe
     Pty pty;
     ASSERT_FALSE(pty.path.empty());
     m_settings.PortName = pty.path;
-    TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui);
+    TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui, m_queue);
 
     ASSERT_TRUE(session.Start()) << m_prompt.Last().toStdString();
     EXPECT_TRUE(session.IsRunning());
@@ -47,7 +47,7 @@ TEST_F(TerminalSessionTest, SerialStartShowsReceivedDataWritesAndStopReleasesThe
 TEST_F(TerminalSessionTest, AFailedStartReportsTheReasonAndShowsStopped)
 {
     m_settings.PortName = m_dir.filePath(QStringLiteral("no-such-tty")).toStdString();
-    TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui);
+    TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui, m_queue);
     EXPECT_FALSE(session.Start());
     EXPECT_FALSE(session.IsRunning());
     EXPECT_EQ(m_ui.events.back(), "stopped") << "the Start command must not stay checked";
@@ -62,7 +62,7 @@ TEST_F(TerminalSessionTest, ATransferTakesTheBlocksInsteadOfTheDisplay)
 {
     Pty pty;
     m_settings.PortName = pty.path;
-    TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui);
+    TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui, m_queue);
     ASSERT_TRUE(session.Start());
     std::string taken;
     session.SetBlockConsumer([&](std::string_view bytes) { taken.append(bytes); });
@@ -79,7 +79,7 @@ TEST_F(TerminalSessionTest, TcpServerRestartsWhenItsClientLeavesAndCancelEndsThe
     m_settings.UseSerial = UseSerialValue(ConnectionKind::Network);
     m_settings.SocketType = 1;
     m_settings.PortNum = FreeTcpPort();
-    TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui);
+    TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui, m_queue);
     int client = -1;
     int waits = 0;
     m_ui.onServerWait = [&](int) {

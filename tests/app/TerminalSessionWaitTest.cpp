@@ -76,9 +76,8 @@ protected:
         EXPECT_TRUE(script.open(QIODevice::WriteOnly));
         script.write(code);
         script.close();
-        auto session
-            = std::make_unique<TerminalSession>(m_settings, m_profile, m_mapper, prompt, m_ui);
-        m_ui.hooks = session.get();
+        auto session = std::make_unique<TerminalSession>(
+            m_settings, m_profile, m_mapper, prompt, m_ui, m_queue);
         return session;
     }
 
@@ -89,6 +88,7 @@ protected:
     SettingsRecord m_settings;
     CharMapper m_mapper { m_settings.charTable };
     RecordingUi m_ui;
+    ReceivedBlockQueue m_queue;
     RecordingPrompt m_prompt;
 };
 
@@ -127,6 +127,26 @@ TEST_F(TerminalSessionWaitTest, DataAndTimerTicksDuringABeepComeAfterItAndTheWai
     EXPECT_TRUE(m_prompt.texts.isEmpty()) << m_prompt.Last().toStdString();
 }
 
+TEST_F(TerminalSessionWaitTest, AReceivedBlockIsShownThenScriptedThenListenedTo)
+{
+    auto session = WithScript("Sub OmbScript_OnStringData(s)\r\n"
+                              "    Display \"[\" & s & \"]\"\r\n"
+                              "End Sub\r\n",
+        m_prompt);
+    // What the display and the script had done when the listener saw the block.
+    std::vector<std::string> seen;
+    session->AddReceiveListener(
+        [&](std::string_view b) { seen.push_back(std::string(b) + "|" + m_ui.shown); });
+    ASSERT_TRUE(session->Start()) << m_prompt.Last().toStdString();
+    ASSERT_EQ(::write(m_pty.master, "OK\0tail", 7), 7);
+    ASSERT_TRUE(Until([&] { return !seen.empty(); }));
+    const std::string block("OK\0tail", 7);
+    EXPECT_EQ(m_ui.blocks, std::vector<std::string> { block });
+    // The script's text ends at the NUL byte; the display showed the whole block first.
+    EXPECT_EQ(seen, std::vector<std::string> { block + "|" + block + "[OK]" });
+    session->Stop();
+}
+
 TEST_F(TerminalSessionWaitTest, StopAndRestartAskedDuringTheWaitAfterOnStopHappenOnceAfterIt)
 {
     auto session = WithScript("Sub OmbScript_OnStop()\r\n"
@@ -138,7 +158,7 @@ TEST_F(TerminalSessionWaitTest, StopAndRestartAskedDuringTheWaitAfterOnStopHappe
     QTimer::singleShot(100, [&] {
         asked = true;
         session->Stop();
-        ReceivedBlockQueue::Instance().PostRestartRequest();
+        m_queue.PostRestartRequest();
     });
     session->Stop(); // fires OnStop, then waits 1000 ms
     ASSERT_TRUE(asked);
@@ -200,7 +220,7 @@ TEST_F(TerminalSessionWaitTest, ClosingEndsABeepAtOnceAndOnlyAfterItTheSessionSt
 
 TEST_F(TerminalSessionWaitTest, APauseAfterWriteCountsFromTheHandOffToTheDevice)
 {
-    TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui);
+    TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui, m_queue);
     ASSERT_TRUE(session.Start()) << m_prompt.Last().toStdString();
     // The device takes nothing for half a second: the bytes wait in the write queue meanwhile.
     using Clock = std::chrono::steady_clock;

@@ -280,17 +280,34 @@ TEST_F(ChannelsContractFixture, CloseWhileAChunkWaitsEndsQuietly)
     EXPECT_TRUE(debug.Lines().empty());
 }
 
-TEST_F(ChannelsContractFixture, CloseDoesNotWaitForAnOpenMessageBox)
+TEST_F(ChannelsContractFixture, TheWriterReportsAFailureWithoutWaitingAndSaysHowFarItGot)
 {
-    host.holdMessages = true; // the user never dismisses the box
-    channel.failAtChunk = 1;
+    // The recorder never shows a box, as a user who never answers: the writer must go on.
+    const auto data = Pattern(600);
     std::int32_t accepted = 0;
-    ASSERT_EQ(channel.Write(reinterpret_cast<const std::uint8_t*>("ab"), 2, accepted), 1);
+    ASSERT_EQ(channel.Write(data.data(), 10, accepted), 1);
+    ASSERT_TRUE(WaitUntil([&] { return channel.BytesTakenTotal() == 10; }));
+    channel.failAtChunk = 3; // the second chunk of the next write
+    ASSERT_EQ(channel.Write(data.data(), 600, accepted), 3);
     ASSERT_TRUE(WaitUntil([&] { return host.Get(host.writeFailures).size() == 1; }));
-    // Write does not wait for the box either.
-    EXPECT_EQ(channel.Write(reinterpret_cast<const std::uint8_t*>("cd"), 2, accepted), 1);
+    EXPECT_EQ(host.Get(host.failureRanges),
+        (std::vector<std::pair<std::uint64_t, std::uint64_t>> { { 10 + 255, 610 } }));
+    EXPECT_EQ(channel.ProgressOf(10, 610).written, 255U);
+    EXPECT_TRUE(channel.ProgressOf(10, 610).done);
+    EXPECT_EQ(channel.ProgressOf(0, 10).written, 10U);
+
+    ASSERT_EQ(channel.Write(data.data(), 2, accepted), 1);
+    ASSERT_TRUE(WaitUntil([&] { return channel.ProgressOf(610, 612).done; }));
+    EXPECT_EQ(channel.ProgressOf(610, 612).written, 2U) << "the next write went out";
+
+    // Close drops what waits and says so in the progress of its senders.
+    channel.blockInWrite = true;
+    ASSERT_EQ(channel.Write(data.data(), 600, accepted), 3);
+    ASSERT_TRUE(WaitUntil([&] { return channel.inWrite.load(); }));
     EXPECT_TRUE(channel.Close());
     EXPECT_FALSE(channel.IsWriterRunning());
+    EXPECT_TRUE(channel.ProgressOf(612, 1212).done);
+    EXPECT_LT(channel.ProgressOf(612, 1212).written, 600U);
 }
 
 TEST_F(ChannelsContractFixture, EachReadBecomesOneBlockInOrder)

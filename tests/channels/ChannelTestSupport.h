@@ -81,18 +81,14 @@ private:
     std::vector<std::int32_t> m_blockSizes;
 };
 
-/// A host that records every call; questions are answered by a policy, messages acknowledged at
-/// once unless holdMessages is set (then they stay open, as a box the user ignores).
+/// A host that records every call; questions are answered by a policy.
 class RecordingHost : public IChannelHost {
 public:
-    void ShowWriteFailure(const std::string& text, std::function<void()> done) override
+    void ShowWriteFailure(const WriteFailure& failure) override
     {
-        {
-            std::lock_guard lock(m_mutex);
-            writeFailures.push_back(text);
-        }
-        if (!holdMessages)
-            done();
+        std::lock_guard lock(m_mutex);
+        writeFailures.push_back(failure.text);
+        failureRanges.emplace_back(failure.writtenUpTo, failure.droppedUpTo);
     }
     void AskContinue(const std::string& text, std::function<void(bool)> answer) override
     {
@@ -148,10 +144,11 @@ public:
         return field;
     }
 
-    bool holdMessages = false;
     std::function<bool(int questionNumber)> answerPolicy;
     std::function<void()> onWaitTick;
     std::vector<std::string> writeFailures;
+    /// (written up to, dropped up to) of each failure, in the channel's count of queued bytes.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> failureRanges;
     std::vector<std::string> questions;
     std::vector<std::string> messages;
     std::vector<int> waitsBegun;

@@ -287,6 +287,32 @@ TEST_F(JsEngineTest, WatchdogInterruptsEndlessHandler)
     EXPECT_EQ(LastNote(), "ok after");
 }
 
+TEST_F(JsEngineTest, MemoryCeilingEndsTheHandlerAlsoWithoutTimeLimit)
+{
+    engine->SetTimeLimit(0);
+    engine->SetMemoryLimit(64u << 20);
+    // A fill of a huge array (one built-in call) and a loop that keeps growing a list.
+    ASSERT_TRUE(engine->ParseScriptText(
+        "function OmbScript_OnStringData(s) {\n"
+        "  if (s == 'fill') new Array(1e9).fill(0);\n"
+        "  if (s == 'grow') { var a = []; for (;;) a.push('item ' + a.length); }\n"
+        "  Note('ok ' + s + ' ' + [1, 2, 3, 4].fill(0, 1, -1).join());\n"
+        "}\n"));
+    for (const char* what : { "fill", "grow" }) {
+        sink.errors.clear();
+        EXPECT_FALSE(
+            engine->FireEvent("OmbScript", "OnStringData", { ScriptValue::FromString(what) }));
+        ASSERT_EQ(sink.errors.size(), 1u) << what;
+        EXPECT_EQ(sink.errors[0].description, "Out of memory");
+        EXPECT_EQ(sink.errors[0].errorNumber, 7);
+        EXPECT_EQ(sink.errors[0].scode, 0x800A0007u);
+    }
+    // What the ended handlers built is gone: the next event runs.
+    EXPECT_TRUE(
+        engine->FireEvent("OmbScript", "OnStringData", { ScriptValue::FromString("after") }));
+    EXPECT_EQ(LastNote(), "ok after 1,0,0,4");
+}
+
 TEST_F(JsEngineTest, WatchdogAlsoGuardsThrownObjectsAndHandlerLookup)
 {
     engine->SetTimeLimit(200);

@@ -177,7 +177,7 @@ TEST_F(ScriptRunnerTest, EndlessHandlerIsInterruptedAndTheRunGoesOn)
     EXPECT_EQ(o.status, 1); // the interruption is an error report
     EXPECT_EQ(o.err,
         "Script interrupted: it ran longer than 200 ms\nSrc: JavaScript runtime error\n"
-        "Line:0 Error:0 Scode:80004004\nstopped\n");
+        "Line:0 Error:0 Scode:80004004\nScript: spin.js\nstopped\n");
 }
 
 TEST_F(ScriptRunnerTest, AScriptGrowingPastTheMemoryLimitEndsWithOutOfMemory)

@@ -1,6 +1,8 @@
 #include "send/CFileTransfer.h"
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,20 @@ struct TransferFixture : ::testing::Test {
     TransferUiRecorder ui;
     CFileTransfer transfer { host, line, ui, ui };
 
+    /// Runs the steps of a file send until the whole file was handed on.
+    void RunFileSend()
+    {
+        for (int i = 0; i < 20000 && transfer.Streaming(); ++i) {
+            transfer.Pump();
+            ::usleep(200);
+        }
+    }
+    void Send(const std::string& path)
+    {
+        transfer.SendFile(path);
+        RunFileSend();
+    }
+
     std::string MakeFile(const std::string& name, const std::string& bytes)
     {
         const std::string path = dir.File(name);
@@ -39,7 +55,9 @@ TEST_F(TransferFixture, SendFileQueuesAllBytesAndShowsChunkProgress)
 {
     const std::string data(600, 'x');
     ui.openAnswer = MakeFile("six.txt", data);
+    host.writtenTotal = 0; // the writer takes nothing until the test says so
     transfer.OnSendFile();
+    RunFileSend();
     ASSERT_EQ(host.writes.size(), 1u);
     EXPECT_EQ(host.writes[0], data);
     EXPECT_EQ(host.indicator, 2);
@@ -49,11 +67,11 @@ TEST_F(TransferFixture, SendFileQueuesAllBytesAndShowsChunkProgress)
     EXPECT_EQ(transfer.SendProgressTotal(), 3);
     EXPECT_EQ(ui.titles.at(0), "Send file... | All Files (*);;TXT Files (*.TXT)");
 
-    ui.written = 2;
+    host.writtenTotal = 510;
     transfer.TickSendProgress();
     EXPECT_EQ(ui.position, 2);
     EXPECT_EQ(ui.text, "66%");
-    ui.busy = false;
+    host.writtenTotal = 600;
     transfer.TickSendProgress();
     EXPECT_FALSE(ui.visible);
     EXPECT_EQ(transfer.SendProgressTotal(), 0);
@@ -63,13 +81,13 @@ TEST_F(TransferFixture, EchoDependsOnModeAndLocalEcho)
 {
     const std::string data("a\0b", 3);
     const std::string path = MakeFile("f.bin", data);
-    transfer.SendFile(path);
+    Send(path);
     line.SetLocalEcho(false);
-    transfer.SendFile(path);
+    Send(path);
     line.SetHexMode(true);
-    transfer.SendFile(path);
+    Send(path);
     line.SetLocalEcho(true);
-    transfer.SendFile(path);
+    Send(path);
     ASSERT_EQ(host.echoes.size(), 3u);
     EXPECT_EQ(host.echoes[0].bytes, "-> [a.b]\n");
     EXPECT_EQ(host.echoes[1].bytes, "-> [" + path + "]\n");
@@ -86,8 +104,6 @@ TEST_F(TransferFixture, EmptyMissingOrCancelledFilesEndSilently)
     transfer.OnSendFile();
     ui.openAnswer = dir.File("missing");
     transfer.OnSendFile();
-    ui.openAnswer = dir.Path(); // a directory
-    transfer.OnSendFile();
     ui.openAnswer.reset();
     transfer.OnSendFile();
     host.activeView = false;
@@ -97,7 +113,63 @@ TEST_F(TransferFixture, EmptyMissingOrCancelledFilesEndSilently)
     EXPECT_TRUE(host.echoes.empty());
     EXPECT_FALSE(ui.visible);
     EXPECT_TRUE(ui.Messages().empty());
-    EXPECT_EQ(ui.titles.size(), 4u);
+    EXPECT_EQ(ui.titles.size(), 3u);
+}
+
+TEST_F(TransferFixture, WhatIsNoRegularFileIsRefusedAtOnceWithItsName)
+{
+    // A FIFO with no writer would wait for ever, /dev/zero would never end.
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : { fifo, std::string("/dev/zero"), dir.Path() }) {
+        SCOPED_TRACE(path);
+        ui.Messages();
+        const std::size_t before = ui.Messages().size();
+        transfer.SendFile(path);
+        EXPECT_FALSE(transfer.Streaming());
+        ASSERT_EQ(ui.Messages().size(), before + 1);
+        EXPECT_EQ(ui.Messages().back(), path + " cannot be sent: it is not a regular file.");
+    }
+    EXPECT_TRUE(host.writes.empty());
+}
+
+TEST_F(TransferFixture, ALargeFileGoesOutInPiecesAsTheWriterTakesThem)
+{
+    // 8 MB, while the writer takes nothing: only a bounded part is handed on.
+    std::string data(8 << 20, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 7);
+    const std::string path = MakeFile("big.bin", data);
+    host.writtenTotal = 0;
+    transfer.SendFile(path);
+    for (int i = 0; i < 200; ++i) {
+        transfer.Pump();
+        ::usleep(200);
+    }
+    EXPECT_TRUE(transfer.Streaming());
+    EXPECT_LE(host.queuedTotal, 6 * FileStream::kPieceSize);
+    // The writer takes everything: the rest follows, whole and in order.
+    host.writtenTotal = UINT64_MAX;
+    RunFileSend();
+    EXPECT_FALSE(transfer.Streaming());
+    EXPECT_TRUE(host.AllWritten() == data);
+    EXPECT_EQ(host.forms.front(), EchoForm::FileOpen);
+    EXPECT_EQ(host.forms.back(), EchoForm::FileClose);
+    EXPECT_EQ(ui.range, static_cast<int>((data.size() + 254) / 255));
+
+    // A piece the device did not take ends the file: nothing follows a gap.
+    host.writes.clear();
+    host.queuedTotal = host.writtenTotal = 0;
+    transfer.SendFile(path);
+    for (int i = 0; i < 100 && host.writes.empty(); ++i) {
+        transfer.Pump();
+        ::usleep(200);
+    }
+    host.writtenTotal = 1000; // and then it failed: the rest was dropped
+    host.dropAll = true;
+    RunFileSend();
+    EXPECT_FALSE(transfer.Streaming());
+    EXPECT_LE(host.writes.size(), 6u);
 }
 
 TEST_F(TransferFixture, PrinterSendPutsTheHeaderThroughTheTextPath)
@@ -109,6 +181,7 @@ TEST_F(TransferFixture, PrinterSendPutsTheHeaderThroughTheTextPath)
     ui.nameAnswer = "P<A>.TXT";
     host.hexData = "unchanged";
     transfer.OnPrinterSendFile();
+    RunFileSend();
     EXPECT_EQ(ui.nameDialogInputs, std::vector<std::string> { "abc.txt" });
     const std::string header = "P<A>.TXT,3," + std::to_string(ComputeCrc32("abc")) + "*";
     ASSERT_EQ(host.writes.size(), 2u);
@@ -121,11 +194,13 @@ TEST_F(TransferFixture, PrinterSendPutsTheHeaderThroughTheTextPath)
     // The plain send command afterwards sends no header.
     ui.openAnswer = MakeFile("abc.txt", "abc");
     transfer.OnSendFile();
+    RunFileSend();
     EXPECT_EQ(host.writes.size(), 3u);
 
     // Cancelling the name dialog sends nothing.
     ui.nameAnswer.reset();
     transfer.OnPrinterSendFile();
+    RunFileSend();
     EXPECT_EQ(host.writes.size(), 3u);
 }
 
@@ -165,49 +240,4 @@ TEST_F(TransferFixture, ZeroChunksShowNoProgress)
     EXPECT_FALSE(ui.visible);
     transfer.TickSendProgress();
     EXPECT_EQ(ui.position, -1);
-}
-
-TEST_F(TransferFixture, TheEchoOfAFileFollowsItsChunksOutAndEndsWithTheTerminal)
-{
-    // The file's three chunks get the serial numbers 100..102 in the channel's queue.
-    ui.queuedTotal = 100;
-    ui.takenTotal = 100;
-    std::string data(600, 'x');
-    data[300] = '\0';
-    std::string shown = data;
-    shown[300] = '.';
-    const std::string path = MakeFile("f.bin", data);
-    transfer.SendFile(path);
-    EXPECT_TRUE(host.echoes.empty()) << "nothing has gone out yet";
-    ASSERT_EQ(ui.echoSteps.size(), 1u);
-
-    ui.takenTotal = 101;
-    transfer.ShowSentPart();
-    ui.takenTotal = 103;
-    transfer.ShowSentPart();
-    ASSERT_EQ(host.echoes.size(), 2u);
-    EXPECT_EQ(host.echoes[0].bytes, "-> [" + shown.substr(0, 255));
-    EXPECT_EQ(host.echoes[1].bytes, shown.substr(255) + "]\n");
-    EXPECT_EQ(ui.echoSteps.size(), 2u) << "no step after the last part";
-
-    // Hex mode shows the bytes as they are; a Stop ends the echo with what went out.
-    host.echoes.clear();
-    line.SetHexMode(true);
-    ui.queuedTotal = 200;
-    ui.takenTotal = 201;
-    transfer.SendFile(path);
-    transfer.StopSendProgress();
-    transfer.ShowSentPart();
-    ASSERT_EQ(host.echoes.size(), 1u);
-    EXPECT_EQ(host.echoes[0].bytes, data.substr(0, 255));
-
-    // In text form a stopped echo still closes its bracket.
-    host.echoes.clear();
-    line.SetHexMode(false);
-    ui.queuedTotal = 300;
-    ui.takenTotal = 300;
-    transfer.SendFile(path);
-    transfer.StopSendProgress();
-    ASSERT_EQ(host.echoes.size(), 1u);
-    EXPECT_EQ(host.echoes[0].bytes, "-> []\n");
 }

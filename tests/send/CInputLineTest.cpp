@@ -70,12 +70,24 @@ TEST_F(InputLineFixture, TextSendClearsEchoesAndSetsIndicator)
     SendText("again");
     EXPECT_EQ(host.inputText, "again");
     EXPECT_EQ(host.echoes.size(), 1u);
+    EXPECT_EQ(host.writes.size(), 2u);
+}
 
-    line.SetLocalEcho(true);
-    host.activeView = false;
-    SendText("no view");
-    EXPECT_EQ(host.echoes.size(), 1u);
-    EXPECT_EQ(host.writes.size(), 3u);
+TEST_F(InputLineFixture, ARefusedSendKeepsTheInputAndIsNotRemembered)
+{
+    // The connection is lost: the session refuses (and says so once); nothing counts as sent.
+    host.refuse = true;
+    SendText("lost line", true);
+    EXPECT_EQ(host.inputText, "lost line");
+    EXPECT_TRUE(host.writes.empty());
+    EXPECT_TRUE(host.echoes.empty());
+    EXPECT_EQ(line.History()[0], (HistoryEntry {}));
+    EXPECT_EQ(host.indicator, 0);
+    line.SetHexMode(true);
+    SendHex("\x01\x02");
+    EXPECT_EQ(host.hexData, "\x01\x02");
+    EXPECT_EQ(line.History()[0], (HistoryEntry {}));
+    EXPECT_EQ(host.mayAsked, 2);
 }
 
 TEST_F(InputLineFixture, EmptyLineSendsOnlyTheLineBreak)
@@ -145,15 +157,16 @@ TEST_F(InputLineFixture, HexSendRemembersHexTextAndRecallsIt)
     EXPECT_EQ(host.hexDataSets, sets);
 }
 
-TEST_F(InputLineFixture, HexSendIsCutTo1024Bytes)
+TEST_F(InputLineFixture, AHexSendSendsEveryByteWithEchoAndHistoryToMatch)
 {
     line.SetHexMode(true);
     std::string big(1500, '\x5A');
+    big[1499] = '\x01';
     SendHex(big);
-    EXPECT_EQ(host.writes.at(0).size(), 1024u);
-    EXPECT_EQ(host.echoes.at(0).bytes.size(), 1024u);
-    EXPECT_EQ(line.History()[0].text.size(), 3u * 1024u);
-    // The history lookup applies the same cut, so the long content is found.
+    EXPECT_EQ(host.writes.at(0), big);
+    EXPECT_EQ(host.echoes.at(0).bytes, big);
+    EXPECT_EQ(line.History()[0].text.size(), 3u * 1500u);
+    EXPECT_EQ(line.History()[0].text.substr(3 * 1499), "01 ");
     host.hexData = big;
     EXPECT_EQ(line.FindInputInHistory(), 0);
 }

@@ -37,7 +37,7 @@ namespace {
 constexpr int MaxWaitMs = 120000;
 constexpr int PollMs = 50;
 
-/// A channel on the pty master or the socket: Write queues the bytes for a writer thread (which
+/// A channel on the pty master or the socket: SendBytes queues the bytes for a writer thread (which
 /// writes them in 255-byte chunks, as the real channels do) and returns the chunk count.
 class LinkHost : public test::SendHostRecorder {
 public:
@@ -55,15 +55,17 @@ public:
         m_writer.join();
     }
 
-    int Write(const std::string& bytes) override
+    SendResult SendBytes(std::shared_ptr<const std::string> bytes, EchoForm, SendPart) override
     {
         ++writeCalls;
         {
             std::lock_guard lock(m_mutex);
-            m_queue.push_back(bytes);
+            m_queue.push_back(*bytes);
         }
         m_cv.notify_all();
-        return static_cast<int>((bytes.size() + 254) / 255);
+        const std::uint64_t from = queuedTotal;
+        queuedTotal += bytes->size();
+        return { false, static_cast<int>((bytes->size() + 254) / 255), from, queuedTotal };
     }
 
     int writeCalls = 0;
@@ -224,6 +226,15 @@ struct PrinterE2E : ::testing::TestWithParam<Link> {
         return {};
     }
 
+    /// Runs the steps of a file send until the whole file was handed on.
+    void RunFileSend()
+    {
+        for (int i = 0; i < 20000 && transfer->Streaming(); ++i) {
+            transfer->Pump();
+            ::usleep(200);
+        }
+    }
+
     /// Reads the pty in blocks of varying size and hands them to the printer receiver, as the
     /// display path does, until `done` holds. Returns the number of bytes read.
     template <typename Done> std::size_t Pump(Done done)
@@ -278,12 +289,16 @@ TEST_P(PrinterE2E, FilesReachTheDeviceIntact)
         ui.nameAnswer = name;
         const int before = host->writeCalls;
         transfer->OnPrinterSendFile();
+        RunFileSend();
         if (size == 0) {
             // An empty file is not sent at all.
             EXPECT_EQ(host->writeCalls, before);
             continue;
         }
-        EXPECT_EQ(host->writeCalls, before + 2);
+        // The header, then the file in pieces as it is read.
+        EXPECT_EQ(host->writeCalls,
+            before + 1
+                + static_cast<int>((size + FileStream::kPieceSize - 1) / FileStream::kPieceSize));
         EXPECT_EQ(ui.range, static_cast<int>((size + 254) / 255));
         ASSERT_EQ(SimLine(), "STORED " + name + " " + std::to_string(size) + " ok");
         EXPECT_TRUE(test::ReadBytes((store / name).string()) == data);
@@ -334,6 +349,7 @@ TEST_P(PrinterE2E, DeviceNamesNeverLeaveTheChosenFolders)
     ui.openAnswer = path;
     ui.nameAnswer = "..\\../evil.bin";
     transfer->OnPrinterSendFile();
+    RunFileSend();
     ASSERT_EQ(SimLine(), "STORED ..\\../evil.bin 300 ok");
     EXPECT_TRUE(test::ReadBytes((store / "evil.bin").string()) == data);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.Path()) / "evil.bin"));

@@ -16,10 +16,41 @@ public:
         bool received = true;
     };
 
-    int Write(const std::string& bytes) override
+    /// Stands for the session: a refused send writes and echoes nothing; otherwise the echo
+    /// comes at once, as from a writer that took everything.
+    SendResult SendBytes(
+        std::shared_ptr<const std::string> bytes, EchoForm echo, SendPart = {}) override
     {
-        writes.push_back(bytes);
-        return static_cast<int>((bytes.size() + 254) / 255);
+        if (refuse)
+            return { true, 0 };
+        writes.push_back(*bytes);
+        forms.push_back(echo);
+        if (echo == EchoForm::Plain)
+            echoes.push_back({ *bytes, 0, false });
+        if (echo != EchoForm::Plain && echo != EchoForm::None) {
+            std::string shown = *bytes;
+            for (char& c : shown)
+                if (c == '\0')
+                    c = '.';
+            const bool opens = echo == EchoForm::File || echo == EchoForm::FileOpen;
+            const bool closes = echo == EchoForm::File || echo == EchoForm::FileClose;
+            echoes.push_back({ (opens ? "-> [" : "") + shown + (closes ? "]\n" : ""), 0, false });
+        }
+        const std::uint64_t from = queuedTotal;
+        queuedTotal += bytes->size();
+        return { false, static_cast<int>((bytes->size() + 254) / 255), from, queuedTotal };
+    }
+    /// The writer took everything up to `writtenTotal` (everything, unless a test holds it).
+    SendProgress ProgressOf(std::uint64_t from, std::uint64_t to) const override
+    {
+        const std::uint64_t upto = std::min(to, writtenTotal);
+        // dropAll: a failure dropped whatever the writer had not taken.
+        return { upto > from ? upto - from : 0, dropAll || writtenTotal >= to };
+    }
+    bool MaySend() override
+    {
+        mayAsked += refuse ? 1 : 0;
+        return !refuse;
     }
     bool HasActiveView() const override { return activeView; }
     void DisplayText(const std::string& bytes, int colour, bool received) override
@@ -55,6 +86,12 @@ public:
     }
 
     bool activeView = true;
+    bool refuse = false; ///< the connection is lost
+    std::uint64_t queuedTotal = 0;
+    std::uint64_t writtenTotal = UINT64_MAX;
+    bool dropAll = false;
+    std::vector<EchoForm> forms;
+    int mayAsked = 0; ///< refusals answered
     bool running = true;
     std::string inputText;
     std::string hexData = std::string(1, '\0');

@@ -46,11 +46,10 @@ struct TransferUiRecorder : ITransferUi, RecordingPrompt {
         visible = false;
         text.clear();
     }
+    void SchedulePump(int ms) override { pumps.push_back(ms); }
+    std::vector<int> pumps; ///< the steps a running file send asked for
     bool IsChannelBusy() const override { return busy; }
     int GetChunksWritten() const override { return written; }
-    std::uint64_t ChunksQueuedTotal() const override { return queuedTotal; }
-    std::uint64_t ChunksTakenTotal() const override { return takenTotal; }
-    void ScheduleEchoStep(int ms) override { echoSteps.push_back(ms); }
     // Both interfaces beep; one count.
     void Beep() override { RecordingPrompt::Beep(); }
     void PostPrinterFileDone(bool ok) override { done.push_back(ok); }
@@ -62,8 +61,6 @@ struct TransferUiRecorder : ITransferUi, RecordingPrompt {
     std::string text;
     bool visible = false, busy = true;
     // Unless a test says otherwise, every chunk has gone out at once.
-    std::uint64_t queuedTotal = 0, takenTotal = UINT64_MAX / 2;
-    std::vector<int> echoSteps;
 };
 
 } // namespace ombrel::test

@@ -59,22 +59,27 @@ private slots:
 
         // The file dialog starts in the folder last used; the name dialog proposes the name.
         QString startedIn, proposed;
+        // The name dialog opens once the file's CRC is known, a moment after the file dialog.
+        std::function<void()> answerNames = [&] {
+            QWidget* names = QApplication::activeModalWidget();
+            if (!names || qobject_cast<QFileDialog*>(names)) {
+                QTimer::singleShot(5, this, answerNames);
+                return;
+            }
+            proposed = names->findChild<QLineEdit*>()->text();
+            QMetaObject::invokeMethod(names, "accept");
+        };
         QTimer::singleShot(0, this, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             startedIn = dialog->directory().absolutePath();
             dialog->selectFile(file);
             QMetaObject::invokeMethod(dialog, "accept");
-            QTimer::singleShot(0, this, [&] {
-                QWidget* names = QApplication::activeModalWidget();
-                QVERIFY(names);
-                proposed = names->findChild<QLineEdit*>()->text();
-                QMetaObject::invokeMethod(names, "accept");
-            });
+            QTimer::singleShot(0, this, answerNames);
         });
         frame.RunCommand(ID_PRINTER_SEND_FILE);
         QCOMPARE(startedIn, dir.path());
-        QCOMPARE(proposed, QStringLiteral("Grüße €.txt"));
+        QTRY_COMPARE(proposed, QStringLiteral("Grüße €.txt"));
 
         QByteArray wire;
         const QByteArray header = QStringLiteral("#T=Grüße €.txt,3,").toUtf8();

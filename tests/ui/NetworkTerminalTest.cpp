@@ -118,6 +118,8 @@ private slots:
         const QString lost = QStringLiteral("Connection closed by 127.0.0.1:%1").arg(port);
         QTRY_COMPARE(state->text(), lost);
         QVERIFY(frame.IsRunning());
+        QVERIFY2(frame.windowTitle().contains(QStringLiteral(" \u2014 connection lost \u2014 ")),
+            qPrintable(frame.windowTitle()));
         const std::string shown = frame.View()->PlainText();
         QVERIFY2(shown.find(lost.toStdString() + "\r\n") != std::string::npos, shown.c_str());
         bool grey = false;

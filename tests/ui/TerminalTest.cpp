@@ -72,7 +72,7 @@ private slots:
         emit frame.InputBar()->InputLine()->enterPressed();
         QCOMPARE(pty.Read(4), QByteArray("AT\r\n"));
         QVERIFY2(frame.InputBar()->InputLine()->toPlainText().isEmpty(), "clear input is on");
-        QCOMPARE(frame.View()->PlainText(), std::string("AT\r\n"));
+        QTRY_COMPARE(frame.View()->PlainText(), std::string("AT\r\n"));
         QCOMPARE(frame.View()->Document().Segments(0, 2).front().rgb, std::uint32_t(0xFF0000));
 
         // "Send input text" sends without the line break.

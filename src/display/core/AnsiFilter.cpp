@@ -10,9 +10,12 @@ constexpr char kEsc = '\x1B';
 constexpr std::size_t kMaxCsi = 256;
 constexpr std::size_t kMaxOsc = 4096;
 
-std::vector<int> SplitParams(const std::string& params)
+// The parameters of a sequence: groups separated by ';', each a number with optional
+// ':'-separated sub-parameters (the ISO form of the extended colours). Empty numbers are 0.
+// None for private or intermediate bytes: not a rendition we read.
+std::optional<std::vector<std::vector<int>>> SplitParams(const std::string& params)
 {
-    std::vector<int> out;
+    std::vector<std::vector<int>> out(1);
     int value = 0;
     bool any = false;
     for (const char c : params) {
@@ -20,15 +23,23 @@ std::vector<int> SplitParams(const std::string& params)
             value = std::min(value * 10 + (c - '0'), 100000);
             any = true;
         } else if (c == ';' || c == ':') {
-            out.push_back(any ? value : 0);
+            out.back().push_back(any ? value : 0);
+            if (c == ';')
+                out.emplace_back();
             value = 0;
             any = false;
         } else {
-            return {}; // private or intermediate bytes: not a colour sequence we read
+            return std::nullopt;
         }
     }
-    out.push_back(any ? value : 0);
+    out.back().push_back(any ? value : 0);
     return out;
+}
+
+std::uint32_t Rgb(int r, int g, int b)
+{
+    return (static_cast<std::uint32_t>(r & 0xFF) << 16)
+        | (static_cast<std::uint32_t>(g & 0xFF) << 8) | static_cast<std::uint32_t>(b & 0xFF);
 }
 } // namespace
 
@@ -52,51 +63,83 @@ std::uint32_t AnsiFilter::PaletteColour(int index)
     return (grey << 16) | (grey << 8) | grey;
 }
 
-std::optional<std::uint32_t> AnsiFilter::Current() const
+AnsiFilter::Attributes AnsiFilter::Current() const
 {
-    if (m_basic >= 0)
-        return PaletteColour(m_basic + ((m_bright || m_bold) ? 8 : 0));
-    return m_rgb;
+    Attributes a;
+    if (m_fg.basic >= 0)
+        a.rgb = PaletteColour(m_fg.basic + ((m_fg.bright || m_bold) ? 8 : 0));
+    else
+        a.rgb = m_fg.rgb;
+    if (m_bg.basic >= 0)
+        a.background = PaletteColour(m_bg.basic + (m_bg.bright ? 8 : 0));
+    else
+        a.background = m_bg.rgb;
+    a.bold = m_bold;
+    a.underline = m_underline;
+    a.inverse = m_inverse;
+    return a;
 }
 
 void AnsiFilter::ApplySgr()
 {
-    const std::vector<int> p = SplitParams(m_params);
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        const int code = p[i];
+    const auto groups = SplitParams(m_params);
+    if (!groups)
+        return;
+    // The numbers in order, with the sub-parameters of a group kept together.
+    const std::vector<std::vector<int>>& g = *groups;
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        const int code = g[i].front();
+        if (code == 38 || code == 48) {
+            // Extended colour: 5;n or 2;r;g;b, as following parameters or as sub-parameters
+            // (38:2::r:g:b carries a colour-space id first).
+            std::vector<int> args(g[i].begin() + 1, g[i].end());
+            std::size_t used = 0;
+            if (args.empty()) {
+                for (std::size_t j = i + 1; j < g.size() && args.size() < 5; ++j)
+                    args.push_back(g[j].front());
+                const std::size_t need = !args.empty() && args[0] == 5 ? 2 : 4;
+                if (args.size() < need)
+                    return;
+                args.resize(need);
+                used = need;
+            } else if (args[0] == 2 && args.size() >= 5) {
+                args.erase(
+                    args.begin() + 1, args.begin() + static_cast<std::ptrdiff_t>(args.size() - 3));
+            }
+            std::optional<std::uint32_t> rgb;
+            if (args.size() >= 2 && args[0] == 5)
+                rgb = PaletteColour(args[1]);
+            else if (args.size() >= 4 && args[0] == 2)
+                rgb = Rgb(args[1], args[2], args[3]);
+            else
+                return;
+            (code == 38 ? m_fg : m_bg) = Colour { rgb, -1, false };
+            i += used;
+            continue;
+        }
         if (code == 0) {
-            m_rgb.reset();
-            m_basic = -1;
-            m_bright = m_bold = false;
+            m_fg = m_bg = Colour {};
+            m_bold = m_underline = m_inverse = false;
         } else if (code == 1) {
             m_bold = true;
         } else if (code == 22) {
             m_bold = false;
+        } else if (code == 4) {
+            m_underline = true;
+        } else if (code == 24) {
+            m_underline = false;
+        } else if (code == 7) {
+            m_inverse = true;
+        } else if (code == 27) {
+            m_inverse = false;
         } else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) {
-            m_basic = code % 10;
-            m_bright = code >= 90;
-            m_rgb.reset();
+            m_fg = Colour { std::nullopt, code % 10, code >= 90 };
         } else if (code == 39) {
-            m_basic = -1;
-            m_rgb.reset();
-        } else if (code == 38 || code == 48) {
-            // Extended colours: 5;n or 2;r;g;b. Backgrounds are read to skip their numbers.
-            std::optional<std::uint32_t> rgb;
-            if (i + 2 < p.size() && p[i + 1] == 5) {
-                rgb = PaletteColour(p[i + 2]);
-                i += 2;
-            } else if (i + 4 < p.size() && p[i + 1] == 2) {
-                rgb = (static_cast<std::uint32_t>(p[i + 2] & 0xFF) << 16)
-                    | (static_cast<std::uint32_t>(p[i + 3] & 0xFF) << 8)
-                    | static_cast<std::uint32_t>(p[i + 4] & 0xFF);
-                i += 4;
-            } else {
-                return;
-            }
-            if (code == 38) {
-                m_rgb = rgb;
-                m_basic = -1;
-            }
+            m_fg = Colour {};
+        } else if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107)) {
+            m_bg = Colour { std::nullopt, code % 10, code >= 100 };
+        } else if (code == 49) {
+            m_bg = Colour {};
         }
     }
 }
@@ -104,10 +147,13 @@ void AnsiFilter::ApplySgr()
 std::vector<AnsiFilter::Run> AnsiFilter::Filter(std::string_view bytes)
 {
     std::vector<Run> runs;
+    Attributes last;
     auto emit = [&](char c) {
-        const std::optional<std::uint32_t> rgb = Current();
-        if (runs.empty() || runs.back().rgb != rgb)
-            runs.push_back({ {}, rgb });
+        const Attributes a = Current();
+        if (runs.empty() || last != a) {
+            runs.push_back({ {}, a.rgb, a.background, a.bold, a.underline, a.inverse });
+            last = a;
+        }
         runs.back().text.push_back(c);
     };
     for (const char c : bytes) {

@@ -9,12 +9,12 @@ DisplayDocument::DisplayDocument()
     : m_lineStarts { 0 }
 { }
 
-void DisplayDocument::Append(std::string_view text, std::uint32_t rgb)
+void DisplayDocument::Append(std::string_view text, const TextStyle& style)
 {
     if (text.empty())
         return;
-    if (m_runs.empty() || m_runs.back().rgb != rgb)
-        m_runs.push_back({ m_length, rgb });
+    if (m_runs.empty() || m_runs.back().style != style)
+        m_runs.push_back({ m_length, style });
 
     while (!text.empty()) {
         const std::size_t used = m_length & kChunkMask;
@@ -108,7 +108,7 @@ std::vector<DisplayDocument::Segment> DisplayDocument::Segments(
         const std::size_t b = std::max(begin, it->begin);
         const std::size_t e = std::min(end, runEnd);
         if (b < e)
-            out.push_back({ b, e, it->rgb });
+            out.push_back({ b, e, it->style.rgb, it->style.background, it->style.flags });
     }
     return out;
 }

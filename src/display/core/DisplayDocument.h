@@ -10,6 +10,19 @@
 
 namespace ombrel {
 
+/// How a run of text is drawn: its colour, an optional background and the attributes that
+/// colour sequences of received text may set.
+struct TextStyle {
+    static constexpr std::uint32_t kNoBackground = 0xFFFFFFFFu;
+    static constexpr std::uint8_t kBold = 1;
+    static constexpr std::uint8_t kUnderline = 2;
+
+    std::uint32_t rgb = 0;
+    std::uint32_t background = kNoBackground;
+    std::uint8_t flags = 0;
+    bool operator==(const TextStyle&) const = default;
+};
+
 /// The content of the terminal display: bytes (Windows-1252) with a colour per run and an index of
 /// line starts. Appending costs time linear in the appended text only, whatever the display holds:
 /// the bytes live in fixed chunks and the indexes in deques, so growing never copies what is
@@ -20,11 +33,14 @@ public:
         std::size_t begin;
         std::size_t end;
         std::uint32_t rgb;
+        std::uint32_t background = TextStyle::kNoBackground;
+        std::uint8_t flags = 0;
     };
 
     DisplayDocument();
 
-    void Append(std::string_view text, std::uint32_t rgb);
+    void Append(std::string_view text, std::uint32_t rgb) { Append(text, TextStyle { rgb }); }
+    void Append(std::string_view text, const TextStyle& style);
     void Clear();
 
     std::size_t Length() const { return m_length; }
@@ -59,7 +75,7 @@ private:
 
     struct Run {
         std::size_t begin;
-        std::uint32_t rgb;
+        TextStyle style;
     };
 
     std::vector<std::unique_ptr<char[]>> m_chunks;

@@ -38,19 +38,36 @@ std::string FormatTimestamp(const LocalTime& t)
     return buf;
 }
 
-TextDisplay::TextDisplay(DisplayDocument& document, DisplayOptions& options, IDisplayHooks& hooks)
+TextStyle StyleOf(const AnsiFilter::Run& run, std::uint32_t originColour)
+{
+    TextStyle style;
+    style.rgb = run.rgb.value_or(originColour);
+    style.background = run.background.value_or(TextStyle::kNoBackground);
+    if (run.inverse) {
+        // The display's own background is white.
+        const std::uint32_t fg = style.rgb;
+        style.rgb = run.background.value_or(0xFFFFFF);
+        style.background = fg;
+    }
+    style.flags = static_cast<std::uint8_t>(
+        (run.bold ? TextStyle::kBold : 0) | (run.underline ? TextStyle::kUnderline : 0));
+    return style;
+}
+
+TextDisplay::TextDisplay(
+    DisplayDocument& document, DisplayOptions& options, const CharMapper& mapper)
     : m_document(document)
     , m_options(options)
-    , m_hooks(hooks)
+    , m_mapper(mapper)
     , m_clock(CurrentLocalTime)
 { }
 
 std::string TextDisplay::BuildDisplayText(std::string_view bytes, bool savedPendingCr)
 {
-    const bool mapping = m_hooks.MappingActive();
-    const std::string_view nulText = mapping ? m_hooks.MappingText(0) : std::string_view {};
-    const bool crStays
-        = mapping && (!m_hooks.MappingText(13).empty() || !m_hooks.MappingText(10).empty());
+    const CharTextTable& table = m_mapper.Table();
+    const bool mapping = table.Active();
+    const std::string_view nulText = mapping ? table.Text(0) : std::string_view {};
+    const bool crStays = mapping && (!table.Text(13).empty() || !table.Text(10).empty());
 
     std::string out;
     out.reserve(bytes.size() + 16);
@@ -81,12 +98,6 @@ std::string TextDisplay::BuildDisplayText(std::string_view bytes, bool savedPend
 
 void TextDisplay::DisplayText(std::string_view bytes, bool received, int colourIndex)
 {
-    if (received) {
-        if (m_hooks.PrinterReceiveActive())
-            m_hooks.ReceivePrinterData(bytes);
-        if (m_hooks.HasGatewayReceiver())
-            m_hooks.ProcessGatewayText(bytes);
-    }
     if (m_options.hexMode) {
         DisplayHex(bytes, received, colourIndex);
         return;
@@ -102,32 +113,32 @@ void TextDisplay::DisplayText(std::string_view bytes, bool received, int colourI
     ApplyLimit();
     if (m_options.ansi && received) {
         for (const AnsiFilter::Run& run : m_ansi.Filter(bytes))
-            ShowText(run.text, run.rgb.value_or(rgb), timestamp);
+            ShowText(run.text, StyleOf(run, rgb), timestamp);
     } else {
-        ShowText(bytes, rgb, timestamp);
+        ShowText(bytes, TextStyle { rgb }, timestamp);
     }
 
     if (m_options.autoScroll && m_autoScroll)
         m_autoScroll();
-    Notify(bytes, received, false);
 }
 
-void TextDisplay::ShowText(std::string_view bytes, std::uint32_t rgb, const std::string& timestamp)
+void TextDisplay::ShowText(
+    std::string_view bytes, const TextStyle& style, const std::string& timestamp)
 {
     const bool savedPendingCr = m_pendingCr;
     m_pendingCr = false;
     std::string text = BuildDisplayText(bytes, savedPendingCr);
 
-    const bool mapping = m_hooks.MappingActive();
+    const bool mapping = m_mapper.Table().Active();
     if (mapping || m_options.timestamps) {
         if (m_options.timestamps && m_lineStartDue)
             text.insert(0, timestamp, 1, std::string::npos);
-        m_lineStartDue
-            = m_hooks.ApplyDisplayMapping(text, m_options.timestamps ? &timestamp : nullptr);
+        m_lineStartDue = m_mapper.Apply(text, false,
+            m_options.timestamps ? std::optional<std::string_view>(timestamp) : std::nullopt);
         if (m_options.timestamps && m_options.useLogging)
             AppendToLogFile(text);
     }
-    m_document.Append(text, rgb);
+    m_document.Append(text, style);
 }
 
 void TextDisplay::DisplayHex(std::string_view bytes, bool received, int colourIndex)
@@ -146,7 +157,6 @@ void TextDisplay::DisplayHex(std::string_view bytes, bool received, int colourIn
     m_document.Append(runs.hex, rgb);
     if (m_options.autoScroll && m_autoScroll)
         m_autoScroll();
-    Notify(bytes, received, true);
 }
 
 void TextDisplay::OnFormChanged(bool hexForm)
@@ -180,28 +190,6 @@ void TextDisplay::ApplyLimit()
     if (m_options.useLimit && m_options.limit != 0
         && m_document.Length() > static_cast<std::size_t>(m_options.limit))
         m_document.Clear();
-}
-
-void TextDisplay::Notify(std::string_view bytes, bool received, bool hexForm)
-{
-    if (m_hooks.HasScriptObject()) {
-        if (!received)
-            return;
-        // A handler may keep the UI thread for long (a message box, a wait): the log must not lag
-        // behind the display meanwhile.
-        m_log.Flush();
-        if (hexForm) {
-            if (!bytes.empty())
-                m_hooks.FireOnByteData(bytes);
-        } else {
-            const auto nul = bytes.find('\0');
-            m_hooks.FireOnStringData(std::string(bytes.substr(0, nul)));
-        }
-    }
-    if (received && m_hooks.AutoReplyArmed())
-        m_hooks.MatchAutoReply(bytes);
-    if (received)
-        m_hooks.ReceivedBlockShown(bytes);
 }
 
 } // namespace ombrel

@@ -2,8 +2,8 @@
 
 #include "AnsiFilter.h"
 #include "DisplayDocument.h"
-#include "DisplayHooks.h"
 #include "LogFile.h"
+#include "charmap/CharMapper.h"
 #include "display/hex/HexDisplayFormatter.h"
 
 #include <cstdint>
@@ -37,11 +37,17 @@ inline constexpr std::uint32_t kNoteColour = 0x808080;
 /// "\n%02d.%02d.%04d %02d:%02d:%02d.%03d - "
 std::string FormatTimestamp(const LocalTime& t);
 
+/// How a run of received text with colour sequences is drawn: the sequence's colours where it
+/// set them, the origin's colour otherwise; inverse swaps the two on the white display.
+TextStyle StyleOf(const AnsiFilter::Run& run, std::uint32_t originColour);
+
 /// The formatter of the display, text and hex form: colours, line ends, NUL bytes, mapping,
-/// timestamps, the size limit and the log file, then hands received data to the listeners.
+/// timestamps, the size limit and the log file. It formats and paints only; the terminal session
+/// hands received blocks to their other listeners.
 class TextDisplay {
 public:
-    TextDisplay(DisplayDocument& document, DisplayOptions& options, IDisplayHooks& hooks);
+    /// `mapper` is the frame's, rebuilt in place whenever its table changes.
+    TextDisplay(DisplayDocument& document, DisplayOptions& options, const CharMapper& mapper);
 
     /// Called after text was inserted while auto-scroll is on; the view scrolls to the end.
     void SetAutoScrollHandler(std::function<void()> handler) { m_autoScroll = std::move(handler); }
@@ -74,15 +80,14 @@ public:
 private:
     std::string BuildDisplayText(std::string_view bytes, bool savedPendingCr);
     /// Steps 5 to 8 of the text form for one run of one colour.
-    void ShowText(std::string_view bytes, std::uint32_t rgb, const std::string& timestamp);
+    void ShowText(std::string_view bytes, const TextStyle& style, const std::string& timestamp);
     void DisplayHex(std::string_view bytes, bool received, int colourIndex);
     void ApplyLimit();
-    void Notify(std::string_view bytes, bool received, bool hexForm);
     void AppendToLogFile(std::string_view bytes) { m_log.Append(m_options.logFile, bytes); }
 
     DisplayDocument& m_document;
     DisplayOptions& m_options;
-    IDisplayHooks& m_hooks;
+    const CharMapper& m_mapper;
     std::function<void()> m_autoScroll;
     std::function<LocalTime()> m_clock;
     bool m_lineStartDue = true;

@@ -7,7 +7,8 @@ namespace ombrel {
 namespace {
 bool IsSeparator(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ';' || c == ':';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ';' || c == ':'
+        || c == '-';
 }
 
 bool AppendGroup(std::string_view group, std::vector<std::uint8_t>& out)

@@ -211,7 +211,7 @@ void HexInputModel::Paste(const std::vector<std::uint8_t>& bytes)
     Move(0, 0);
 }
 
-void HexInputModel::MouseDown(int x, int y, bool shift)
+void HexInputModel::MouseDown(double x, int y, bool shift)
 {
     if (!m_hasBuffer)
         return;
@@ -242,7 +242,7 @@ void HexInputModel::MouseDragStarted()
     m_caretHidden = true;
 }
 
-void HexInputModel::MouseMove(int x, int y)
+void HexInputModel::MouseMove(double x, int y)
 {
     if (!m_hasBuffer || !m_selecting || !HasSelection())
         return;
@@ -257,11 +257,10 @@ void HexInputModel::MouseMove(int x, int y)
         y = (std::max(1, m_lines) - 1) * lineHeight;
     }
     // Beside the columns the pointer counts as on the nearest byte of its row.
-    const int cw = m_metrics.charWidth;
-    const int right = m_showCharacters ? m_charX + m_bytesPerRow * cw
-        : m_showHex                    ? m_hexX + (3 * m_bytesPerRow - 1) * cw
-                                       : m_hexX;
-    x = std::clamp(x, 0, std::max(0, right - 1));
+    const double right = m_showCharacters ? CellX(m_charCells + m_bytesPerRow)
+        : m_showHex                       ? CellX(m_hexCells + 3 * m_bytesPerRow - 1)
+                                          : CellX(m_hexCells);
+    x = std::clamp(x, 0.0, std::max(0.0, right - 0.5));
     if (const std::optional<Hit> hit = HitTest(x, y)) {
         m_caret = hit->position;
         m_mode = hit->mode;

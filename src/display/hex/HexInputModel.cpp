@@ -1,6 +1,7 @@
 #include "HexInputModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace ombrel {
@@ -26,7 +27,8 @@ void HexInputModel::SetData(const std::uint8_t* bytes, std::size_t count)
     m_hasBuffer = true;
     m_selStart = m_selEnd = -1;
     m_caret = 0;
-    m_caretX = m_caretY = 0;
+    m_caretCell = 0;
+    m_caretY = 0;
     m_mode = 2;
     m_top = 0;
     m_caretHidden = false;
@@ -65,7 +67,7 @@ void HexInputModel::SetBytesPerRow(int bytesPerRow)
 void HexInputModel::SetMetrics(const Metrics& metrics)
 {
     m_metrics = metrics;
-    m_metrics.charWidth = std::max(1, m_metrics.charWidth);
+    m_metrics.charWidth = std::max(1.0, m_metrics.charWidth);
     m_metrics.lineHeight = std::max(1, m_metrics.lineHeight);
     m_layoutDue = true;
 }
@@ -74,9 +76,8 @@ void HexInputModel::EnsureLayout()
 {
     if (!m_layoutDue)
         return;
-    const int cw = m_metrics.charWidth;
-    m_hexX = m_showAddress ? (m_wideAddress ? 9 : 5) * cw : 0;
-    m_charX = m_showHex ? m_hexX + m_bytesPerRow * 3 * cw : m_hexX;
+    m_hexCells = m_showAddress ? (m_wideAddress ? 9 : 5) : 0;
+    m_charCells = m_showHex ? m_hexCells + m_bytesPerRow * 3 : m_hexCells;
     // A control lower than one row still pages by one row.
     m_lines = std::max(1, m_metrics.clientHeight / m_metrics.lineHeight);
     m_partialLastRow = false;
@@ -132,7 +133,7 @@ std::vector<HexInputModel::Row> HexInputModel::VisibleRows()
     return rows;
 }
 
-int HexInputModel::CaretWidth() const
+double HexInputModel::CaretWidth() const
 {
     return m_mode == 0 ? (m_wideAddress ? 8 : 4) * m_metrics.charWidth : m_metrics.charWidth;
 }
@@ -141,7 +142,7 @@ bool HexInputModel::CaretShown() const
 {
     if (!m_hasBuffer || (m_caretHidden && HasSelection()))
         return false;
-    return m_caretX >= 0 && m_caretY >= 0 && m_caretX < m_metrics.clientWidth
+    return m_caretCell >= 0 && m_caretY >= 0 && CaretX() < m_metrics.clientWidth
         && m_caretY < m_metrics.clientHeight;
 }
 
@@ -251,40 +252,39 @@ void HexInputModel::PlaceCaret()
     // Division toward zero as the row of a caret above the top: it then lies outside the client.
     const long long row = offset >= 0 ? offset / RowBytes() : -1 - (-offset - 1) / RowBytes();
     const long long column = offset - row * RowBytes();
-    const int cw = m_metrics.charWidth;
-    long long x = 0;
+    long long cell = 0;
     switch (m_mode) {
     case 1:
-        x = m_charX + column * cw;
+        cell = m_charCells + column;
         break;
     case 2:
-        x = m_hexX + 3 * column * cw;
+        cell = m_hexCells + 3 * column;
         break;
     case 3:
-        x = m_hexX + (3 * column + 1) * cw;
+        cell = m_hexCells + 3 * column + 1;
         break;
     default:
         break;
     }
     const long long y = row * m_metrics.lineHeight;
-    m_caretX = static_cast<int>(std::clamp(x, -1LL, 1LL << 30));
+    m_caretCell = std::clamp(cell, -1LL, 1LL << 24);
     m_caretY = static_cast<int>(std::clamp(y, -1LL, 1LL << 30));
 }
 
-std::optional<HexInputModel::Hit> HexInputModel::HitTest(int x, int y)
+std::optional<HexInputModel::Hit> HexInputModel::HitTest(double x, int y)
 {
     EnsureLayout();
     if (y < 0 || x < 0)
         return std::nullopt;
-    const int cw = m_metrics.charWidth;
     const long long row = y / m_metrics.lineHeight;
     const long long rowFirst = static_cast<long long>(m_top) + row * RowBytes();
     if (row > m_lines || rowFirst > static_cast<long long>(m_buffer.size()))
         return std::nullopt;
-    const long long column = (x + cw) / cw; // counted from 1
+    // The cell under the point on the font's own grid, counted from 1.
+    const long long column = static_cast<long long>(std::floor(x / m_metrics.charWidth)) + 1;
     std::optional<Hit> hit;
-    const long long hexColumn = m_hexX / cw;
-    const long long charColumn = m_charX / cw;
+    const long long hexColumn = m_hexCells;
+    const long long charColumn = m_charCells;
     if (m_showAddress && column <= (m_wideAddress ? 8 : 4)) {
         hit = Hit { static_cast<std::size_t>(rowFirst), 0 };
     } else if (m_showHex && column > hexColumn && column < hexColumn + 3 * RowBytes()) {

@@ -18,7 +18,8 @@ enum class HexScroll { LineUp, LineDown, PageUp, PageDown, Thumb };
 enum class HexInputAction { None, Copy };
 
 /// The editing model of the hex input control: buffer, caret, selection, the four edit modes,
-/// keys, typing, scrolling and the mouse hit test, in pixels of a fixed-pitch font.
+/// keys, typing, scrolling and the mouse hit test. Every cell lies on one grid of the font's
+/// fractional advance, so caret, hit test and painting agree at any font size and pixel ratio.
 ///
 /// Edit modes: 0 caret in the address column, 1 character column, 2 hex high nibble, 3 hex low
 /// nibble. Typing overwrites inside the buffer; typing past the last byte leaves the caret behind
@@ -32,7 +33,7 @@ enum class HexInputAction { None, Copy };
 class HexInputModel {
 public:
     struct Metrics {
-        int charWidth = 8;
+        double charWidth = 8; ///< the font's advance, fractional (QFontMetricsF)
         int lineHeight = 16;
         int clientWidth = 0;
         int clientHeight = 0;
@@ -78,17 +79,19 @@ public:
     void EnsureLayout();
     ScrollBarState ScrollBar();
     std::vector<Row> VisibleRows();
-    int HexX() const { return m_hexX; }
-    int CharX() const { return m_charX; }
+    double HexX() const { return m_hexCells * m_metrics.charWidth; }
+    double CharX() const { return m_charCells * m_metrics.charWidth; }
+    /// The left edge of a cell counted from the control's left edge.
+    double CellX(long long cell) const { return static_cast<double>(cell) * m_metrics.charWidth; }
     int Lines() const { return m_lines; }
     std::size_t Top() const { return m_top; }
 
     // Caret and selection.
     std::size_t CaretPosition() const { return m_caret; }
     int EditMode() const { return m_mode; }
-    int CaretX() const { return m_caretX; }
+    double CaretX() const { return CellX(m_caretCell); }
     int CaretY() const { return m_caretY; }
-    int CaretWidth() const;
+    double CaretWidth() const;
     /// The caret is drawn while the control has the focus, the caret point lies in the client
     /// area and no mouse selection or select-all hides it.
     bool CaretShown() const;
@@ -106,10 +109,10 @@ public:
     /// mode 1; the widget asks the main frame to send before passing it here.
     [[nodiscard]] HexInputAction Char(unsigned code, bool ctrl);
     void Scroll(HexScroll code, int thumbRow = 0);
-    void MouseDown(int x, int y, bool shift);
+    void MouseDown(double x, int y, bool shift);
     /// The pointer left the press point with the button down (the platform's drag detection).
     void MouseDragStarted();
-    void MouseMove(int x, int y);
+    void MouseMove(double x, int y);
     /// Returns true when the mouse capture is to be released.
     bool MouseUp();
     bool Selecting() const { return m_selecting; }
@@ -139,7 +142,7 @@ private:
     void PlaceCaret();
     void Unselect();
     void BeginSelectionIfNone();
-    std::optional<Hit> HitTest(int x, int y);
+    std::optional<Hit> HitTest(double x, int y);
     bool DeleteRange(std::size_t lower, std::size_t upper);
     void InsertZeros(std::size_t position, std::size_t count);
     long long LastIndex() const { return static_cast<long long>(m_buffer.size()) - 1; }
@@ -165,9 +168,9 @@ private:
     bool m_selecting = false;
     bool m_atEnd = false;
     Metrics m_metrics;
-    int m_hexX = 0;
-    int m_charX = 0;
-    int m_caretX = 0;
+    int m_hexCells = 0; ///< left edge of the hex column, in cells
+    int m_charCells = 0; ///< left edge of the character column, in cells
+    long long m_caretCell = 0;
     int m_caretY = 0;
 };
 

@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -16,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ombrel {
 
@@ -68,16 +71,25 @@ QString ToDisplayString(std::string_view bytes, DisplayCharset charset)
     return out;
 }
 
+// The code drawn for a decoded character: control pictures for the C0 controls.
+char32_t ShownCode(char32_t code)
+{
+    return code < 0x20 ? 0x2400 + code : code;
+}
+
+// Room between the frame and the first column.
+constexpr double kLeftMargin = 2;
+
 // Backgrounds of the find highlight: every match, and the current one.
 const QColor kMatchBackground(255, 240, 120);
 const QColor kCurrentMatchBackground(255, 150, 50);
 } // namespace
 
 COmbrelView::COmbrelView(
-    DisplayOptions& options, IDisplayHooks& hooks, int fontSize, QWidget* parent)
+    DisplayOptions& options, const CharMapper& mapper, int fontSize, QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_options(options)
-    , m_formatter(m_document, options, hooks)
+    , m_formatter(m_document, options, mapper)
     , m_font(MakeFixedFont(fontSize))
 {
     setFrameShape(QFrame::StyledPanel);
@@ -92,7 +104,23 @@ COmbrelView::COmbrelView(
     setFont(m_font);
     const QFontMetrics fm(m_font);
     m_lineHeight = std::max(1, fm.height());
-    m_charWidth = std::max(1, fm.horizontalAdvance(QLatin1Char('M')));
+    // The fractional advance, not the rounded one: at 7.2 pixels a rounded 7 moves column 100
+    // by 20 pixels.
+    m_charWidth = std::max(1.0, QFontMetricsF(m_font).horizontalAdvance(QLatin1Char('M')));
+    m_boldFont = m_font;
+    m_boldFont.setWeight(QFont::Bold);
+    m_rawFont = QRawFont::fromFont(m_font);
+    m_rawBold = QRawFont::fromFont(m_boldFont);
+    for (int b = 0; b < 2; ++b) {
+        const QRawFont& raw = b ? m_rawBold : m_rawFont;
+        for (int c = 0; c < 256; ++c) {
+            const QChar ch(static_cast<char16_t>(c));
+            int count = 1;
+            quint32 glyph = 0;
+            if (raw.isValid() && raw.glyphIndexesForChars(&ch, 1, &glyph, &count) && count == 1)
+                m_latinGlyphs[static_cast<std::size_t>(b)][static_cast<std::size_t>(c)] = glyph;
+        }
+    }
     m_formatter.SetAutoScrollHandler([this] { AutoScroll(); });
 }
 
@@ -102,6 +130,23 @@ void COmbrelView::DisplayText(std::string_view bytes, bool received, int colourI
 {
     m_formatter.DisplayText(bytes, received, colourIndex);
     ScheduleUpdate();
+}
+
+void COmbrelView::ShowReceivedBlock(std::string_view bytes)
+{
+    if (!m_inReceivedRun) {
+        m_inReceivedRun = true;
+        m_formatter.Log().BeginBatch();
+    }
+    DisplayText(bytes, true, 1);
+}
+
+void COmbrelView::EndReceivedRun()
+{
+    if (!m_inReceivedRun)
+        return;
+    m_inReceivedRun = false;
+    m_formatter.Log().EndBatch();
 }
 
 void COmbrelView::ShowNote(std::string_view text)
@@ -195,7 +240,7 @@ void COmbrelView::SyncScrollBars()
     QScrollBar* h = horizontalScrollBar();
     const int columns
         = static_cast<int>(std::min<std::size_t>(m_document.MaxLineLength(), 1 << 24));
-    const int visibleColumns = std::max(1, viewport()->width() / m_charWidth);
+    const int visibleColumns = std::max(1, static_cast<int>(viewport()->width() / m_charWidth));
     h->setRange(0, std::max(0, columns - visibleColumns + 1));
     h->setPageStep(visibleColumns);
 }
@@ -216,14 +261,63 @@ void COmbrelView::resizeEvent(QResizeEvent* event)
     PlaceFindBar();
 }
 
+double COmbrelView::CellX(int column) const
+{
+    return kLeftMargin + (column - horizontalScrollBar()->value()) * m_charWidth;
+}
+
+void COmbrelView::DrawCells(
+    QPainter& painter, QPointF origin, const std::u32string& cells, bool bold) const
+{
+    const QRawFont& raw = bold ? m_rawBold : m_rawFont;
+    const auto& latin = m_latinGlyphs[bold ? 1 : 0];
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(static_cast<qsizetype>(cells.size()));
+    positions.reserve(static_cast<qsizetype>(cells.size()));
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const char32_t c = cells[k];
+        if (c == U' ')
+            continue;
+        quint32 glyph = 0;
+        if (c < 256) {
+            glyph = latin[c];
+        } else if (c < 0x10000 && raw.isValid()) {
+            const QChar ch(static_cast<char16_t>(c));
+            int count = 1;
+            if (!raw.glyphIndexesForChars(&ch, 1, &glyph, &count) || count != 1)
+                glyph = 0;
+        }
+        const QPointF cell(static_cast<double>(k) * m_charWidth, 0);
+        if (glyph != 0) {
+            glyphs.push_back(glyph);
+            positions.push_back(cell);
+        } else {
+            // Not in the display font: the fallback font draws it, alone in its cell.
+            painter.setFont(bold ? m_boldFont : m_font);
+            painter.drawText(origin + cell, QString::fromUcs4(&c, 1));
+        }
+    }
+    if (glyphs.isEmpty())
+        return;
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.drawGlyphRun(origin, run);
+}
+
 void COmbrelView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
     painter.setFont(m_font);
-    const QFontMetrics fm(m_font);
+    const QFontMetricsF fm(m_font);
+    const double ascent = fm.ascent();
+    const double underlineY = ascent + std::max(1.0, fm.underlinePos());
+    const double underlineWidth = std::max(1.0, fm.lineWidth());
     // Only the columns in view are converted and drawn, so very long lines cost what shows.
     const int firstColumn = horizontalScrollBar()->value();
-    const int lastColumn = firstColumn + viewport()->width() / m_charWidth + 1;
+    const int lastColumn = firstColumn + static_cast<int>(viewport()->width() / m_charWidth) + 1;
     const int rows = viewport()->height() / m_lineHeight + 1;
     const std::size_t lineCount = m_document.LineCount();
     const std::size_t selBegin = std::min(m_selAnchor, m_selCursor);
@@ -233,27 +327,33 @@ void COmbrelView::paintEvent(QPaintEvent*)
     const std::vector<std::size_t>& matches = m_search.Matches();
     const std::size_t patternLength = m_search.PatternLength();
 
+    // Every cell sits at its column of one grid; a run only groups cells of one look so that
+    // its background and glyphs go out in one call each.
     // What a character is drawn as: 0 plain, 1 a match, 2 the current match, 3 selected.
-    QString run;
+    std::u32string run;
     int runColumn = 0;
-    std::uint32_t runRgb = 0;
+    const DisplayDocument::Segment* runSeg = nullptr;
     int runState = 0;
     int y = 0;
     auto flush = [&] {
-        if (run.isEmpty())
+        if (run.empty())
             return;
-        const int x = 2 + (runColumn - firstColumn) * m_charWidth;
-        const int w = static_cast<int>(run.size()) * m_charWidth;
+        const QRectF box(
+            CellX(runColumn), y, static_cast<double>(run.size()) * m_charWidth, m_lineHeight);
+        QColor pen = ToColor(runSeg->rgb);
         if (runState == 3) {
-            painter.fillRect(x, y, w, m_lineHeight, selBackground);
-            painter.setPen(selText);
-        } else {
-            if (runState != 0)
-                painter.fillRect(x, y, w, m_lineHeight,
-                    runState == 2 ? kCurrentMatchBackground : kMatchBackground);
-            painter.setPen(ToColor(runRgb));
+            painter.fillRect(box, selBackground);
+            pen = selText;
+        } else if (runState != 0) {
+            painter.fillRect(box, runState == 2 ? kCurrentMatchBackground : kMatchBackground);
+        } else if (runSeg->background != TextStyle::kNoBackground) {
+            painter.fillRect(box, ToColor(runSeg->background));
         }
-        painter.drawText(x, y + fm.ascent(), run);
+        painter.setPen(pen);
+        DrawCells(
+            painter, QPointF(box.left(), y + ascent), run, (runSeg->flags & TextStyle::kBold) != 0);
+        if (runSeg->flags & TextStyle::kUnderline)
+            painter.fillRect(QRectF(box.left(), y + underlineY, box.width(), underlineWidth), pen);
         run.clear();
     };
 
@@ -269,7 +369,9 @@ void COmbrelView::paintEvent(QPaintEvent*)
             : m_search.FirstAtOrAfter(
                 lineBegin >= patternLength ? lineBegin - patternLength + 1 : 0);
         int column = 0;
-        for (const auto& seg : m_document.Segments(lineBegin, lineEnd)) {
+        const std::vector<DisplayDocument::Segment> segments
+            = m_document.Segments(lineBegin, lineEnd);
+        for (const auto& seg : segments) {
             std::size_t i = seg.begin;
             while (i < seg.end && column <= lastColumn) {
                 const DecodedChar c = DecodeDisplayChar(m_document, i, lineEnd, m_charset);
@@ -283,17 +385,18 @@ void COmbrelView::paintEvent(QPaintEvent*)
                         : !inMatch                                  ? 0
                         : matches[match] == m_currentMatch          ? 2
                                                                     : 1;
-                    if (run.isEmpty() || state != runState || seg.rgb != runRgb) {
+                    if (run.empty() || state != runState || &seg != runSeg) {
                         flush();
                         runColumn = std::max(column, firstColumn);
-                        runRgb = seg.rgb;
+                        runSeg = &seg;
                         runState = state;
                     }
                     if (c.code == '\t')
-                        run.append(QString(
-                            column + width - std::max(column, firstColumn), QLatin1Char(' ')));
+                        run.append(static_cast<std::size_t>(
+                                       column + width - std::max(column, firstColumn)),
+                            U' ');
                     else
-                        AppendShown(run, c.code);
+                        run.push_back(ShownCode(c.code));
                 }
                 column += width;
                 i += c.length;
@@ -322,8 +425,10 @@ std::size_t COmbrelView::OffsetAt(const QPoint& pos) const
     std::size_t line = static_cast<std::size_t>(m_firstLine + row);
     if (line >= m_document.LineCount())
         return m_document.Length();
-    const int column = std::max(
-        0, (pos.x() - 2 + m_charWidth / 2) / m_charWidth + horizontalScrollBar()->value());
+    // The nearest cell boundary on the grid the glyphs are drawn on.
+    const int column = std::max(0,
+        static_cast<int>(std::floor((pos.x() - kLeftMargin) / m_charWidth + 0.5))
+            + horizontalScrollBar()->value());
     const std::size_t begin = m_document.LineStart(line);
     const std::size_t end = m_document.LineEnd(line);
     // Walk the line so tabs count as the columns they occupy and a character as its bytes.

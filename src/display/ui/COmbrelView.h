@@ -7,12 +7,16 @@
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QRawFont>
+
+#include <array>
 
 #include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
 
+class QPainter;
 class QPrinter;
 class QTimer;
 
@@ -27,7 +31,7 @@ class COmbrelView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     COmbrelView(
-        DisplayOptions& options, IDisplayHooks& hooks, int fontSize, QWidget* parent = nullptr);
+        DisplayOptions& options, const CharMapper& mapper, int fontSize, QWidget* parent = nullptr);
     ~COmbrelView() override;
 
     /// The formatter entry point for received data, echo and script output.
@@ -41,14 +45,12 @@ public:
     /// The hex mode was switched: the shown text stays and new data starts on a new line.
     void BeginNewForm(bool hexForm);
 
-    /// Takes the oldest received block off the queue and shows it as received data (its own
-    /// DisplayText call); false when the queue was empty.
-    bool ProcessNextReceivedBlock();
-    /// One pass of the receive hand-off: shows queued blocks one by one, oldest first, until the
-    /// queue is empty or the budget is spent, with the log file written once for the pass. True
-    /// when blocks are left for another pass.
-    bool ProcessReceivedBlocks(std::chrono::nanoseconds budget);
-    void ClearReceivedBlocks();
+    /// One received block, shown and logged as received data by its own DisplayText call. The
+    /// log file is written once for all blocks shown until EndReceivedRun.
+    void ShowReceivedBlock(std::string_view bytes);
+    /// The run of received blocks ended (or a listener that may keep the UI thread comes next):
+    /// what was collected for the log file is written now.
+    void EndReceivedRun();
 
     DisplayDocument& Document() { return m_document; }
     const DisplayDocument& Document() const { return m_document; }
@@ -93,6 +95,10 @@ public:
     std::size_t CurrentMatch() const { return m_currentMatch; }
     /// The column (in characters) at which an offset is shown on its line.
     int ColumnOf(std::size_t offset) const;
+    /// The width of one character cell (the font's fractional advance).
+    double CellWidth() const { return m_charWidth; }
+    /// The left edge of the cell of `column` in the viewport.
+    double CellX(int column) const;
 
 signals:
     void selectionChanged();
@@ -111,7 +117,8 @@ private:
     void ScheduleUpdate();
     void SyncScrollBars();
     std::size_t OffsetAt(const QPoint& pos) const;
-    int ColumnWidth() const { return m_charWidth; }
+    /// Draws cells on the character grid from `origin` (the baseline of the first cell).
+    void DrawCells(QPainter& painter, QPointF origin, const std::u32string& cells, bool bold) const;
     void OnFindPatternChanged();
     void OnSearchStep();
     void ContinueSearch();
@@ -125,11 +132,17 @@ private:
     DisplayDocument m_document;
     TextDisplay m_formatter;
     QFont m_font;
+    QFont m_boldFont;
+    // Glyphs are placed by hand on the grid; a character the font lacks is drawn alone.
+    QRawFont m_rawFont;
+    QRawFont m_rawBold;
+    std::array<std::array<quint32, 256>, 2> m_latinGlyphs {};
     int m_lineHeight = 1;
-    int m_charWidth = 1;
+    double m_charWidth = 1; ///< the font's fractional advance: every cell is on this grid
     int m_visibleLines = 10;
     int m_firstLine = 0;
     bool m_updatePending = false;
+    bool m_inReceivedRun = false; ///< the log file collects until EndReceivedRun
     std::uint64_t m_seenGeneration = 0;
     DisplayCharset m_charset = DisplayCharset::Utf8;
     DisplaySearch m_search { m_document };

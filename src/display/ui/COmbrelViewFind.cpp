@@ -177,7 +177,7 @@ void COmbrelView::ScrollToOffset(std::size_t offset)
     }
     QScrollBar* h = horizontalScrollBar();
     const int column = ColumnOf(offset);
-    const int columns = std::max(1, viewport()->width() / m_charWidth);
+    const int columns = std::max(1, static_cast<int>(viewport()->width() / m_charWidth));
     if (column < h->value()
         || column + static_cast<int>(m_search.PatternLength()) >= h->value() + columns)
         h->setValue(std::max(0, column - columns / 3));

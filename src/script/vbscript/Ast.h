@@ -294,6 +294,7 @@ struct ProcedureDecl : Stmt {
     std::vector<Param> params;
     Block body;
     std::vector<std::string> locals; ///< names declared with Dim anywhere in the body
+    std::vector<const ConstStmt*> consts; ///< defined on entry, wherever they stand
 };
 
 struct ClassDecl : Stmt {
@@ -328,6 +329,7 @@ struct Program {
     std::vector<ProcedureDecl*> procedures; ///< global ones, pointing into body
     std::vector<ClassDecl*> classes;
     std::vector<std::string> globals; ///< names declared with Dim in the global code
+    std::vector<const ConstStmt*> consts; ///< defined before the code runs, wherever they stand
     bool optionExplicit = false;
     std::uint32_t firstLookup = 0, endLookup = 0; ///< the lookup cache entries of its names
     std::size_t sizeEstimate = 0; ///< bytes, for the memory ceiling

@@ -168,10 +168,20 @@ bool IsNull(Interpreter&, std::vector<Value>& a, Value& r)
     return true;
 }
 
-bool IsNumeric(Interpreter&, std::vector<Value>& a, Value& r)
+bool IsNumeric(Interpreter& in, std::vector<Value>& a, Value& r)
 {
-    // Objects, Nothing included, are no numbers; their default value is not asked.
-    r = Value::Bool(a[0].type != VType::Object && IsNumericValue(a[0]));
+    // An object is judged by its default value; Nothing, or one without, is no number.
+    Value v = a[0];
+    if (v.type == VType::Object) {
+        RuntimeError saved;
+        in.SaveError(saved);
+        if (!v.obj || !in.DefaultValue(v) || v.type == VType::Object) {
+            in.RestoreError(saved);
+            r = Value::Bool(false);
+            return true;
+        }
+    }
+    r = Value::Bool(IsNumericValue(v));
     return true;
 }
 

@@ -146,16 +146,19 @@ bool WeekOptions(Interpreter& in, const std::vector<Value>& a, std::size_t i,
 
 bool Weekday(Interpreter& in, std::vector<Value>& a, Value& r)
 {
+    // The first day of the week is checked also when the date is Null.
+    std::int32_t first = 1;
+    if (!NoNullFrom(in, a, 1) || (Present(a, 1) && !Lng(in, a, 1, first)))
+        return false;
+    if (first < 0 || first > 7)
+        return in.Raise(err::InvalidCall);
     if (a[0].type == VType::Null) {
         r = Value::Null();
         return true;
     }
     double serial = 0;
-    std::int32_t first = 1;
-    if (!DateArg(in, a[0], serial) || (Present(a, 1) && !Lng(in, a, 1, first)))
+    if (!DateArg(in, a[0], serial))
         return false;
-    if (first < 0 || first > 7)
-        return in.Raise(err::InvalidCall);
     r = Value::Int(WeekdayFrom(SplitDate(serial), first));
     return true;
 }
@@ -182,7 +185,7 @@ bool MonthName(Interpreter& in, std::vector<Value>& a, Value& r)
 {
     std::int32_t n = 0;
     bool abbreviate = false;
-    if (!Lng(in, a, 0, n))
+    if (!NoNullFrom(in, a, 0) || !Lng(in, a, 0, n))
         return false;
     if (Present(a, 1) && !in.Fail(ToBool(a[1], abbreviate)))
         return false;
@@ -413,6 +416,8 @@ bool FormatDateTime(Interpreter& in, std::vector<Value>& a, Value& r)
 {
     double serial = 0;
     std::int32_t format = 0;
+    if (a[0].type == VType::Null) // like the number formats: Null is no date to format
+        return in.Raise(err::TypeMismatch);
     if (!DateArg(in, a[0], serial))
         return false;
     if (Present(a, 1) && !Lng(in, a, 1, format))

@@ -114,8 +114,8 @@ bool Rnd(Interpreter& in, std::vector<Value>& a, Value& r)
     double n = 1;
     if (!a.empty() && !Dbl(in, a, 0, n))
         return false;
-    if (n == 0) {
-        r = Value::Sng(g_rndLast);
+    if (n == 0) { // the generator's state: before any Rnd the seed's own value
+        r = Value::Sng(static_cast<float>(g_rndState) / 16777216.0f);
         return true;
     }
     if (n < 0) {
@@ -228,8 +228,8 @@ std::string Group(const std::string& digits)
 bool FormatCommon(Interpreter& in, std::vector<Value>& a, Value& r, double factor,
     const char* prefix, const char* suffix, bool currency)
 {
-    if (a[0].type == VType::Null)
-        return in.Raise(err::InvalidUseOfNull);
+    if (a[0].type == VType::Null) // a number to format, not a value that may be Null
+        return in.Raise(err::TypeMismatch);
     double d = 0;
     if (!Dbl(in, a, 0, d))
         return false;

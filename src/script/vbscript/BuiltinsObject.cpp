@@ -56,7 +56,7 @@ bool GetObject(Interpreter& in, std::vector<Value>& a, Value& r)
     }
     if (hasPath) {
         std::error_code error;
-        if (!std::filesystem::exists(a[0].s, error))
+        if (!std::filesystem::exists(a[0].s.str(), error))
             return in.Raise(err::AutomationNameNotFound);
     }
     return in.Raise(err::CannotCreateObject);

@@ -2,6 +2,7 @@
 #include "BuiltinHelpers.h"
 #include "Operators.h"
 #include "platform/AsciiText.h"
+#include "platform/Windows1252.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,59 +15,16 @@ using namespace builtin;
 
 namespace {
 
-char Upper1252(char c)
+std::string Fold(std::string_view s)
 {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 'a' && u <= 'z')
-        return static_cast<char>(u - 32);
-    if (u >= 0xE0 && u <= 0xFE && u != 0xF7)
-        return static_cast<char>(u - 32);
-    switch (u) { // the Windows-1252 letters outside the Latin-1 block
-    case 0x9A:
-        return '\x8A';
-    case 0x9C:
-        return '\x8C';
-    case 0x9E:
-        return '\x8E';
-    case 0xFF:
-        return '\x9F';
-    default:
-        return c;
-    }
-}
-
-char Lower1252(char c)
-{
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 'A' && u <= 'Z')
-        return static_cast<char>(u + 32);
-    if (u >= 0xC0 && u <= 0xDE && u != 0xD7)
-        return static_cast<char>(u + 32);
-    switch (u) {
-    case 0x8A:
-        return '\x9A';
-    case 0x8C:
-        return '\x9C';
-    case 0x8E:
-        return '\x9E';
-    case 0x9F:
-        return '\xFF';
-    default:
-        return c;
-    }
-}
-
-std::string Fold(const std::string& s)
-{
-    std::string out = s;
+    std::string out(s);
     for (char& c : out)
         c = Lower1252(c);
     return out;
 }
 
 // Position of `what` in `text` from `from` (0-based), honouring the compare mode.
-std::size_t FindIn(
-    const std::string& text, const std::string& what, std::size_t from, bool textMode)
+std::size_t FindIn(std::string_view text, std::string_view what, std::size_t from, bool textMode)
 {
     if (!textMode)
         return text.find(what, from);
@@ -93,8 +51,8 @@ bool Len(Interpreter& in, std::vector<Value>& a, Value& r)
         r = Value::Null();
         return true;
     }
-    std::string s;
-    if (!Str(in, a, 0, s))
+    TextArg s;
+    if (!s.Read(in, a, 0))
         return false;
     r = Value::Long(static_cast<std::int64_t>(s.size()));
     return true;
@@ -102,18 +60,21 @@ bool Len(Interpreter& in, std::vector<Value>& a, Value& r)
 
 bool LeftRight(Interpreter& in, std::vector<Value>& a, Value& r, bool left)
 {
+    // The length is checked first, also when the text is Null.
+    std::int32_t n = 0;
+    if (!NoNullFrom(in, a, 1) || !Lng(in, a, 1, n))
+        return false;
+    if (n < 0)
+        return in.Raise(err::InvalidCall);
     if (a[0].type == VType::Null) {
         r = Value::Null();
         return true;
     }
-    std::string s;
-    std::int32_t n = 0;
-    if (!Str(in, a, 0, s) || !Lng(in, a, 1, n))
+    TextArg s;
+    if (!s.Read(in, a, 0))
         return false;
-    if (n < 0)
-        return in.Raise(err::InvalidCall);
     const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n), s.size());
-    r = Value::Str(left ? s.substr(0, k) : s.substr(s.size() - k));
+    r = Value::Str(std::string(left ? s.view().substr(0, k) : s.view().substr(s.size() - k)));
     return true;
 }
 
@@ -128,24 +89,28 @@ bool Right(Interpreter& in, std::vector<Value>& a, Value& r)
 
 bool Mid(Interpreter& in, std::vector<Value>& a, Value& r)
 {
-    if (a[0].type == VType::Null) {
-        r = Value::Null();
-        return true;
-    }
-    std::string s;
+    // Start and length are checked first, also when the text is Null.
     std::int32_t start = 0, len = -1;
-    if (!Str(in, a, 0, s) || !Lng(in, a, 1, start))
+    if (!NoNullFrom(in, a, 1) || !Lng(in, a, 1, start))
         return false;
     if (a.size() > 2 && !Lng(in, a, 2, len))
         return false;
     if (start < 1 || (a.size() > 2 && len < 0))
         return in.Raise(err::InvalidCall);
+    if (a[0].type == VType::Null) {
+        r = Value::Null();
+        return true;
+    }
+    TextArg s;
+    if (!s.Read(in, a, 0))
+        return false;
     if (static_cast<std::size_t>(start) > s.size()) {
         r = Value::Str("");
         return true;
     }
     const std::size_t from = static_cast<std::size_t>(start - 1);
-    r = Value::Str(len < 0 ? s.substr(from) : s.substr(from, static_cast<std::size_t>(len)));
+    r = Value::Str(std::string(
+        len < 0 ? s.view().substr(from) : s.view().substr(from, static_cast<std::size_t>(len))));
     return true;
 }
 
@@ -168,9 +133,9 @@ bool InStr(Interpreter& in, std::vector<Value>& a, Value& r)
         r = Value::Null();
         return true;
     }
-    std::string s1, s2;
+    TextArg s1, s2;
     bool textMode = false;
-    if (!Str(in, a, base, s1) || !Str(in, a, base + 1, s2)
+    if (!s1.Read(in, a, base) || !s2.Read(in, a, base + 1)
         || !CompareMode(in, a, base + 2, textMode))
         return false;
     if (static_cast<std::size_t>(start) > s1.size()) {
@@ -188,14 +153,17 @@ bool InStr(Interpreter& in, std::vector<Value>& a, Value& r)
 
 bool InStrRev(Interpreter& in, std::vector<Value>& a, Value& r)
 {
-    if (a[0].type == VType::Null || a[1].type == VType::Null) {
+    // Only the searched text may be Null (giving Null); the text sought, start and mode not.
+    if (!NoNullFrom(in, a, 1))
+        return false;
+    if (a[0].type == VType::Null) {
         r = Value::Null();
         return true;
     }
-    std::string s1, s2;
+    TextArg s1, s2;
     std::int32_t start = -1;
     bool textMode = false;
-    if (!Str(in, a, 0, s1) || !Str(in, a, 1, s2))
+    if (!s1.Read(in, a, 0) || !s2.Read(in, a, 1))
         return false;
     if (Present(a, 2) && !Lng(in, a, 2, start))
         return false;
@@ -213,8 +181,10 @@ bool InStrRev(Interpreter& in, std::vector<Value>& a, Value& r)
         r = Value::Long(start);
         return true;
     }
-    const std::string hay = textMode ? Fold(s1) : s1;
-    const std::string needle = textMode ? Fold(s2) : s2;
+    const std::string folded1 = textMode ? Fold(s1) : std::string();
+    const std::string folded2 = textMode ? Fold(s2) : std::string();
+    const std::string_view hay = textMode ? std::string_view(folded1) : s1.view();
+    const std::string_view needle = textMode ? std::string_view(folded2) : s2.view();
     if (needle.size() > static_cast<std::size_t>(start)) {
         r = Value::Long(0);
         return true;
@@ -344,6 +314,9 @@ bool Split(Interpreter& in, std::vector<Value>& a, Value& r)
         return false;
     if (!CompareMode(in, a, 3, textMode))
         return false;
+    std::int32_t mode = 0;
+    if (Present(a, 3) && (!Lng(in, a, 3, mode) || mode > 1)) // no database compare here
+        return in.Raise(err::InvalidCall);
     if (count < -1)
         return in.Raise(err::InvalidCall);
     std::vector<Value> parts;
@@ -374,6 +347,8 @@ bool Split(Interpreter& in, std::vector<Value>& a, Value& r)
 
 bool Join(Interpreter& in, std::vector<Value>& a, Value& r)
 {
+    if (!NoNullFrom(in, a, 0))
+        return false;
     if (a[0].type != VType::Array || !a[0].arr || a[0].arr->upper.size() > 1)
         return in.Raise(err::TypeMismatch);
     std::string delim = " ";
@@ -386,7 +361,9 @@ bool Join(Interpreter& in, std::vector<Value>& a, Value& r)
         if (v.type == VType::Object && !in.DefaultValue(v))
             return false;
         std::string s;
-        if (v.type != VType::Null && !in.Fail(ToStr(v, s)))
+        if (v.type == VType::Null) // Null has no text
+            return in.Raise(err::TypeMismatch);
+        if (!in.Fail(ToStr(v, s)))
             return false;
         if (!first)
             out += delim;
@@ -440,9 +417,9 @@ bool StrComp(Interpreter& in, std::vector<Value>& a, Value& r)
         r = Value::Null();
         return true;
     }
-    std::string x, y;
+    TextArg x, y;
     bool textMode = false;
-    if (!Str(in, a, 0, x) || !Str(in, a, 1, y) || !CompareMode(in, a, 2, textMode))
+    if (!x.Read(in, a, 0) || !y.Read(in, a, 1) || !CompareMode(in, a, 2, textMode))
         return false;
     r = Value::Int(CompareStrings(x, y, textMode));
     return true;
@@ -478,22 +455,34 @@ bool ChrW(Interpreter& in, std::vector<Value>& a, Value& r)
         return false;
     if (n < -32768 || n > 65535)
         return in.Raise(err::InvalidCall);
-    // Strings hold Windows-1252 bytes: characters beyond it become '?'.
-    r = Value::Str(std::string(1, n >= 0 && n <= 255 ? static_cast<char>(n) : '?'));
+    // Strings hold Windows-1252 bytes: a character the code page has becomes its byte (the
+    // euro sign 0x80), others '?'.
+    const int byte = UnicodeToWindows1252(static_cast<char16_t>(n & 0xFFFF));
+    r = Value::Str(std::string(1, byte >= 0 ? static_cast<char>(byte) : '?'));
+    return true;
+}
+
+bool AscOf(Interpreter& in, std::vector<Value>& a, Value& r, bool wide)
+{
+    if (a[0].type == VType::Null)
+        return in.Raise(err::InvalidUseOfNull);
+    TextArg s;
+    if (!s.Read(in, a, 0))
+        return false;
+    if (s.empty())
+        return in.Raise(err::InvalidCall);
+    const auto byte = static_cast<unsigned char>(s.view()[0]);
+    r = Value::Int(wide ? Windows1252ToUnicode(byte) : byte);
     return true;
 }
 
 bool Asc(Interpreter& in, std::vector<Value>& a, Value& r)
 {
-    if (a[0].type == VType::Null)
-        return in.Raise(err::InvalidUseOfNull);
-    std::string s;
-    if (!Str(in, a, 0, s))
-        return false;
-    if (s.empty())
-        return in.Raise(err::InvalidCall);
-    r = Value::Int(static_cast<unsigned char>(s[0]));
-    return true;
+    return AscOf(in, a, r, false);
+}
+bool AscW(Interpreter& in, std::vector<Value>& a, Value& r)
+{
+    return AscOf(in, a, r, true);
 }
 
 bool Radix(Interpreter& in, std::vector<Value>& a, Value& r, bool hex)
@@ -641,7 +630,7 @@ void RegisterStringBuiltins(std::unordered_map<std::string, Builtin>& t)
     Add(t, "chrw", ChrW, 1, 1);
     Add(t, "asc", Asc, 1, 1);
     Add(t, "ascb", Asc, 1, 1);
-    Add(t, "ascw", Asc, 1, 1);
+    Add(t, "ascw", AscW, 1, 1);
     Add(t, "hex", Hex, 1, 1);
     Add(t, "oct", Oct, 1, 1);
     Add(t, "filter", Filter, 2, 4);

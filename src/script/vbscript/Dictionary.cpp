@@ -2,6 +2,7 @@
 #include "platform/AsciiText.h"
 
 #include "Interpreter.h"
+#include "Operators.h"
 
 #include <cctype>
 #include <cmath>
@@ -52,7 +53,7 @@ bool KeyText(const Value& key, bool textCompare, std::string& out)
     case VType::String:
         out = "s";
         for (char c : key.s)
-            out += textCompare ? static_cast<char>(AsciiLowerChar(c)) : c;
+            out += textCompare ? Lower1252(c) : c;
         return true;
     case VType::Object:
         out = "o" + std::to_string(reinterpret_cast<std::uintptr_t>(key.obj.get()));

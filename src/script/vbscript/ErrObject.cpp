@@ -8,6 +8,12 @@ void ErrObject::Set(const RuntimeError& error)
 {
     m_number = error.number;
     m_description = error.description;
+    // The name an error report adds ("...: 'LBound'") is not part of Err.Description.
+    const std::string plain = ErrorDescription(error.number);
+    if (!plain.empty() && m_description.size() > plain.size() + 3
+        && m_description.compare(0, plain.size() + 3, plain + ": '") == 0
+        && m_description.back() == '\'')
+        m_description = plain;
     m_source = error.source;
     m_helpFile = error.helpFile;
     m_helpContext = error.helpContext;
@@ -92,7 +98,8 @@ bool ErrObject::Invoke(Interpreter& in, const std::string& name, std::vector<Val
         std::int32_t n = 0;
         if (!in.Fail(ToLong(args[0], n)))
             return false;
-        if (n == 0)
+        // Positive numbers are the 16-bit error numbers; negative ones are full codes.
+        if (n == 0 || n > 0xFFFF)
             return in.Raise(err::InvalidCall);
         auto given = [&](std::size_t k) { return args.size() > k && args[k].type != VType::Empty; };
         RuntimeError e;

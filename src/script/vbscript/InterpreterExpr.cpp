@@ -148,6 +148,18 @@ bool Interpreter::EvalIdentifier(const IdentifierExpr& e, Value& out, bool asSta
     return CallByName(e.name, e.original, none, false, asStatement, out);
 }
 
+namespace {
+
+// The language refuses these as statements: their result cannot be thrown away.
+bool IsNumericConversion(const std::string& name)
+{
+    static const std::unordered_set<std::string> names
+        = { "cbyte", "ccur", "cdate", "cdbl", "clng", "cint", "csng" };
+    return names.count(name) != 0;
+}
+
+} // namespace
+
 bool Interpreter::CallByName(const std::string& name, const std::string& original,
     std::vector<Value>& args, bool hadArgs, bool asStatement, Value& out)
 {
@@ -176,8 +188,13 @@ bool Interpreter::CallByName(const std::string& name, const std::string& origina
             for (Value& a : args)
                 if (a.type == VType::Object && !DefaultValue(a))
                     return false;
+        if (!asStatement && name == "randomize") // a statement, it has no value
+            return Raise(err::TypeMismatch,
+                std::string(ErrorDescription(err::TypeMismatch)) + ": '" + original + "'");
         out = Value();
         const bool ok = b->fn(*this, args, out);
+        if (ok && asStatement && IsNumericConversion(name))
+            return Raise(err::UnsupportedAutomationType);
         m_lastByRef.clear(); // procedures run by Execute or Eval do not write into these arguments
         if (!ok)
             return false;
@@ -333,8 +350,28 @@ bool Interpreter::EvalMember(
 
 bool Interpreter::EvalCall(const CallExpr& e, Value& out, bool asStatement)
 {
-    std::vector<Value> values;
-    std::vector<ArgRef> refs;
+    // Argument lists come from a pool: a call then costs no allocation for them.
+    struct Pooled {
+        Interpreter& in;
+        ArgLists lists;
+        explicit Pooled(Interpreter& owner)
+            : in(owner)
+        {
+            if (!in.m_argPool.empty()) {
+                lists = std::move(in.m_argPool.back());
+                in.m_argPool.pop_back();
+            }
+        }
+        ~Pooled()
+        {
+            lists.values.clear();
+            lists.refs.clear();
+            if (in.m_argPool.size() < 64)
+                in.m_argPool.push_back(std::move(lists));
+        }
+    } pooled(*this);
+    std::vector<Value>& values = pooled.lists.values;
+    std::vector<ArgRef>& refs = pooled.lists.refs;
     if (e.callee->kind == Expr::Kind::Identifier) {
         const auto& id = static_cast<const IdentifierExpr&>(*e.callee);
         Value* v = Lookup(id);

@@ -232,11 +232,78 @@ bool Interpreter::AssignTo(const Expr& target, Value value, bool isSet)
             args.push_back(std::move(value));
             return InvokeObject(obj, m.name, args, kind, ignored);
         }
+        if (call.callee->kind == Expr::Kind::Call) {
+            // a(0)(1) = 9 writes into the array inside the array; d("a")("b") = 43 assigns
+            // through the default member of what d("a") is.
+            Value* slot = nullptr;
+            const int found = ElementSlot(static_cast<const CallExpr&>(*call.callee), slot);
+            if (found < 0)
+                return false;
+            Value holder;
+            if (found > 0 && slot->type == VType::Array) {
+                if (!ChargeMemory(MakeUnique(*slot) * sizeof(Value)))
+                    return false;
+                Value* element = nullptr;
+                if (!IndexArray(*slot, args, element))
+                    return false;
+                AssignSlot(*element, isSet ? std::move(value) : CopyValue(std::move(value)));
+                return true;
+            }
+            if (found > 0)
+                holder = *slot;
+            else if (!Eval(*call.callee, holder))
+                return false;
+            if (holder.type != VType::Object)
+                return Raise(err::TypeMismatch);
+            args.push_back(std::move(value));
+            return InvokeObject(holder, "", args, kind, ignored);
+        }
         return Raise(err::IllegalAssignment);
     }
     default:
         return Raise(err::IllegalAssignment);
     }
+}
+
+int Interpreter::ElementSlot(const CallExpr& call, Value*& slot)
+{
+    std::vector<const CallExpr*> chain; // `call` first, the one on the variable last
+    const Expr* e = &call;
+    while (e->kind == Expr::Kind::Call) {
+        chain.push_back(static_cast<const CallExpr*>(e));
+        e = static_cast<const CallExpr*>(e)->callee.get();
+    }
+    if (e->kind != Expr::Kind::Identifier)
+        return 0;
+    const std::string& name = static_cast<const IdentifierExpr&>(*e).name;
+    if (const Value* v = FindVariable(name); !v || v->type != VType::Array)
+        return 0;
+    // Every index first: evaluating one may run code that changes or resizes the arrays, so
+    // no element is taken before they are all known.
+    std::vector<std::vector<Value>> indices(chain.size());
+    for (std::size_t k = chain.size(); k-- > 0;) {
+        for (const auto& a : chain[k]->args) {
+            Value v;
+            if (!a || !EvalPlain(*a, v)) {
+                if (!a)
+                    Raise(err::SubscriptOutOfRange);
+                return -1;
+            }
+            indices[k].push_back(std::move(v));
+        }
+    }
+    Value* array = FindVariable(name);
+    for (std::size_t k = chain.size(); k-- > 0;) {
+        if (!array || array->type != VType::Array)
+            return 0;
+        Value* element = nullptr;
+        if (!ChargeMemory(MakeUnique(*array) * sizeof(Value))
+            || !IndexArray(*array, indices[k], element))
+            return -1;
+        array = element;
+    }
+    slot = array;
+    return 1;
 }
 
 void Interpreter::KeepAppendTargets()
@@ -393,6 +460,12 @@ Completion Interpreter::ExecDim(const DimStmt& s)
 Completion Interpreter::ExecReDim(const ReDimStmt& s)
 {
     for (const DimItem& item : s.items) {
+        // A fixed array refuses before its new bounds are even looked at.
+        if (const Value* known = FindVariable(item.name);
+            known && known->type == VType::Array && known->arr && known->arr->fixedSize) {
+            Raise(err::ArrayLocked);
+            return Failed();
+        }
         std::vector<std::int64_t> upper;
         if (!EvalBounds(item.bounds, upper))
             return Failed();
@@ -456,9 +529,10 @@ Completion Interpreter::ExecSelect(const SelectStmt& s)
 {
     Value subject;
     if (!EvalPlain(*s.subject, subject)) {
+        // Resuming goes on after End Select: no Case, not even Case Else, runs.
         if (!ResumeIntoBody())
             return Failed();
-        subject = Value(); // the Case tests that follow compare with Empty
+        return Completion::Normal();
     }
     const bool subjectLiteral = s.subject->kind == Expr::Kind::Literal;
     auto compare = [&](const Expr& e, int& r) {
@@ -599,12 +673,16 @@ Completion Interpreter::ExecForEach(const ForEachStmt& s)
             return Failed();
         Completion c = ExecBlock(s.body);
         if (c.type == Completion::Type::Exit && c.exit == ExitKind::For)
-            break;
+            return Completion::Normal();
         if (!c.IsNormal())
             return c;
         if (!Step())
             return Failed();
     }
+    // A collection's enumerator that has run out leaves the variable Empty (an array's keeps
+    // the last element).
+    if (coll.type == VType::Object && !AssignVariable(s.var, Value(), false, *s.collection))
+        return Failed();
     return Completion::Normal();
 }
 

@@ -8,18 +8,19 @@ namespace ombrel::vbs {
 
 namespace {
 
-// Strings up to this length live inside the value itself.
-constexpr std::size_t kInlineString = 15;
 // What the heap adds to each block it hands out, on average.
 constexpr std::size_t kBlockOverhead = 16;
+// A text's buffer is one block holding the string and its share count.
+constexpr std::size_t kTextBlock = sizeof(std::string) + 16 + kBlockOverhead;
 
 } // namespace
 
 void MemoryWalk::AddValue(const Value& v)
 {
     if (v.type == VType::String) {
-        if (v.s.capacity() > kInlineString)
-            m_total += v.s.capacity() + 1 + kBlockOverhead;
+        // A text that several values share counts once.
+        if (v.s.Buffer() && (!v.s.Shared() || m_sharedSeen.insert(v.s.Buffer()).second))
+            m_total += kTextBlock + v.s.capacity() + 1;
     } else if (v.type == VType::Array && v.arr) {
         m_pending.push_back(&v);
     }

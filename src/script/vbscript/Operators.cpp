@@ -148,15 +148,57 @@ int Logical(BinaryOp op, const Value& a, const Value& b, Value& out)
 
 } // namespace
 
-int CompareStrings(const std::string& a, const std::string& b, bool textCompare)
+char Upper1252(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 'a' && u <= 'z')
+        return static_cast<char>(u - 32);
+    if (u >= 0xE0 && u <= 0xFE && u != 0xF7)
+        return static_cast<char>(u - 32);
+    switch (u) { // the Windows-1252 letters outside the Latin-1 block
+    case 0x9A:
+        return '\x8A';
+    case 0x9C:
+        return '\x8C';
+    case 0x9E:
+        return '\x8E';
+    case 0xFF:
+        return '\x9F';
+    default:
+        return c;
+    }
+}
+
+char Lower1252(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 'A' && u <= 'Z')
+        return static_cast<char>(u + 32);
+    if (u >= 0xC0 && u <= 0xDE && u != 0xD7)
+        return static_cast<char>(u + 32);
+    switch (u) {
+    case 0x8A:
+        return '\x9A';
+    case 0x8C:
+        return '\x9C';
+    case 0x8E:
+        return '\x9E';
+    case 0x9F:
+        return '\xFF';
+    default:
+        return c;
+    }
+}
+
+int CompareStrings(std::string_view a, std::string_view b, bool textCompare)
 {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t k = 0; k < n; ++k) {
         unsigned char x = static_cast<unsigned char>(a[k]);
         unsigned char y = static_cast<unsigned char>(b[k]);
         if (textCompare) {
-            x = static_cast<unsigned char>(AsciiLowerChar(static_cast<char>(x)));
-            y = static_cast<unsigned char>(AsciiLowerChar(static_cast<char>(y)));
+            x = static_cast<unsigned char>(Lower1252(static_cast<char>(x)));
+            y = static_cast<unsigned char>(Lower1252(static_cast<char>(y)));
         }
         if (x != y)
             return x < y ? -1 : 1;
@@ -185,8 +227,8 @@ int CompareValues(
         const Value& str = aStr ? a : b;
         const Value& other = aStr ? b : a;
         if (other.type == VType::Empty) {
-            result = CompareStrings(a.type == VType::Empty ? std::string() : a.s,
-                b.type == VType::Empty ? std::string() : b.s, textCompare);
+            result = CompareStrings(a.type == VType::Empty ? std::string() : a.s.str(),
+                b.type == VType::Empty ? std::string() : b.s.str(), textCompare);
             return 0;
         }
         const bool literalSide = aStr ? bLiteral : aLiteral;
@@ -274,6 +316,15 @@ int ApplyNot(const Value& a, Value& out)
         return 0;
     }
     std::int32_t x = 0;
+    if (a.type == VType::String) {
+        // "True", "#FALSE#" and the like are Boolean texts, not numbers.
+        double d = 0;
+        bool b = false;
+        if (!ParseNumber(a.s, d) && ToBool(a, b) == 0) {
+            out = Value::Bool(!b);
+            return 0;
+        }
+    }
     if (int err = ToLong(a, x))
         return err;
     if (a.type == VType::Boolean)
@@ -323,7 +374,7 @@ int ApplyBinary(BinaryOp op, const Value& a, const Value& b, Value& out)
     }
     if (op == BinaryOp::Add) {
         if (a.type == VType::String && b.type == VType::String) {
-            out = Value::Str(a.s + b.s);
+            out = Value::Str(a.s.str() + b.s.str());
             return 0;
         }
         if (a.type == VType::String && b.type == VType::Empty) {

@@ -2,6 +2,8 @@
 
 #include "Value.h"
 
+#include <string_view>
+
 namespace ombrel::vbs {
 
 enum class BinaryOp {
@@ -40,6 +42,9 @@ int CompareValues(
     const Value& a, const Value& b, bool aLiteral, bool bLiteral, bool textCompare, int& result);
 
 /// Byte-wise (or case-blind) string comparison: -1, 0, 1.
-int CompareStrings(const std::string& a, const std::string& b, bool textCompare);
+/// Case of the Windows-1252 letters, accented ones included.
+char Upper1252(char c);
+char Lower1252(char c);
+int CompareStrings(std::string_view a, std::string_view b, bool textCompare);
 
 } // namespace ombrel::vbs

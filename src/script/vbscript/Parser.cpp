@@ -164,7 +164,7 @@ bool Parser::Parse(Program& program, CompileError& error)
         error = m_error.number ? m_error : CompileError { 1002, Cur().line, Cur().column };
         return false;
     }
-    CollectDims(program.body, program.globals);
+    CollectDims(program.body, program.globals, program.consts);
     CollectDeclarations(program.body, program);
     return true;
 }
@@ -743,6 +743,18 @@ bool Parser::ParseExpressionStatement(StmtPtr& out, bool explicitCall)
                 return true;
             }
             lhs = std::move(head);
+        }
+        // "F(x)" as a statement is "F (x)": without Call the parentheses belong to the
+        // argument, which is then an expression passed by value.
+        if (!explicitCall && lhs->kind == Expr::Kind::Call) {
+            auto& call = static_cast<CallExpr&>(*lhs);
+            if (call.args.size() == 1 && call.args[0] && call.args[0]->kind != Expr::Kind::Paren) {
+                auto paren = std::make_unique<ParenExpr>();
+                paren->line = call.args[0]->line;
+                paren->column = call.args[0]->column;
+                paren->inner = std::move(call.args[0]);
+                call.args[0] = std::move(paren);
+            }
         }
         auto node = NodeAt<CallStmt>(start);
         node->call = std::move(lhs);

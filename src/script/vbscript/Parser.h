@@ -8,7 +8,8 @@
 namespace ombrel::vbs {
 
 /// Names declared with Dim anywhere in `block` (they hold for the whole scope).
-void CollectDims(const Block& block, std::vector<std::string>& names);
+void CollectDims(
+    const Block& block, std::vector<std::string>& names, std::vector<const ConstStmt*>& consts);
 
 /// Builds the syntax tree of one script text. Stops at the first error.
 class Parser {

@@ -6,8 +6,9 @@ namespace ombrel::vbs {
 
 using parse::NodeAt;
 
-// Declarations hold for the whole procedure (or script), wherever the Dim stands.
-void CollectDims(const Block& block, std::vector<std::string>& names)
+// Declarations hold for the whole procedure (or script), wherever the Dim or Const stands.
+void CollectDims(
+    const Block& block, std::vector<std::string>& names, std::vector<const ConstStmt*>& consts)
 {
     for (const StmtPtr& s : block) {
         switch (s->kind) {
@@ -15,34 +16,37 @@ void CollectDims(const Block& block, std::vector<std::string>& names)
             for (const DimItem& item : static_cast<const DimStmt&>(*s).items)
                 names.push_back(item.name);
             break;
+        case Stmt::Kind::Const:
+            consts.push_back(static_cast<const ConstStmt*>(s.get()));
+            break;
         case Stmt::Kind::If: {
             const auto& n = static_cast<const IfStmt&>(*s);
             for (const Block& b : n.blocks)
-                CollectDims(b, names);
-            CollectDims(n.elseBlock, names);
+                CollectDims(b, names, consts);
+            CollectDims(n.elseBlock, names, consts);
             break;
         }
         case Stmt::Kind::Select: {
             const auto& n = static_cast<const SelectStmt&>(*s);
             for (const Block& b : n.blocks)
-                CollectDims(b, names);
-            CollectDims(n.elseBlock, names);
+                CollectDims(b, names, consts);
+            CollectDims(n.elseBlock, names, consts);
             break;
         }
         case Stmt::Kind::For:
-            CollectDims(static_cast<const ForStmt&>(*s).body, names);
+            CollectDims(static_cast<const ForStmt&>(*s).body, names, consts);
             break;
         case Stmt::Kind::ForEach:
-            CollectDims(static_cast<const ForEachStmt&>(*s).body, names);
+            CollectDims(static_cast<const ForEachStmt&>(*s).body, names, consts);
             break;
         case Stmt::Kind::Do:
-            CollectDims(static_cast<const DoStmt&>(*s).body, names);
+            CollectDims(static_cast<const DoStmt&>(*s).body, names, consts);
             break;
         case Stmt::Kind::While:
-            CollectDims(static_cast<const WhileStmt&>(*s).body, names);
+            CollectDims(static_cast<const WhileStmt&>(*s).body, names, consts);
             break;
         case Stmt::Kind::With:
-            CollectDims(static_cast<const WithStmt&>(*s).body, names);
+            CollectDims(static_cast<const WithStmt&>(*s).body, names, consts);
             break;
         default:
             break;
@@ -172,8 +176,9 @@ bool Parser::ParseProcedure(std::unique_ptr<ProcedureDecl>& out, bool isPublic, 
                 return false;
         }
     }
-    if (!EndOfStatement())
-        return false;
+    // "Sub f() x = 1 End Sub": a statement may follow the header on its own line.
+    if (!Check(TokenKind::EndOfInput))
+        Accept(TokenKind::NewLine);
     ++m_procDepth;
     const ProcKind savedKind = m_procKind;
     const int savedDo = m_loopDo, savedFor = m_loopFor;
@@ -186,7 +191,7 @@ bool Parser::ParseProcedure(std::unique_ptr<ProcedureDecl>& out, bool isPublic, 
     --m_procDepth;
     if (!ok)
         return false;
-    CollectDims(node->body, node->locals);
+    CollectDims(node->body, node->locals, node->consts);
     if (!Expect(TokenKind::KwEnd, err::ExpectedEnd))
         return false;
     if (!Expect(endKind,

@@ -47,7 +47,8 @@ std::size_t ArrayData::Count() const
 
 bool ArrayData::Offset(const std::vector<std::int64_t>& index, std::size_t& offset) const
 {
-    if (index.size() != upper.size())
+    // A dynamic array not yet dimensioned has no element at all, not even at ().
+    if (index.size() != upper.size() || index.empty())
         return false;
     std::size_t pos = 0;
     std::size_t stride = 1;
@@ -58,7 +59,7 @@ bool ArrayData::Offset(const std::vector<std::int64_t>& index, std::size_t& offs
         stride *= static_cast<std::size_t>(upper[k] + 1);
     }
     offset = pos;
-    return true;
+    return pos < items.size();
 }
 
 Value MakeArray(const std::vector<std::int64_t>& upper)

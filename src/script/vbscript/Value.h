@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "SharedText.h"
+
 namespace ombrel::vbs {
 
 class Object;
@@ -33,7 +35,7 @@ struct Value {
     VType type = VType::Empty;
     std::int64_t i = 0;
     double d = 0.0;
-    std::string s;
+    SharedText s;
     std::shared_ptr<Object> obj;
     std::shared_ptr<ArrayData> arr;
 

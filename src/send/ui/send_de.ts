@@ -4,6 +4,10 @@
 <context>
     <name>CFileTransfer</name>
     <message>
+        <source>%1 cannot be sent: it is not a regular file.</source>
+        <translation>%1 kann nicht gesendet werden: Es ist keine gewöhnliche Datei.</translation>
+    </message>
+    <message>
         <source>Send file...</source>
         <translation>Datei senden...</translation>
     </message>

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,9 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <utility>
 
 #include "ToolbarIcons.h"
 #include "app/SettingsRecord.h"
@@ -64,6 +68,48 @@ void SetSystemItems(QComboBox* box, const std::vector<std::string>& items)
         box->addItem(SystemText(item));
 }
 
+/// The name field: a set is loaded only when it is picked from the list (the popup, the arrow
+/// keys, the wheel). Return or leaving the field after typing a stored name also makes the combo
+/// box report that entry, and that must keep the values on screen: OK stores them under the name.
+class SetNameBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    /// Whether the activation being handled came from a pick; forgets it.
+    bool TakePick() { return std::exchange(m_picked, false); }
+
+    void showPopup() override
+    {
+        m_picked = true;
+        QComboBox::showPopup();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            m_picked = true;
+            break;
+        default:
+            m_picked = false;
+            break;
+        }
+        QComboBox::keyPressEvent(event);
+    }
+    void wheelEvent(QWheelEvent* event) override
+    {
+        m_picked = true;
+        QComboBox::wheelEvent(event);
+    }
+
+private:
+    bool m_picked = false;
+};
+
 } // namespace
 
 CSettingsDlg::CSettingsDlg(SettingsStore& store, SettingsRecord& record, int fontSize,
@@ -83,7 +129,7 @@ CSettingsDlg::~CSettingsDlg() = default;
 
 void CSettingsDlg::CreateControls()
 {
-    m_setName = new QComboBox(this);
+    m_setName = new SetNameBox(this);
     m_setName->setObjectName(QStringLiteral("setName"));
     m_setName->setEditable(true);
     m_setName->setInsertPolicy(QComboBox::NoInsert);
@@ -344,6 +390,7 @@ void CSettingsDlg::UpdatePortNote()
 
 void CSettingsDlg::ShowValues(const SettingsDialogValues& v)
 {
+    m_loaded = v.loaded;
     {
         const QSignalBlocker block(m_setName);
         SetItems(m_setName, v.setNames);
@@ -404,6 +451,7 @@ SettingsDialogValues CSettingsDlg::ReadControls() const
     for (int i = 0; i < m_setName->count(); ++i)
         v.setNames.push_back(ToBytes(m_setName->itemText(i)));
     v.setName = ToBytes(m_setName->currentText());
+    v.loaded = m_loaded;
 
     ConnectionControls& c = v.connection;
     c.radio = SelectedRadio();
@@ -473,10 +521,11 @@ void CSettingsDlg::UpdateControlVisibility()
 
 void CSettingsDlg::OnSetSelected(int index)
 {
-    if (index < 0)
+    if (!static_cast<SetNameBox*>(m_setName)->TakePick() || index < 0)
         return;
     SettingsDialogValues v = ReadControls();
     m_model.OnSetSelected(ToBytes(m_setName->itemText(index)), v);
+    m_loaded = v.loaded;
     FillConnectionControls(v.connection);
 }
 

@@ -66,6 +66,7 @@ private:
     SettingsDialogModel m_model;
     int m_fontSize;
     std::int32_t m_portNumber = 1; ///< the shown set's port number, for a typed device path
+    std::optional<LoadedValues> m_loaded; ///< what the controls were filled from
 
     QComboBox* m_setName = nullptr; // 1126
     QPushButton* m_deleteSet = nullptr; // 1129

@@ -76,9 +76,14 @@ SettingsDialogValues SettingsDialogModel::InitialValues(
     SettingsDialogValues v;
     v.setNames = m_store.ListConnectionSets();
     SortSetNames(v.setNames);
-    const int selected = FindSetByPrefix(v.setNames, m_store.ActiveSetName());
-    if (selected >= 0)
+    const std::string activeName = m_store.ActiveSetName();
+    const int selected = FindSetByPrefix(v.setNames, activeName);
+    if (selected >= 0) {
         v.setName = v.setNames[static_cast<std::size_t>(selected)];
+        // The name as stored when it is the same set (sections ignore case): OK keeps it.
+        if (v.setName.size() == activeName.size())
+            v.setName = activeName;
+    }
 
     ConnectionSet active;
     active.UseSerial = record.UseSerial;
@@ -113,6 +118,17 @@ SettingsDialogValues SettingsDialogModel::InitialValues(
     v.useLogging = record.UseLogging;
     v.logfile = record.Logfile;
     v.crlfMode = ListIndex(record.CRLFMode, 3);
+
+    LoadedValues loaded;
+    loaded.set = active;
+    loaded.controls = v.connection;
+    loaded.lineBreakCnt = record.LineBreakCnt;
+    loaded.lineBreakCntText = v.lineBreakCnt;
+    loaded.crlfMode = record.CRLFMode;
+    loaded.crlfIndex = v.crlfMode;
+    loaded.limitKB = record.displayLimit / 1024;
+    loaded.limitKBText = v.limitKB;
+    v.loaded = std::move(loaded);
     return v;
 }
 
@@ -173,7 +189,12 @@ ConnectionControls SettingsDialogModel::FillConnectionControls(const ConnectionS
 void SettingsDialogModel::OnSetSelected(const std::string& name, SettingsDialogValues& v) const
 {
     v.setName = name;
-    v.connection = FillConnectionControls(m_store.ReadConnectionSet(name));
+    const ConnectionSet set = m_store.ReadConnectionSet(name);
+    v.connection = FillConnectionControls(set);
+    if (v.loaded) {
+        v.loaded->set = set;
+        v.loaded->controls = v.connection;
+    }
 }
 
 DeleteSetResult SettingsDialogModel::OnDeleteSet(SettingsDialogValues& v, IUserPrompt& prompt) const
@@ -224,7 +245,9 @@ ActiveSettings SettingsDialogModel::Collect(const SettingsDialogValues& v) const
         : std::string();
     s.IPAdr = c.ipAddress;
     s.PortNum = ReadNumber(c.portNum);
-    s.SocketType = c.udp && c.radio == ConnectionRadio::Network ? 2 : 1;
+    // UDP whenever the box is checked, also while another kind hides it: the set keeps its
+    // network part for the day it is switched back.
+    s.SocketType = c.udp ? 2 : 1;
     s.RemoteSerial = c.radio == ConnectionRadio::RemoteSerial ? 1 : 0;
     s.MCSupport = c.multicast ? 1 : 0;
     s.MCAdr = c.mcAddress;
@@ -260,7 +283,57 @@ ActiveSettings SettingsDialogModel::Collect(const SettingsDialogValues& v) const
     a.LimitKB = std::clamp<std::int32_t>(ReadNumber(v.limitKB), 0, kMaxLimitKB);
     a.UseLogging = v.useLogging;
     a.Logfile = v.logfile;
+    if (v.loaded)
+        KeepUnchanged(v, a);
     return a;
+}
+
+void SettingsDialogModel::KeepUnchanged(const SettingsDialogValues& v, ActiveSettings& a)
+{
+    const LoadedValues& l = *v.loaded;
+    const ConnectionControls& c = v.connection;
+    const ConnectionControls& was = l.controls;
+    const ConnectionSet& stored = l.set;
+    ConnectionSet& s = a.set;
+    if (c.radio == was.radio) {
+        s.UseSerial = stored.UseSerial;
+        s.RemoteSerial = stored.RemoteSerial;
+    }
+    if (c.udp == was.udp)
+        s.SocketType = stored.SocketType;
+    if (c.multicast == was.multicast)
+        s.MCSupport = stored.MCSupport;
+    // A device that is not listed keeps its path while the list offers no other choice or the
+    // set is not a USB one; a USB set shown with another device stores that device.
+    if (c.usbIndex == was.usbIndex && c.usbNames == was.usbNames
+        && (c.radio != ConnectionRadio::Usb || c.usbIndex < 0))
+        s.DeviceName = stored.DeviceName;
+    if (c.comPort == was.comPort) {
+        s.Port = stored.Port;
+        s.PortName = stored.PortName;
+    }
+    if (c.portNum == was.portNum)
+        s.PortNum = stored.PortNum;
+    if (c.baud == was.baud)
+        s.Baud = stored.Baud;
+    if (c.dataBits == was.dataBits)
+        s.DataBits = stored.DataBits;
+    if (c.stopBits == was.stopBits)
+        s.StopBits = stored.StopBits;
+    if (c.parity == was.parity)
+        s.Parity = stored.Parity;
+    if (c.protocol == was.protocol)
+        s.Protocol = stored.Protocol;
+    if (c.script == was.script)
+        s.ScriptLanguage = stored.ScriptLanguage;
+    if (c.charset == was.charset)
+        s.Charset = stored.Charset;
+    if (v.lineBreakCnt == l.lineBreakCntText)
+        a.LineBreakCnt = l.lineBreakCnt;
+    if (v.crlfMode == l.crlfIndex)
+        a.CRLFMode = l.crlfMode;
+    if (v.limitKB == l.limitKBText)
+        a.LimitKB = l.limitKB;
 }
 
 QString SettingsDialogModel::Refusal(const SettingsDialogValues& v) const
@@ -275,7 +348,9 @@ QString SettingsDialogModel::Refusal(const SettingsDialogValues& v) const
 const std::vector<std::string>& SettingsDialogModel::StandardBaudRates()
 {
     static const std::vector<std::string> rates { "300", "600", "1200", "2400", "4800", "9600",
-        "14400", "19200", "38400", "57600", "115200", "230400", "460800", "921600" };
+        "14400", "19200", "38400", "57600", "115200", "230400", "250000", "460800", "500000",
+        "576000", "921600", "1000000", "1152000", "1500000", "2000000", "2500000", "3000000",
+        "3500000", "4000000" };
     return rates;
 }
 

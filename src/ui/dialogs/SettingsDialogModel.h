@@ -65,6 +65,22 @@ struct ConnectionControls {
     int charset = 0; ///< 0 "UTF-8", 1 "Windows-1252"
     bool ansi = false;
     PlotSettings plot; ///< no control of its own: the set's plot settings pass through
+    bool operator==(const ConnectionControls&) const = default;
+};
+
+/// What the controls were filled from. OK stores a value whose control still shows what it
+/// showed then exactly as it was stored, also forms the controls cannot show themselves (a
+/// socket type 3, a parity beyond the list, a device that is not plugged in): a dialog closed
+/// with OK and no change leaves the file as it was.
+struct LoadedValues {
+    ConnectionSet set;
+    ConnectionControls controls;
+    std::int32_t lineBreakCnt = 16;
+    std::string lineBreakCntText;
+    std::int32_t crlfMode = 0;
+    int crlfIndex = 0;
+    std::int32_t limitKB = 0;
+    std::string limitKBText;
 };
 
 /// Everything the dialog shows.
@@ -79,6 +95,7 @@ struct SettingsDialogValues {
     std::string limitKB;
     bool useLogging = false;
     std::string logfile;
+    std::optional<LoadedValues> loaded;
 };
 
 /// Which control groups are visible for a choice of kind, socket type and multicast.
@@ -162,6 +179,7 @@ public:
 
 private:
     std::string UsbPathForName(const std::string& name) const;
+    static void KeepUnchanged(const SettingsDialogValues& values, ActiveSettings& settings);
 
     SettingsStore& m_store;
     UsbDeviceLister m_usbDevices;

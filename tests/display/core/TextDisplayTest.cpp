@@ -1,4 +1,5 @@
 #include "display/core/TextDisplay.h"
+#include "charmap/CharMapper.h"
 #include "display/core/DisplayDocument.h"
 #include "support/TempDir.h"
 
@@ -15,64 +16,24 @@ using namespace ombrel;
 
 namespace {
 
-// Records what the formatter hands on; the mapping follows the display-direction rules for the
-// cases these tests use (texts of single bytes, timestamps after every inner line feed).
-class RecordingHooks : public IDisplayHooks {
-public:
-    bool mappingActive = false;
-    std::array<std::string, 256> texts;
-    bool scriptObject = false;
-    bool autoReply = false;
-    bool printerActive = false;
-    bool gateway = false;
-    std::vector<std::string> stringData, byteData, autoReplyData, printerData, gatewayData;
-
-    bool PrinterReceiveActive() const override { return printerActive; }
-    void ReceivePrinterData(std::string_view b) override { printerData.emplace_back(b); }
-    bool HasGatewayReceiver() const override { return gateway; }
-    void ProcessGatewayText(std::string_view b) override { gatewayData.emplace_back(b); }
-    bool HasScriptObject() const override { return scriptObject; }
-    void FireOnStringData(const std::string& t) override { stringData.push_back(t); }
-    void FireOnByteData(std::string_view b) override { byteData.emplace_back(b); }
-    bool AutoReplyArmed() const override { return autoReply; }
-    void MatchAutoReply(std::string_view b) override { autoReplyData.emplace_back(b); }
-    bool MappingActive() const override { return mappingActive; }
-    std::string_view MappingText(std::uint8_t v) const override { return texts[v]; }
-    bool ApplyDisplayMapping(std::string& text, const std::string* ts) override
-    {
-        bool endedLf = false;
-        if (ts && !text.empty() && text.back() == '\n') {
-            text.pop_back();
-            endedLf = true;
-        }
-        std::string out;
-        for (char c : text) {
-            const auto b = static_cast<unsigned char>(c);
-            if (c == '\n' && ts) {
-                out += (mappingActive ? texts[10] : "") + *ts;
-            } else if (mappingActive && b != 0 && !texts[b].empty()) {
-                out += texts[b];
-            } else {
-                out.push_back(c);
-            }
-        }
-        if (endedLf)
-            out.push_back('\n');
-        text = out;
-        return ts && endedLf;
-    }
-};
-
 struct Fixture {
     DisplayDocument doc;
     DisplayOptions options;
-    RecordingHooks hooks;
-    TextDisplay display { doc, options, hooks };
+    CharTextTable table;
+    CharMapper mapper;
+    TextDisplay display { doc, options, mapper };
     Fixture()
     {
         display.SetClock([] { return LocalTime { 3, 4, 2026, 5, 6, 7, 89 }; });
     }
     void Rx(std::string_view bytes) { display.DisplayText(bytes, true, 1); }
+    /// Maps one byte value and turns the mapping on; the display sees the rebuilt mapper.
+    void Map(std::uint8_t value, const char* text)
+    {
+        table.SetText(value, text);
+        table.SetActive(true);
+        mapper = CharMapper(table);
+    }
 };
 
 } // namespace
@@ -106,14 +67,12 @@ TEST(TextDisplay, LineEndsAndNulAcrossBlocks)
 TEST(TextDisplay, MappingRulesForNulAndCr)
 {
     Fixture f;
-    f.hooks.mappingActive = true;
-    f.hooks.texts[0] = "<0>";
+    f.Map(0, "<0>");
     f.Rx(std::string("A\0B", 3));
     EXPECT_EQ(f.doc.Text(), "A<0>B");
 
     Fixture g;
-    g.hooks.mappingActive = true;
-    g.hooks.texts[13] = "<CR>";
+    g.Map(13, "<CR>");
     g.Rx("A\rB");
     EXPECT_EQ(g.doc.Text(), "A<CR>B");
     EXPECT_EQ(g.doc.LineCount(), 1u);
@@ -143,35 +102,6 @@ TEST(TextDisplay, LimitEmptiesBeforeInsertingOnlyWhenExceeded)
     EXPECT_EQ(f.doc.Length(), 1025u) << "exactly the limit is not emptied";
     f.Rx("z");
     EXPECT_EQ(f.doc.Text(), "z");
-}
-
-TEST(TextDisplay, ListenersSeeReceivedDataOnly)
-{
-    Fixture f;
-    f.hooks.scriptObject = true;
-    f.hooks.autoReply = true;
-    f.hooks.printerActive = true;
-    f.hooks.gateway = true;
-    f.Rx(std::string("OK\0tail", 7));
-    f.display.DisplayText("script", false, 2);
-    f.display.DisplayText("echo", false, 0);
-    ASSERT_EQ(f.hooks.stringData.size(), 1u);
-    EXPECT_EQ(f.hooks.stringData[0], "OK") << "OnStringData stops at the first NUL";
-    ASSERT_EQ(f.hooks.autoReplyData.size(), 1u);
-    EXPECT_EQ(f.hooks.autoReplyData[0].size(), 7u);
-    EXPECT_EQ(f.hooks.printerData.size(), 1u);
-    EXPECT_EQ(f.hooks.gatewayData.size(), 1u);
-
-    // In hex mode the printer and gateway still see the block first; the script gets
-    // OnByteData for received data only, and never for an empty block.
-    f.options.hexMode = true;
-    f.Rx("hex");
-    f.Rx("");
-    f.display.DisplayText("tx", false, 0);
-    EXPECT_EQ(f.hooks.byteData, std::vector<std::string> { "hex" });
-    EXPECT_EQ(f.hooks.printerData.size(), 3u);
-    EXPECT_EQ(f.hooks.stringData.size(), 1u);
-    EXPECT_NE(f.doc.Text().find("68 65 78 "), std::string::npos);
 }
 
 TEST(TextDisplay, HexRowsPerDirection)
@@ -211,7 +141,6 @@ TEST(TextDisplay, AConnectionNoteHasALineAndAColourOfItsOwnAndIsNotLogged)
     f.options.useLogging = true;
     f.options.logFile = dir.File("display.log");
     f.options.timestamps = true;
-    f.hooks.scriptObject = true;
     f.Rx("half a line");
     f.display.ShowNote("Connection closed by 127.0.0.1:9100");
     f.Rx("next");
@@ -225,7 +154,6 @@ TEST(TextDisplay, AConnectionNoteHasALineAndAColourOfItsOwnAndIsNotLogged)
     std::ifstream in(f.options.logFile, std::ios::binary);
     const std::string logged((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(logged.find("Connection"), std::string::npos);
-    EXPECT_EQ(f.hooks.stringData, (std::vector<std::string> { "half a line", "next" }));
 }
 
 TEST(TextDisplay, LogFileHoldsRawBytesWithoutTimestampsAndShownTextWithThem)
@@ -260,7 +188,7 @@ TEST(TextDisplay, AnsiColoursAndHiddenSequences)
     struct Case {
         const char* name;
         std::vector<std::string> blocks; // "E:" prefix = local echo
-        std::string shown; // the runs as "text=RRGGBB|..."
+        std::string shown; // the runs as "text=RRGGBB[/bg RRGGBB][ bold][ underline]|..."
     };
     const Case cases[] = {
         { "sgr-red-then-reset", { "\x1b[31mred\x1b[0m plain" }, "red=B00000| plain=0000FF|" },
@@ -270,10 +198,22 @@ TEST(TextDisplay, AnsiColoursAndHiddenSequences)
               "end\x1b(B!\x1b"
               "7" },
             "homeend!=0000FF|" },
-        { "bold-brightens", { "\x1b[1;34mB\x1b[22mb" }, "B=4040FF|b=0000C0|" },
+        { "bold-brightens", { "\x1b[1;34mB\x1b[22mb" }, "B=4040FF bold|b=0000C0|" },
         { "256-and-true-colour", { "\x1b[38;5;196mX\x1b[38;2;1;2;3mY\x1b[39mZ" },
             "X=FF0000|Y=010203|Z=0000FF|" },
-        { "background-ignored", { "\x1b[41;48;5;3mx" }, "x=0000FF|" },
+        { "background-basic-and-bright", { "\x1b[44ma\x1b[101mb\x1b[49mc" },
+            "a=0000FF/bg 0000C0|b=0000FF/bg FF0000|c=0000FF|" },
+        { "background-256-and-true-colour",
+            { "\x1b[48;5;21ma\x1b[48;2;10;20;30mb\x1b[48:2::1:2:3mc\x1b[38:5:196md" },
+            "a=0000FF/bg 0000FF|b=0000FF/bg 0A141E|c=0000FF/bg 010203|d=FF0000/bg 010203|" },
+        { "bright-foreground", { "\x1b[92mg\x1b[39mn" }, "g=00B000|n=0000FF|" },
+        { "bold-underline-and-off", { "\x1b[1;4mx\x1b[22my\x1b[24mz" },
+            "x=0000FF bold underline|y=0000FF underline|z=0000FF|" },
+        { "inverse-swaps-on-white", { "\x1b[7ma\x1b[31;43mb\x1b[27mc" },
+            "a=FFFFFF/bg 0000FF|b=808000/bg B00000|c=B00000/bg 808000|" },
+        { "reset-clears-everything", { "\x1b[1;4;7;31;42mx\x1b[my\x1b[0;35mz" },
+            "x=008000/bg FF0000 bold underline|y=0000FF|z=A000A0|" },
+        { "incomplete-extended-colour-ignored", { "\x1b[38;5mx\x1b[48;2;1;2my" }, "xy=0000FF|" },
         { "echo-untouched", { "E:\x1b[31mx" }, "\x1b[31mx=FF0000|" },
         { "colour-kept-across-lines", { "\x1b[32ma\r\n", "b" }, "a\r\nb=008000|" },
     };
@@ -288,9 +228,18 @@ TEST(TextDisplay, AnsiColoursAndHiddenSequences)
         }
         std::string shown;
         for (const auto& seg : f.doc.Segments(0, f.doc.Length())) {
-            char rgb[8];
+            char rgb[32];
             std::snprintf(rgb, sizeof rgb, "%06X", seg.rgb);
-            shown += f.doc.Substr(seg.begin, seg.end) + "=" + rgb + "|";
+            shown += f.doc.Substr(seg.begin, seg.end) + "=" + rgb;
+            if (seg.background != TextStyle::kNoBackground) {
+                std::snprintf(rgb, sizeof rgb, "/bg %06X", seg.background);
+                shown += rgb;
+            }
+            if (seg.flags & TextStyle::kBold)
+                shown += " bold";
+            if (seg.flags & TextStyle::kUnderline)
+                shown += " underline";
+            shown += "|";
         }
         EXPECT_EQ(shown, c.shown) << c.name;
     }

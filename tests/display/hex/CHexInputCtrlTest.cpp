@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -9,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using ombrel::CHexInputCtrl;
 using Bytes = std::vector<std::uint8_t>;
@@ -38,7 +41,10 @@ private:
             hex->setFocus();
             QApplication::setActiveWindow(&window);
         }
-        int CellX(int cell) const { return cell * hex->Model().GetMetrics().charWidth + 2; }
+        int CellX(int cell) const
+        {
+            return static_cast<int>(cell * hex->Model().GetMetrics().charWidth) + 2;
+        }
     };
 
     static void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons,
@@ -126,24 +132,35 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("blank-separated") << QStringLiteral("41 42 0d 0a") << QByteArray("AB\r\n");
-        QTest::newRow("run-of-pairs") << QStringLiteral("41420D0A") << QByteArray("AB\r\n");
-        QTest::newRow("prefixed-list") << QStringLiteral("0x41,0x42") << QByteArray("AB");
-        QTest::newRow("line-ends") << QStringLiteral("41\r\n42\n") << QByteArray("AB");
-        QTest::newRow("plain-text") << QStringLiteral("hello") << QByteArray(1, '\0');
-        QTest::newRow("odd-run") << QStringLiteral("414") << QByteArray(1, '\0');
-        QTest::newRow("mixed") << QStringLiteral("41 zz") << QByteArray(1, '\0');
-        QTest::newRow("only-blanks") << QStringLiteral("  ,  ") << QByteArray(1, '\0');
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("blank-separated")
+            << QStringLiteral("41 42 0d 0a") << QByteArray("AB\r\n") << false;
+        QTest::newRow("run-of-pairs")
+            << QStringLiteral("41420D0A") << QByteArray("AB\r\n") << false;
+        QTest::newRow("prefixed-list") << QStringLiteral("0x41,0x42") << QByteArray("AB") << false;
+        QTest::newRow("hyphens-and-mixed-forms")
+            << QStringLiteral("DE AD be-ef 0x12") << QByteArray("\xDE\xAD\xBE\xEF\x12") << false;
+        QTest::newRow("line-ends") << QStringLiteral("41\r\n42\n") << QByteArray("AB") << false;
+        QTest::newRow("plain-text") << QStringLiteral("hello") << QByteArray(1, '\0') << true;
+        QTest::newRow("odd-run") << QStringLiteral("414") << QByteArray(1, '\0') << true;
+        QTest::newRow("mixed") << QStringLiteral("41 zz") << QByteArray(1, '\0') << true;
+        QTest::newRow("only-blanks") << QStringLiteral("  ,  ") << QByteArray(1, '\0') << true;
     }
 
     void pasteTakesHexTextOnly()
     {
         QFETCH(QString, text);
         QFETCH(QByteArray, expected);
+        QFETCH(bool, refused);
         Bar bar({ 0 });
+        QSignalSpy refusals(bar.hex, &CHexInputCtrl::pasteRefused);
         QGuiApplication::clipboard()->setText(text);
         QTest::keyClick(bar.hex, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(bar.hex->Data(), Bytes(expected.begin(), expected.end()));
+        // Text that is not bytes is refused with a word on what is taken; blanks are nothing.
+        QCOMPARE(refusals.size(), refused ? 1 : 0);
+        if (refused)
+            QVERIFY(refusals.front().front().toString().contains(QStringLiteral("0x")));
     }
 
     void pasteOwnBytesAndRefusedDeletes()
@@ -206,6 +223,67 @@ private slots:
         QVERIFY(!scrollBar->isEnabled());
     }
 
+    void ctrlASelectsAll()
+    {
+        Bar bar({ 1, 2, 3 });
+        QTest::keyClick(bar.hex, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(bar.hex->Model().SelectionLower(), std::size_t { 0 });
+        QCOMPARE(bar.hex->Model().SelectionUpper(), std::size_t { 3 });
+        QCOMPARE(bar.hex->Data(), (Bytes { 1, 2, 3 }));
+    }
+
+    void fractionalAdvanceHitsByte15()
+    {
+        // A size whose advance is not a whole number of pixels, where rounding it moved the
+        // caret and the hit test away from the painted digits.
+        Bar bar(Bytes { 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x41, 0x42,
+            0x43, 0x44, 0x45, 0x96 });
+        double advance = 0;
+        for (int px = 11; px <= 24 && advance == 0; ++px) {
+            bar.hex->SetFontPixelSize(px);
+            const double a = QFontMetricsF(bar.hex->font()).horizontalAdvance(QLatin1Char('0'));
+            if (a != std::floor(a))
+                advance = a;
+        }
+        if (advance == 0)
+            QSKIP("no font size with a fractional advance on this system");
+        QCOMPARE(bar.hex->Model().GetMetrics().charWidth, advance);
+
+        // The "6" of 96 is painted in cell 46: the glyph's ink lies in that cell.
+        const QImage image = bar.hex->grab().toImage();
+        const double dpr = image.devicePixelRatio();
+        double inkLeft = 1e9, inkRight = -1;
+        const int lineHeight = bar.hex->Model().GetMetrics().lineHeight;
+        for (int y = 0; y < static_cast<int>(lineHeight * dpr); ++y)
+            for (int x = static_cast<int>(45.9 * advance * dpr);
+                 x < static_cast<int>(47.5 * advance * dpr); ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    inkLeft = std::min(inkLeft, x / dpr);
+                    inkRight = std::max(inkRight, (x + 1) / dpr);
+                }
+        QVERIFY2(inkLeft >= 46 * advance - 1 && inkRight <= 47 * advance + 1,
+            qPrintable(QStringLiteral("ink %1..%2, cell %3..%4")
+                           .arg(inkLeft)
+                           .arg(inkRight)
+                           .arg(46 * advance)
+                           .arg(47 * advance)));
+
+        // End: the caret stands on the high digit of byte 15, cell 45 of the painted row.
+        QTest::keyClick(bar.hex, Qt::Key_End);
+        QCOMPARE(bar.hex->Model().CaretPosition(), std::size_t { 15 });
+        QVERIFY(std::abs(bar.hex->Model().CaretX() - 45 * advance) < 0.01);
+
+        // A click on that "6" edits the low nibble of byte 15, not byte 0.
+        const QPoint six(static_cast<int>((46 + 0.5) * advance), lineHeight / 2);
+        SendMouse(bar.hex, QEvent::MouseButtonPress, six, Qt::LeftButton);
+        SendMouse(bar.hex, QEvent::MouseButtonRelease, six, Qt::NoButton);
+        QCOMPARE(bar.hex->Model().CaretPosition(), std::size_t { 15 });
+        QCOMPARE(bar.hex->Model().EditMode(), 3);
+        QTest::keyClicks(bar.hex, QStringLiteral("1"));
+        QCOMPARE(bar.hex->Data()[15], std::uint8_t { 0x91 });
+        QCOMPARE(bar.hex->Data()[0], std::uint8_t { 0x30 });
+    }
+
     void paintsTheSelectionHighlighted()
     {
         Bar bar({ 0x11, 0x22 });
@@ -221,7 +299,8 @@ private slots:
         // The input bar shows the hex column only: nothing is drawn to its right.
         bar.hex->SetData(Bytes(16, 'A'));
         const QImage plain = bar.hex->grab().toImage();
-        const int right = 16 * 3 * bar.hex->Model().GetMetrics().charWidth;
+        const int right
+            = static_cast<int>(std::ceil(16 * 3 * bar.hex->Model().GetMetrics().charWidth));
         QVERIFY(right + 10 < bar.hex->Model().GetMetrics().clientWidth);
         for (int x = right; x < bar.hex->Model().GetMetrics().clientWidth; ++x)
             for (int y = 0; y < plain.height(); ++y)

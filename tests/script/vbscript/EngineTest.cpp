@@ -412,21 +412,22 @@ TEST(VbsEngineLimits, GrowingWithoutEndEndsWithOutOfMemory)
     }
 }
 
-TEST(VbsEngineLimits, ScriptTextBeyondTheCeilingIsRefusedWhileRead)
+TEST(VbsEngineLimits, ScriptFileIsCountedApartFromItsValues)
 {
-    Fixture f;
-    f.engine.SetMemoryLimit(1u << 20);
+    // 20 000 lines take several MB of tokens and tree: the script's own text runs under a
+    // 1 MB ceiling of its values, the same text built at run time for Execute does not.
     std::string text;
     for (int k = 0; k < 20000; ++k)
         text += "x = x + 1\n";
-    EXPECT_FALSE(f.engine.ParseScriptText(text));
+    Fixture f;
+    f.engine.SetMemoryLimit(1u << 20);
+    EXPECT_TRUE(f.engine.ParseScriptText(text + "Print x\n"));
+    EXPECT_EQ(f.host->lines, (std::vector<std::string> { "20000" }));
+    EXPECT_FALSE(f.engine.ParseScriptText(
+        "t = String(20000, \"x\")\nt = Replace(t, \"x\", \"x = x + 1\" & vbLf)\nExecute t\n"));
     ASSERT_EQ(f.errors.errors.size(), 1u);
     EXPECT_EQ(f.errors.errors[0].errorNumber, 1001);
     EXPECT_EQ(f.errors.errors[0].description, "Out of memory");
-    // The same text runs under the default ceiling.
-    Fixture roomy;
-    EXPECT_TRUE(roomy.engine.ParseScriptText(text + "Print x\n"));
-    EXPECT_EQ(roomy.host->lines, (std::vector<std::string> { "20000" }));
 }
 
 TEST(VbsEngineLimits, NestingWorksUpToItsLimitAndSaysSoBeyond)

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/SettingsStore.h"
@@ -242,6 +243,132 @@ private slots:
         QVERIFY(!m_file->FindString("SETS_Lab2", "Com_PortName"));
     }
 
+    void okWithoutChangeKeepsTheFileAsItWas()
+    {
+        // Each stored kind and combination, as the dialog itself or a hand edit left it.
+        struct Case {
+            const char* name;
+            const char* setName;
+            std::function<void(ConnectionSet&)> set;
+            std::vector<std::array<const char*, 3>> edits; ///< section, key, value afterwards
+            bool noUsbDevice = false;
+        };
+        const std::vector<Case> cases {
+            { "serial-defaults", "", [](ConnectionSet&) {}, {} },
+            { "serial-with-udp-network-part", "",
+                [](ConnectionSet& s) {
+                    s.SocketType = 2;
+                    s.MCSupport = 1;
+                },
+                {} },
+            { "network-tcp-client", "Lab",
+                [](ConnectionSet& s) {
+                    s.UseSerial = 0;
+                    s.IPAdr = "10.0.0.5";
+                },
+                {} },
+            { "network-server", "", [](ConnectionSet& s) { s.UseSerial = 0; }, {} },
+            { "network-udp-multicast", "Mc",
+                [](ConnectionSet& s) {
+                    s.UseSerial = 0;
+                    s.SocketType = 2;
+                    s.MCSupport = 1;
+                    s.MCAdr = "239.1.1.1";
+                    s.MCIF = "10.0.0.2";
+                },
+                {} },
+            { "usb-present", "Printer",
+                [](ConnectionSet& s) {
+                    s.UseSerial = 2;
+                    s.DeviceName = "/dev/usb/lp1";
+                },
+                {} },
+            { "usb-unplugged", "Printer",
+                [](ConnectionSet& s) {
+                    s.UseSerial = 2;
+                    s.DeviceName = "/dev/usb/lp9";
+                },
+                {}, true },
+            { "serial-with-stale-usb-path", "",
+                [](ConnectionSet& s) { s.DeviceName = "/dev/usb/lp9"; }, {} },
+            { "remote-serial", "Rack",
+                [](ConnectionSet& s) {
+                    s.UseSerial = 0;
+                    s.RemoteSerial = 1;
+                    s.SocketType = 2;
+                    s.IPAdr = "127.0.0.1";
+                    s.PortNum = 2217;
+                },
+                {} },
+            { "typed-port-path-and-decoding", "Board",
+                [](ConnectionSet& s) {
+                    s.Port = 4;
+                    s.PortName = "/dev/ttyUSB3";
+                    s.Charset = "Windows-1252";
+                    s.Ansi = true;
+                    s.ScriptLanguage = "VBScript";
+                },
+                {} },
+            { "values-the-lists-cannot-show", "", [](ConnectionSet& s) { s.UseSerial = 3; },
+                { { "Com", "Parity", "7" }, { "Com", "Protocol", "9" },
+                    { "Net", "SocketType", "3" }, { "Net", "MCSupport", "2" },
+                    { "Display", "CRLFMode", "5" }, { "Display", "LineBreakCnt", "1" },
+                    { "Display", "Charset", "latin1" }, { "SETS_", "Com_Parity", "7" },
+                    { "SETS_", "Com_Protocol", "9" }, { "SETS_", "Com_UseSerial", "3" },
+                    { "SETS_", "Net_SocketType", "3" }, { "SETS_", "Net_MCSupport", "2" },
+                    { "SETS_", "Display_Charset", "latin1" } } },
+            { "active-name-in-other-case", "Lab", [](ConnectionSet&) {},
+                { { "Com", "Sets", "lab" } } },
+        };
+        for (const Case& c : cases) {
+            init();
+            if (c.noUsbDevice)
+                m_usb.clear();
+            ActiveSettings a;
+            c.set(a.set);
+            a.LimitKB = 64;
+            a.UseLimit = true;
+            SettingsRecord written;
+            m_store->WriteActiveSettings(c.setName, a, written);
+            for (const auto& [section, key, value] : c.edits)
+                QVERIFY(m_file->WriteString(section, key, value));
+            const std::string before = Ini();
+
+            auto dlg = Open();
+            Child<QPushButton>(*dlg, "ok")->click();
+            QVERIFY2(dlg->result() == QDialog::Accepted, c.name);
+            QVERIFY2(Ini() == before, c.name);
+        }
+    }
+
+    void typingAStoredNameKeepsTheShownValues()
+    {
+        m_file->WriteString("SETS_Office", "Com_UseSerial", "0");
+        m_file->WriteString("SETS_Office", "Net_IPAdr", "10.1.1.1");
+        m_file->WriteString("Com", "UseSerial", "0");
+        auto dlg = Open();
+        dlg->show();
+        dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+        auto* address = Child<QLineEdit>(*dlg, "ipAddress");
+        address->setFocus();
+        address->setText(QStringLiteral("10.9.9.9"));
+        auto* sets = Child<QComboBox>(*dlg, "setName");
+        sets->setFocus();
+        sets->lineEdit()->clear();
+        QTest::keyClicks(sets, QStringLiteral("Office"));
+        // Leaving the field and Return both match the typed text to the stored set.
+        address->setFocus();
+        QTest::keyClick(sets, Qt::Key_Return);
+        QCOMPARE(address->text(), QStringLiteral("10.9.9.9"));
+        if (dlg->isVisible())
+            Child<QPushButton>(*dlg, "ok")->click();
+        QCOMPARE(dlg->result(), int(QDialog::Accepted));
+        QCOMPARE(m_file->GetString("Com", "Sets", "?"), std::string("Office"));
+        QCOMPARE(m_file->GetString("SETS_Office", "Net_IPAdr", "?"), std::string("10.9.9.9"));
+        QCOMPARE(m_file->GetString("Net", "IPAdr", "?"), std::string("10.9.9.9"));
+    }
+
     void pathsAndDeviceNamesAreUtf8()
     {
         // File and device names are the system's (UTF-8), unlike the settings' other texts.
@@ -280,13 +407,13 @@ private slots:
         QCOMPARE(sets->currentText(), QString()); // the unnamed configuration is active
         Child<QLineEdit>(*dlg, "fontSize")->setText(QStringLiteral("20"));
 
-        sets->setCurrentIndex(0);
-        emit sets->activated(0);
+        // Picked from the list with the arrow keys, as a user does.
+        QTest::keyClick(sets, Qt::Key_Down);
+        QCOMPARE(sets->currentIndex(), 0);
         QVERIFY(Child<QRadioButton>(*dlg, "usb")->isChecked());
         QCOMPARE(Child<QComboBox>(*dlg, "usbDevice")->currentIndex(), 1);
 
-        sets->setCurrentIndex(1);
-        emit sets->activated(1);
+        QTest::keyClick(sets, Qt::Key_Down);
         QVERIFY(Child<QRadioButton>(*dlg, "serial")->isChecked());
         QCOMPARE(Child<QComboBox>(*dlg, "comPort")->currentText(), QStringLiteral("COM2"));
         QCOMPARE(Child<QComboBox>(*dlg, "baud")->currentText(), QStringLiteral("9600"));

@@ -134,6 +134,7 @@ TEST_F(SettingsDialogModelTest, OkClampsNumbersAndWritesThem)
 
 TEST_F(SettingsDialogModelTest, NewNameCreatesTheSetAndMakesItActive)
 {
+    m_record.SocketType = 1;
     SettingsDialogValues v = m_model.InitialValues(m_record, 12);
     v.setName = "Lab";
     v.connection.radio = ConnectionRadio::Network;
@@ -157,12 +158,13 @@ TEST_F(SettingsDialogModelTest, NewNameCreatesTheSetAndMakesItActive)
 
 TEST_F(SettingsDialogModelTest, ARemoteSerialSetKeepsItsServerAndLineAndComesBackAsSuch)
 {
+    m_record.SocketType = 1;
     SettingsDialogValues v = m_model.InitialValues(m_record, 12);
     v.setName = "Rack";
     v.connection.radio = ConnectionRadio::RemoteSerial;
     v.connection.ipAddress = "127.0.0.1";
     v.connection.portNum = "2217";
-    v.connection.udp = true; // hidden for a remote port: it stays a TCP connection
+    v.connection.udp = true; // hidden for a remote port, kept for the network kind
     v.connection.baud = "57600";
     v.connection.parity = 1;
     (void)m_model.Apply(v, m_record);
@@ -172,7 +174,7 @@ TEST_F(SettingsDialogModelTest, ARemoteSerialSetKeepsItsServerAndLineAndComesBac
     EXPECT_EQ(m_file.GetInt("SETS_Rack", "Com_RemoteSerial", -1), 1);
     EXPECT_TRUE(IsRemoteSerial(m_record.UseSerial, m_record.RemoteSerial));
     const ConnectionSet s = m_store.ReadConnectionSet("Rack");
-    EXPECT_EQ(s.SocketType, 1);
+    EXPECT_EQ(s.SocketType, 2); // the remote port itself is always reached over TCP
     EXPECT_EQ(s.Baud, 57600);
     EXPECT_EQ(m_model.FillConnectionControls(s).radio, ConnectionRadio::RemoteSerial);
 
@@ -231,7 +233,12 @@ TEST_F(SettingsDialogModelTest, TheBaudRateMustBeAPositiveNumber)
     }
     EXPECT_EQ(SettingsDialogModel::ReadBaudRate(" 250000 "), 250000);
     const auto& rates = SettingsDialogModel::StandardBaudRates();
-    EXPECT_NE(std::find(rates.begin(), rates.end(), "115200"), rates.end());
+    // The high rates of USB adapters are offered up to 4 000 000, in ascending order.
+    for (const char* rate : { "115200", "1000000", "2000000", "4000000" })
+        EXPECT_NE(std::find(rates.begin(), rates.end(), rate), rates.end()) << rate;
+    EXPECT_TRUE(std::is_sorted(rates.begin(), rates.end(),
+        [](const std::string& a, const std::string& b) { return std::stol(a) < std::stol(b); }));
+    EXPECT_EQ(rates.back(), "4000000");
 }
 
 TEST_F(SettingsDialogModelTest, LineOptionsAndReconnectGoWithTheSet)
@@ -317,20 +324,25 @@ TEST_F(SettingsDialogModelTest, UsbDeviceSelection)
     EXPECT_EQ(v.connection.usbIndex, 1);
     EXPECT_EQ(m_model.Collect(v).set.DeviceName, "/dev/usb/lp1");
 
-    // A stored device that is gone selects the first one, and OK stores that one's path.
+    // A stored device that is gone selects the first one, and OK stores that one's path for a
+    // USB set; a set of another kind does not show the device and keeps its path.
     m_record.DeviceName = "/dev/usb/lp7";
     v = m_model.InitialValues(m_record, 12);
     EXPECT_EQ(v.connection.usbIndex, 0);
+    EXPECT_EQ(m_model.Collect(v).set.DeviceName, "/dev/usb/lp7");
+    m_record.UseSerial = 2;
+    v = m_model.InitialValues(m_record, 12);
     EXPECT_EQ(m_model.Collect(v).set.DeviceName, "/dev/usb/lp0");
 
     // The device went away while the dialog was open.
     m_usb.erase(m_usb.begin());
     EXPECT_EQ(m_model.Collect(v).set.DeviceName, kDefaultUsbDevice);
 
+    // With no device listed there is nothing to choose: the stored path stays.
     m_usb.clear();
     v = m_model.InitialValues(m_record, 12);
     EXPECT_EQ(v.connection.usbIndex, -1);
-    EXPECT_EQ(m_model.Collect(v).set.DeviceName, "");
+    EXPECT_EQ(m_model.Collect(v).set.DeviceName, "/dev/usb/lp7");
 }
 
 TEST_F(SettingsDialogModelTest, SelectingASetReplacesOnlyTheConnection)

@@ -1,8 +1,11 @@
 #include "CHexInputCtrl.h"
 
+#include <cmath>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -138,10 +141,12 @@ void CHexInputCtrl::SetFontPixelSize(int pixels)
 
 void CHexInputCtrl::UpdateMetrics()
 {
-    const QFontMetrics fm(font());
+    // The fractional advance: rounding it to whole pixels moves every later cell away from
+    // where the glyphs are drawn.
+    const QFontMetricsF fm(font());
     HexInputModel::Metrics metrics;
     metrics.charWidth = fm.horizontalAdvance(QLatin1Char('0'));
-    metrics.lineHeight = fm.height();
+    metrics.lineHeight = static_cast<int>(std::ceil(fm.height()));
     metrics.clientWidth = width() - m_scrollBar->sizeHint().width();
     metrics.clientHeight = height();
     m_model.SetMetrics(metrics);
@@ -178,8 +183,8 @@ void CHexInputCtrl::paintEvent(QPaintEvent*)
     if (m_model.HasBuffer()) {
         QPainter p(&buffer);
         p.setFont(font());
-        const QFontMetrics fm(font());
-        const int cw = metrics.charWidth;
+        const QFontMetricsF fm(font());
+        const double cw = metrics.charWidth;
         const QPalette& pal = palette();
         const QColor text = pal.color(QPalette::Active, QPalette::WindowText);
         const QColor highlight = pal.color(QPalette::Active, QPalette::Highlight);
@@ -188,33 +193,27 @@ void CHexInputCtrl::paintEvent(QPaintEvent*)
         const std::size_t lower = m_model.SelectionLower();
         const std::size_t upper = m_model.SelectionUpper();
         const HexInputModel& model = m_model;
-        const auto drawCells = [&](int x, int y, const std::string& cells, std::size_t first,
+        // Each character at its own cell of the grid, the same grid the caret and the hit test
+        // use, so no glyph drifts from its cell whatever the font's advance.
+        const auto drawCells = [&](double x, int y, const std::string& cells, std::size_t first,
                                    int cellChars, bool highlighted) {
-            // Byte by byte where the selection is drawn, else the whole row in one go.
-            if (!highlighted) {
-                p.setPen(text);
-                p.drawText(x, y + fm.ascent(),
-                    QString::fromLatin1(cells.data(), static_cast<qsizetype>(cells.size())));
-                return;
-            }
-            for (std::size_t i = 0; i * static_cast<std::size_t>(cellChars) < cells.size(); ++i) {
-                const std::size_t index = first + i;
-                const bool selected = index >= lower && index < upper && index < model.Length();
-                const QRect cell(
-                    x + static_cast<int>(i) * cellChars * cw, y, cellChars * cw, fm.height());
+            for (std::size_t c = 0; c < cells.size(); ++c) {
+                const std::size_t index = first + c / static_cast<std::size_t>(cellChars);
+                const bool selected
+                    = highlighted && index >= lower && index < upper && index < model.Length();
+                const double left = x + static_cast<double>(c) * cw;
                 if (selected)
-                    p.fillRect(cell, highlight);
+                    p.fillRect(QRectF(left, y, cw, metrics.lineHeight), highlight);
+                if (cells[c] == ' ')
+                    continue;
                 p.setPen(selected ? highlightText : text);
-                p.drawText(cell.left(), y + fm.ascent(),
-                    QString::fromLatin1(
-                        cells.data() + i * static_cast<std::size_t>(cellChars), cellChars));
+                p.drawText(QPointF(left, y + fm.ascent()),
+                    QString(QChar(static_cast<char16_t>(static_cast<unsigned char>(cells[c])))));
             }
         };
         for (const HexInputModel::Row& row : m_model.VisibleRows()) {
-            if (m_model.ShowsAddress()) {
-                p.setPen(text);
-                p.drawText(0, row.y + fm.ascent(), QString::fromLatin1(row.address.c_str()));
-            }
+            if (m_model.ShowsAddress())
+                drawCells(0, row.y, row.address, 0, 1, false);
             if (m_model.ShowsHex())
                 drawCells(m_model.HexX(), row.y, row.hex, row.first, 3, column == 2);
             if (m_model.ShowsCharacters())
@@ -223,8 +222,8 @@ void CHexInputCtrl::paintEvent(QPaintEvent*)
         if (hasFocus() && m_model.CaretShown()) {
             // A solid caret that inverts what lies under it.
             p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-            p.fillRect(
-                QRect(m_model.CaretX(), m_model.CaretY(), m_model.CaretWidth(), metrics.lineHeight),
+            p.fillRect(QRectF(m_model.CaretX(), m_model.CaretY(), m_model.CaretWidth(),
+                           metrics.lineHeight),
                 Qt::white);
         }
     }
@@ -236,7 +235,9 @@ QSize CHexInputCtrl::sizeHint() const
 {
     // Two rows of the input bar's layout, plus the scroll bar.
     const HexInputModel::Metrics& m = m_model.GetMetrics();
-    return { m.charWidth * (9 + 16 * 3) + m_scrollBar->sizeHint().width(), 2 * m.lineHeight + 2 };
+    return { static_cast<int>(std::ceil(m.charWidth * (9 + 16 * 3)))
+            + m_scrollBar->sizeHint().width(),
+        2 * m.lineHeight + 2 };
 }
 
 bool CHexInputCtrl::focusNextPrevChild(bool)
@@ -250,6 +251,10 @@ void CHexInputCtrl::keyPressEvent(QKeyEvent* event)
     const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
     if (event->matches(QKeySequence::Paste) && event->key() != Qt::Key_Insert) {
         OnEditPaste();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        OnEditSelectAll();
         return;
     }
     if (const std::optional<HexKey> key = EditorKey(event->key())) {
@@ -279,7 +284,7 @@ void CHexInputCtrl::mousePressEvent(QMouseEvent* event)
     m_pressed = true;
     m_pressPoint = event->position().toPoint();
     m_model.MouseDown(
-        m_pressPoint.x(), m_pressPoint.y(), event->modifiers().testFlag(Qt::ShiftModifier));
+        event->position().x(), m_pressPoint.y(), event->modifiers().testFlag(Qt::ShiftModifier));
     Changed();
 }
 
@@ -292,7 +297,7 @@ void CHexInputCtrl::mouseMoveEvent(QMouseEvent* event)
         && (point - m_pressPoint).manhattanLength() >= QApplication::startDragDistance())
         m_model.MouseDragStarted();
     if (m_model.Selecting()) {
-        m_model.MouseMove(point.x(), point.y());
+        m_model.MouseMove(event->position().x(), point.y());
         Changed();
     }
 }
@@ -387,6 +392,11 @@ void CHexInputCtrl::OnEditPaste()
         if (const auto bytes = ParseHexBytes(
                 std::string_view(text.constData(), static_cast<std::size_t>(text.size()))))
             m_model.Paste(*bytes);
+        else if (!mime->text().trimmed().isEmpty())
+            emit pasteRefused(tr("The clipboard holds no hex bytes. The hex input takes pairs of "
+                                 "hex digits, alone or in groups, separated by blanks, line ends, "
+                                 "\",\", \";\", \":\" or \"-\", each group with or "
+                                 "without \"0x\", such as \"DE AD be-ef 0x12\"."));
     }
     Changed();
 }

@@ -57,12 +57,15 @@ public slots:
     void OnEditCut();
     void OnEditSelectAll();
     /// Inserts the clipboard's bytes: our own binary block, or text that reads as hex bytes
-    /// ("41 42 0d 0a", "41420D0A", "0x41,0x42"). Other or missing clipboard data does nothing.
+    /// ("41 42 0d 0a", "41420D0A", "0x41,0x42", "DE-AD"). Text that does not emits pasteRefused;
+    /// missing clipboard data does nothing.
     void OnEditPaste();
     void OnEditUndo() { }
 
 signals:
     void sendHexInputRequested();
+    /// A paste of text that is not hex bytes; the text says what is accepted.
+    void pasteRefused(const QString& text);
 
 protected:
     bool focusNextPrevChild(bool next) override;

@@ -52,7 +52,9 @@ CXmodemDlg::CXmodemDlg(std::unique_ptr<xmodem::ITransferLink> link,
     m_deadline.setSingleShot(true);
     m_deadline.setTimerType(Qt::PreciseTimer);
     connect(&m_deadline, &QTimer::timeout, this, &CXmodemDlg::OnDeadline);
-    resize(420, sizeHint().height());
+    // The window frame shows the title whole ("YMODEM receive", in German longer).
+    resize(
+        std::max(420, fontMetrics().horizontalAdvance(windowTitle()) + 160), sizeHint().height());
 }
 
 CXmodemDlg::~CXmodemDlg()

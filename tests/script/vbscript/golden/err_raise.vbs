@@ -72,6 +72,17 @@ Select Case 1 / 0
 Case 1 : Print "one"
 Case Else : Print "subject failed: else " & Err.Number
 End Select
-' expect: subject failed: else 11
+Print "subject failed: no case runs " & Err.Number
+' expect: subject failed: no case runs 11
 If CLng("x") Then Print "then runs " & Err.Number Else Print "no"
 ' expect: then runs 13
+Err.Clear
+Err.Raise &h10000& : Print "Raise 65536: " & Err.Number
+' expect: Raise 65536: 5
+Err.Clear
+Dim fixedArr(2) : ReDim fixedArr("abc") : Print "ReDim of a fixed array: " & Err.Number
+' expect: ReDim of a fixed array: 10
+Err.Clear
+x = LBound() : Print Err.Number & " " & Err.Description
+' expect: 450 Wrong number of arguments or invalid property assignment
+Err.Clear

@@ -41,7 +41,7 @@ Next
 ' expect: CDate("zz") -> 13
 ' expect: MonthName(13) -> 5
 ' expect: FormatNumber("abc") -> 13
-' expect: Join(Null) -> 13
+' expect: Join(Null) -> 94
 ' expect: LCase(Array(1)) -> 13
 ' expect: ReDim x("n") -> 13
 Print IsNull(Left(Null, 1)) & " " & IsNull(UCase(Null)) & " " & IsNull(Mid(Null, 1)) & " " & IsNull(Len(Null)) & " " & IsNull(InStr(Null, "a"))

@@ -58,11 +58,11 @@ Next
 ' expect: CDate(Null) -> 94
 ' expect: MonthName(Null) -> 94
 ' expect: WeekdayName(1, Null) -> 94
-' expect: FormatNumber(Null) -> 94
+' expect: FormatNumber(Null) -> 13
 ' expect: FormatNumber(1, Null) -> 94
-' expect: FormatCurrency(Null) -> 94
-' expect: FormatPercent(Null) -> 94
-' expect: FormatDateTime(Null) -> 94
+' expect: FormatCurrency(Null) -> 13
+' expect: FormatPercent(Null) -> 13
+' expect: FormatDateTime(Null) -> 13
 ' expect: FormatDateTime(#1/1/2024#, Null) -> 94
 ' expect: Sqr(Null) -> 94
 ' expect: Exp(Null) -> 94
@@ -98,3 +98,29 @@ Next
 ' expect: FormatDateTime("x") -> 13
 ' expect: Sqr("x") -> 13
 ' expect: Filter(Null, "a") -> 13
+' The other arguments are checked before a Null text or date passes through: a Null length,
+' start or mode is 94 before anything else, an out-of-range one 5.
+For Each t In Array("InStrRev(""abc"", Null)", "Mid(""test"", ""a"", Null)", "Mid(Null, -1, -1)", _
+        "Right(Null, -1)", "Mid(Null, 1, 2)", "Split(""a-b"", ""-"", -1, 2)", "Join(Array(1, Null))", _
+        "Weekday(Null, 8)", "Weekday(Null, Null)", "Weekday(Null, 2)", "MonthName(""a"", Null)")
+    Err.Clear
+    x = Eval(t)
+    If Err.Number <> 0 Then
+        Print t & " -> " & Err.Number
+    ElseIf IsNull(x) Then
+        Print t & " -> Null"
+    Else
+        Print t & " -> " & x
+    End If
+Next
+' expect: InStrRev("abc", Null) -> 94
+' expect: Mid("test", "a", Null) -> 94
+' expect: Mid(Null, -1, -1) -> 5
+' expect: Right(Null, -1) -> 5
+' expect: Mid(Null, 1, 2) -> Null
+' expect: Split("a-b", "-", -1, 2) -> 5
+' expect: Join(Array(1, Null)) -> 13
+' expect: Weekday(Null, 8) -> 5
+' expect: Weekday(Null, Null) -> 94
+' expect: Weekday(Null, 2) -> Null
+' expect: MonthName("a", Null) -> 94

@@ -51,5 +51,29 @@ Dim e
 For Each e In Array("a", "b", "c") : Next
 Print e
 ' expect: c
-Call CInt("5") : Call CStr(3) : Call CDbl(1) : Print "conversions called"
-' expect: conversions called
+On Error Resume Next
+Call CStr(3) : Print "CStr " & Err.Number
+' expect: CStr 0
+Call CInt("5") : Print "CInt " & Err.Number
+' expect: CInt 458
+On Error GoTo 0
+Sub Inline() Print "statement after the header" End Sub
+Inline
+' expect: statement after the header
+Function PlusOne(a) PlusOne = a + 1 End Function
+Print PlusOne(1)
+' expect: 2
+If False Then Const never = "defined all the same"
+Print never
+' expect: defined all the same
+Print (Not "#FALSE#") & " " & (Not "True") & " " & (Not "0") & " " & TypeName(&h10&) & " " & TypeName(&hFFFF&)
+' expect: True False -1 Integer Long
+Dim coll : Set coll = CreateObject("Scripting.Dictionary")
+coll.Add "k1", 1 : coll.Add "k2", 2
+For Each e In coll : Next
+Print "after a collection: " & IsEmpty(e)
+' expect: after a collection: True
+On Error Resume Next
+x = Randomize(0) : Print "Randomize as a value " & Err.Number
+' expect: Randomize as a value 13
+On Error GoTo 0

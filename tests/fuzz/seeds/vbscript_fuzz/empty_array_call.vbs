@@ -1,0 +1,7 @@
+Dim f()
+f()
+Call f()
+x = f()
+x = Len(f())
+g = f : g()
+Erase f : f()
