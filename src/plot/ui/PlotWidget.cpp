@@ -19,7 +19,7 @@ constexpr int kLegendHeight = 20;
 constexpr int kLeftMargin = 64;
 constexpr int kRightMargin = 12;
 constexpr int kBottomMargin = 24;
-constexpr int kRefreshMs = 30;
+constexpr int kRefreshMs = 25;
 
 // A step of 1, 2 or 5 times a power of ten that gives about `count` ticks over `span`.
 double NiceStep(double span, int count)

@@ -22,7 +22,7 @@ namespace ombrel {
 /// Paints the kept samples: one line per series, min/max decimated per pixel column, with a
 /// legend (a click hides or shows a series), axes, and a cursor that reads the values under
 /// the mouse. Zoom and pan with the wheel, a drag and the keys; a double click or Home returns
-/// to the live view. New data is painted at most every 30 ms.
+/// to the live view. New data is painted at most every 25 ms.
 class PlotWidget : public QWidget {
     Q_OBJECT
 public:
