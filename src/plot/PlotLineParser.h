@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <span>
 #include <string>
@@ -65,7 +66,9 @@ private:
     bool m_csv = false; ///< Auto found a header: read as CSV
     char m_delimiter = ',';
     std::vector<std::string> m_header;
-    std::vector<std::string> m_positionNames; ///< "1", "2", ... for unnamed values
+    /// "1", "2", ... for unnamed values; a deque, so that growing it keeps the names where they
+    /// are (the fields of a line point into them).
+    std::deque<std::string> m_positionNames;
     std::vector<PlotField> m_fields;
 };
 

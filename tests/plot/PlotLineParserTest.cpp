@@ -47,6 +47,13 @@ const std::vector<ParserCase>& Cases()
                 { "6", 7 } } } },
         { "plotter-junk-tokens-skipped", PlotFormat::Plotter, "",
             "V=3 x 5 nan inf 0x10 12abc 1e 9\n", { { { "1", 5 }, { "2", 9 } } } },
+        // The names of unlabelled values must stay valid while later ones are made.
+        { "plotter-many-unlabelled-values", PlotFormat::Plotter, "",
+            "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\n",
+            { { { "1", 1 }, { "2", 2 }, { "3", 3 }, { "4", 4 }, { "5", 5 }, { "6", 6 }, { "7", 7 },
+                { "8", 8 }, { "9", 9 }, { "10", 10 }, { "11", 11 }, { "12", 12 }, { "13", 13 },
+                { "14", 14 }, { "15", 15 }, { "16", 16 }, { "17", 17 }, { "18", 18 }, { "19", 19 },
+                { "20", 20 } } } },
         { "plotter-line-without-number-skipped", PlotFormat::Plotter, "", "booting...\nready\n3\n",
             { { { "1", 3 } } } },
         { "line-ends-cr-lf-crlf", PlotFormat::Plotter, "", "1\r2\n3\r\n\r\n4\n",
