@@ -74,7 +74,8 @@ void BM_RedrawEightSeriesOfAMillion(benchmark::State& state)
     PlotData data(1'000'000);
     std::vector<PlotField> fields(8);
     const char* names[] = { "a", "b", "c", "d", "e", "f", "g", "h" };
-    for (int i = 0; i < 1'000'000; ++i) {
+    // Wrapped once, as after the first minutes of a run.
+    for (int i = 0; i < 1'500'000; ++i) {
         for (int k = 0; k < 8; ++k)
             fields[static_cast<std::size_t>(k)]
                 = { names[k], std::sin(i * 1e-3 * (k + 1)) * 100 + (i % 997 == 0 ? 300 : 0) };

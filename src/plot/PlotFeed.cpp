@@ -142,22 +142,19 @@ void PlotFeed::Work()
         m_busy = true;
         in.unlock();
 
+        // The lines are read without the samples' lock and go in under it a batch at a time:
+        // taking the lock for every line would keep the painter waiting behind the worker.
         std::size_t from = 0;
         for (const BlockEnd& block : ends) {
-            const auto at = block.when;
-            const std::size_t end = block.end;
             if (block.resetBefore)
                 m_parser.Reset();
-            m_parser.Feed(std::string_view(work).substr(from, end - from),
-                [&](std::span<const PlotField> fields) {
-                    std::lock_guard lock(m_dataMutex);
-                    // Counted from the start under the lock: a Clear may have moved it, and a
-                    // line that came before it then counts as at the new start.
-                    const double seconds = std::chrono::duration<double>(at - m_start).count();
-                    m_data.AddLine(fields, std::max(seconds, 0.0));
-                });
-            from = end;
+            m_parser.Feed(std::string_view(work).substr(from, block.end - from),
+                [&](std::span<const PlotField> fields) { Stage(fields, block.when); });
+            from = block.end;
+            if (m_staged.size() >= kCommitLines)
+                Commit();
         }
+        Commit();
         // A large buffer from a flood is not kept for the quiet that follows.
         if (work.capacity() > (1u << 20))
             std::string().swap(work);
@@ -167,6 +164,56 @@ void PlotFeed::Work()
         if (m_pending.empty() && !m_configPending)
             m_idle.notify_all();
     }
+}
+
+std::uint32_t PlotFeed::NameIndex(std::string_view name)
+{
+    const std::size_t count = m_names.size();
+    std::size_t i = m_nameHint < count ? m_nameHint : 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (m_names[i] == name) {
+            m_nameHint = i + 1;
+            return static_cast<std::uint32_t>(i);
+        }
+        if (++i == count)
+            i = 0;
+    }
+    m_names.emplace_back(name);
+    m_nameHint = 0;
+    return static_cast<std::uint32_t>(count);
+}
+
+void PlotFeed::Stage(std::span<const PlotField> fields, std::chrono::steady_clock::time_point when)
+{
+    StagedLine line { m_stagedValues.size(), 0, when };
+    for (const PlotField& f : fields)
+        m_stagedValues.push_back({ NameIndex(f.name), f.value });
+    line.end = m_stagedValues.size();
+    m_staged.push_back(line);
+}
+
+void PlotFeed::Commit()
+{
+    if (m_staged.empty())
+        return;
+    std::vector<PlotField> fields;
+    {
+        std::lock_guard lock(m_dataMutex);
+        for (const StagedLine& line : m_staged) {
+            fields.clear();
+            for (std::size_t i = line.begin; i < line.end; ++i)
+                fields.push_back({ m_names[m_stagedValues[i].name], m_stagedValues[i].value });
+            // Counted from the start under the lock: a Clear may have moved it, and a line that
+            // came before it then counts as at the new start.
+            const double seconds = std::chrono::duration<double>(line.when - m_start).count();
+            m_data.AddLine(fields, std::max(seconds, 0.0));
+        }
+    }
+    m_staged.clear();
+    m_stagedValues.clear();
+    // Names the data no longer knows (a Clear) would pile up otherwise.
+    if (m_names.size() > 4 * PlotData::kMaxSeries)
+        m_names.clear();
 }
 
 } // namespace ombrel

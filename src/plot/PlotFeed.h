@@ -6,7 +6,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -70,6 +72,11 @@ public:
 
 private:
     void Work();
+    // The worker's: lines read and not yet in the samples.
+    std::uint32_t NameIndex(std::string_view name);
+    void Stage(std::span<const PlotField> fields, std::chrono::steady_clock::time_point when);
+    void Commit();
+    static constexpr std::size_t kCommitLines = 2048;
 
     mutable std::recursive_mutex m_dataMutex; ///< guards m_data and the start times
     PlotData m_data;
@@ -99,6 +106,19 @@ private:
     std::uint64_t m_dropped = 0;
 
     PlotLineParser m_parser; ///< the worker's
+    struct StagedLine {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        std::chrono::steady_clock::time_point when;
+    };
+    struct StagedValue {
+        std::uint32_t name = 0;
+        double value = 0;
+    };
+    std::vector<StagedLine> m_staged;
+    std::vector<StagedValue> m_stagedValues;
+    std::deque<std::string> m_names; ///< series names the worker has seen (stable places)
+    std::size_t m_nameHint = 0;
     std::thread m_worker;
 };
 

@@ -510,11 +510,11 @@ void PlotWidget::timerEvent(QTimerEvent* event)
     if (event->timerId() != m_refreshTimer)
         return QWidget::timerEvent(event);
     // Paint what came, at most once a refresh; a frozen view changes only with its ring. A
-    // paint that takes long (a huge window on a slow machine) waits three times as long as it
-    // took, so that painting never takes more than a quarter of the UI thread.
+    // paint that takes long (a huge window on a slow machine) waits twice as long as it took,
+    // so that painting never takes more than a third of the UI thread.
     if (m_data.Generation() == m_paintedGeneration || m_manualX || !isVisible())
         return;
-    if (m_paintClock.isValid() && m_paintClock.nsecsElapsed() < 4 * m_lastPaintNs)
+    if (m_paintClock.isValid() && m_paintClock.nsecsElapsed() < 3 * m_lastPaintNs)
         return;
     update();
 }
