@@ -52,6 +52,7 @@ public:
     /// Longest run of one entry into script code, handed to every engine this host creates;
     /// 0 = unlimited.
     void SetTimeLimit(int milliseconds) { m_timeLimitMs = milliseconds; }
+    int TimeLimit() const { return m_timeLimitMs; }
     void SetMemoryLimit(std::size_t bytes) { m_memoryLimit = bytes; }
 
     /// "%s\nSrc: %s\nLine:%d Error:%d Scode:%x" with the description, the source, the line as

@@ -64,11 +64,13 @@ public:
         , m_bridge(m_engine, m_watchdog)
     {
         m_watchdog.SetLimit(std::chrono::milliseconds(kDefaultTimeLimitMs));
-        // What the program held before the engine existed is not the script's.
-        m_baseline = ResidentBytes();
+        // The script's memory is what the process grew by while script code ran: what the
+        // rest of the program takes meanwhile (the display, say) is not the script's.
         m_watchdog.SetMemoryProbe([this] {
-            const std::size_t limit = m_memoryLimit.load(std::memory_order_relaxed);
-            return limit != 0 && ResidentBytes() > m_baseline + limit;
+            const auto limit
+                = static_cast<long long>(m_memoryLimit.load(std::memory_order_relaxed));
+            return limit != 0
+                && m_scriptBytes.load(std::memory_order_relaxed) + GrowthSinceEntry() > limit;
         });
         m_installed = m_bridge.Install();
     }
@@ -183,9 +185,19 @@ private:
 
     /// Runs script code under the watchdog; the error, if any, is taken apart under the watchdog
     /// as well (a thrown object's toString is script code) and reported after it.
+    long long GrowthSinceEntry() const
+    {
+        return static_cast<long long>(ResidentBytes())
+            - m_entryResident.load(std::memory_order_relaxed);
+    }
+
     template <typename Evaluate> bool Guarded(Evaluate evaluate, bool parsing)
     {
         QStringList trace;
+        const bool outermost = m_entries++ == 0;
+        if (outermost)
+            m_entryResident.store(
+                static_cast<long long>(ResidentBytes()), std::memory_order_relaxed);
         m_watchdog.Enter();
         const QJSValue result = evaluate(trace);
         const bool threw = !trace.isEmpty();
@@ -215,6 +227,12 @@ private:
         }
         if (m_engine.hasError())
             m_engine.catchError();
+        if (outermost) {
+            const long long total
+                = m_scriptBytes.load(std::memory_order_relaxed) + GrowthSinceEntry();
+            m_scriptBytes.store(std::max(total, 0LL), std::memory_order_relaxed);
+        }
+        --m_entries;
         if (!threw && !interrupted)
             return true;
         if (m_sink)
@@ -259,7 +277,9 @@ private:
     JsBridge m_bridge;
     IScriptErrorSink* m_sink = nullptr;
     std::atomic<std::size_t> m_memoryLimit { kDefaultMemoryLimit };
-    std::size_t m_baseline = 0;
+    std::atomic<long long> m_scriptBytes { 0 }; ///< grown by in the entries so far
+    std::atomic<long long> m_entryResident { 0 }; ///< resident size when the entry began
+    int m_entries = 0;
     bool m_installed = false;
     bool m_closed = false;
 };

@@ -5,12 +5,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
-#include <QMessageBox>
 
-#include <fstream>
-#include <iterator>
+#include <cstring>
 
 #include "app/TerminalSession.h"
+#include "send/xmodem/SendSource.h"
 #include "send/xmodem/XmodemReceiver.h"
 #include "send/xmodem/XmodemSender.h"
 #include "send/xmodem/ui/CXmodemDlg.h"
@@ -21,13 +20,23 @@ using xmodem::Protocol;
 
 namespace {
 
-bool ReadWholeFile(const QString& path, std::string& bytes)
+QString RefusalText(const xmodem::FileReadAhead::Opened& opened)
 {
-    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    using Refusal = xmodem::FileReadAhead::Refusal;
+    switch (opened.refusal) {
+    case Refusal::Folder:
+        return FrameXmodem::tr("it is a folder");
+    case Refusal::Fifo:
+        return FrameXmodem::tr("it is a FIFO, which has no size to announce");
+    case Refusal::Device:
+        return FrameXmodem::tr("it is a device, not a file");
+    case Refusal::NotRegular:
+        return FrameXmodem::tr("it is not a regular file");
+    case Refusal::CannotOpen:
+    case Refusal::None:
+        break;
+    }
+    return QString::fromLocal8Bit(std::strerror(opened.error));
 }
 
 } // namespace
@@ -109,22 +118,36 @@ void FrameXmodem::OnReceive()
 
 bool FrameXmodem::StartSend(Protocol protocol, bool oneK, const QStringList& paths)
 {
+    // The files are read ahead on threads of their own while the transfer runs; only what the
+    // receiver has not acknowledged yet is held, whatever the size.
     std::vector<xmodem::SendFile> files;
+    std::vector<xmodem::FileReadAhead*> readers;
     for (const QString& path : paths) {
-        xmodem::SendFile file;
-        file.name = QFile::encodeName(QFileInfo(path).fileName()).toStdString();
-        if (!ReadWholeFile(path, file.bytes)) {
-            QMessageBox::warning(&m_window, tr("Send file with XMODEM/YMODEM"),
-                tr("The file [%1] cannot be read.").arg(path));
+        xmodem::FileReadAhead::Opened opened
+            = xmodem::FileReadAhead::Open(QFile::encodeName(path).toStdString());
+        if (!opened.source) {
+            m_session.Prompt().MessageBox(
+                tr("The file [%1] cannot be sent: %2.").arg(path, RefusalText(opened)),
+                tr("Send file with XMODEM/YMODEM"), MsgButtons::Ok, MsgIcon::Warning);
             return false;
         }
+        xmodem::SendFile file;
+        file.name = QFile::encodeName(QFileInfo(path).fileName()).toStdString();
+        file.modified = opened.source->Modified();
+        readers.push_back(opened.source.get());
+        file.source = std::move(opened.source);
         files.push_back(std::move(file));
     }
     auto link = std::make_unique<FunctionLink>(
         [this](std::string_view bytes) { m_session.Write(std::string(bytes)); });
     auto sender = std::make_unique<xmodem::XmodemSender>(*link, std::move(files), protocol, oneK);
     const QString what = protocol == Protocol::Ymodem ? tr("YMODEM send") : tr("XMODEM send");
-    Run(new CXmodemDlg(std::move(link), nullptr, std::move(sender), what, Hooks(), &m_window));
+    auto* dialog
+        = new CXmodemDlg(std::move(link), nullptr, std::move(sender), what, Hooks(), &m_window);
+    // The readers live inside the dialog's transfer and end before the dialog's QObject does.
+    for (xmodem::FileReadAhead* reader : readers)
+        reader->SetReadyHook([dialog] { dialog->WakeFromAnyThread(); });
+    Run(dialog);
     return true;
 }
 

@@ -95,6 +95,30 @@ bool Interpreter::CheckMemory(std::size_t coming)
     return false;
 }
 
+void Interpreter::ReleaseGlobals()
+{
+    // Tearing the script down: what only its global variables hold goes now, one variable
+    // after the other, so that each Class_Terminate runs (under the time limit, like an
+    // event) while the variables not yet released still hold their values.
+    if (m_shutdown || m_entry != 0)
+        return;
+    DepthGuard entry(m_entry);
+    m_steps = 0;
+    m_stackBase = StackPosition();
+    StartClock();
+    std::vector<std::string> names;
+    for (const auto& [name, value] : m_stack.Global().vars)
+        if (value.type == VType::Object || value.type == VType::Array)
+            names.push_back(name);
+    for (const std::string& name : names) {
+        Value* v = FindVariable(name);
+        if (!v || m_stack.Global().consts.count(name))
+            continue;
+        Value released = std::move(*v);
+        *v = Value();
+    }
+}
+
 void Interpreter::Shutdown()
 {
     m_shutdown = true;

@@ -112,6 +112,9 @@ public:
     [[nodiscard]] bool CallGlobal(
         const std::string& lowerName, std::vector<Value>& args, Value& result);
     const RuntimeError& LastError() const { return m_error; }
+    /// Before Shutdown: releases the global variables, running the terminators of the
+    /// objects they alone held. Does nothing while script code runs.
+    void ReleaseGlobals();
     /// Ends the script: no more code runs; objects' terminators are skipped.
     void Shutdown();
 

@@ -191,12 +191,15 @@ bool Interpreter::AssignTo(const Expr& target, Value value, bool isSet)
             const auto& id = static_cast<const IdentifierExpr&>(*call.callee);
             Value* v = FindVariable(id.name);
             if (v && v->type == VType::Array) {
+                // The copy is taken before the array is made unique: a(0) = a then stores
+                // a's old value, not the array itself (which would hold itself for ever).
+                Value stored = isSet ? std::move(value) : CopyValue(std::move(value));
                 if (!ChargeMemory(MakeUnique(*v) * sizeof(Value)))
                     return false;
                 Value* element = nullptr;
                 if (!IndexArray(*v, args, element))
                     return false;
-                AssignSlot(*element, isSet ? std::move(value) : CopyValue(std::move(value)));
+                AssignSlot(*element, std::move(stored));
                 return true;
             }
             if (v && v->type == VType::Object) {
@@ -235,6 +238,8 @@ bool Interpreter::AssignTo(const Expr& target, Value value, bool isSet)
         if (call.callee->kind == Expr::Kind::Call) {
             // a(0)(1) = 9 writes into the array inside the array; d("a")("b") = 43 assigns
             // through the default member of what d("a") is.
+            if (!isSet && value.type == VType::Array)
+                value = CopyValue(std::move(value)); // before any array on the way is copied
             Value* slot = nullptr;
             const int found = ElementSlot(static_cast<const CallExpr&>(*call.callee), slot);
             if (found < 0)
@@ -246,7 +251,7 @@ bool Interpreter::AssignTo(const Expr& target, Value value, bool isSet)
                 Value* element = nullptr;
                 if (!IndexArray(*slot, args, element))
                     return false;
-                AssignSlot(*element, isSet ? std::move(value) : CopyValue(std::move(value)));
+                AssignSlot(*element, std::move(value));
                 return true;
             }
             if (found > 0)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ombrel::vbs::test {
 namespace {
 
@@ -128,6 +130,24 @@ TEST(VbsEngine, HandlerWithWrongArgumentCountIsAnError)
     EXPECT_FALSE(f.engine.FireEvent("OmbScript", "OnStart", {}));
     ASSERT_EQ(f.errors.errors.size(), 1u);
     EXPECT_EQ(f.errors.errors[0].errorNumber, 450);
+}
+
+TEST(VbsEngine, CloseRunsTheTerminatorsOfObjectsHeldByGlobals)
+{
+    Fixture f;
+    ASSERT_TRUE(f.engine.ParseScriptText(
+        "Class Node\n Public Name, Other\n"
+        " Private Sub Class_Terminate() : Print \"terminate \" & Name & \" \" & count : End Sub\n"
+        "End Class\n"
+        "Dim a, list, count : count = 2\n"
+        "Set a = New Node : a.Name = \"a\"\n"
+        "list = Array(New Node) : list(0).Name = \"in array\"\n"));
+    EXPECT_TRUE(f.host->lines.empty());
+    f.engine.Close();
+    std::vector<std::string> lines = f.host->lines;
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string> { "terminate a 2", "terminate in array 2" }));
+    EXPECT_TRUE(f.engine.FireEvent("OmbScript", "OnStart", {})); // closed: runs nothing
 }
 
 TEST(VbsEngine, CloseStopsAllHandlers)
