@@ -106,6 +106,8 @@ TEST_F(SendPathTest, APeerThatStopsReadingGetsExactlyWhatTheEchoShows)
     ASSERT_TRUE(session.Start()) << m_prompt.Last().toStdString();
     const int peer = server.Accept();
     ASSERT_GE(peer, 0);
+    // The client connects in the background: the terminal runs once the open is taken up.
+    ASSERT_TRUE(Until([&] { return session.IsRunning(); }));
 
     // More than the socket buffers of both ends hold.
     std::string file(32 << 20, '\0');
