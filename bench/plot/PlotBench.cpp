@@ -3,6 +3,7 @@
 // eight series of a million samples each (offscreen, into an image of 1920 x 400).
 #include "plot/Decimation.h"
 #include "plot/PlotFeed.h"
+#include "plot/PlotLineParser.h"
 #include "plot/ui/PlotWidget.h"
 
 #include <QApplication>
@@ -30,24 +31,47 @@ std::string NumberLines(int count)
     return out;
 }
 
+// What the plot's worker does with received blocks: lines cut and read, values into the rings.
 void BM_ParseLinesOfEightNumbers(benchmark::State& state)
 {
     const std::string text = NumberLines(10000);
     const std::size_t block = static_cast<std::size_t>(state.range(0));
     // Rings already full, as after the first minutes of a run.
-    PlotFeed feed(100'000);
-    feed.SetActive(true);
+    PlotData data(100'000);
+    PlotLineParser parser;
+    const auto sink = [&](std::span<const PlotField> fields) { data.AddLine(fields, 1.0); };
     for (int i = 0; i < 10; ++i)
-        feed.Received(text);
+        parser.Feed(text, sink);
     for (auto _ : state) {
         for (std::size_t at = 0; at < text.size(); at += block)
-            feed.Received(std::string_view(text).substr(at, block));
+            parser.Feed(std::string_view(text).substr(at, block), sink);
     }
     state.SetItemsProcessed(state.iterations() * 10000);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
     state.SetLabel("items = lines of 8 values");
 }
 BENCHMARK(BM_ParseLinesOfEightNumbers)->Arg(64)->Arg(2048);
+
+// The receive road's share: the feed takes a copy of each block for the worker. Each round
+// waits for the worker, so that nothing is dropped.
+void BM_HandOffToTheWorker(benchmark::State& state)
+{
+    const std::string text = NumberLines(10000);
+    const std::size_t block = static_cast<std::size_t>(state.range(0));
+    PlotFeed feed(100'000);
+    feed.SetActive(true);
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < text.size(); at += block)
+            feed.Received(std::string_view(text).substr(at, block));
+        state.PauseTiming();
+        feed.Flush();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    state.SetLabel("UI thread only; items = lines of 8 values");
+}
+BENCHMARK(BM_HandOffToTheWorker)->Arg(64)->Arg(2048);
 
 void FillRing(SeriesRing& ring, std::int64_t count)
 {
