@@ -50,6 +50,8 @@ TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& pr
 {
     m_pipeline.SetScriptEvent(
         [this](std::string_view bytes, bool hexForm) { FireDataEvent(bytes, hexForm); });
+    // The plot only copies each block for its worker: it never holds the road back.
+    m_pipeline.AddListener([this](std::string_view bytes) { m_plot.Received(bytes); });
     m_serial.SetHost(this);
     m_net.SetHost(this);
     m_usb.SetHost(this);
@@ -136,6 +138,8 @@ bool TerminalSession::Start()
     }
     if (m_hotkeys)
         m_hotkeys->ResetMatchPositions();
+    // A line the last connection left unfinished does not join the first line of this one.
+    m_plot.ResetLine();
     if (OpensInBackground()) {
         m_opening = true;
         m_ui.ConnectionStateChanged(tr("Connecting to %1:%2...")

@@ -12,6 +12,7 @@
 #include "channels/SerialChannel.h"
 #include "channels/UsbChannel.h"
 #include "charmap/CharMapper.h"
+#include "plot/PlotFeed.h"
 #include "script/IScriptHost.h"
 
 #include "platform/UserPrompt.h"
@@ -168,6 +169,10 @@ public:
     /// program is asked to end); nothing when no script object exists.
     void InterruptScript();
 
+    /// The plot's samples: it reads every received block after the display, and the values
+    /// scripts plot.
+    PlotFeed& Plot() { return m_plot; }
+
     /// The write timeout of every Open, in seconds (30; tests shorten it).
     void SetWriteTimeout(int seconds) { m_writeTimeout = seconds; }
 
@@ -239,6 +244,10 @@ private:
     int GetModemLines() override;
     bool SetModemLine(bool dtr, bool on) override;
     bool SendBreak(int milliseconds) override;
+    void PlotValue(const std::string& series, double value) override
+    {
+        m_plot.PlotValue(series, value);
+    }
 
     void OnConnectionLost(const std::string& text);
     bool CanReconnect() const;
@@ -260,6 +269,7 @@ private:
     CNetChannel m_net;
     CUsbChannel m_usb;
     CRemoteSerialChannel m_remote;
+    PlotFeed m_plot;
     SentEcho m_echo;
     std::uint64_t m_lastSendFrom = 0; ///< byte range of the latest send, for PauseAfterWrite
     std::uint64_t m_lastSendTo = 0;
