@@ -9,6 +9,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdint>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace ombrel {
 
@@ -52,6 +55,14 @@ CXmodemDlg::CXmodemDlg(std::unique_ptr<xmodem::ITransferLink> link,
     m_deadline.setSingleShot(true);
     m_deadline.setTimerType(Qt::PreciseTimer);
     connect(&m_deadline, &QTimer::timeout, this, &CXmodemDlg::OnDeadline);
+    if (m_wake.fd >= 0) {
+        m_wakeNotifier = std::make_unique<QSocketNotifier>(m_wake.fd, QSocketNotifier::Read);
+        connect(m_wakeNotifier.get(), &QSocketNotifier::activated, this, [this] {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto n = ::read(m_wake.fd, &count, sizeof count);
+            OnDeadline();
+        });
+    }
     // The window frame shows the title whole ("YMODEM receive", in German longer).
     resize(
         std::max(420, fontMetrics().horizontalAdvance(windowTitle()) + 160), sizeHint().height());
@@ -83,8 +94,25 @@ void CXmodemDlg::Abort()
     AfterEvent();
 }
 
+CXmodemDlg::WakeFd::WakeFd()
+    : fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{ }
+
+CXmodemDlg::WakeFd::~WakeFd()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
 void CXmodemDlg::WakeFromAnyThread()
 {
+    // Through an eventfd rather than a posted event: the hand-off is then a write and a read the
+    // thread checker sees (Qt's event queue is hidden from it).
+    if (m_wake.fd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto n = ::write(m_wake.fd, &one, sizeof one);
+        return;
+    }
     QMetaObject::invokeMethod(this, &CXmodemDlg::OnDeadline, Qt::QueuedConnection);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <functional>
@@ -79,6 +80,17 @@ private:
     void UpdateProgress();
     void End();
 
+    /// The eventfd a file reader thread signals. Declared first so that it outlives the
+    /// transfer whose reader thread writes it.
+    struct WakeFd {
+        WakeFd();
+        ~WakeFd();
+        WakeFd(const WakeFd&) = delete;
+        WakeFd& operator=(const WakeFd&) = delete;
+        int fd = -1;
+    };
+    WakeFd m_wake;
+    std::unique_ptr<QSocketNotifier> m_wakeNotifier;
     std::unique_ptr<xmodem::ITransferLink> m_link;
     std::unique_ptr<xmodem::IReceiveStore> m_store;
     std::unique_ptr<xmodem::XmodemTransfer> m_transfer;
