@@ -102,12 +102,32 @@ void TerminalSession::PostChannelData(int lParam)
     m_wake.Signal();
 }
 
+void TerminalSession::RunOnUiThread(std::function<void()> fn)
+{
+    if (!m_wake.IsValid()) {
+        QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+        return;
+    }
+    {
+        std::lock_guard lock(m_fromThreadsMutex);
+        m_fromThreads.push_back(std::move(fn));
+    }
+    m_wake.Signal();
+}
+
 void TerminalSession::TakeChannelMessages()
 {
     m_wake.Reset();
     // In the order they can arise: blocks read before a loss, the loss, then the restart.
     if (m_wakeData.exchange(false, std::memory_order_acq_rel))
         OnChannelMessage(kChannelDataBlockQueued);
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard lock(m_fromThreadsMutex);
+        calls.swap(m_fromThreads);
+    }
+    for (const auto& call : calls)
+        call();
     if (m_wakeLoss.exchange(false, std::memory_order_acq_rel))
         OnChannelMessage(kConnectionLostEvent);
     if (m_wakeRestart.exchange(false, std::memory_order_acq_rel))
@@ -533,8 +553,7 @@ void TerminalSession::FireDataEvent(std::string_view bytes, bool hexForm)
 void TerminalSession::ShowWriteFailure(const WriteFailure& failure)
 {
     // Writer thread: it goes on at once; the rest happens on the UI thread.
-    QMetaObject::invokeMethod(
-        this, [this, failure] { OnWriteFailure(failure); }, Qt::QueuedConnection);
+    RunOnUiThread([this, failure] { OnWriteFailure(failure); });
 }
 
 void TerminalSession::OnWriteFailure(const WriteFailure& failure)
@@ -551,16 +570,14 @@ void TerminalSession::OnWriteFailure(const WriteFailure& failure)
 
 void TerminalSession::AskContinue(const std::string& text, std::function<void(bool)> answer)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, text, answer = std::move(answer)] {
-            RunWhenIdle([this, text, answer] {
-                answer(m_busyPrompt.MessageBox(ChannelMessageText(text), QString(),
-                           MsgButtons::YesNo, MsgIcon::Information)
-                    == MsgResult::Yes);
-            });
-        },
-        Qt::QueuedConnection);
+    // Writer thread, which waits for the answer; the box waits its turn on the UI thread.
+    RunOnUiThread([this, text, answer = std::move(answer)] {
+        RunWhenIdle([this, text, answer] {
+            answer(m_busyPrompt.MessageBox(
+                       ChannelMessageText(text), QString(), MsgButtons::YesNo, MsgIcon::Information)
+                == MsgResult::Yes);
+        });
+    });
 }
 
 void TerminalSession::ShowMessage(const std::string& text)

@@ -213,6 +213,8 @@ private:
     /// Any thread: a channel message for the UI thread (blocks queued, restart, loss).
     void PostChannelData(int lParam);
     void TakeChannelMessages();
+    /// Any thread: runs fn on the UI thread, after the blocks already queued.
+    void RunOnUiThread(std::function<void()> fn);
 
     // IChannelHost
     void ShowWriteFailure(const WriteFailure& failure) override;
@@ -281,6 +283,9 @@ private:
     std::unique_ptr<QSocketNotifier> m_wakeNotifier;
     std::atomic<bool> m_wakeData { false };
     std::atomic<bool> m_wakeRestart { false };
+    std::mutex m_fromThreadsMutex;
+    std::vector<std::function<void()>>
+        m_fromThreads; ///< what the channel threads left for the UI thread
     std::atomic<bool> m_wakeLoss { false };
     bool m_running = false;
     std::mutex m_liveScriptMutex; ///< guards m_liveScript against InterruptScript's thread
