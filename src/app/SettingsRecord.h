@@ -86,6 +86,12 @@ struct ConnectionSet {
     bool Ansi = false;
 };
 
+/// "MCSupport": 1 turns multicast on; any other value is off, for the dialog and the channel alike.
+inline bool MulticastOn(std::int32_t mcSupport)
+{
+    return mcSupport == 1;
+}
+
 /// Everything the settings dialog's OK writes.
 struct ActiveSettings {
     ConnectionSet set;

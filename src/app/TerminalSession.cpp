@@ -175,7 +175,7 @@ bool TerminalSession::OpenChannel()
             break;
         }
         opened = m_net.Open(
-            s.IPAdr, s.PortNum, kWriteTimeout, s.SocketType, s.MCSupport != 0, s.MCAdr, s.MCIF);
+            s.IPAdr, s.PortNum, kWriteTimeout, s.SocketType, MulticastOn(s.MCSupport), s.MCAdr, s.MCIF);
         break;
     }
     CChannelBase& channel = CurrentChannel();
