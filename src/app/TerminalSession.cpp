@@ -174,8 +174,8 @@ bool TerminalSession::OpenChannel()
                 kWriteTimeout);
             break;
         }
-        opened = m_net.Open(
-            s.IPAdr, s.PortNum, kWriteTimeout, s.SocketType, MulticastOn(s.MCSupport), s.MCAdr, s.MCIF);
+        opened = m_net.Open(s.IPAdr, s.PortNum, kWriteTimeout, s.SocketType,
+            MulticastOn(s.MCSupport), s.MCAdr, s.MCIF);
         break;
     }
     CChannelBase& channel = CurrentChannel();
