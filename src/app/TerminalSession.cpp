@@ -59,7 +59,7 @@ TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& pr
     , m_echo(ui)
 {
     m_pipeline.SetScriptEvent(
-        [this](std::string_view bytes, bool hexForm) { FireDataEvent(bytes, hexForm); });
+        [this](std::string_view bytes, bool hexForm) { m_script.FireDataEvent(bytes, hexForm); });
     m_serial.SetHost(this);
     m_net.SetHost(this);
     m_usb.SetHost(this);
@@ -131,16 +131,7 @@ bool TerminalSession::Start()
     m_ui.RunningChanged(true);
     if (reconnecting)
         m_ui.ShowConnectionNote(tr("Connection is back").toStdString());
-    LoadScript(m_profile, *this, m_busyPrompt, m_script);
-    if (m_script && m_hotkeys)
-        m_hotkeys->SetFunctionKeyHook([this](int key) {
-            RunWhenIdle([this, key] {
-                if (!m_script || IsClosing())
-                    return;
-                BusyScheduler::Scope handler(m_scheduler);
-                m_script->FireOnFunctionKey(key);
-            });
-        });
+    m_script.Load(m_profile, m_hotkeys);
     m_ui.StatusChanged();
     if (m_verbose)
         std::fprintf(
@@ -158,6 +149,7 @@ bool TerminalSession::OpenChannel()
     m_openMessages.clear();
     switch (KindOfUseSerial(s.UseSerial)) {
     case ConnectionKind::Serial:
+        m_channel = &m_serial;
         m_serial.SetOutputLinesOnOpen(s.DtrOnOpen, s.RtsOnOpen);
         opened = s.PortName.empty() ? m_serial.Open(
                      s.Port, s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, kWriteTimeout)
@@ -165,15 +157,18 @@ bool TerminalSession::OpenChannel()
                                         s.StopBits, s.Protocol, kWriteTimeout);
         break;
     case ConnectionKind::Usb:
+        m_channel = &m_usb;
         opened = m_usb.Open(s.DeviceName, kWriteTimeout);
         break;
     default:
         if (IsRemoteSerial(s.UseSerial, s.RemoteSerial)) {
+            m_channel = &m_remote;
             opened = m_remote.Open(s.IPAdr, s.PortNum,
                 { s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, s.DtrOnOpen, s.RtsOnOpen },
                 kWriteTimeout);
             break;
         }
+        m_channel = &m_net;
         opened = m_net.Open(s.IPAdr, s.PortNum, kWriteTimeout, s.SocketType,
             MulticastOn(s.MCSupport), s.MCAdr, s.MCIF);
         break;
@@ -246,11 +241,7 @@ void TerminalSession::Stop()
     m_echo.EndAll();
     if (m_files && m_files->SendProgressTotal() != 0)
         m_files->StopSendProgress();
-    if (m_script) {
-        UnloadScript(*this, m_script);
-        if (m_hotkeys)
-            m_hotkeys->SetFunctionKeyHook({});
-    }
+    m_script.Unload(m_hotkeys);
     m_running = false;
     m_stopping = false;
     m_ui.RunningChanged(false);
@@ -299,25 +290,6 @@ void TerminalSession::BusyPrompt::Beep()
 }
 
 // --- channel access --------------------------------------------------------------------------
-
-CChannelBase& TerminalSession::CurrentChannel()
-{
-    return const_cast<CChannelBase&>(std::as_const(*this).CurrentChannel());
-}
-
-const CChannelBase& TerminalSession::CurrentChannel() const
-{
-    switch (KindOfUseSerial(m_settings.UseSerial)) {
-    case ConnectionKind::Serial:
-        return m_serial;
-    case ConnectionKind::Usb:
-        return m_usb;
-    default:
-        if (IsRemoteSerial(m_settings.UseSerial, m_settings.RemoteSerial))
-            return m_remote;
-        return m_net;
-    }
-}
 
 TerminalSession::SendResult TerminalSession::Send(
     std::shared_ptr<const std::string> bytes, EchoForm echo, bool serialOnly, SendPart part)
@@ -415,20 +387,6 @@ void TerminalSession::ShowReceivedBlocks()
     constexpr auto kBudget = std::chrono::milliseconds(5);
     if (m_pipeline.RunPass(kBudget) && !m_channelEventPending.exchange(true))
         PostChannelData(kChannelDataBlockQueued);
-}
-
-void TerminalSession::FireDataEvent(std::string_view bytes, bool hexForm)
-{
-    if (!m_script || IsClosing())
-        return;
-    // A handler may keep the UI thread for long (a message box, a wait): the log must not lag
-    // behind the display meanwhile.
-    m_ui.EndReceivedRun();
-    BusyScheduler::Scope handler(m_scheduler);
-    if (!hexForm)
-        m_script->FireOnStringData(std::string(bytes.substr(0, bytes.find('\0'))));
-    else if (!bytes.empty())
-        m_script->FireOnByteData(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
 // --- channel host ----------------------------------------------------------------------------
@@ -588,148 +546,12 @@ void TerminalSession::ReconnectTick()
     Restart();
 }
 
-// --- ending stuck script code ------------------------------------------------------------------
-
-void TerminalSession::ScriptObjectMade(COmbScript& script)
-{
-    std::lock_guard lock(m_liveScriptMutex);
-    m_liveScript = &script;
-}
-
-void TerminalSession::ScriptObjectGone(COmbScript& script)
-{
-    std::lock_guard lock(m_liveScriptMutex);
-    if (m_liveScript == &script)
-        m_liveScript = nullptr;
-}
-
-void TerminalSession::InterruptScript()
-{
-    std::lock_guard lock(m_liveScriptMutex);
-    if (m_liveScript)
-        m_liveScript->Interrupt();
-}
-
-// --- script host -----------------------------------------------------------------------------
-
-bool TerminalSession::IsHexMode() const
-{
-    return m_ui.IsHexMode();
-}
-
-std::string TerminalSession::ApplySendMapping(const std::string& text)
-{
-    std::string out = text;
-    if (m_settings.charTable.Active())
-        m_mapper.Apply(out, true);
-    return out;
-}
-
-void TerminalSession::SetHexInputData(const std::vector<std::uint8_t>& bytes)
-{
-    m_ui.SetHexInputData(bytes);
-}
-void TerminalSession::SetInputLineText(const std::string& text)
-{
-    m_ui.SetInputLineText(text);
-}
-void TerminalSession::SendInputLine()
-{
-    m_ui.SendInputLine();
-}
-
-void TerminalSession::DisplayText(const std::string& text, int colour, bool received)
-{
-    m_ui.DisplayText(text, colour, received);
-}
-
-void TerminalSession::ClearDisplay()
-{
-    m_ui.ClearDisplay();
-}
-
-void TerminalSession::Beep(std::int32_t, std::uint32_t durationMs)
-{
-    // No tone generator on a desktop: the bell, then the duration passes as the caller expects.
-    m_busyPrompt.Beep();
-    Wait(static_cast<int>(std::min<std::uint32_t>(durationMs, 60000)));
-}
-
-std::uint32_t TerminalSession::SetTimer(std::uint32_t id, std::uint32_t periodMs)
-{
-    if (m_scriptTimer != 0)
-        return 0;
-    m_scriptTimer = startTimer(static_cast<int>(std::min<std::uint32_t>(periodMs, 0x7FFFFFFF)));
-    if (m_scriptTimer == 0)
-        return 0;
-    m_scriptTimerId = id;
-    return id;
-}
-
-void TerminalSession::KillTimer(std::uint32_t)
-{
-    StopScriptTimer();
-}
-
-void TerminalSession::StopScriptTimer()
-{
-    if (m_scriptTimer != 0)
-        killTimer(m_scriptTimer);
-    m_scriptTimer = 0;
-    m_scriptTimerId = 0;
-}
-
-void TerminalSession::timerEvent(QTimerEvent* event)
-{
-    if (m_scriptTimer == 0 || event->timerId() != m_scriptTimer || !m_script || IsClosing())
-        return;
-    if (m_scheduler.MustWait()) {
-        // Ticks during a busy step are one tick after it.
-        if (!m_timerDeferred) {
-            m_timerDeferred = true;
-            RunWhenIdle([this] {
-                m_timerDeferred = false;
-                if (!m_script || m_scriptTimer == 0 || IsClosing())
-                    return;
-                BusyScheduler::Scope handler(m_scheduler);
-                m_script->OnTimer(m_scriptTimerId);
-            });
-        }
-        return;
-    }
-    BusyScheduler::Scope handler(m_scheduler);
-    m_script->OnTimer(m_scriptTimerId);
-}
-
 IModemLines* TerminalSession::ModemLines()
 {
     if (!m_running || m_lost)
         return nullptr;
     CChannelBase& channel = CurrentChannel();
     return channel.IsOpen() ? channel.ModemLineControl() : nullptr;
-}
-
-int TerminalSession::GetModemLines()
-{
-    IModemLines* lines = ModemLines();
-    return lines ? lines->ReadModemLines().ScriptMask() : -1;
-}
-
-bool TerminalSession::SetModemLine(bool dtr, bool on)
-{
-    IModemLines* lines = ModemLines();
-    return lines && (dtr ? lines->SetDtr(on) : lines->SetRts(on));
-}
-
-bool TerminalSession::SendBreak(int milliseconds)
-{
-    IModemLines* lines = ModemLines();
-    return lines && lines->SendBreak(milliseconds);
-}
-
-void TerminalSession::WaitAfterStop(int milliseconds)
-{
-    Wait(milliseconds);
 }
 
 void TerminalSession::PauseAfterWrite(int milliseconds)

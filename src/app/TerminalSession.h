@@ -3,6 +3,7 @@
 #include "app/BusyScheduler.h"
 #include "app/ReceivePipeline.h"
 #include "app/SentEcho.h"
+#include "app/SessionScript.h"
 #include "app/SettingsRecord.h"
 #include "channels/IChannelHost.h"
 #include "channels/NetChannel.h"
@@ -44,7 +45,7 @@ class ReceivedBlockQueue;
 /// the receive pipeline from the hand-off queue it is given to the display and the listeners
 /// (ReceivePipeline), restart requests and the script object with its timer. The window reaches
 /// it through this class and is reached through ITerminalUi.
-class TerminalSession : public QObject, private IChannelHost, private IScriptHost {
+class TerminalSession : public QObject, private IChannelHost {
     Q_OBJECT
 public:
     TerminalSession(SettingsRecord& settings, const ProfileFile& profile, const CharMapper& mapper,
@@ -100,8 +101,9 @@ public:
     int Write(const std::string& bytes) { return Send(bytes, EchoForm::None).chunks; }
     [[nodiscard]] bool IsChannelBusy() const;
     [[nodiscard]] int GetChunksWritten() const;
-    CChannelBase& CurrentChannel();
-    [[nodiscard]] const CChannelBase& CurrentChannel() const;
+    /// The channel the last Start opened (of the connection kind at that moment).
+    CChannelBase& CurrentChannel() { return *m_channel; }
+    [[nodiscard]] const CChannelBase& CurrentChannel() const { return *m_channel; }
 
     /// The wait dialog's Cancel.
     void CancelServerWait() { m_net.CancelServerWait(); }
@@ -149,12 +151,11 @@ public:
     /// open the session is busy.
     IUserPrompt& Prompt() { return m_busyPrompt; }
 
-    [[nodiscard]] COmbScript* Script() const { return m_script.get(); }
-    IScriptHost& ScriptHost() { return *this; }
-    void StopScriptTimer();
+    [[nodiscard]] COmbScript* Script() const { return m_script.Object(); }
+    void StopScriptTimer() { m_script.StopTimer(); }
     /// Any thread: ends the script code that runs now (a handler stuck in a loop while the
     /// program is asked to end); nothing when no script object exists.
-    void InterruptScript();
+    void InterruptScript() { m_script.Interrupt(); }
 
     /// The write timeout of every Open, in seconds (30; tests shorten it).
     void SetWriteTimeout(int seconds) { m_writeTimeout = seconds; }
@@ -164,7 +165,6 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
 
 private:
     /// Every message box of the session counts as a busy step; once closing, none opens.
@@ -185,7 +185,6 @@ private:
     void ReportStartFailure(const QString& message, const std::string& reason,
         const std::vector<std::string>& messages);
     void ShowReceivedBlocks();
-    void FireDataEvent(std::string_view bytes, bool hexForm);
     void PostChannelData(int lParam);
 
     // IChannelHost
@@ -198,25 +197,6 @@ private:
     void EndServerWait() override;
     void SetPeerAddress(const std::string& address) override;
     void ConnectionLost(const std::string& text) override;
-
-    // IScriptHost
-    bool IsTerminalRunning() const override { return m_running; }
-    bool IsHexMode() const override;
-    std::string ApplySendMapping(const std::string& text) override;
-    void SetHexInputData(const std::vector<std::uint8_t>& bytes) override;
-    void SetInputLineText(const std::string& text) override;
-    void SendInputLine() override;
-    void DisplayText(const std::string& text, int colour, bool received) override;
-    void ClearDisplay() override;
-    void Beep(std::int32_t frequency, std::uint32_t durationMs) override;
-    std::uint32_t SetTimer(std::uint32_t id, std::uint32_t periodMs) override;
-    void KillTimer(std::uint32_t id) override;
-    void WaitAfterStop(int milliseconds) override;
-    void ScriptObjectMade(COmbScript& script) override;
-    void ScriptObjectGone(COmbScript& script) override;
-    int GetModemLines() override;
-    bool SetModemLine(bool dtr, bool on) override;
-    bool SendBreak(int milliseconds) override;
 
     void OnConnectionLost(const std::string& text);
     bool CanReconnect() const;
@@ -236,16 +216,12 @@ private:
     CNetChannel m_net;
     CUsbChannel m_usb;
     CRemoteSerialChannel m_remote;
+    CChannelBase* m_channel = &m_serial; ///< set by each Start
     SentEcho m_echo;
     std::uint64_t m_lastSendFrom = 0; ///< byte range of the latest send, for PauseAfterWrite
     std::uint64_t m_lastSendTo = 0;
-    std::unique_ptr<COmbScript> m_script;
-    int m_scriptTimer = 0; ///< Qt's id of the script timer (5556), 0 = none
-    std::uint32_t m_scriptTimerId = 0;
     std::atomic<bool> m_channelEventPending { false }; ///< a channel-data event is on its way
     bool m_running = false;
-    std::mutex m_liveScriptMutex; ///< guards m_liveScript against InterruptScript's thread
-    COmbScript* m_liveScript = nullptr;
     bool m_lost = false;
     bool m_reconnectStart = false; ///< the next Start is a reconnect (it says so when it works)
     bool m_lostWriteNoted = false; ///< the one message about sends while lost was shown
@@ -263,8 +239,8 @@ private:
 
     BusyScheduler m_scheduler; ///< the one wait, busy steps and what waits for them
     BusyPrompt m_busyPrompt { *this };
+    SessionScript m_script { *this, m_ui, m_scheduler, m_busyPrompt, m_mapper };
     bool m_dataDeferred = false; ///< a pass over the queued blocks is among the deferred
-    bool m_timerDeferred = false;
     bool m_stopping = false;
 };
 
