@@ -161,6 +161,51 @@ void BM_VbsDeepArrayAssign(benchmark::State& state)
 }
 BENCHMARK(BM_VbsDeepArrayAssign)->Unit(benchmark::kMillisecond);
 
+// 20 000 calls each of Len, Mid and InStr on a text of range(0) characters: built-ins read
+// their string arguments in place, so 400 000 characters should cost about what 40 do.
+void BM_VbsLongStringArguments(benchmark::State& state)
+{
+    const std::string code = "Dim t, i, n\nt = String(" + std::to_string(state.range(0) - 1)
+        + ", \"a\") & \"b\"\nFor i = 1 To 20000\n n = n + Len(t) + Len(Mid(t, 5, 3))"
+          " + InStr(t, \"a\")\nNext\n";
+    for (auto _ : state) {
+        ombrel::vbs::VbsEngine engine;
+        NullSink sink;
+        engine.SetErrorSink(&sink);
+        if (!engine.ParseScriptText(code))
+            state.SkipWithError(sink.last.c_str());
+    }
+}
+BENCHMARK(BM_VbsLongStringArguments)->Arg(40)->Arg(400000)->Unit(benchmark::kMillisecond);
+
+// 1e6 calls of a small function, side by side with the same in JavaScript.
+const char* kVbsCalls = "Function Add(a, b)\n Add = a + b\nEnd Function\nDim i, s\n"
+                        "For i = 1 To 1000000\n s = Add(s, i)\nNext\n";
+const char* kJsCalls = "function add(a, b) { return a + b; }\nvar s = 0;\n"
+                       "for (var i = 1; i <= 1000000; i++) s = add(s, i);\n";
+
+void BM_VbsFunctionCalls(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ombrel::vbs::VbsEngine engine;
+        NullSink sink;
+        engine.SetErrorSink(&sink);
+        if (!engine.ParseScriptText(kVbsCalls))
+            state.SkipWithError(sink.last.c_str());
+    }
+}
+BENCHMARK(BM_VbsFunctionCalls)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_JsFunctionCalls(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QJSEngine engine;
+        if (engine.evaluate(QString::fromUtf8(kJsCalls)).isError())
+            state.SkipWithError("script failed");
+    }
+}
+BENCHMARK(BM_JsFunctionCalls)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_VbsOnStringData2K(benchmark::State& state)
 {
     ombrel::vbs::VbsEngine engine;

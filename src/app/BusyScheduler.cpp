@@ -1,5 +1,7 @@
 #include "BusyScheduler.h"
 
+#include <chrono>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -93,14 +95,32 @@ void BusyScheduler::Wait(int milliseconds)
 {
     if (milliseconds <= 0 || m_closing)
         return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    RunWait(milliseconds, [end] { return std::chrono::steady_clock::now() >= end; });
+}
+
+void BusyScheduler::WaitUntil(const std::function<bool()>& finished)
+{
+    if (m_closing || finished())
+        return;
+    RunWait(2, finished);
+}
+
+void BusyScheduler::RunWait(int firstLookMs, const std::function<bool()>& finished)
+{
     Scope busy(*this);
     // A nested event loop sleeps in the system until the timer or an event comes.
     QEventLoop loop;
-    QTimer end;
-    end.setSingleShot(true);
-    end.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
-    end.start(milliseconds);
+    QTimer look;
+    look.setSingleShot(true);
+    look.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (finished())
+            loop.quit();
+        else
+            look.start(2);
+    });
+    look.start(firstLookMs);
     InputDropper dropper;
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(&dropper);

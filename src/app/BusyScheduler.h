@@ -47,12 +47,15 @@ public:
     /// events are delivered (and queue behind the wait where they would run code), input is
     /// dropped. Ends at once when the program is closing.
     void Wait(int milliseconds);
+    /// The same wait, ended by `finished()` (looked at every 2 ms) instead of a fixed time.
+    void WaitUntil(const std::function<bool()>& finished);
 
     /// The program is closing: waits end at once and no new one starts.
     void BeginClosing();
     [[nodiscard]] bool IsClosing() const { return m_closing; }
 
 private:
+    void RunWait(int firstLookMs, const std::function<bool()>& finished);
     void Leave();
     void PostRun();
     void RunDeferred();

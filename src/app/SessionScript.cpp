@@ -191,6 +191,11 @@ void SessionScript::WaitAfterStop(int milliseconds)
     m_scheduler.Wait(milliseconds);
 }
 
+void SessionScript::WaitUntil(const std::function<bool()>& finished)
+{
+    m_scheduler.WaitUntil(finished);
+}
+
 int SessionScript::GetModemLines()
 {
     IModemLines* lines = m_session.ModemLines();

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -64,6 +65,7 @@ private:
     std::uint32_t SetTimer(std::uint32_t id, std::uint32_t periodMs) override;
     void KillTimer(std::uint32_t id) override;
     void WaitAfterStop(int milliseconds) override;
+    void WaitUntil(const std::function<bool()>& finished) override;
     void ScriptObjectMade(COmbScript& script) override;
     void ScriptObjectGone(COmbScript& script) override;
     int GetModemLines() override;

@@ -27,20 +27,9 @@
 namespace ombrel {
 
 namespace {
-/// The channel-data message, posted by the reader threads through the block queue.
-const QEvent::Type kChannelDataEvent = static_cast<QEvent::Type>(QEvent::User + 0x221);
-
-class ChannelDataEvent : public QEvent {
-public:
-    explicit ChannelDataEvent(int lParam)
-        : QEvent(kChannelDataEvent)
-        , m_lParam(lParam)
-    { }
-    int LParam() const { return m_lParam; }
-
-private:
-    int m_lParam;
-};
+/// The channel message that says a reader reported the connection lost (the text waits in the
+/// session under its own lock).
+constexpr int kConnectionLostEvent = -1;
 } // namespace
 
 TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& profile,
@@ -57,6 +46,7 @@ TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& pr
     , m_usb(queue)
     , m_remote(queue)
     , m_echo(ui)
+    , m_reconnector([this] { TryReconnect(); }, [this](int seconds) { AnnounceNextTry(seconds); })
 {
     m_pipeline.SetScriptEvent(
         [this](std::string_view bytes, bool hexForm) { m_script.FireDataEvent(bytes, hexForm); });
@@ -64,8 +54,14 @@ TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& pr
     m_net.SetHost(this);
     m_usb.SetHost(this);
     m_remote.SetHost(this);
-    m_reconnectTimer.setInterval(100);
-    connect(&m_reconnectTimer, &QTimer::timeout, this, &TerminalSession::ReconnectTick);
+    // The channel threads wake the UI thread through an eventfd and three flags: nothing they
+    // make crosses to the UI thread behind Qt's event queue, whose lock the thread sanitizer
+    // cannot see (and the reads and writes on the eventfd it can).
+    if (m_wake.Create()) {
+        m_wakeNotifier = std::make_unique<QSocketNotifier>(m_wake.Fd(), QSocketNotifier::Read);
+        connect(m_wakeNotifier.get(), &QSocketNotifier::activated, this,
+            &TerminalSession::TakeChannelMessages);
+    }
     // The notifier runs on the reader threads: it only posts. One event stands for every block
     // queued until the session takes them, so a flood cannot pile up events faster than the UI
     // thread handles them (restart requests always post).
@@ -79,6 +75,8 @@ TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& pr
 TerminalSession::~TerminalSession()
 {
     m_queue.SetNotifier({});
+    m_opener.Cancel();
+    m_opening = false;
     if (m_running)
         Stop();
     StopScriptTimer();
@@ -94,15 +92,32 @@ void TerminalSession::AttachSendPaths(CHotkeys* hotkeys, CFileTransfer* files)
 
 void TerminalSession::PostChannelData(int lParam)
 {
-    QCoreApplication::postEvent(this, new ChannelDataEvent(lParam));
+    // Any thread.
+    std::atomic<bool>& flag = lParam == kChannelDataRestartRequest ? m_wakeRestart
+        : lParam == kConnectionLostEvent                           ? m_wakeLoss
+                                                                   : m_wakeData;
+    flag.store(true, std::memory_order_release);
+    m_wake.Signal();
+}
+
+void TerminalSession::TakeChannelMessages()
+{
+    m_wake.Reset();
+    // In the order they can arise: blocks read before a loss, the loss, then the restart.
+    if (m_wakeData.exchange(false, std::memory_order_acq_rel))
+        OnChannelMessage(kChannelDataBlockQueued);
+    if (m_wakeLoss.exchange(false, std::memory_order_acq_rel))
+        OnChannelMessage(kConnectionLostEvent);
+    if (m_wakeRestart.exchange(false, std::memory_order_acq_rel))
+        OnChannelMessage(kChannelDataRestartRequest);
 }
 
 // --- Start and Stop --------------------------------------------------------------------------
 
 bool TerminalSession::Start()
 {
-    if (m_running) {
-        m_ui.RunningChanged(true);
+    if (m_running || m_opening) {
+        m_ui.RunningChanged(m_running);
         return true;
     }
     if (IsBusy() || IsClosing()) {
@@ -113,9 +128,7 @@ bool TerminalSession::Start()
     }
     BusyScheduler::Scope busy(m_scheduler); // the server wait and OnStart run inside
     m_ui.PrepareStart();
-    m_reconnectTimer.stop();
-    m_probe.Reset();
-    const bool reconnecting = std::exchange(m_reconnectStart, false);
+    m_reconnector.Stop();
     if (m_lost || !m_lostText.empty()) {
         m_lost = false;
         m_lostText.clear();
@@ -123,61 +136,139 @@ bool TerminalSession::Start()
     }
     if (m_hotkeys)
         m_hotkeys->ResetMatchPositions();
-    if (!OpenChannel()) {
+    SelectChannel();
+    if (OpensInBackground()) {
+        m_opening = true;
+        m_ui.ConnectionStateChanged(tr("Connecting to %1:%2...")
+                                        .arg(SystemText(m_settings.IPAdr))
+                                        .arg(m_settings.PortNum)
+                                        .toStdString());
+        m_opener.Begin(
+            CurrentChannel(), [this] { return OpenDevice(); },
+            [this](bool opened) { OpenFinished(opened); });
+        return true;
+    }
+    if (!FinishOpen(OpenDevice(), false)) {
         m_ui.RunningChanged(false);
         return false;
     }
+    CompleteStart();
+    return true;
+}
+
+void TerminalSession::OpenFinished(bool opened)
+{
+    if (IsBusy()) {
+        RunWhenIdle([this, opened] { OpenFinished(opened); });
+        return;
+    }
+    m_opening = false;
+    BusyScheduler::Scope busy(m_scheduler);
+    m_ui.ConnectionStateChanged({});
+    if (IsClosing()) {
+        CChannelBase& channel = CurrentChannel();
+        if (channel.IsOpen())
+            channel.Close();
+        m_ui.RunningChanged(false);
+        return;
+    }
+    if (!FinishOpen(opened, false)) {
+        m_ui.RunningChanged(false);
+        return;
+    }
+    CompleteStart();
+}
+
+void TerminalSession::CompleteStart()
+{
     m_running = true;
     m_ui.RunningChanged(true);
-    if (reconnecting)
-        m_ui.ShowConnectionNote(tr("Connection is back").toStdString());
     m_script.Load(m_profile, m_hotkeys);
     m_ui.StatusChanged();
     if (m_verbose)
         std::fprintf(
             stderr, "ombrel: terminal mode started (%s)\n", PortPaneText(m_settings).c_str());
-    return true;
 }
 
-bool TerminalSession::OpenChannel()
+void TerminalSession::SelectChannel()
 {
     const auto& s = m_settings;
-    const int kWriteTimeout = m_writeTimeout;
-    bool opened = false;
-    // The channel's messages while it opens go into the one report of a failure.
-    m_collectingOpenMessages = true;
-    m_openMessages.clear();
     switch (KindOfUseSerial(s.UseSerial)) {
     case ConnectionKind::Serial:
         m_channel = &m_serial;
-        m_serial.SetOutputLinesOnOpen(s.DtrOnOpen, s.RtsOnOpen);
-        opened = s.PortName.empty() ? m_serial.Open(
-                     s.Port, s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, kWriteTimeout)
-                                    : m_serial.Open(s.PortName, s.Baud, s.Parity, s.DataBits,
-                                        s.StopBits, s.Protocol, kWriteTimeout);
         break;
     case ConnectionKind::Usb:
         m_channel = &m_usb;
-        opened = m_usb.Open(s.DeviceName, kWriteTimeout);
         break;
     default:
-        if (IsRemoteSerial(s.UseSerial, s.RemoteSerial)) {
-            m_channel = &m_remote;
-            opened = m_remote.Open(s.IPAdr, s.PortNum,
-                { s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, s.DtrOnOpen, s.RtsOnOpen },
-                kWriteTimeout);
-            break;
-        }
-        m_channel = &m_net;
-        opened = m_net.Open(s.IPAdr, s.PortNum, kWriteTimeout, s.SocketType,
-            MulticastOn(s.MCSupport), s.MCAdr, s.MCIF);
+        m_channel = IsRemoteSerial(s.UseSerial, s.RemoteSerial)
+            ? static_cast<CChannelBase*>(&m_remote)
+            : static_cast<CChannelBase*>(&m_net);
         break;
     }
+}
+
+bool TerminalSession::OpensInBackground() const
+{
+    const auto& s = m_settings;
+    if (KindOfUseSerial(s.UseSerial) != ConnectionKind::Network)
+        return false;
+    return IsRemoteSerial(s.UseSerial, s.RemoteSerial) || (!s.IPAdr.empty() && s.SocketType == 1);
+}
+
+bool TerminalSession::OpenDevice()
+{
+    const auto& s = m_settings;
+    const int kWriteTimeout = m_writeTimeout;
+    // The channel's messages while it opens go into the one report of a failure.
+    {
+        std::lock_guard lock(m_openMessagesMutex);
+        m_openMessages.clear();
+    }
+    m_collectingOpenMessages.store(true);
+    switch (KindOfUseSerial(s.UseSerial)) {
+    case ConnectionKind::Serial:
+        m_serial.SetOutputLinesOnOpen(s.DtrOnOpen, s.RtsOnOpen);
+        return s.PortName.empty() ? m_serial.Open(
+                   s.Port, s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, kWriteTimeout)
+                                  : m_serial.Open(s.PortName, s.Baud, s.Parity, s.DataBits,
+                                      s.StopBits, s.Protocol, kWriteTimeout);
+    case ConnectionKind::Usb:
+        return m_usb.Open(s.DeviceName, kWriteTimeout);
+    default:
+        if (IsRemoteSerial(s.UseSerial, s.RemoteSerial))
+            return m_remote.Open(s.IPAdr, s.PortNum,
+                { s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, s.DtrOnOpen, s.RtsOnOpen },
+                kWriteTimeout);
+        return m_net.Open(s.IPAdr, s.PortNum, kWriteTimeout, s.SocketType, MulticastOn(s.MCSupport),
+            s.MCAdr, s.MCIF);
+    }
+}
+
+bool TerminalSession::FinishOpen(bool opened, bool quiet)
+{
+    const auto& s = m_settings;
     CChannelBase& channel = CurrentChannel();
     const std::string reason = channel.LastErrorText();
-    std::vector<std::string> messages = std::move(m_openMessages);
-    m_openMessages.clear();
-    m_collectingOpenMessages = false;
+    std::vector<std::string> messages;
+    {
+        std::lock_guard lock(m_openMessagesMutex);
+        messages = std::move(m_openMessages);
+        m_openMessages.clear();
+    }
+    m_collectingOpenMessages.store(false);
+    if (quiet) {
+        if (opened && channel.StartThreads(&m_queue))
+            return true;
+        m_lastTryReason = !reason.empty() ? reason
+            : !messages.empty()           ? messages.back()
+                                          : std::string();
+        if (channel.IsOpen())
+            channel.Close();
+        return false;
+    }
+    if (!opened && channel.OpenCancelled())
+        return false; // the user stopped it: nothing to report
     if (!opened && &channel == &m_net && s.IPAdr.empty()) {
         // A server that found no peer reports only its own message (none when the user
         // cancelled), with the advice under it.
@@ -214,6 +305,16 @@ void TerminalSession::ReportStartFailure(
 
 void TerminalSession::Stop()
 {
+    if (m_opening) {
+        // The peer has not answered yet: the open ends at once, and nothing is reported.
+        m_opener.Cancel();
+        m_opening = false;
+        m_collectingOpenMessages.store(false);
+        CChannelBase& channel = CurrentChannel();
+        if (channel.IsOpen())
+            channel.Close();
+        m_ui.ConnectionStateChanged({});
+    }
     if (!m_running) {
         m_ui.RunningChanged(false);
         return;
@@ -227,8 +328,8 @@ void TerminalSession::Stop()
     }
     m_stopping = true;
     BusyScheduler::Scope busy(m_scheduler); // OnStop and the wait after it run inside
-    m_reconnectTimer.stop();
-    m_probe.Reset();
+    m_reconnector.Stop();
+    m_opener.Cancel();
     CChannelBase& channel = CurrentChannel();
     if (channel.IsOpen())
         channel.Close();
@@ -263,6 +364,7 @@ void TerminalSession::BeginClosing()
     if (m_scheduler.IsClosing())
         return;
     m_scheduler.BeginClosing();
+    m_opener.RequestCancel();
     m_net.CancelServerWait();
 }
 
@@ -340,17 +442,18 @@ int TerminalSession::GetChunksWritten() const
 
 // --- received blocks -------------------------------------------------------------------------
 
-bool TerminalSession::event(QEvent* event)
-{
-    if (event->type() == kChannelDataEvent) {
-        OnChannelMessage(static_cast<ChannelDataEvent*>(event)->LParam());
-        return true;
-    }
-    return QObject::event(event);
-}
-
 int TerminalSession::OnChannelMessage(int lParam)
 {
+    if (lParam == kConnectionLostEvent) {
+        std::string text;
+        {
+            std::lock_guard lock(m_lossMutex);
+            text = std::exchange(m_pendingLoss, {});
+        }
+        if (!text.empty())
+            OnConnectionLost(text);
+        return 0;
+    }
     if (lParam == kChannelDataRestartRequest) {
         // A restart asked for by a connection the user stopped meanwhile is stale.
         RunWhenIdle([this] {
@@ -426,7 +529,9 @@ void TerminalSession::AskContinue(const std::string& text, std::function<void(bo
 
 void TerminalSession::ShowMessage(const std::string& text)
 {
-    if (m_collectingOpenMessages) {
+    if (m_collectingOpenMessages.load()) {
+        // Also from the opener's thread: the report shows them on the UI thread.
+        std::lock_guard lock(m_openMessagesMutex);
         m_openMessages.push_back(text);
         return;
     }
@@ -458,9 +563,14 @@ void TerminalSession::SetPeerAddress(const std::string& address)
 
 void TerminalSession::ConnectionLost(const std::string& text)
 {
-    // Reader thread: the rest happens on the UI thread.
-    QMetaObject::invokeMethod(
-        this, [this, text] { OnConnectionLost(text); }, Qt::QueuedConnection);
+    // Reader thread: the rest happens on the UI thread. The text waits here under a lock of its
+    // own and the event carries none, so nothing the reader made is freed by the UI thread
+    // behind Qt's queue.
+    {
+        std::lock_guard lock(m_lossMutex);
+        m_pendingLoss = text;
+    }
+    PostChannelData(kConnectionLostEvent);
 }
 
 // --- lost connections and reconnect --------------------------------------------------------------
@@ -479,13 +589,13 @@ void TerminalSession::OnConnectionLost(const std::string& text)
     if (!m_settings.Reconnect || !CanReconnect())
         return;
     // A device kept open after it vanished keeps its name taken, and the adapter would come back
-    // under another one: it is let go now and opened again when its path returns.
+    // under another one: it is let go now and opened again when its path returns. A lost
+    // connection is of no further use either; each try opens a new one.
     CChannelBase& channel = CurrentChannel();
-    if ((&channel == &m_serial || &channel == &m_usb) && channel.IsOpen())
+    if (channel.IsOpen())
         channel.Close();
-    m_retryDelay = std::chrono::milliseconds(1000);
-    m_nextAttempt = std::chrono::steady_clock::now() + m_retryDelay;
-    m_reconnectTimer.start();
+    m_lastTryReason.clear();
+    m_reconnector.Begin();
 }
 
 bool TerminalSession::CanReconnect() const
@@ -497,53 +607,77 @@ bool TerminalSession::CanReconnect() const
     return &channel == &m_net && !m_settings.IPAdr.empty() && m_settings.SocketType == 1;
 }
 
-void TerminalSession::ReconnectTick()
+void TerminalSession::AnnounceNextTry(int seconds)
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point now = Clock::now();
-    const CChannelBase& channel = CurrentChannel();
-    bool back = false;
-    if (&channel == &m_serial || &channel == &m_usb) {
-        if (now < m_nextAttempt)
-            return;
-        // The same path again (a by-id link or symlink resolves once the device is back), and
-        // usable: the device node's permissions may follow a moment after it appears.
-        const std::string path = &channel == &m_usb
-            ? m_settings.DeviceName
-            : ResolveSerialPortPath(m_settings.PortName, m_settings.Port);
-        back = !path.empty() && ::access(path.c_str(), R_OK | W_OK) == 0;
-        m_nextAttempt = now + std::chrono::milliseconds(1000);
-    } else {
-        switch (m_probe.Poll()) {
-        case TcpProbe::State::Idle:
-            if (now >= m_nextAttempt) {
-                m_probe.Start(m_settings.IPAdr, m_settings.PortNum);
-                m_probeDeadline = now + std::chrono::milliseconds(1000);
-            }
-            break;
-        case TcpProbe::State::Pending:
-            if (now < m_probeDeadline)
-                break;
-            [[fallthrough]];
-        case TcpProbe::State::Failed:
-            // 1 s, 2 s, ... up to 5 s between tries.
-            m_probe.Reset();
-            m_retryDelay = std::min(
-                m_retryDelay + std::chrono::milliseconds(1000), std::chrono::milliseconds(5000));
-            m_nextAttempt = now + m_retryDelay;
-            break;
-        case TcpProbe::State::Connected:
-            m_probe.Reset();
-            back = true;
-            break;
-        }
-    }
-    if (!back)
+    if (!m_lost)
         return;
-    m_reconnectTimer.stop();
+    QString text = SystemText(m_lostText);
+    if (!m_lastTryReason.empty())
+        text = tr("%1 (last try: %2)").arg(text, SystemText(m_lastTryReason));
+    text = seconds > 0 ? tr("%1; next try in %2 s").arg(text).arg(seconds)
+                       : tr("%1; reconnecting...").arg(text);
+    m_ui.ConnectionStateChanged(text.toStdString());
+}
+
+void TerminalSession::TryReconnect()
+{
+    if (!m_running || !m_lost || IsClosing())
+        return;
+    if (IsBusy()) {
+        RunWhenIdle([this] { TryReconnect(); });
+        return;
+    }
+    // The try's own connection becomes the channel: nothing asks the peer first, so a greeting
+    // sent on accept reaches the display and a peer that takes one connection at a time is not
+    // used up by a question.
+    CChannelBase& channel = CurrentChannel();
+    if (channel.IsOpen())
+        channel.Close();
+    if (OpensInBackground()) {
+        m_opener.Begin(
+            channel, [this] { return OpenDevice(); },
+            [this](bool opened) { ReconnectOpened(opened); });
+        return;
+    }
+    ReconnectOpened(OpenDevice());
+}
+
+void TerminalSession::ReconnectOpened(bool opened)
+{
+    if (IsBusy()) {
+        RunWhenIdle([this, opened] { ReconnectOpened(opened); });
+        return;
+    }
+    if (!m_running || !m_lost || !m_reconnector.IsActive()) {
+        CChannelBase& channel = CurrentChannel();
+        if (channel.IsOpen())
+            channel.Close();
+        return;
+    }
+    m_ui.PrepareStart();
+    if (!FinishOpen(opened, true)) {
+        // Refused, no answer, in use, negotiation failed: all the same, try again later.
+        if (m_verbose)
+            std::fprintf(stderr, "ombrel: reconnect failed: %s\n", m_lastTryReason.c_str());
+        m_reconnector.TryFailed();
+        return;
+    }
+    BusyScheduler::Scope busy(m_scheduler);
+    m_reconnector.Stop();
+    m_lost = false;
+    m_lostText.clear();
+    m_lastTryReason.clear();
+    m_ui.ConnectionStateChanged({});
+    if (m_hotkeys)
+        m_hotkeys->ResetMatchPositions();
     // As the TCP server's restart: the script sees OnStop, then OnStart.
-    m_reconnectStart = true;
-    Restart();
+    m_script.Unload(m_hotkeys);
+    m_ui.ShowConnectionNote(tr("Connection is back").toStdString());
+    m_script.Load(m_profile, m_hotkeys);
+    m_ui.StatusChanged();
+    if (m_verbose)
+        std::fprintf(stderr, "ombrel: connection is back, terminal mode started (%s)\n",
+            PortPaneText(m_settings).c_str());
 }
 
 IModemLines* TerminalSession::ModemLines()

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/BackgroundOpen.h"
 #include "app/BusyScheduler.h"
 #include "app/ReceivePipeline.h"
+#include "app/Reconnector.h"
 #include "app/SentEcho.h"
 #include "app/SessionScript.h"
 #include "app/SettingsRecord.h"
@@ -9,7 +11,6 @@
 #include "channels/NetChannel.h"
 #include "channels/RemoteSerialChannel.h"
 #include "channels/SerialChannel.h"
-#include "channels/TcpProbe.h"
 #include "channels/UsbChannel.h"
 #include "charmap/CharMapper.h"
 #include "script/IScriptHost.h"
@@ -18,6 +19,7 @@
 
 #include <QObject>
 
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <atomic>
@@ -57,11 +59,16 @@ public:
 
     /// Opens the channel of the connection kind, starts its threads and loads the script; false
     /// (after the failure was reported, or silently for a cancelled server wait) when not running.
+    /// A TCP client and a remote serial port open in the background: Start returns true at once
+    /// and the terminal mode runs once the peer answered (IsOpening meanwhile); a failure is
+    /// reported then.
     bool Start();
     void Stop();
     /// Stop and Start again: the TCP server lost its client. A reconnect uses the same road.
     void Restart();
     [[nodiscard]] bool IsRunning() const { return m_running; }
+    /// A Start waits for its peer in the background.
+    [[nodiscard]] bool IsOpening() const { return m_opening; }
 
     /// The modem lines and BREAK of the running channel; null when it has none, when the terminal
     /// mode does not run, or while the connection is lost.
@@ -70,7 +77,7 @@ public:
     [[nodiscard]] bool IsConnectionLost() const { return m_lost; }
     [[nodiscard]] const std::string& LostText() const { return m_lostText; }
     /// A reconnect waits for the connection to return.
-    [[nodiscard]] bool IsReconnecting() const { return m_reconnectTimer.isActive(); }
+    [[nodiscard]] bool IsReconnecting() const { return m_reconnector.IsActive(); }
 
     /// What became of a send: refused (the connection is lost; the first such send said so in a
     /// message), or the 255-byte chunks queued (0 when the terminal mode does not run).
@@ -117,6 +124,11 @@ public:
     /// (a running file transfer protocol).
     void SetBlockConsumer(std::function<void(std::string_view)> consumer)
     {
+        // A protocol waits for each short answer: hand it on without the quiet time.
+        const bool prompt = static_cast<bool>(consumer);
+        for (CChannelBase* channel : { static_cast<CChannelBase*>(&m_serial),
+                 static_cast<CChannelBase*>(&m_net), static_cast<CChannelBase*>(&m_usb) })
+            channel->SetPromptHandOff(prompt);
         m_pipeline.SetConsumer(std::move(consumer));
     }
     /// Where new listeners of received data join: after the display, the script and the
@@ -163,9 +175,6 @@ public:
     /// Life-cycle notes on stderr (--verbose).
     void SetVerbose(bool verbose) { m_verbose = verbose; }
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     /// Every message box of the session counts as a busy step; once closing, none opens.
     class BusyPrompt : public IUserPrompt {
@@ -181,11 +190,22 @@ private:
         TerminalSession& m_session;
     };
 
-    bool OpenChannel();
+    /// The channels that open in the background (a peer over the network that may answer late).
+    /// Start: the channel of the connection kind becomes the current one.
+    void SelectChannel();
+    [[nodiscard]] bool OpensInBackground() const;
+    /// The Open of the connection kind; the background kinds run it on the opener's thread.
+    bool OpenDevice();
+    /// After OpenDevice (UI thread): the failure report (unless quiet) or StartThreads.
+    bool FinishOpen(bool opened, bool quiet);
+    void OpenFinished(bool opened);
+    void CompleteStart();
     void ReportStartFailure(const QString& message, const std::string& reason,
         const std::vector<std::string>& messages);
     void ShowReceivedBlocks();
+    /// Any thread: a channel message for the UI thread (blocks queued, restart, loss).
     void PostChannelData(int lParam);
+    void TakeChannelMessages();
 
     // IChannelHost
     void ShowWriteFailure(const WriteFailure& failure) override;
@@ -200,7 +220,9 @@ private:
 
     void OnConnectionLost(const std::string& text);
     bool CanReconnect() const;
-    void ReconnectTick();
+    void TryReconnect();
+    void ReconnectOpened(bool opened);
+    void AnnounceNextTry(int seconds);
 
     SettingsRecord& m_settings;
     const ProfileFile& m_profile;
@@ -221,19 +243,25 @@ private:
     std::uint64_t m_lastSendFrom = 0; ///< byte range of the latest send, for PauseAfterWrite
     std::uint64_t m_lastSendTo = 0;
     std::atomic<bool> m_channelEventPending { false }; ///< a channel-data event is on its way
+    EventFd m_wake; ///< signalled with the flags below by any thread, taken by the UI thread
+    std::unique_ptr<QSocketNotifier> m_wakeNotifier;
+    std::atomic<bool> m_wakeData { false };
+    std::atomic<bool> m_wakeRestart { false };
+    std::atomic<bool> m_wakeLoss { false };
     bool m_running = false;
     bool m_lost = false;
-    bool m_reconnectStart = false; ///< the next Start is a reconnect (it says so when it works)
     bool m_lostWriteNoted = false; ///< the one message about sends while lost was shown
     std::string m_lostText;
-    QTimer m_reconnectTimer; ///< 100 ms ticks while a reconnect waits
-    TcpProbe m_probe;
-    std::chrono::steady_clock::time_point m_nextAttempt;
-    std::chrono::steady_clock::time_point m_probeDeadline;
-    std::chrono::milliseconds m_retryDelay { 1000 };
-    bool m_collectingOpenMessages
-        = false; ///< the channel is opening: its messages wait for the report
+    std::string m_lastTryReason; ///< why the last reconnect try failed
+    Reconnector m_reconnector;
+    BackgroundOpen m_opener;
+    bool m_opening = false; ///< a Start waits for the background open
+    /// The channel is opening (on the opener's thread, too): its messages wait for the report.
+    std::atomic<bool> m_collectingOpenMessages { false };
+    std::mutex m_openMessagesMutex;
     std::vector<std::string> m_openMessages;
+    std::mutex m_lossMutex; ///< guards m_pendingLoss against the reader threads
+    std::string m_pendingLoss; ///< the loss a reader reported, until the UI thread takes it
     bool m_verbose = false;
     int m_writeTimeout = 30;
 

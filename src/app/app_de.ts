@@ -16,6 +16,22 @@
         <translation>Die Verbindung ist unterbrochen (%1). Bis sie zurück ist, wird nichts gesendet.</translation>
     </message>
     <message>
+        <source>Connecting to %1:%2...</source>
+        <translation>Verbindung zu %1:%2 wird aufgebaut...</translation>
+    </message>
+    <message>
+        <source>%1 (last try: %2)</source>
+        <translation>%1 (letzter Versuch: %2)</translation>
+    </message>
+    <message>
+        <source>%1; next try in %2 s</source>
+        <translation>%1; nächster Versuch in %2 s</translation>
+    </message>
+    <message>
+        <source>%1; reconnecting...</source>
+        <translation>%1; Verbindung wird wieder aufgebaut...</translation>
+    </message>
+    <message>
         <source>Connection is back</source>
         <translation>Die Verbindung ist wieder da</translation>
     </message>

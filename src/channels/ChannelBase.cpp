@@ -33,7 +33,11 @@ struct CChannelBase::WriteChunkNode {
 CChannelBase::CChannelBase(ReceivedBlockQueue& handOffQueue, ReceivedBlockQueue* deliveryTarget)
     : m_queue(handOffQueue)
     , m_deliveryTarget(deliveryTarget)
-{ }
+{
+    // Without it an Open could not be cancelled; the channels still open, so a failure to create
+    // it only costs that.
+    (void)m_openCancel.Create();
+}
 
 CChannelBase::~CChannelBase()
 {

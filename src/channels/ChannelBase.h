@@ -100,9 +100,22 @@ public:
     /// receive buffer (up to its size) until a target is set again. Any thread.
     void SetDeliveryTarget(ReceivedBlockQueue* target) { m_deliveryTarget.store(target); }
 
+    /// Prompt hand-off: a block that is not full goes to the queue as soon as nothing more is
+    /// waiting, instead of after the line's quiet time. A block protocol that answers each block
+    /// with one byte runs at the line's pace then, not at one block per quiet time. Any thread.
+    void SetPromptHandOff(bool on) { m_promptHandOff.store(on); }
+    [[nodiscard]] bool PromptHandOff() const { return m_promptHandOff.load(); }
+
     /// A readable reason for the last failed Open (device path and system error), for the frame's
     /// stderr note or a status line; empty after a successful Open.
     [[nodiscard]] std::string LastErrorText() const;
+
+    /// An Open may run on a thread of its own (a peer that answers late must not hold the window):
+    /// CancelOpen, from any thread, ends its waits at once and it returns false with the reason
+    /// "cancelled". ResetOpenCancel arms the next Open; call it before that Open begins.
+    void CancelOpen() const { m_openCancel.Signal(); }
+    void ResetOpenCancel() const { m_openCancel.Reset(); }
+    [[nodiscard]] bool OpenCancelled() const { return m_openCancel.IsSignalled(); }
 
     [[nodiscard]] bool IsWriterRunning() const { return m_writerRunning.load(); }
     [[nodiscard]] bool IsReaderRunning() const { return m_readerRunning.load(); }
@@ -152,6 +165,8 @@ protected:
     [[nodiscard]] bool AskUserToContinue(const std::string& text);
 
     [[nodiscard]] int StopFd() const { return m_stopEvent.Fd(); }
+    /// Readable once CancelOpen was called: the waits of Open watch it.
+    [[nodiscard]] int OpenCancelFd() const { return m_openCancel.Fd(); }
     [[nodiscard]] bool StopRequested() const { return m_stopping.load(std::memory_order_acquire); }
     [[nodiscard]] IChannelHost* Host() const { return m_host.load(); }
     [[nodiscard]] ReceivedBlockQueue& HandOffQueue() const { return m_queue; }
@@ -202,6 +217,7 @@ private:
 
     std::thread m_writer;
     std::thread m_reader;
+    std::atomic<bool> m_promptHandOff { false };
     std::atomic<bool> m_writerRunning { false };
     std::atomic<bool> m_readerRunning { false };
     std::atomic<bool> m_writerEnded { false };
@@ -211,6 +227,7 @@ private:
 
     EventFd m_writeEvent;
     EventFd m_stopEvent;
+    EventFd m_openCancel;
     // Set together with the stop event, so that hot loops can test it without a system call.
     std::atomic<bool> m_stopping { false };
     std::atomic<bool> m_lossReported { false };

@@ -21,9 +21,11 @@ namespace ombrel {
 ///   next. For the question it waits for the answer or for the channel to stop, whichever comes
 ///   first, so an answer that arrives after Close is harmless and a Close on the UI thread never
 ///   waits for an open message box.
-/// - ShowMessage, BeginServerWait, ProcessServerWaitEvents, EndServerWait and SetPeerAddress are
-///   called on the UI thread from inside CNetChannel::Open: show ShowMessage's box at once
-///   (modal, information icon, OK) and return after it was dismissed.
+/// - BeginServerWait, ProcessServerWaitEvents, EndServerWait and SetPeerAddress are called on the
+///   UI thread from inside CNetChannel::Open (the server wait). ShowMessage comes from inside Open
+///   on whatever thread runs it (the session opens a TCP client on a thread of its own): on the UI
+///   thread show the box at once (modal, information icon, OK) and return after it was dismissed;
+///   on another thread keep the text for the UI thread.
 /// A write that failed: the channel's message and where, in the channel's count of bytes queued
 /// since it was made, the device stopped taking data. Bytes before `writtenUpTo` went out; those
 /// from there up to `droppedUpTo` were dropped unwritten.

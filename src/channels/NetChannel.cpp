@@ -18,8 +18,6 @@ constexpr std::uint32_t kReceiveBufferSize = 4096;
 constexpr std::uint32_t kReadSize = 2048;
 constexpr int kConnectAttempts = 10;
 constexpr auto kWaitTick = std::chrono::milliseconds(100);
-// The largest UDP payload; the server wait peeks at the whole first datagram.
-constexpr std::size_t kMaxDatagram = 65536;
 
 sockaddr_in AnyAddress(int port)
 {
@@ -111,6 +109,13 @@ bool CNetChannel::Open(const std::string& host, int port, int writeTimeout, int 
             return false;
         if (type == SOCK_STREAM)
             return true;
+        // The socket that saw the first datagram goes on as the data socket: what the sender
+        // sent right behind it is already queued there, and a new socket would lose it.
+        m_destination = AnyAddress(port);
+        m_destination.sin_addr.s_addr = ResolveHostAddress(m_host, m_resolver);
+        m_datagramMode = true;
+        m_source.sin_port = htons(static_cast<std::uint16_t>(port));
+        return true;
     }
 
     m_destination = AnyAddress(port);
@@ -141,8 +146,15 @@ bool CNetChannel::OpenTcpClient(int /*protocol*/)
         lastError = WinsockError(systemError, true);
         if (lastError != 10035)
             break;
-        pollfd p { m_data, POLLOUT, 0 };
-        unanswered = ::poll(&p, 1, 1000) <= 0;
+        const WaitResult woke
+            = WaitFdOrStop(m_data, POLLOUT, OpenCancelFd(), std::chrono::milliseconds(1000));
+        if (woke == WaitResult::Stop) {
+            // Stop or close while the peer has not answered: no message, nothing to report.
+            SetLastErrorText("cancelled");
+            CloseSocket(m_data);
+            return false;
+        }
+        unanswered = woke != WaitResult::Ready;
         if (!unanswered) {
             // Writable means the attempt ended; whether it succeeded is in SO_ERROR.
             int soError = 0;
@@ -252,11 +264,9 @@ bool CNetChannel::ServerWait(int port, int type, int protocol)
     }
 
     m_waitCancelled.store(0);
-    m_firstDatagram.clear();
     IChannelHost* host = Host();
     if (host)
         host->BeginServerWait(type == SOCK_STREAM ? 1 : 2);
-    std::vector<std::uint8_t> datagram;
     for (;;) {
         // Sleeps in poll until a peer comes or the tick ends: the wait costs no CPU.
         pollfd p { m_listen, POLLIN, 0 };
@@ -273,19 +283,19 @@ bool CNetChannel::ServerWait(int port, int type, int protocol)
                 break;
             }
         } else if (ready) {
-            datagram.resize(kMaxDatagram);
+            // Only its sender matters here.
+            std::uint8_t first = 0;
             sockaddr_in sender {};
             socklen_t len = sizeof sender;
-            const ssize_t n = ::recvfrom(m_listen, datagram.data(), datagram.size(),
-                MSG_PEEK | MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&sender), &len);
+            const ssize_t n = ::recvfrom(m_listen, &first, sizeof first, MSG_PEEK | MSG_DONTWAIT,
+                reinterpret_cast<sockaddr*>(&sender), &len);
             if (n >= 0) {
-                // The reader hands it on first, the same way as every later datagram.
-                datagram.resize(static_cast<std::size_t>(n));
-                m_firstDatagram = std::move(datagram);
+                // The datagram stays queued: the reader takes it first, then those behind it.
                 m_host = DottedAddress(sender.sin_addr.s_addr);
                 if (host)
                     host->SetPeerAddress(m_host);
-                CloseSocket(m_listen);
+                m_data = m_listen;
+                m_listen = -1;
                 break;
             }
         }

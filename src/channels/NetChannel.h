@@ -16,19 +16,21 @@ namespace ombrel {
 /// for the first datagram and answer its sender at the configured port), each optionally with IP
 /// multicast.
 ///
-/// What the main frame does (UI thread): at Start, Open(IPAdr, PortNum, 30, SocketType, MCSupport,
-/// MCAdr, MCIF). With an empty host Open runs the server wait itself: it calls the host's
-/// BeginServerWait, then about every 100 ms ProcessServerWaitEvents, until a peer comes or the wait
-/// dialog's Cancel calls CancelServerWait(), and EndServerWait at the end; SetPeerAddress gives the
-/// peer's dotted address for the status bar. On false the frame shows string 130 ("Failure starting
-/// the communication!") unless the host was empty (the channel has shown its own message, or the
-/// user cancelled). Then StartThreads(&queue); false: string 131 ("Failed to alloc the necessary
-/// resources!"). At Stop, Close() when IsOpen(), and the peer text goes back to "???.???.???.???".
-/// Received blocks go to the hand-off queue while a delivery target is set
-/// (SetDeliveryTarget(nullptr) while the frame has no view). A TCP server whose client goes away
-/// asks once for a restart through ReceivedBlockQueue::PostRestartRequest (lParam 1): the frame
-/// answers with Stop then Start. The channel must not be closed or destroyed from inside
-/// ProcessServerWaitEvents (the wait runs inside Open on the UI thread's stack).
+/// What the main frame does: at Start, Open(IPAdr, PortNum, 30, SocketType, MCSupport, MCAdr,
+/// MCIF); a TCP client on a thread of its own (its connect attempts may take seconds, and
+/// CancelOpen ends them at once), the other forms on the UI thread. With an empty host Open runs
+/// the server wait itself: it calls the host's BeginServerWait, then about every 100 ms
+/// ProcessServerWaitEvents, until a peer comes or the wait dialog's Cancel calls
+/// CancelServerWait(), and EndServerWait at the end; SetPeerAddress gives the peer's dotted address
+/// for the status bar. On false the frame shows string 130 ("Failure starting the communication!")
+/// unless the host was empty (the channel has shown its own message, or the user cancelled). Then
+/// StartThreads(&queue); false: string 131 ("Failed to alloc the necessary resources!"). At Stop,
+/// Close() when IsOpen(), and the peer text goes back to "???.???.???.???". Received blocks go to
+/// the hand-off queue while a delivery target is set (SetDeliveryTarget(nullptr) while the frame
+/// has no view). A TCP server whose client goes away asks once for a restart through
+/// ReceivedBlockQueue::PostRestartRequest (lParam 1): the frame answers with Stop then Start. The
+/// channel must not be closed or destroyed from inside ProcessServerWaitEvents (the wait runs
+/// inside Open on the UI thread's stack).
 class CNetChannel : public CChannelBase {
 public:
     CNetChannel();
@@ -67,8 +69,6 @@ private:
     void CloseSocket(int& socket);
 
     std::string m_host;
-    /// The datagram that ended a UDP server wait; the reader hands it on before reading more.
-    std::vector<std::uint8_t> m_firstDatagram;
     std::atomic<int> m_waitCancelled { 0 };
     std::atomic<int> m_restartRequested { 0 };
     sockaddr_in m_source {};

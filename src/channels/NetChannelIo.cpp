@@ -51,8 +51,6 @@ void CNetChannel::ReaderLoop()
             peer = std::string(text) + ":" + std::to_string(ntohs(address.sin_port));
         }
     }
-    StoreReceivedInPieces(m_firstDatagram.data(), m_firstDatagram.size(), readSize);
-    m_firstDatagram.clear();
     for (;;) {
         if (readAgain) {
             if (StopRequested())

@@ -11,7 +11,6 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -23,6 +22,9 @@ constexpr std::uint32_t kReadSize = 2048;
 constexpr auto kConnectTimeout = std::chrono::seconds(10);
 constexpr auto kControlSendTimeout = std::chrono::seconds(2);
 constexpr int kDroppedConnectionRetries = 5;
+// What the device may send before the line is set up; a server that floods us meanwhile fails
+// the open instead of filling the memory.
+constexpr std::size_t kMaxEarlyBytes = 256 * 1024;
 
 using Clock = std::chrono::steady_clock;
 
@@ -85,7 +87,7 @@ CRemoteSerialChannel::~CRemoteSerialChannel()
 bool CRemoteSerialChannel::Fail(const std::string& reason)
 {
     DebugOutput("Open: " + reason + "\n");
-    SetLastErrorText(reason);
+    SetLastErrorText(OpenCancelled() ? std::string("cancelled") : reason);
     ReleaseDevice();
     return false;
 }
@@ -120,12 +122,14 @@ bool CRemoteSerialChannel::Open(
         const auto deadline = Clock::now() + m_answerTimeout;
         if (Negotiate(deadline) && ApplyLine(line, deadline)) {
             SetLastErrorText({});
+            m_lineSet = true;
             return true;
         }
-        if (!m_lost.load() || attempt == kDroppedConnectionRetries)
+        if (!m_lost.load() || attempt == kDroppedConnectionRetries || OpenCancelled())
             return false;
         ResetConnectionState();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (WaitForStop(OpenCancelFd(), std::chrono::milliseconds(200)))
+            return Fail("cancelled");
     }
 }
 
@@ -135,7 +139,13 @@ void CRemoteSerialChannel::ResetConnectionState()
     m_weDo.fill(false);
     m_comPortAccepted = m_comPortRefused = false;
     m_running = false;
+    m_lineSet = false;
     m_early.clear();
+    m_earlyOverflow = false;
+    {
+        std::lock_guard lock(m_controlMutex);
+        m_pendingControl.clear();
+    }
     m_modemLines.store(-1);
     m_lineState.store(0);
     m_suspended.store(false);
@@ -170,10 +180,11 @@ bool CRemoteSerialChannel::Connect(const std::string& host, int port, Clock::tim
     if (::connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         err = errno;
         if (err == EINPROGRESS) {
-            pollfd p { m_socket, POLLOUT, 0 };
-            const auto left
-                = std::chrono::duration_cast<std::chrono::milliseconds>(TimeLeft(deadline));
-            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            const WaitResult woke
+                = WaitFdOrStop(m_socket, POLLOUT, OpenCancelFd(), TimeLeft(deadline));
+            if (woke == WaitResult::Stop)
+                return Fail("cancelled");
+            if (woke != WaitResult::Ready)
                 return Fail(m_peer + ": Error connecting to port (connection timed out)!");
             socklen_t len = sizeof err;
             ::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &err, &len);
@@ -190,12 +201,10 @@ bool CRemoteSerialChannel::PumpUntil(Ready ready, Clock::time_point deadline)
 {
     std::vector<std::uint8_t> buffer(kReadSize);
     while (!ready()) {
-        pollfd p { m_socket, POLLIN, 0 };
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(TimeLeft(deadline));
-        const int r = ::poll(&p, 1, static_cast<int>(left.count()));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
+        if (m_earlyOverflow)
+            return false;
+        const WaitResult woke = WaitFdOrStop(m_socket, POLLIN, OpenCancelFd(), TimeLeft(deadline));
+        if (woke != WaitResult::Ready)
             return false;
         const ssize_t n = ::recv(m_socket, buffer.data(), buffer.size(), MSG_DONTWAIT);
         if (n > 0) {
@@ -223,14 +232,12 @@ bool CRemoteSerialChannel::Negotiate(Clock::time_point deadline)
         m_weDo[option] = true;
     }
     int error = 0;
-    if (SendAll(offer, deadline, error) != SendResult::Sent)
+    if (SendAll(offer, deadline, error, OpenCancelFd()) != SendResult::Sent)
         return Fail(
             m_peer + ": the connection failed while negotiating (" + std::strerror(error) + ")");
-    if (!PumpUntil([this] { return m_comPortAccepted || m_comPortRefused; }, deadline)) {
-        if (m_lost.load())
-            return Fail(m_peer + ": the server closed the connection while negotiating");
-        return Fail(m_peer + ": no answer to the serial port control option (RFC 2217)");
-    }
+    if (!PumpUntil([this] { return m_comPortAccepted || m_comPortRefused; }, deadline))
+        return Fail(PumpFailure("while negotiating",
+            m_peer + ": no answer to the serial port control option (RFC 2217)"));
     if (m_comPortRefused)
         return Fail(m_peer
             + ": the server refuses serial port control (RFC 2217) \xE2\x80\x94 "
@@ -301,12 +308,9 @@ bool CRemoteSerialChannel::ApplyLine(const RemoteLineSettings& line, Clock::time
         if (!step.mustMatch)
             continue; // servers in front of a line without modem signals may not answer at all
         std::uint32_t answer = 0;
-        if (!AwaitAnswer(command, deadline, answer)) {
-            if (m_lost.load())
-                return Fail(
-                    m_peer + ": the server closed the connection while setting " + step.what);
-            return Fail(m_peer + ": the server did not answer when setting " + step.what);
-        }
+        if (!AwaitAnswer(command, deadline, answer))
+            return Fail(PumpFailure(std::string("while setting ") + step.what,
+                m_peer + ": the server did not answer when setting " + step.what));
         if (answer != step.wanted) {
             std::string text = m_peer + ": the server did not take " + step.what + " ";
             if (command == Byte(Command::SetParity))
@@ -325,12 +329,28 @@ bool CRemoteSerialChannel::ApplyLine(const RemoteLineSettings& line, Clock::time
     return true;
 }
 
+std::string CRemoteSerialChannel::PumpFailure(
+    const std::string& when, const std::string& unanswered) const
+{
+    if (m_earlyOverflow)
+        return m_peer + ": the server sent more than " + std::to_string(kMaxEarlyBytes / 1024)
+            + " kB of data before the serial port was set up";
+    if (m_lost.load())
+        return m_peer + ": the server closed the connection " + when;
+    return unanswered;
+}
+
 void CRemoteSerialChannel::OnData(const std::uint8_t* data, std::size_t n)
 {
-    if (m_running)
+    if (m_running) {
         StoreReceived(data, n);
-    else
-        m_early.append(reinterpret_cast<const char*>(data), n);
+        return;
+    }
+    if (m_earlyOverflow || m_early.size() + n > kMaxEarlyBytes) {
+        m_earlyOverflow = true;
+        return;
+    }
+    m_early.append(reinterpret_cast<const char*>(data), n);
 }
 
 void CRemoteSerialChannel::OnNegotiation(std::uint8_t verb, std::uint8_t option)
@@ -377,10 +397,8 @@ void CRemoteSerialChannel::OnNegotiation(std::uint8_t verb, std::uint8_t option)
     default:
         break;
     }
-    if (!reply.empty()) {
-        int error = 0;
-        (void)SendAll(reply, Clock::now() + kControlSendTimeout, error);
-    }
+    if (!reply.empty())
+        SendControl(reply);
 }
 
 void CRemoteSerialChannel::OnSubnegotiation(std::uint8_t option, const std::string& payload)
@@ -413,10 +431,48 @@ void CRemoteSerialChannel::OnSubnegotiation(std::uint8_t option, const std::stri
 }
 
 CRemoteSerialChannel::SendResult CRemoteSerialChannel::SendAll(
-    std::string_view bytes, Clock::time_point deadline, int& error)
+    std::string_view bytes, Clock::time_point deadline, int& error, int stopFd)
 {
     std::lock_guard lock(m_sendMutex);
-    const int stopFd = StopFd();
+    // Control messages queued meanwhile go first: they are whole Telnet commands, and the data
+    // behind them must not split one.
+    const SendResult control = SendPendingControl(deadline, error, stopFd);
+    if (control != SendResult::Sent)
+        return control;
+    const SendResult data = SendLocked(bytes, deadline, error, stopFd);
+    if (data != SendResult::Sent)
+        return data;
+    // What came during the data goes now, as far as the socket takes it without waiting.
+    int ignored = 0;
+    (void)SendPendingControl(Clock::now(), ignored, -1);
+    return SendResult::Sent;
+}
+
+CRemoteSerialChannel::SendResult CRemoteSerialChannel::SendPendingControl(
+    Clock::time_point deadline, int& error, int stopFd)
+{
+    for (;;) {
+        std::string control;
+        {
+            std::lock_guard lock(m_controlMutex);
+            control.swap(m_pendingControl);
+        }
+        if (control.empty())
+            return SendResult::Sent;
+        std::string_view rest = control;
+        const SendResult result = SendLocked(rest, deadline, error, stopFd);
+        if (result != SendResult::Sent) {
+            // What did not go out stays first in line.
+            std::lock_guard lock(m_controlMutex);
+            m_pendingControl.insert(0, rest);
+            return result;
+        }
+    }
+}
+
+CRemoteSerialChannel::SendResult CRemoteSerialChannel::SendLocked(
+    std::string_view& bytes, Clock::time_point deadline, int& error, int stopFd)
+{
     while (!bytes.empty()) {
         if (m_socket < 0) {
             error = EBADF;
@@ -444,11 +500,35 @@ CRemoteSerialChannel::SendResult CRemoteSerialChannel::SendAll(
     return SendResult::Sent;
 }
 
+bool CRemoteSerialChannel::SendControl(const std::string& bytes)
+{
+    {
+        std::lock_guard lock(m_controlMutex);
+        m_pendingControl += bytes;
+    }
+    FlushControl();
+    return true;
+}
+
+void CRemoteSerialChannel::FlushControl()
+{
+    // Never waits for the writer: while it holds the socket (a peer that does not read), the
+    // control messages go out before its next chunk or on the reader's next round; otherwise
+    // now, as far as the socket takes them without waiting.
+    std::unique_lock send(m_sendMutex, std::try_to_lock);
+    if (!send.owns_lock())
+        return;
+    int error = 0;
+    (void)SendPendingControl(Clock::now(), error, -1);
+}
+
 bool CRemoteSerialChannel::SendComPort(const std::string& payload)
 {
+    const std::string message = telnet::Subnegotiation(telnet::kOptionComPort, payload);
+    if (m_lineSet)
+        return IsOpen() && SendControl(message);
     int error = 0;
-    return SendAll(telnet::Subnegotiation(telnet::kOptionComPort, payload),
-               Clock::now() + kControlSendTimeout, error)
+    return SendAll(message, Clock::now() + kControlSendTimeout, error, OpenCancelFd())
         == SendResult::Sent;
 }
 
@@ -518,6 +598,12 @@ void CRemoteSerialChannel::ReaderLoop()
     std::vector<std::uint8_t> buffer(ReadSize());
     for (;;) {
         auto wait = std::chrono::microseconds(std::chrono::milliseconds(250));
+        if (HasPendingControl()) {
+            // Replies the writer held up: a try every few milliseconds until they are out.
+            FlushControl();
+            if (HasPendingControl())
+                wait = std::chrono::milliseconds(20);
+        }
         const std::int64_t breakEnds = m_breakEndsAt.load();
         if (breakEnds != 0) {
             const auto left = TimeLeft(Clock::time_point(Clock::duration(breakEnds)));
@@ -569,7 +655,7 @@ bool CRemoteSerialChannel::WriteChunk(const std::uint8_t* data, std::int32_t len
     const std::string escaped = telnet::EscapeData(
         { reinterpret_cast<const char*>(data), static_cast<std::size_t>(length) });
     int error = 0;
-    switch (SendAll(escaped, deadline, error)) {
+    switch (SendAll(escaped, deadline, error, StopFd())) {
     case SendResult::Sent:
     case SendResult::Stopped:
         return true;
@@ -590,9 +676,16 @@ void CRemoteSerialChannel::AfterFailedPass()
     Purge();
 }
 
+bool CRemoteSerialChannel::HasPendingControl()
+{
+    std::lock_guard lock(m_controlMutex);
+    return !m_pendingControl.empty();
+}
+
 void CRemoteSerialChannel::ReleaseDevice()
 {
     m_running = false;
+    m_lineSet = false;
     if (m_socket >= 0) {
         std::lock_guard lock(m_sendMutex);
         ::shutdown(m_socket, SHUT_RDWR);

@@ -34,9 +34,11 @@ struct RemoteLineSettings {
 /// the server's answers; afterwards data passes unchanged both ways (IAC doubled on the wire) and
 /// the server's modem-state notifications feed ModemLines().
 ///
-/// What the main frame does (UI thread): Open(IPAdr, PortNum, the serial keys, 30); on false it
-/// reports the failure with LastErrorText() as the reason. Then StartThreads(target); at Stop,
-/// Close() when IsOpen().
+/// What the main frame does: Open(IPAdr, PortNum, the serial keys, 30) on a thread of its own (a
+/// server may take seconds to answer, or never; CancelOpen ends every wait of it at once); on
+/// false it reports the failure with LastErrorText() as the reason. Then, on the UI thread,
+/// StartThreads(target); at Stop, Close() when IsOpen(). What the device sends before the line is
+/// set is kept up to 256 kB; more fails the open with that reason.
 class CRemoteSerialChannel : public CChannelBase, public IModemLines {
 public:
     CRemoteSerialChannel();
@@ -99,8 +101,20 @@ private:
     bool SendComPort(const std::string& payload);
     bool SwitchLine(
         bool& line, bool usedByFlow, comport::Control on, comport::Control off, bool wanted);
-    SendResult SendAll(
-        std::string_view bytes, std::chrono::steady_clock::time_point deadline, int& error);
+    /// Sends the queued control messages, then bytes, waiting for room until deadline or stopFd.
+    SendResult SendAll(std::string_view bytes, std::chrono::steady_clock::time_point deadline,
+        int& error, int stopFd);
+    SendResult SendPendingControl(
+        std::chrono::steady_clock::time_point deadline, int& error, int stopFd);
+    /// Under m_sendMutex; bytes keeps what did not go out.
+    SendResult SendLocked(std::string_view& bytes, std::chrono::steady_clock::time_point deadline,
+        int& error, int stopFd);
+    /// Any thread after the open: queues a whole Telnet command and sends it when the socket is
+    /// free, without waiting for the writer.
+    bool SendControl(const std::string& bytes);
+    void FlushControl();
+    bool HasPendingControl();
+    std::string PumpFailure(const std::string& when, const std::string& unanswered) const;
 
     void OnData(const std::uint8_t* data, std::size_t n);
     void OnNegotiation(std::uint8_t verb, std::uint8_t option);
@@ -124,7 +138,11 @@ private:
 
     bool m_running = false; // threads started: data goes to StoreReceived
     std::string m_early; // data that came during Open, handed on when the reader starts
+    bool m_earlyOverflow = false; // more came during Open than m_early may hold
+    bool m_lineSet = false; // Open succeeded: control messages go through SendControl
     std::mutex m_sendMutex; // one message or chunk at a time on the socket
+    std::mutex m_controlMutex; // guards m_pendingControl
+    std::string m_pendingControl; // whole Telnet commands waiting for the socket
     int m_protocol = 0;
     bool m_dtr = false;
     bool m_rts = false;

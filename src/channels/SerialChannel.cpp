@@ -261,8 +261,8 @@ void CSerialChannel::ReaderLoop()
         if (StopRequested())
             break;
         if (!readAgain) {
-            const auto limit
-                = held > 0 ? std::chrono::milliseconds(kQuietTime) : std::chrono::milliseconds(250);
+            const auto quiet = PromptHandOff() ? std::chrono::milliseconds(0) : kQuietTime;
+            const auto limit = held > 0 ? quiet : std::chrono::milliseconds(250);
             const WaitResult woke = WaitFdOrStop(m_fd, POLLIN, StopFd(), limit, &revents);
             if (woke == WaitResult::Stop || woke == WaitResult::Failed)
                 break;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <signal.h>
@@ -52,6 +53,39 @@ bool IsAlive(pid_t pid)
 {
     return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
 }
+
+/// Whether one of this process's open files is the device.
+bool WeHaveItOpen(const std::string& device)
+{
+    struct stat wanted { };
+    if (::stat(device.c_str(), &wanted) != 0)
+        return false;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat st { };
+        if (entry->d_name[0] == '.' || ::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0)
+            continue;
+        if (st.st_dev == wanted.st_dev && st.st_ino == wanted.st_ino) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+/// A lock that still counts: its owner lives, and when the owner is this very process, it has
+/// the device open (PIDs repeat after a reboot and in containers, so a lock naming us may be a
+/// stale one of an earlier process).
+bool IsHeld(pid_t owner, const std::string& device)
+{
+    if (!IsAlive(owner))
+        return false;
+    return owner != ::getpid() || WeHaveItOpen(device);
+}
 } // namespace
 
 std::string ProcessName(pid_t pid)
@@ -89,7 +123,8 @@ SerialPortLock::~SerialPortLock()
     Release();
 }
 
-SerialPortLock::Outcome SerialPortLock::TakeOne(const std::string& file, pid_t& owner)
+SerialPortLock::Outcome SerialPortLock::TakeOne(
+    const std::string& file, const std::string& device, pid_t& owner)
 {
     // The PID is written to a private file first and linked into place, so that no other program
     // ever sees a lock file without its owner in it.
@@ -119,7 +154,7 @@ SerialPortLock::Outcome SerialPortLock::TakeOne(const std::string& file, pid_t& 
         if (errno != EEXIST)
             break;
         owner = ReadOwner(file);
-        if (IsAlive(owner)) {
+        if (IsHeld(owner, device)) {
             outcome = Outcome::HeldByOther;
             break;
         }
@@ -138,7 +173,7 @@ bool SerialPortLock::Acquire(const std::vector<std::string>& paths, std::string&
         if (std::find(m_held.begin(), m_held.end(), file) != m_held.end())
             continue;
         pid_t owner = 0;
-        switch (TakeOne(file, owner)) {
+        switch (TakeOne(file, path, owner)) {
         case Outcome::Taken:
             m_held.push_back(file);
             break;
@@ -153,7 +188,7 @@ bool SerialPortLock::Acquire(const std::vector<std::string>& paths, std::string&
             // Without write access to the lock directory we cannot lock, but a lock that someone
             // else holds is still to be honoured.
             const pid_t existing = ReadOwner(file);
-            if (IsAlive(existing)) {
+            if (IsHeld(existing, path)) {
                 const std::string name = ProcessName(existing);
                 reason = "in use by PID " + std::to_string(existing)
                     + (name.empty() ? "" : " (" + name + ")");

@@ -29,7 +29,8 @@ public:
 
     /// Locks every given path (the device and the name the user gave, when that is a symlink).
     /// False when a live process holds one of them; the reason then says who ("in use by PID 1234
-    /// (progname)"). Stale locks (dead owner) are removed and taken. A lock directory we cannot
+    /// (progname)"). Stale locks (dead owner, or this process without the device open) are
+    /// removed and taken. A lock directory we cannot
     /// write to is no reason to refuse the port: the other programs' locks are still honoured.
     [[nodiscard]] bool Acquire(const std::vector<std::string>& paths, std::string& reason);
 
@@ -41,7 +42,7 @@ public:
 
 private:
     enum class Outcome { Taken, HeldByOther, NotWritable };
-    Outcome TakeOne(const std::string& file, pid_t& owner);
+    Outcome TakeOne(const std::string& file, const std::string& device, pid_t& owner);
 
     std::string m_directory;
     std::vector<std::string> m_held;

@@ -146,21 +146,28 @@ std::shared_ptr<IScriptObject> CActiveScriptHost::CreateAutomationObject(std::st
     return object;
 }
 
-std::string CActiveScriptHost::FormatErrorReport(const ScriptError& error)
+std::string CActiveScriptHost::FormatErrorReport(
+    const ScriptError& error, const std::string& scriptFile)
 {
     const int line = error.line > 0 ? error.line - 1 : 0;
     char numbers[96];
     std::snprintf(numbers, sizeof numbers, "\nLine:%d Error:%d Scode:%x", line,
         static_cast<int>(static_cast<std::uint16_t>(error.errorNumber)),
         static_cast<unsigned>(error.scode));
-    return error.description + "\nSrc: " + error.source + numbers;
+    std::string report = error.description + "\nSrc: " + error.source + numbers;
+    if (!scriptFile.empty()) {
+        report += "\nScript: " + scriptFile;
+        if (error.line > 0)
+            report += ":" + std::to_string(error.line);
+    }
+    return report;
 }
 
 void CActiveScriptHost::OnScriptError(const ScriptError& error)
 {
     ++m_errorsReported;
-    m_prompt.MessageBox(
-        DecodeCp1252(FormatErrorReport(error)), QString(), MsgButtons::Ok, MsgIcon::None);
+    m_prompt.MessageBox(DecodeCp1252(FormatErrorReport(error, m_scriptFile)), QString(),
+        MsgButtons::Ok, MsgIcon::None);
 }
 
 bool CActiveScriptHost::HasMethod(std::string_view) const

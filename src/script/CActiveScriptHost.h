@@ -52,12 +52,18 @@ public:
     /// Longest run of one entry into script code, handed to every engine this host creates;
     /// 0 = unlimited.
     void SetTimeLimit(int milliseconds) { m_timeLimitMs = milliseconds; }
+    int TimeLimit() const { return m_timeLimitMs; }
     void SetMemoryLimit(std::size_t bytes) { m_memoryLimit = bytes; }
 
     /// "%s\nSrc: %s\nLine:%d Error:%d Scode:%x" with the description, the source, the line as
     /// the platform's engines count it (from 0, the text being handed over with starting line
     /// 0), the error number (16 bits) and the code in lower-case hexadecimal.
-    static std::string FormatErrorReport(const ScriptError& error);
+    /// With a script file, a last line "Script: FILE:LINE" (the line counted from 1, as an
+    /// editor counts it) tells which file the report is about.
+    static std::string FormatErrorReport(
+        const ScriptError& error, const std::string& scriptFile = {});
+    /// The file the script text came from, named in error reports.
+    void SetScriptFile(std::string path) { m_scriptFile = std::move(path); }
 
     // IScriptObject: the host itself has no methods.
     bool HasMethod(std::string_view name) const override;
@@ -76,6 +82,7 @@ private:
     IUserPrompt& m_prompt;
     std::unique_ptr<ScriptEngine> m_engine;
     std::mutex m_engineMutex; ///< the UI thread changes m_engine under it; Interrupt reads it
+    std::string m_scriptFile;
     int m_timeLimitMs = 10000;
     std::size_t m_memoryLimit = std::size_t { 512 } << 20;
     int m_errorsReported = 0;

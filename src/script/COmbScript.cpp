@@ -1,5 +1,7 @@
 #include "COmbScript.h"
 
+#include <thread>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -261,7 +263,31 @@ void COmbScript::ClearDisplay()
 
 std::string COmbScript::LoadWebfile(const std::string& url, std::int32_t timeoutMs)
 {
-    return ombrel::LoadWebfile(url, timeoutMs);
+    if (url.empty())
+        return {};
+    WebLimits limits;
+    if (TimeLimit() > 0)
+        limits.total = std::chrono::milliseconds(std::max(TimeLimit(), timeoutMs));
+    limits.abort = &m_abortDownload;
+    m_abortDownload = false;
+    std::string body;
+    std::atomic<bool> done { false };
+    std::thread download([&] {
+        body = ombrel::LoadWebfile(url, timeoutMs, limits);
+        done = true;
+    });
+    m_host.WaitUntil([&] { return done.load(); });
+    // The wait also ends when the program closes: the download stops at its next callback.
+    if (!done)
+        m_abortDownload = true;
+    download.join();
+    return body;
+}
+
+void COmbScript::Interrupt()
+{
+    m_abortDownload = true;
+    CActiveScriptHost::Interrupt();
 }
 
 std::int16_t COmbScript::SendByteData(std::int32_t data)
@@ -325,9 +351,10 @@ bool COmbScript::FireOnByteData(const std::uint8_t* bytes, std::size_t count)
     std::vector<ScriptValue> items;
     items.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
-        items.push_back(ScriptValue::FromInt(bytes[i]));
+        items.push_back(ScriptValue::FromByte(bytes[i]));
+    // The count is a Long and the elements Bytes, as the event declares them.
     return FireEvent("OnByteData",
-        { ScriptValue::FromInt(static_cast<std::int32_t>(count)),
+        { ScriptValue::FromLong(static_cast<std::int32_t>(count)),
             ScriptValue::FromArray(std::move(items)) });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,7 +39,12 @@ public:
     bool StartScriptTimer(std::int32_t intervalMs);
     void StopScriptTimer();
     void ClearDisplay();
+    /// Runs the download on a thread of its own while the UI thread waits with the window
+    /// painting; it ends within the script time limit (or lTimeout when longer), at 64 MB, and
+    /// at once when the program closes or Interrupt is called.
     std::string LoadWebfile(const std::string& url, std::int32_t timeoutMs);
+    /// Ends the running script code and a running download (any thread).
+    void Interrupt();
     std::int16_t SendByteData(std::int32_t data);
     /// The terminal behind the script (the modem-line and BREAK methods go straight to it).
     IScriptHost& Host() { return m_host; }
@@ -68,6 +75,7 @@ public:
 private:
     IScriptHost& m_host;
     std::uint32_t m_scriptTimerId = 0;
+    std::atomic<bool> m_abortDownload { false };
 };
 
 } // namespace ombrel

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ombrel {
@@ -72,6 +75,15 @@ public:
     virtual bool SetModemLine(bool /*dtr*/, bool /*on*/) { return false; }
     /// Holds the line in BREAK for the time given; false without a channel that can.
     virtual bool SendBreak(int /*milliseconds*/) { return false; }
+
+    /// Waits on the UI thread until `finished()` holds or the program is closing (a script's
+    /// download runs meanwhile); the window keeps painting but handles no input, received data or
+    /// commands. The default only sleeps between looks.
+    virtual void WaitUntil(const std::function<bool()>& finished)
+    {
+        while (!finished())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 
     /// The fixed wait after `OnStop`. The frame waits `milliseconds` on the UI thread; it may keep
     /// painting meanwhile but must not handle received data or commands.

@@ -1,5 +1,6 @@
 #include "JsEngine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 
@@ -24,6 +25,7 @@ constexpr std::uint32_t kFacilityControl = 0x800A0000;
 constexpr std::uint32_t kThrownNotCaught = 5022;
 constexpr std::uint32_t kAborted = 0x80004004;
 constexpr std::uint32_t kOutOfMemory = 7;
+constexpr std::uint32_t kInvalidCharacter = 1014;
 constexpr std::size_t kDefaultMemoryLimit = 512u << 20;
 
 std::uint32_t CodeForErrorName(const QString& name)
@@ -62,11 +64,13 @@ public:
         , m_bridge(m_engine, m_watchdog)
     {
         m_watchdog.SetLimit(std::chrono::milliseconds(kDefaultTimeLimitMs));
-        // What the program held before the engine existed is not the script's.
-        m_baseline = ResidentBytes();
+        // The script's memory is what the process grew by while script code ran: what the
+        // rest of the program takes meanwhile (the display, say) is not the script's.
         m_watchdog.SetMemoryProbe([this] {
-            const std::size_t limit = m_memoryLimit.load(std::memory_order_relaxed);
-            return limit != 0 && ResidentBytes() > m_baseline + limit;
+            const auto limit
+                = static_cast<long long>(m_memoryLimit.load(std::memory_order_relaxed));
+            return limit != 0
+                && m_scriptBytes.load(std::memory_order_relaxed) + GrowthSinceEntry() > limit;
         });
         m_installed = m_bridge.Install();
     }
@@ -106,6 +110,18 @@ public:
     {
         if (m_closed || !m_installed)
             return false;
+        // A NUL byte means a damaged file: refuse it at its line rather than run half of it.
+        if (const std::size_t nul = code.find('\0'); nul != std::string_view::npos) {
+            ScriptError error;
+            error.description = "Invalid character";
+            error.source = "JavaScript compilation error";
+            error.line = 1 + static_cast<int>(std::count(code.begin(), code.begin() + nul, '\n'));
+            error.errorNumber = static_cast<int>(kInvalidCharacter);
+            error.scode = kFacilityControl | kInvalidCharacter;
+            if (m_sink)
+                m_sink->OnScriptError(error);
+            return false;
+        }
         const QString text = DecodeCp1252(RewriteJsEventHandlers(code));
         return Guarded(
             [&](QStringList& trace) { return m_engine.evaluate(text, kScriptFile, 1, &trace); },
@@ -169,9 +185,19 @@ private:
 
     /// Runs script code under the watchdog; the error, if any, is taken apart under the watchdog
     /// as well (a thrown object's toString is script code) and reported after it.
+    long long GrowthSinceEntry() const
+    {
+        return static_cast<long long>(ResidentBytes())
+            - m_entryResident.load(std::memory_order_relaxed);
+    }
+
     template <typename Evaluate> bool Guarded(Evaluate evaluate, bool parsing)
     {
         QStringList trace;
+        const bool outermost = m_entries++ == 0;
+        if (outermost)
+            m_entryResident.store(
+                static_cast<long long>(ResidentBytes()), std::memory_order_relaxed);
         m_watchdog.Enter();
         const QJSValue result = evaluate(trace);
         const bool threw = !trace.isEmpty();
@@ -201,6 +227,12 @@ private:
         }
         if (m_engine.hasError())
             m_engine.catchError();
+        if (outermost) {
+            const long long total
+                = m_scriptBytes.load(std::memory_order_relaxed) + GrowthSinceEntry();
+            m_scriptBytes.store(std::max(total, 0LL), std::memory_order_relaxed);
+        }
+        --m_entries;
         if (!threw && !interrupted)
             return true;
         if (m_sink)
@@ -245,7 +277,9 @@ private:
     JsBridge m_bridge;
     IScriptErrorSink* m_sink = nullptr;
     std::atomic<std::size_t> m_memoryLimit { kDefaultMemoryLimit };
-    std::size_t m_baseline = 0;
+    std::atomic<long long> m_scriptBytes { 0 }; ///< grown by in the entries so far
+    std::atomic<long long> m_entryResident { 0 }; ///< resident size when the entry began
+    int m_entries = 0;
     bool m_installed = false;
     bool m_closed = false;
 };

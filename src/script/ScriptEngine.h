@@ -15,7 +15,12 @@ class IScriptObject;
 struct ScriptValue {
     enum class Type { Empty, Null, Bool, Int, Double, String, Array, Object };
 
+    /// For Int: the subtype an engine with typed variants gives it (VBScript's Long, Byte);
+    /// Auto takes the smallest that holds the value.
+    enum class IntKind : std::uint8_t { Auto, Long, Byte };
+
     Type type = Type::Empty;
+    IntKind intKind = IntKind::Auto;
     bool boolValue = false;
     std::int32_t intValue = 0;
     double doubleValue = 0.0;
@@ -36,6 +41,18 @@ struct ScriptValue {
         ScriptValue v;
         v.type = Type::Int;
         v.intValue = i;
+        return v;
+    }
+    static ScriptValue FromLong(std::int32_t i)
+    {
+        ScriptValue v = FromInt(i);
+        v.intKind = IntKind::Long;
+        return v;
+    }
+    static ScriptValue FromByte(std::uint8_t b)
+    {
+        ScriptValue v = FromInt(b);
+        v.intKind = IntKind::Byte;
         return v;
     }
     static ScriptValue FromDouble(double d)

@@ -30,7 +30,7 @@ QString FixedText(const char* text)
 enum class ReadResult { NoScript, Text };
 
 /// Opens and reads the file; NoScript when it cannot be opened, is empty or is no regular
-/// file (a FIFO would block the UI thread). The text ends at the first NUL of the file.
+/// file (a FIFO would block the UI thread).
 ReadResult ReadScriptFile(const std::string& path, std::string& text, IUserPrompt& prompt)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -54,10 +54,9 @@ ReadResult ReadScriptFile(const std::string& path, std::string& text, IUserPromp
                 break;
             filled += static_cast<std::size_t>(n);
         }
+        // The whole file goes to the engine, NUL bytes included: it refuses them at their
+        // line instead of running the script cut short.
         text.resize(filled);
-        const std::size_t nul = text.find('\0');
-        if (nul != std::string::npos)
-            text.resize(nul);
     } catch (const std::bad_alloc&) {
         text.clear();
         text.shrink_to_fit();
@@ -83,6 +82,7 @@ bool RunScript(const std::string& path, const std::string& language, IScriptHost
         // A failed engine makes RunScriptText fail below.
         (void)script->CreateScriptEngine(language);
     }
+    script->SetScriptFile(path);
     if (!script->RunScriptText(text)) {
         prompt.MessageBox(
             FixedText("Error parsing script code!"), QString(), MsgButtons::Ok, MsgIcon::None);

@@ -20,6 +20,10 @@ constexpr long kStallSeconds = 30;
 /// contributes its bytes up to its first NUL.
 struct Body {
     std::string text;
+    std::size_t received = 0; ///< body bytes seen, NULs included
+    std::size_t maxBytes = 0;
+    bool tooLarge = false;
+    const std::atomic<bool>* abort = nullptr;
     std::size_t pieceFill = 0; ///< bytes of the current piece seen so far
     bool pieceCut = false; ///< the current piece met a NUL
 
@@ -47,8 +51,26 @@ struct Body {
 
 std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user)
 {
-    static_cast<Body*>(user)->Append(data, size * count);
-    return size * count;
+    Body& body = *static_cast<Body*>(user);
+    const std::size_t n = size * count;
+    if (body.abort && body.abort->load())
+        return 0;
+    if (n > body.maxBytes - std::min(body.maxBytes, body.received)) {
+        // A body beyond the limit would only grow the memory: keep what fits, then end.
+        body.Append(data, body.maxBytes - std::min(body.maxBytes, body.received));
+        body.tooLarge = true;
+        return 0;
+    }
+    body.received += n;
+    body.Append(data, n);
+    return n;
+}
+
+// Called at least once a second, also while the server is silent.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const Body& body = *static_cast<Body*>(user);
+    return body.abort && body.abort->load() ? 1 : 0;
 }
 
 struct InetError {
@@ -109,7 +131,8 @@ void Diagnose(const char* format, int number, const char* text)
 
 } // namespace
 
-std::string LoadWebfile(std::string_view urlView, std::int32_t connectTimeoutMs)
+std::string LoadWebfile(
+    std::string_view urlView, std::int32_t connectTimeoutMs, const WebLimits& limits)
 {
     if (urlView.empty())
         return {};
@@ -129,6 +152,8 @@ std::string LoadWebfile(std::string_view urlView, std::int32_t connectTimeoutMs)
         return {};
     }
     Body body;
+    body.maxBytes = limits.maxBytes;
+    body.abort = limits.abort;
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, "Accept: */*");
     headers = curl_slist_append(headers, "User-Agent: Ombrel (OmbScript)");
@@ -147,6 +172,11 @@ std::string LoadWebfile(std::string_view urlView, std::int32_t connectTimeoutMs)
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &body);
+    if (limits.total.count() > 0)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total.count()));
 
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
@@ -156,6 +186,14 @@ std::string LoadWebfile(std::string_view urlView, std::int32_t connectTimeoutMs)
         std::snprintf(line, sizeof line, "Server ERR: %ld (", status);
         DebugOutput(std::string(line) + url + ")\n");
         body.text.clear();
+    } else if (body.tooLarge) {
+        char text[96];
+        std::snprintf(text, sizeof text, "The document is larger than the limit of %zu bytes",
+            limits.maxBytes);
+        Diagnose("INET ERR: [%d] - %s\n", 12004, text);
+    } else if (result == CURLE_ABORTED_BY_CALLBACK
+        || (result == CURLE_WRITE_ERROR && limits.abort && limits.abort->load())) {
+        Diagnose("INET ERR: [%d] - %s\n", 12017, "The operation was cancelled");
     } else if (result != CURLE_OK) {
         const InetError e = MapError(result);
         Diagnose("INET ERR: [%d] - %s\n", e.number, e.text);

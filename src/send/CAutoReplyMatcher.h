@@ -5,12 +5,14 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ombrel {
 
-/// Watches received bytes for the twelve hotkeys' receive texts. Matching is a plain position
-/// per pattern that survives between blocks: a byte that breaks a match resets the position and
-/// is not tried against the pattern's first byte again (so "AB" is not found in "AAB").
+/// Watches received bytes for the twelve hotkeys' receive texts. Each pattern keeps its match
+/// position between blocks and finds every occurrence, as a search would: a byte that breaks a
+/// partial match falls back to the longest part that still fits (so "AB" is found in "AAB" and
+/// "\r\n>" in "\r\r\n>"), and after a match the next one may overlap it ("aa" twice in "aaa").
 class CAutoReplyMatcher {
 public:
     static constexpr int HotkeyCount = 12;
@@ -38,6 +40,9 @@ private:
     std::uint32_t m_mask = 0;
     std::array<std::string, HotkeyCount> m_patterns {};
     std::array<std::size_t, HotkeyCount> m_positions {};
+    /// Per pattern, for each matched length n: the longest proper prefix that is also a suffix
+    /// of its first n bytes (where the match continues after a mismatch or a completion).
+    std::array<std::vector<std::size_t>, HotkeyCount> m_fallback {};
 };
 
 } // namespace ombrel

@@ -45,6 +45,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -72,6 +73,22 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     m_doc = new COmbrelDoc(this);
     m_view = new COmbrelView(m_displayOptions, m_mapper, fontSize, this);
     m_view->setObjectName(QStringLiteral("terminalView"));
+    // The log is given up after one failure; say so once, after the pass that met it.
+    m_view->Formatter().Log().SetFailureHook([this](const std::string& fileName,
+                                                 const std::string& reason) {
+        const QString name = QString::fromLocal8Bit(fileName.c_str());
+        const QString why = QString::fromLocal8Bit(reason.c_str());
+        statusBar()->showMessage(
+            tr("Logging is off: the log file [%1] cannot be written").arg(name));
+        QTimer::singleShot(0, this, [this, name, why] {
+            Prompt().Beep();
+            Prompt().MessageBox(
+                tr("The log file [%1] cannot be written (%2). Logging is off until the settings "
+                   "change.")
+                    .arg(name, why),
+                QString(), MsgButtons::Ok, MsgIcon::Warning);
+        });
+    });
     m_doc->SetView(m_view);
     connect(m_doc, &COmbrelDoc::titleChanged, this, &CMainFrame::UpdateTitle);
     m_documents = std::make_unique<FrameDocuments>(*this, *m_doc, *m_view, Prompt(), m_settingsPath,
@@ -430,6 +447,11 @@ void CMainFrame::FollowSettings()
     m_displayOptions.limit = m_settings.displayLimit;
     m_displayOptions.useLogging = m_settings.UseLogging;
     m_displayOptions.logFile = m_settings.Logfile;
+    // New settings: a log given up before is tried again.
+    if (!m_view->Formatter().Log().FailedName().empty()) {
+        m_view->Formatter().Log().Reset();
+        statusBar()->showMessage(tr("Ready"));
+    }
     m_displayOptions.valuesPerRow = m_settings.LineBreakCnt;
     m_displayOptions.ansi = m_settings.Ansi;
     const DisplayCharset charset = ParseDisplayCharset(m_settings.Charset);

@@ -71,13 +71,19 @@ void FrameTerminalUi::BeginServerWait(int socketType)
     QObject::connect(m_serverWait.get(), &CWaitConnectDlg::Cancelled, &m_frame,
         [this] { m_frame.Session().CancelServerWait(); });
     m_frame.setEnabled(false);
+    m_serverWait->FollowMainWindow(m_frame);
     m_serverWait->show();
+    // The status bar says it too: the window is waiting, not hanging.
+    if (CModemLinePane* pane = m_frame.ModemPane())
+        pane->SetConnectionState(m_serverWait->windowTitle());
 }
 
 void FrameTerminalUi::EndServerWait()
 {
     // Called from the channel's Open, never from inside the dialog's own handlers.
     m_serverWait.reset();
+    if (CModemLinePane* pane = m_frame.ModemPane())
+        pane->SetConnectionState({});
     m_frame.setEnabled(true);
     m_frame.activateWindow();
 }

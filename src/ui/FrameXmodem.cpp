@@ -1,15 +1,15 @@
 #include "FrameXmodem.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
-#include <QMessageBox>
 
-#include <fstream>
-#include <iterator>
+#include <cstring>
 
 #include "app/TerminalSession.h"
+#include "send/xmodem/SendSource.h"
 #include "send/xmodem/XmodemReceiver.h"
 #include "send/xmodem/XmodemSender.h"
 #include "send/xmodem/ui/CXmodemDlg.h"
@@ -20,13 +20,23 @@ using xmodem::Protocol;
 
 namespace {
 
-bool ReadWholeFile(const QString& path, std::string& bytes)
+QString RefusalText(const xmodem::FileReadAhead::Opened& opened)
 {
-    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    using Refusal = xmodem::FileReadAhead::Refusal;
+    switch (opened.refusal) {
+    case Refusal::Folder:
+        return FrameXmodem::tr("it is a folder");
+    case Refusal::Fifo:
+        return FrameXmodem::tr("it is a FIFO, which has no size to announce");
+    case Refusal::Device:
+        return FrameXmodem::tr("it is a device, not a file");
+    case Refusal::NotRegular:
+        return FrameXmodem::tr("it is not a regular file");
+    case Refusal::CannotOpen:
+    case Refusal::None:
+        break;
+    }
+    return QString::fromLocal8Bit(std::strerror(opened.error));
 }
 
 } // namespace
@@ -37,6 +47,25 @@ FrameXmodem::FrameXmodem(
     , m_session(session)
     , m_note(std::move(note))
 { }
+
+bool FrameXmodem::ChooseProtocol(
+    QWidget* parent, const QString& title, const QStringList& items, int current, QString& choice)
+{
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(tr("Protocol:"));
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    dialog.setTextValue(items.value(current));
+    // As wide as the window frame needs to show the title whole; the dialog's layout sets its
+    // size from the controls, so the list takes that width.
+    if (auto* list = dialog.findChild<QComboBox*>())
+        list->setMinimumWidth(dialog.fontMetrics().horizontalAdvance(title) + 160);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    choice = dialog.textValue();
+    return true;
+}
 
 FrameXmodem::~FrameXmodem()
 {
@@ -54,10 +83,8 @@ void FrameXmodem::OnSend()
         return;
     const QStringList protocols { tr("XMODEM (128-byte blocks)"), tr("XMODEM-1K"),
         tr("YMODEM (batch)") };
-    bool ok = false;
-    const QString choice = QInputDialog::getItem(
-        &m_window, tr("Send file with XMODEM/YMODEM"), tr("Protocol:"), protocols, 1, false, &ok);
-    if (!ok)
+    QString choice;
+    if (!ChooseProtocol(&m_window, tr("Send file with XMODEM/YMODEM"), protocols, 1, choice))
         return;
     const int index = static_cast<int>(protocols.indexOf(choice));
     QStringList paths;
@@ -77,10 +104,8 @@ void FrameXmodem::OnReceive()
     if (Busy())
         return;
     const QStringList protocols { tr("XMODEM (into a file)"), tr("YMODEM (into a folder)") };
-    bool ok = false;
-    const QString choice = QInputDialog::getItem(&m_window, tr("Receive file with XMODEM/YMODEM"),
-        tr("Protocol:"), protocols, 0, false, &ok);
-    if (!ok)
+    QString choice;
+    if (!ChooseProtocol(&m_window, tr("Receive file with XMODEM/YMODEM"), protocols, 0, choice))
         return;
     const bool ymodem = protocols.indexOf(choice) == 1;
     const QString target = ymodem
@@ -93,22 +118,36 @@ void FrameXmodem::OnReceive()
 
 bool FrameXmodem::StartSend(Protocol protocol, bool oneK, const QStringList& paths)
 {
+    // The files are read ahead on threads of their own while the transfer runs; only what the
+    // receiver has not acknowledged yet is held, whatever the size.
     std::vector<xmodem::SendFile> files;
+    std::vector<xmodem::FileReadAhead*> readers;
     for (const QString& path : paths) {
-        xmodem::SendFile file;
-        file.name = QFile::encodeName(QFileInfo(path).fileName()).toStdString();
-        if (!ReadWholeFile(path, file.bytes)) {
-            QMessageBox::warning(&m_window, tr("Send file with XMODEM/YMODEM"),
-                tr("The file [%1] cannot be read.").arg(path));
+        xmodem::FileReadAhead::Opened opened
+            = xmodem::FileReadAhead::Open(QFile::encodeName(path).toStdString());
+        if (!opened.source) {
+            m_session.Prompt().MessageBox(
+                tr("The file [%1] cannot be sent: %2.").arg(path, RefusalText(opened)),
+                tr("Send file with XMODEM/YMODEM"), MsgButtons::Ok, MsgIcon::Warning);
             return false;
         }
+        xmodem::SendFile file;
+        file.name = QFile::encodeName(QFileInfo(path).fileName()).toStdString();
+        file.modified = opened.source->Modified();
+        readers.push_back(opened.source.get());
+        file.source = std::move(opened.source);
         files.push_back(std::move(file));
     }
     auto link = std::make_unique<FunctionLink>(
         [this](std::string_view bytes) { m_session.Write(std::string(bytes)); });
     auto sender = std::make_unique<xmodem::XmodemSender>(*link, std::move(files), protocol, oneK);
     const QString what = protocol == Protocol::Ymodem ? tr("YMODEM send") : tr("XMODEM send");
-    Run(new CXmodemDlg(std::move(link), nullptr, std::move(sender), what, Hooks(), &m_window));
+    auto* dialog
+        = new CXmodemDlg(std::move(link), nullptr, std::move(sender), what, Hooks(), &m_window);
+    // The readers live inside the dialog's transfer and end before the dialog's QObject does.
+    for (xmodem::FileReadAhead* reader : readers)
+        reader->SetReadyHook([dialog] { dialog->WakeFromAnyThread(); });
+    Run(dialog);
     return true;
 }
 

@@ -40,6 +40,9 @@ public:
     CXmodemDlg* Dialog() const { return m_dialog; }
 
 private:
+    /// The protocol list of Send and Receive; false when cancelled.
+    static bool ChooseProtocol(QWidget* parent, const QString& title, const QStringList& items,
+        int current, QString& choice);
     void Run(CXmodemDlg* dialog);
     XmodemHooks Hooks();
 

@@ -1,6 +1,7 @@
 #include "QtUserPrompt.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 
 namespace ombrel {
@@ -11,6 +12,12 @@ MsgResult QtUserPrompt::MessageBox(
     QMessageBox box(m_parent);
     box.setWindowTitle(caption.isEmpty() ? QStringLiteral("Ombrel") : caption);
     box.setText(text);
+    // A short text would make the box narrower than its caption ("O… el"): the window frame
+    // needs the caption's width and room for its icon and buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(box.fontMetrics().horizontalAdvance(box.windowTitle()) + 160,
+                          0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+            grid->rowCount(), 0, 1, grid->columnCount());
     switch (icon) {
     case MsgIcon::Information:
         box.setIcon(QMessageBox::Information);

@@ -218,6 +218,14 @@ Ein Terminal für serielle, Netzwerk- und USB-Verbindungen.</translation>
         <translation>Bereit</translation>
     </message>
     <message>
+        <source>Logging is off: the log file [%1] cannot be written</source>
+        <translation>Protokoll aus: die Protokolldatei [%1] kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>The log file [%1] cannot be written (%2). Logging is off until the settings change.</source>
+        <translation>Die Protokolldatei [%1] kann nicht geschrieben werden (%2). Das Protokoll bleibt aus, bis sich die Einstellungen ändern.</translation>
+    </message>
+    <message>
         <source>Recent &amp;files</source>
         <translation>&amp;Zuletzt geöffnete Dateien</translation>
     </message>
@@ -560,8 +568,24 @@ Ein Terminal für serielle, Netzwerk- und USB-Verbindungen.</translation>
         <translation>Datei mit XMODEM empfangen</translation>
     </message>
     <message>
-        <source>The file [%1] cannot be read.</source>
-        <translation>Die Datei [%1] kann nicht gelesen werden.</translation>
+        <source>The file [%1] cannot be sent: %2.</source>
+        <translation>Die Datei [%1] kann nicht gesendet werden: %2.</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>sie ist ein Ordner</translation>
+    </message>
+    <message>
+        <source>it is a FIFO, which has no size to announce</source>
+        <translation>sie ist ein FIFO, dessen Größe sich nicht ankündigen lässt</translation>
+    </message>
+    <message>
+        <source>it is a device, not a file</source>
+        <translation>sie ist ein Gerät, keine Datei</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>sie ist keine gewöhnliche Datei</translation>
     </message>
     <message>
         <source>YMODEM send</source>

@@ -2,6 +2,7 @@
 // comes back, a socat device under a fixed name that is killed and started again.
 #include "SessionFixture.h"
 #include "app/TerminalSession.h"
+#include "channels/SerialPortLock.h"
 #include "platform/ProfileFile.h"
 #include "support/RecordingPrompt.h"
 #include "support/Ser2net.h"
@@ -58,7 +59,7 @@ struct EventScript {
     ~EventScript() { QDir::setCurrent(oldDir); }
 };
 
-TEST_F(ConnectionLossTest, ALostTcpServerIsShownAndReconnectedWithStopAndStart)
+TEST_F(ConnectionLossTest, ALostTcpServerIsRetriedWithBackOffAndTheTryItselfIsTheConnection)
 {
     const int port = FreeTcpPort();
     int listener = ListenLoopback(port);
@@ -71,9 +72,13 @@ TEST_F(ConnectionLossTest, ALostTcpServerIsShownAndReconnectedWithStopAndStart)
     EventScript script(m_dir, m_profile);
     TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui, m_queue);
     ASSERT_TRUE(session.Start()) << m_prompt.Last().toStdString();
+    ASSERT_TRUE(Until([&] { return session.IsRunning(); })) << m_prompt.Last().toStdString();
+    // A server that greets each connection on accept.
     int peer = ::accept(listener, nullptr, nullptr);
     ASSERT_GE(peer, 0);
-    EXPECT_EQ(m_ui.shown, "[start]");
+    ASSERT_EQ(::send(peer, "W0;", 3, 0), 3);
+    ASSERT_TRUE(Until([&] { return m_ui.shown.find("W0;") != std::string::npos; }));
+    EXPECT_EQ(m_ui.shown, "[start]W0;");
 
     // The server goes away altogether.
     ::close(peer);
@@ -81,7 +86,9 @@ TEST_F(ConnectionLossTest, ALostTcpServerIsShownAndReconnectedWithStopAndStart)
     const std::string lost = "Connection closed by 127.0.0.1:" + std::to_string(port);
     ASSERT_TRUE(Until([&] { return session.IsConnectionLost(); }));
     EXPECT_EQ(m_ui.Matching("note:"), std::vector<std::string> { "note:" + lost });
-    EXPECT_EQ(m_ui.Matching("state:"), std::vector<std::string> { "state:" + lost });
+    const auto states = m_ui.Matching("state:");
+    EXPECT_EQ(states.at(0), "state:Connecting to 127.0.0.1:" + std::to_string(port) + "...");
+    EXPECT_EQ(std::count(states.begin(), states.end(), "state:" + lost), 1);
     EXPECT_TRUE(session.IsRunning()) << "the terminal mode goes on while the link is down";
 
     // Sends while it is down: one message, not one per line.
@@ -90,24 +97,39 @@ TEST_F(ConnectionLossTest, ALostTcpServerIsShownAndReconnectedWithStopAndStart)
     ASSERT_EQ(m_prompt.Messages().size(), 1U);
     EXPECT_NE(m_prompt.Messages()[0].find(lost), std::string::npos) << m_prompt.Messages()[0];
 
-    // The server is back: Stop and Start, as a restart.
+    // Refused tries come again, each a second later than the one before, and the status bar
+    // says when.
+    auto said = [&](const std::string& part) {
+        for (const auto& s : m_ui.Matching("state:"))
+            if (s.find(part) != std::string::npos)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(Until([&] { return said("next try in 3 s"); }, 8000));
+    EXPECT_TRUE(said("last try: 127.0.0.1:" + std::to_string(port)));
+    EXPECT_TRUE(session.IsReconnecting());
+
+    // Back as a server that takes one connection only and greets it: the try's own connection
+    // is that one, so the greeting is shown and the session is not used up.
     listener = ListenLoopback(port);
     ASSERT_GE(listener, 0);
-    ASSERT_TRUE(Until([&] { return !session.IsConnectionLost() && session.IsRunning(); }, 15000));
-    EXPECT_EQ(m_ui.shown, "[start][stop][start]");
+    int real = -1;
+    ASSERT_TRUE(Until(
+        [&] {
+            pollfd p { listener, POLLIN, 0 };
+            if (::poll(&p, 1, 0) == 1)
+                real = ::accept(listener, nullptr, nullptr);
+            return real >= 0;
+        },
+        10000));
+    ::close(listener);
+    ASSERT_EQ(::send(real, "W1;", 3, 0), 3);
+    ASSERT_TRUE(Until([&] { return !session.IsConnectionLost() && session.IsRunning(); }, 5000));
+    ASSERT_TRUE(Until([&] { return m_ui.shown.find("W1;") != std::string::npos; }));
+    EXPECT_EQ(m_ui.shown, "[start]W0;[stop][start]W1;");
     EXPECT_EQ(m_ui.Matching("state:").back(), "state:");
     EXPECT_EQ(m_ui.Matching("note:").back(), "note:Connection is back");
-    // The real connection is the last one the listener got (the first only asked).
-    ::fcntl(listener, F_SETFL, O_NONBLOCK);
-    int real = -1;
-    ASSERT_TRUE(Until([&] {
-        for (int fd; (fd = ::accept(listener, nullptr, nullptr)) >= 0;) {
-            if (real >= 0)
-                ::close(real);
-            real = fd;
-        }
-        return real >= 0;
-    }));
+    EXPECT_FALSE(session.IsReconnecting());
     EXPECT_GT(session.Write("back"), 0);
     char buf[8] = {};
     pollfd p { real, POLLIN, 0 };
@@ -116,7 +138,6 @@ TEST_F(ConnectionLossTest, ALostTcpServerIsShownAndReconnectedWithStopAndStart)
     EXPECT_EQ(m_prompt.Messages().size(), 1U);
     session.Stop();
     ::close(real);
-    ::close(listener);
 }
 
 /// socat makes a pty pair with its device under a fixed name, as udev's by-id links do; killing
@@ -169,7 +190,29 @@ TEST_F(ConnectionLossTest, AVanishedSerialDeviceIsReopenedWhenItsPathReturns)
     EXPECT_FALSE(session.CurrentChannel().IsOpen()) << "the vanished device is let go";
     EXPECT_EQ(session.ModemLines(), nullptr);
 
+    // It comes back held by another program for a while: "in use" is one more failed try.
+    const std::string lock = std::string(std::getenv("OMBREL_LOCK_DIR")) + "/"
+        + SerialPortLock::LockFileName(board.device);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(holder));
+    std::ofstream(lock) << text;
     ASSERT_TRUE(board.Start());
+    ASSERT_TRUE(Until(
+        [&] {
+            for (const auto& state : m_ui.Matching("state:"))
+                if (state.find("in use by PID " + std::to_string(holder)) != std::string::npos)
+                    return true;
+            return false;
+        },
+        10000));
+    EXPECT_TRUE(session.IsConnectionLost());
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
     ASSERT_TRUE(Until([&] { return !session.IsConnectionLost() && session.IsRunning(); }, 15000));
     {
         std::ofstream peer(board.peer, std::ios::binary);
@@ -221,6 +264,7 @@ TEST_F(ConnectionLossTest, ARemoteSerialPortComesBackWhenItsDeviceServerRestarts
     EventScript script(m_dir, m_profile);
     TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui, m_queue);
     ASSERT_TRUE(session.Start()) << m_prompt.Last().toStdString();
+    ASSERT_TRUE(Until([&] { return session.IsRunning(); })) << m_prompt.Last().toStdString();
     EXPECT_EQ(m_ui.shown, "[start]");
 
     server->Stop();

@@ -82,6 +82,7 @@ TEST_F(SendPathTest, WhileTheConnectionIsLostSendsAreRefusedOnceAndNothingIsEcho
     TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui, m_queue);
     ASSERT_TRUE(session.Start()) << m_prompt.Last().toStdString();
     ::close(server.Accept());
+    ASSERT_TRUE(Until([&] { return session.IsRunning(); }));
     ASSERT_TRUE(Until([&] { return session.IsConnectionLost(); }));
 
     EXPECT_TRUE(session.Send("typed line\r\n", EchoForm::Plain).refused);
@@ -106,6 +107,7 @@ TEST_F(SendPathTest, APeerThatStopsReadingGetsExactlyWhatTheEchoShows)
     ASSERT_TRUE(session.Start()) << m_prompt.Last().toStdString();
     const int peer = server.Accept();
     ASSERT_GE(peer, 0);
+    ASSERT_TRUE(Until([&] { return session.IsRunning(); })) << "the client opens in the background";
 
     // More than the socket buffers of both ends hold.
     std::string file(32 << 20, '\0');

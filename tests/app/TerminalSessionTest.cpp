@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace ombrel;
 
@@ -106,3 +109,82 @@ TEST_F(TerminalSessionTest, TcpServerRestartsWhenItsClientLeavesAndCancelEndsThe
 }
 
 } // namespace
+
+namespace {
+
+/// A loopback listener that never answers as asked: with a full queue it drops further connection
+/// requests (a connect that never completes); in `silent` form it accepts and never says a word
+/// (a negotiation that never ends).
+struct UnansweringPeer {
+    int listener = -1;
+    std::vector<int> fillers;
+    int port = 0;
+    explicit UnansweringPeer(bool silent)
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        ::listen(listener, silent ? 8 : 0);
+        for (int i = 0; !silent && i < 3; ++i) {
+            const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            (void)::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            fillers.push_back(s);
+        }
+    }
+    ~UnansweringPeer()
+    {
+        for (const int s : fillers)
+            ::close(s);
+        ::close(listener);
+    }
+};
+
+} // namespace
+
+TEST_F(TerminalSessionTest, APeerThatDoesNotAnswerLeavesTheWindowFreeAndStopEndsItAtOnce)
+{
+    struct Case {
+        const char* name;
+        int remoteSerial;
+        bool silent;
+    };
+    for (const Case& c : { Case { "tcp-connect-unanswered", 0, false },
+             Case { "remote-serial-negotiation-unanswered", 1, true } }) {
+        SCOPED_TRACE(c.name);
+        UnansweringPeer peer(c.silent);
+        m_settings.UseSerial = UseSerialValue(ConnectionKind::Network);
+        m_settings.RemoteSerial = c.remoteSerial;
+        m_settings.IPAdr = "127.0.0.1";
+        m_settings.PortNum = peer.port;
+        m_settings.SocketType = 1;
+        TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui, m_queue);
+        ASSERT_TRUE(session.Start());
+        EXPECT_TRUE(session.IsOpening());
+        EXPECT_FALSE(session.IsRunning());
+
+        // The window's own 10 ms timer goes on ticking while the peer keeps silent.
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start(10);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_GT(ticks, 20);
+        EXPECT_TRUE(session.IsOpening());
+
+        clock.restart();
+        session.Stop();
+        EXPECT_LT(clock.elapsed(), 1000) << "Stop ends the open at once";
+        EXPECT_FALSE(session.IsOpening());
+        EXPECT_FALSE(session.IsRunning());
+        EXPECT_FALSE(session.CurrentChannel().IsOpen());
+        EXPECT_TRUE(m_prompt.texts.isEmpty()) << m_prompt.Last().toStdString();
+    }
+}

@@ -480,7 +480,7 @@ TEST_F(ChannelsNetFixture, EmptyDatagramsBetweenRealOnesAreSkippedWithoutAPause)
         << "one block per real datagram";
 }
 
-TEST_F(ChannelsNetFixture, UdpServerHandsTheFirstDatagramOnFirstAndAnswersAtTheConfiguredPort)
+TEST_F(ChannelsNetFixture, UdpServerKeepsABurstInOrderAndAnswersAtTheConfiguredPort)
 {
     const int port = FreePort(SOCK_DGRAM);
     // With multicast support (and no group) both the channel and the test's listener at
@@ -488,10 +488,16 @@ TEST_F(ChannelsNetFixture, UdpServerHandsTheFirstDatagramOnFirstAndAnswersAtTheC
     Socket watcher = BindUdp("127.0.0.2", port, true);
     ASSERT_GE(watcher.fd(), 0);
     Socket sender = BindUdp("127.0.0.2", 0);
+    // 20 datagrams back to back: those right behind the first are queued while the wait ends.
+    std::string burst;
     bool sent = false;
     host.onWaitTick = [&] {
-        if (!sent)
-            sent = SendTo(sender.fd(), Text("first"), Loopback(port));
+        for (int i = 0; !sent && i < 20; ++i) {
+            const std::string d = "d" + std::to_string(100 + i);
+            ASSERT_TRUE(SendTo(sender.fd(), Text(d), Loopback(port)));
+            burst += d;
+        }
+        sent = true;
     };
     ASSERT_TRUE(channel.Open("", port, 30, 2, true, "", ""));
     host.onWaitTick = {};
@@ -501,10 +507,13 @@ TEST_F(ChannelsNetFixture, UdpServerHandsTheFirstDatagramOnFirstAndAnswersAtTheC
     EXPECT_TRUE(drain.Bytes().empty()) << "handed on by the reader, as every other datagram";
 
     ASSERT_TRUE(channel.StartThreads(&queue));
-    ASSERT_TRUE(drain.WaitForBytes(5));
-    ASSERT_TRUE(SendTo(sender.fd(), Text("second"), Loopback(port)));
-    ASSERT_TRUE(drain.WaitForBytes(11));
-    EXPECT_EQ(drain.Bytes(), Text("firstsecond"));
+    ASSERT_TRUE(drain.WaitForBytes(burst.size()));
+    ASSERT_TRUE(SendTo(sender.fd(), Text("later"), Loopback(port)));
+    ASSERT_TRUE(drain.WaitForBytes(burst.size() + 5));
+    EXPECT_EQ(drain.Bytes(), Text(burst + "later"));
+    std::vector<std::int32_t> sizes(20, 4);
+    sizes.push_back(5);
+    EXPECT_EQ(drain.BlockSizes(), sizes) << "one block per datagram";
 
     std::int32_t accepted = 0;
     channel.Write("answer", accepted);

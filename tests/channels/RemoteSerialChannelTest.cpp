@@ -149,6 +149,7 @@ public:
     };
     bool refuseComPort = false;
     std::chrono::milliseconds delay { 0 };
+    std::atomic<bool> reading { true }; // false: a server that stops taking our data
     std::vector<std::string> commands; // what the client sent, in order (after the thread ended)
 
     FakeServer()
@@ -212,6 +213,10 @@ private:
                 }
             }
             pollfd q { peer.fd(), POLLIN, 0 };
+            if (!reading.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
             if (::poll(&q, 1, 20) <= 0)
                 continue;
             const ssize_t n = ::recv(peer.fd(), buffer, sizeof buffer, 0);
@@ -336,6 +341,68 @@ TEST(ChannelsRemoteSerialLines, ModemStateBreakAndLineSwitchesTravelAsComPortCom
     // Open: no flow control, DTR off, RTS on; then DTR on, RTS off, BREAK on, purge, BREAK off.
     EXPECT_EQ(
         controls, (std::vector<std::string> { "C1", "C9", "C11", "C8", "C12", "C5", "P3", "C6" }));
+}
+
+TEST(ChannelsRemoteSerialErrors, AFloodBeforeTheLineIsSetFailsTheOpenWithItsReason)
+{
+    FakeServer server;
+    // Sent on accept, before the server even agrees to the option.
+    server.Send(std::string(1 << 20, 'x'));
+    server.Start();
+    ReceivedBlockQueue queue;
+    CRemoteSerialChannel channel { queue };
+    EXPECT_FALSE(channel.Open("127.0.0.1", server.Port(), {}, 30));
+    EXPECT_FALSE(channel.IsOpen());
+    EXPECT_NE(channel.LastErrorText().find("sent more than 256 kB of data before the serial port "
+                                           "was set up"),
+        std::string::npos)
+        << channel.LastErrorText();
+}
+
+TEST(ChannelsRemoteSerialErrors, CancelEndsASilentServersNegotiationAtOnce)
+{
+    // The kernel accepts the connection; nobody ever answers on it.
+    const int port = FreePort(SOCK_STREAM);
+    Socket silent = ListenTcp(port);
+    ReceivedBlockQueue queue;
+    CRemoteSerialChannel channel { queue };
+    channel.ResetOpenCancel();
+    std::atomic<bool> done { false };
+    bool opened = true;
+    std::thread open([&] {
+        opened = channel.Open("127.0.0.1", port, {}, 30);
+        done.store(true);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(done.load()) << "still waiting for the answer";
+    channel.CancelOpen();
+    EXPECT_TRUE(WaitUntil([&] { return done.load(); }, std::chrono::seconds(1)));
+    open.join();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(channel.LastErrorText(), "cancelled");
+    EXPECT_FALSE(channel.IsOpen());
+}
+
+TEST(ChannelsRemoteSerialLines, TheReaderNeverWaitsForAWriterThePeerHoldsUp)
+{
+    FakeServer server;
+    server.Start();
+    ReceivedBlockQueue queue;
+    QueueDrain drain { queue };
+    CRemoteSerialChannel channel { queue };
+    ASSERT_TRUE(channel.Open("127.0.0.1", server.Port(), {}, 30)) << channel.LastErrorText();
+    ASSERT_TRUE(channel.StartThreads(&queue));
+    // The server stops reading: the writer fills the socket and waits for room.
+    server.reading.store(false);
+    std::int32_t accepted = 0;
+    channel.Write(std::string(32 << 20, 'w'), accepted);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(channel.IsBusy()) << "the writer is held up";
+    // An option we must refuse (an answer to send), then data: the data still comes at once.
+    server.Send(telnet::Negotiation(telnet::kDo, 24) + "late");
+    EXPECT_TRUE(drain.WaitForBytes(4, std::chrono::seconds(2)));
+    EXPECT_EQ(drain.Bytes(), (std::vector<std::uint8_t> { 'l', 'a', 't', 'e' }));
+    channel.Close();
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -133,6 +135,27 @@ TEST_F(ChannelsLockFixture, AStaleLockIsRemovedAndTaken)
         channel.Close();
         EXPECT_FALSE(std::filesystem::exists(ptyLock));
     }
+}
+
+TEST_F(ChannelsLockFixture, ALockNamingUsIsOursOnlyWhileWeHaveThePortOpen)
+{
+    // PIDs repeat after a reboot and in containers: our own PID in a lock is stale unless one of
+    // our files is the device.
+    locks.File(ptyLock.filename().string(), PidText(getpid()));
+    {
+        const int held = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        pty.CloseSlave();
+        EXPECT_FALSE(Open(pty.path())) << "held by another file of ours";
+        EXPECT_EQ(channel.LastErrorText(),
+            pty.path() + ": in use by PID " + std::to_string(getpid()) + " ("
+                + ProcessName(getpid()) + ")");
+        ::close(held);
+    }
+    ASSERT_TRUE(Open(pty.path())) << channel.LastErrorText();
+    EXPECT_EQ(ReadFile(ptyLock), PidText(getpid()));
+    channel.Close();
+    EXPECT_FALSE(std::filesystem::exists(ptyLock));
 }
 
 TEST_F(ChannelsLockFixture, APlantedLinkInTheLockDirectoryIsNeverWrittenThrough)

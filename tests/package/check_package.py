@@ -22,6 +22,7 @@ EXPECTED = sorted([
     "share/mime/packages/ombrel.xml",
     "share/man/man1/ombrel.1.gz",
     "share/man/man1/ombrel-script.1.gz",
+    "share/man/man7/ombrel-scripting.7.gz",
     "share/ombrel/screenshots/main-window.png",
     "share/doc/ombrel/copyright",
     "share/doc/ombrel/changelog.Debian.gz",

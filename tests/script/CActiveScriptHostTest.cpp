@@ -27,6 +27,11 @@ TEST(CActiveScriptHostTest, ErrorReportFormat)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CActiveScriptHost::FormatErrorReport(c.error), c.report);
     }
+    // With the file the script came from, a last line names it and the line from 1.
+    EXPECT_EQ(CActiveScriptHost::FormatErrorReport(cases[0].error, "Lab.ombs"),
+        std::string(cases[0].report) + "\nScript: Lab.ombs:3");
+    EXPECT_EQ(CActiveScriptHost::FormatErrorReport(cases[1].error, "Lab.ombs"),
+        std::string(cases[1].report) + "\nScript: Lab.ombs");
 }
 
 TEST(CActiveScriptHostTest, ProgIdsSelectEngines)

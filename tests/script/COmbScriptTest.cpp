@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "ScriptTestSupport.h"
 #include "script/COmbScript.h"
 
@@ -177,6 +180,36 @@ TEST_F(COmbScriptTest, EventsReachHandlers)
     EXPECT_TRUE(script->FireOnStop());
     // The text stops at the NUL; an empty block fires nothing.
     EXPECT_EQ(host.display, "start;[PI]3:0,127,255;F12;stop;");
+}
+
+TEST_F(COmbScriptTest, ReferencePageDescribesEveryMethodAndEvent)
+{
+    // ombrel-scripting(7) has an entry (".B Name(" or ".BI Name(") for each name the object
+    // answers, so a new method cannot ship undocumented.
+    std::ifstream file(OMBREL_SCRIPTING_MAN);
+    ASSERT_TRUE(file) << OMBREL_SCRIPTING_MAN;
+    std::stringstream page;
+    page << file.rdbuf();
+    const std::string text = page.str();
+    std::vector<std::string> names = script->MethodNames();
+    for (const char* event :
+        { "OnStart", "OnStop", "OnStringData", "OnByteData", "OnFunctionKey", "OnScriptTimer" })
+        names.push_back(event);
+    for (const std::string& name : names)
+        EXPECT_TRUE(text.find("\n.B " + name + "(") != std::string::npos
+            || text.find("\n.BI " + name + "(") != std::string::npos)
+            << name;
+}
+
+TEST_F(COmbScriptTest, ByteDataReachesVbscriptAsLongCountAndByteElements)
+{
+    ASSERT_TRUE(script->CreateScriptEngine("VBScript"));
+    Run("Sub OmbScript_OnByteData(n, d)\n"
+        " Display TypeName(n) & \" \" & VarType(d) & \" \" & TypeName(d(0)) & \" \" & d(2)\n"
+        "End Sub\n");
+    const std::uint8_t bytes[] = { 0x00, 0x7F, 0xFF };
+    EXPECT_TRUE(script->FireOnByteData(bytes, 3));
+    EXPECT_EQ(host.display, "Long 8204 Byte 255");
 }
 
 TEST_F(COmbScriptTest, EchoResponder)

@@ -313,6 +313,30 @@ TEST_F(JsEngineTest, MemoryCeilingEndsTheHandlerAlsoWithoutTimeLimit)
     EXPECT_EQ(LastNote(), "ok after 1,0,0,4");
 }
 
+TEST_F(JsEngineTest, MemoryCeilingCountsWhatTheScriptKeepsNotTheRestOfTheProgram)
+{
+    engine->SetTimeLimit(0);
+    engine->SetMemoryLimit(64u << 20);
+    // Each event keeps a few MB more; the program itself grows by 128 MB in between.
+    ASSERT_TRUE(engine->ParseScriptText(
+        "var kept = [];\n"
+        "function OmbScript_OnStringData(s) {\n"
+        "  var block = []; for (var i = 0; i < 50000; i++) block.push('x' + i);\n"
+        "  kept.push(block); Note('kept ' + kept.length);\n"
+        "}\n"));
+    std::vector<char> program(128u << 20, 1);
+    EXPECT_TRUE(engine->FireEvent("OmbScript", "OnStringData", { ScriptValue::FromString("") }))
+        << (sink.errors.empty() ? "" : sink.errors[0].description);
+    int events = 1;
+    while (sink.errors.empty() && events < 40)
+        engine->FireEvent("OmbScript", "OnStringData", { ScriptValue::FromString("") }), ++events;
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].errorNumber, 7);
+    EXPECT_GT(events, 3) << events;
+    EXPECT_LT(events, 40);
+    EXPECT_EQ(program[12345], 1);
+}
+
 TEST_F(JsEngineTest, WatchdogAlsoGuardsThrownObjectsAndHandlerLookup)
 {
     engine->SetTimeLimit(200);

@@ -100,20 +100,37 @@ TEST_F(ScriptLoaderTest, UnnamedSetUsesDotOmbs)
     EXPECT_EQ(host.display, "unnamed");
 }
 
-TEST_F(ScriptLoaderTest, NulEndsTheScriptText)
+TEST_F(ScriptLoaderTest, NulByteIsAnInvalidCharacterAtItsLine)
 {
-    Write("Mid.ombs", std::string("Display('before');\0Display('after');", 37));
-    LoadScript("Mid", "JavaScript", host, prompt, script);
-    EXPECT_NE(script, nullptr);
-    EXPECT_EQ(host.display, "before");
-
-    // A first byte NUL is not an empty file: the engine runs an empty script.
-    script.reset();
-    Write("Nul.ombs", std::string("\0Display('hidden');", 19));
-    LoadScript("Nul", "JavaScript", host, prompt, script);
-    EXPECT_NE(script, nullptr);
-    EXPECT_EQ(host.display, "before");
-    EXPECT_TRUE(prompt.Messages().empty());
+    // A damaged file is refused at the NUL's line in either language, even as its first byte,
+    // instead of running the part before it; the report names the file.
+    struct Case {
+        const char* language;
+        std::string text;
+        const char* report;
+    };
+    const Case cases[] = {
+        { "JavaScript", std::string("Display('before');\nDisplay('a\0b');\n", 35),
+            "Invalid character\nSrc: JavaScript compilation error\nLine:1 Error:1014 "
+            "Scode:800a03f6\nScript: Nul.ombs:2" },
+        { "VBScript", std::string("Display \"before\"\n' a comment \0 too\n", 33),
+            "Invalid character\nSrc: VBScript compilation error\nLine:1 Error:1032 "
+            "Scode:800a0408\nScript: Nul.ombs:2" },
+        { "VBScript", std::string("\0Display \"hidden\"", 18),
+            "Invalid character\nSrc: VBScript compilation error\nLine:0 Error:1032 "
+            "Scode:800a0408\nScript: Nul.ombs:1" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        prompt.Clear();
+        Write("Nul.ombs", c.text);
+        LoadScript("Nul", c.language, host, prompt, script);
+        EXPECT_EQ(script, nullptr);
+        EXPECT_EQ(host.display, "");
+        ASSERT_EQ(prompt.Messages().size(), 2u);
+        EXPECT_EQ(prompt.Messages()[0], c.report);
+        EXPECT_EQ(prompt.Messages()[1], "Error parsing script code!");
+    }
 }
 
 TEST_F(ScriptLoaderTest, RefusedScriptShowsReportThenParseErrorAndLeavesNoObject)

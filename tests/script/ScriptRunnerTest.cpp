@@ -177,7 +177,7 @@ TEST_F(ScriptRunnerTest, EndlessHandlerIsInterruptedAndTheRunGoesOn)
     EXPECT_EQ(o.status, 1); // the interruption is an error report
     EXPECT_EQ(o.err,
         "Script interrupted: it ran longer than 200 ms\nSrc: JavaScript runtime error\n"
-        "Line:0 Error:0 Scode:80004004\nstopped\n");
+        "Line:0 Error:0 Scode:80004004\nScript: spin.js\nstopped\n");
 }
 
 TEST_F(ScriptRunnerTest, AScriptGrowingPastTheMemoryLimitEndsWithOutOfMemory)
@@ -190,6 +190,17 @@ TEST_F(ScriptRunnerTest, AScriptGrowingPastTheMemoryLimitEndsWithOutOfMemory)
     EXPECT_NE(o.err.find("Out of memory"), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("grown"), std::string::npos);
     EXPECT_EQ(Run("--memory-limit lots grow.vbs").status, 2);
+
+    // JavaScript under the same option, also with the time limit off: a fill of a huge array
+    // in the global code ends with the named error, and the script is refused as a whole.
+    Write("fill.js",
+        "new Array(1e9).fill(0);\n"
+        "function OmbScript::OnStop() { Display('not reached'); }\n");
+    const Outcome js = Run("--memory-limit 64 --time-limit 0 fill.js");
+    EXPECT_EQ(js.status, 1);
+    EXPECT_EQ(js.err,
+        "Out of memory\nSrc: JavaScript runtime error\nLine:0 Error:7 Scode:800a0007\n"
+        "Script: fill.js\nError parsing script code!\n");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -176,6 +177,131 @@ TEST_F(WebLoaderTest, ScriptFetchesAndDisplaysAPage)
           "Display(String(LoadWebfile('"
         + Url("big.bin") + "', 1000).length));\n"));
     EXPECT_EQ(host.display, "Hello from the device\r\n[]52428800");
+    EXPECT_TRUE(prompt.Messages().empty());
+}
+
+/// An HTTP server on 127.0.0.1 that answers every GET with headers announcing a large body and
+/// then either trickles it (one byte every 250 ms) or floods it, until the client goes.
+class HostileServer {
+public:
+    explicit HostileServer(bool flood)
+        : m_flood(flood)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr {};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(m_listener, 4);
+        socklen_t len = sizeof addr;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~HostileServer()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_listener);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/doc"; }
+
+private:
+    void Serve()
+    {
+        while (!m_stop) {
+            pollfd p { m_listener, POLLIN, 0 };
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const int c = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0)
+                continue;
+            std::string request;
+            char buf[1024];
+            while (request.find("\r\n\r\n") == std::string::npos && !m_stop) {
+                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                request.append(buf, static_cast<std::size_t>(n));
+            }
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 4000000000\r\n\r\n";
+            ::send(c, head.data(), head.size(), MSG_NOSIGNAL);
+            const std::string chunk(m_flood ? 65536 : 1, 'x');
+            while (!m_stop && ::send(c, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0)
+                if (!m_flood)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            ::close(c);
+        }
+    }
+
+    bool m_flood;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+};
+
+// A server that trickles or floods cannot hold the download: the total time, the size limit and
+// a stop from another thread each end it soon, with a line naming why.
+TEST(WebLoaderBounds, TrickleFloodAndStopEndTheDownload)
+{
+    using namespace std::chrono;
+    struct Case {
+        const char* name;
+        bool flood;
+        WebLimits limits;
+        int stopAfterMs; // 0: nobody stops it
+        std::string diagnostic;
+    };
+    std::atomic<bool> stop { false };
+    const Case cases[] = {
+        { "trickle-runs-out-of-time", false, { milliseconds(700), 64u << 20, nullptr }, 0,
+            "INET ERR: [12002] - The operation timed out\n" },
+        { "flood-hits-the-size-limit", true, { milliseconds(0), 1u << 20, nullptr }, 0,
+            "INET ERR: [12004] - The document is larger than the limit of 1048576 bytes\n" },
+        { "trickle-stopped", false, { milliseconds(0), 64u << 20, &stop }, 300,
+            "INET ERR: [12017] - The operation was cancelled\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostileServer server(c.flood);
+        stop = false;
+        std::thread stopper;
+        if (c.stopAfterMs > 0)
+            stopper = std::thread([&] {
+                std::this_thread::sleep_for(milliseconds(c.stopAfterMs));
+                stop = true;
+            });
+        test::DebugCapture debug;
+        const auto start = steady_clock::now();
+        const std::string body = LoadWebfile(server.Url(), 1000, c.limits);
+        const auto took = duration_cast<milliseconds>(steady_clock::now() - start);
+        if (stopper.joinable())
+            stopper.join();
+        EXPECT_LT(took.count(), 2500);
+        EXPECT_EQ(debug.Text(), c.diagnostic);
+        EXPECT_LE(body.size(), c.limits.maxBytes);
+        if (c.flood)
+            EXPECT_EQ(body.size(), c.limits.maxBytes) << "what fits is kept";
+    }
+}
+
+// From a script: the script's time limit bounds the download too.
+TEST(WebLoaderBounds, ScriptTimeLimitEndsATrickle)
+{
+    HostileServer server(false);
+    test::RecordingHost host;
+    test::RecordingPrompt prompt;
+    COmbScript script(host, prompt);
+    script.SetTimeLimit(600);
+    ASSERT_TRUE(script.CreateScriptEngine("JavaScript"));
+    test::DebugCapture debug;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(script.RunScriptText(
+        "Display('[' + LoadWebfile('" + server.Url() + "', 500).length + ']');\n"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_NE(host.display.find(']'), std::string::npos);
+    EXPECT_EQ(debug.Text(), "INET ERR: [12002] - The operation timed out\n");
     EXPECT_TRUE(prompt.Messages().empty());
 }
 

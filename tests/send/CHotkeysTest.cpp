@@ -23,7 +23,7 @@ std::vector<int> Feed(CAutoReplyMatcher& m, std::initializer_list<std::string_vi
 
 } // namespace
 
-TEST(AutoReplyMatcher, MatchesAcrossBlocksWithoutRetryingTheBreakingByte)
+TEST(AutoReplyMatcher, FindsEveryOccurrenceAcrossBlocks)
 {
     struct Case {
         const char* name;
@@ -35,7 +35,14 @@ TEST(AutoReplyMatcher, MatchesAcrossBlocksWithoutRetryingTheBreakingByte)
         { "split-over-two-blocks", "OK", { "O", "K" }, 1 },
         { "whole-in-one-block", "OK", { "xxOKxx" }, 1 },
         { "twice-in-a-row", "OK", { "OKO", "K" }, 2 },
-        { "breaking-byte-not-retried", "AB", { "AAB" }, 0 },
+        { "breaking-byte-starts-again", "OK", { "OOK" }, 1 },
+        { "breaking-byte-starts-again-AAB", "AB", { "AAB" }, 1 },
+        { "cr-cr-lf-prompt", "\r\n>", { "\r\r\n>" }, 1 },
+        { "cr-cr-lf-prompt-split", "\r\n>", { "\r", "\r", "\n", ">" }, 1 },
+        { "overlapping", "aa", { "aaa" }, 2 },
+        { "overlapping-split", "aa", { "a", "a", "a", "a" }, 3 },
+        { "fallback-keeps-inner-prefix", "ABAC", { "ABAB", "AC" }, 1 },
+        { "periodic-pattern", "ABAB", { "ABABAB" }, 2 },
         { "interrupted-across-blocks", "OK", { "O", "xK" }, 0 },
         { "empty-pattern-never", "", { std::string_view("\0\0", 2), "abc" }, 0 },
     };

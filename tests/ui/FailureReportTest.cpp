@@ -47,8 +47,8 @@ private slots:
         RecordingPrompt prompt;
         frame.SetPrompt(&prompt);
         frame.RunCommand(ID_TERMINAL_START);
+        QTRY_COMPARE(prompt.texts.size(), 1);
         QVERIFY(!frame.IsRunning());
-        QCOMPARE(prompt.texts.size(), 1);
         const QString text = prompt.texts.front();
         QVERIFY2(text.startsWith(QStringLiteral("Failure starting the communication!\n\n")),
             qPrintable(text));

@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPrinter>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QUrl>
 #include <QtTest>
 
@@ -97,6 +99,33 @@ private slots:
         QCoreApplication::sendEvent(&frame, &drop);
         QCOMPARE(frame.View()->PlainText(), std::string("dropped content"));
         QVERIFY(frame.windowTitle().contains(QStringLiteral("dropped.txt")));
+    }
+
+    void commandKeysAndTips()
+    {
+        CMainFrame frame(m_ini.toStdString(), 12);
+        // The Edit menu shows the standard keys; Start and Stop have keys of their own, none of
+        // them one of the twelve hotkeys.
+        QCOMPARE(frame.Action(ID_EDIT_COPY)->shortcut(), QKeySequence(QKeySequence::Copy));
+        QCOMPARE(frame.Action(ID_EDIT_CUT)->shortcut(), QKeySequence(QKeySequence::Cut));
+        QCOMPARE(
+            frame.Action(ID_EDIT_SELECT_ALL)->shortcut(), QKeySequence(QKeySequence::SelectAll));
+        QList<QKeySequence> hotkeys;
+        for (int i = 0; i < 12; ++i)
+            hotkeys << frame.Action(ID_HOTKEY_F1 + i)->shortcut();
+        for (int id : { ID_TERMINAL_START, ID_TERMINAL_STOP }) {
+            const QKeySequence keys = frame.Action(id)->shortcut();
+            QVERIFY(!keys.isEmpty());
+            QVERIFY(!hotkeys.contains(keys));
+        }
+        QVERIFY(frame.Action(ID_TERMINAL_START)->shortcut()
+            != frame.Action(ID_TERMINAL_STOP)->shortcut());
+
+        // A command's tip goes when the pointer leaves the toolbar.
+        frame.statusBar()->showMessage(frame.Action(ID_TERMINAL_START)->statusTip());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(frame.findChild<QToolBar*>(QStringLiteral("toolBar")), &leave);
+        QCOMPARE(frame.statusBar()->currentMessage(), QString());
     }
 
     void startAndStopChangeOnlyTheirState()

@@ -96,7 +96,8 @@ private slots:
         RecordingPrompt prompt;
         frame.SetPrompt(&prompt);
         frame.RunCommand(ID_TERMINAL_START);
-        QVERIFY2(frame.IsRunning(), qPrintable(prompt.texts.join(QLatin1Char('|'))));
+        // A client connects in the background: the window is free meanwhile.
+        QTRY_VERIFY2(frame.IsRunning(), qPrintable(prompt.texts.join(QLatin1Char('|'))));
         const int peer = ::accept(listener, nullptr, nullptr);
         QVERIFY(peer >= 0);
 
@@ -148,6 +149,7 @@ private slots:
         RecordingPrompt prompt;
         frame.SetPrompt(&prompt);
         frame.RunCommand(ID_TERMINAL_START);
+        QTRY_VERIFY(!prompt.texts.isEmpty());
         QVERIFY(!frame.IsRunning());
         QVERIFY2(prompt.texts.join(QLatin1Char('|')).contains(QStringLiteral("CONNECTION REFUSED")),
             qPrintable(prompt.texts.join(QLatin1Char('|'))));

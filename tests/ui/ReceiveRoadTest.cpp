@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,6 +22,7 @@
 
 #include <pty.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -190,6 +192,46 @@ private slots:
         frame.RunCommand(ID_TERMINAL_STOP);
         ::close(master);
         ::close(slave);
+    }
+
+    // A log target that cannot take the bytes (a FIFO nobody reads, a missing folder) never
+    // holds the window: one message naming it, the status bar says logging is off, and the
+    // display goes on.
+    void unwritableLogSaysSoOnce()
+    {
+        const QString fifo = m_dir.filePath(QStringLiteral("nobody-reads.log"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        for (const QString& log : { fifo, m_dir.filePath(QStringLiteral("gone/x.log")) }) {
+            int master = -1;
+            int slave = -1;
+            char name[128] = {};
+            QVERIFY(::openpty(&master, &slave, name, nullptr, nullptr) == 0);
+            termios t {};
+            ::tcgetattr(slave, &t);
+            ::cfmakeraw(&t);
+            ::tcsetattr(slave, TCSANOW, &t);
+            WriteIni(QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\nProtocol=0\r\n"
+                                    "[Display]\r\nUseLogging=1\r\nLogfile=%2\r\n")
+                         .arg(QString::fromLatin1(name), log));
+            CMainFrame frame(m_ini.toStdString(), 12);
+            RecordingPrompt prompt;
+            frame.SetPrompt(&prompt);
+            frame.RunCommand(ID_TERMINAL_START);
+            QVERIFY(frame.IsRunning());
+            QVERIFY(::write(master, "one\r\n", 5) == 5);
+            QTRY_VERIFY(frame.View()->PlainText().find("one") != std::string::npos);
+            QVERIFY(::write(master, "two\r\n", 5) == 5);
+            QTRY_VERIFY(frame.View()->PlainText().find("two") != std::string::npos);
+            QTRY_COMPARE(prompt.texts.size(), 1);
+            QVERIFY2(prompt.texts[0].contains(log), qPrintable(prompt.texts[0]));
+            QVERIFY(
+                frame.statusBar()->currentMessage().startsWith(QStringLiteral("Logging is off")));
+            QTest::qWait(100);
+            QCOMPARE(prompt.texts.size(), 1);
+            frame.RunCommand(ID_TERMINAL_STOP);
+            ::close(master);
+            ::close(slave);
+        }
     }
 
 private:

@@ -10,8 +10,12 @@
 #include "ui/FrameXmodem.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -21,6 +25,7 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -75,6 +80,8 @@ private slots:
         QVERIFY(!frame.Action(ID_XMODEM_RECEIVE)->isEnabled());
     }
 
+    // A batch of two files: both arrive with their modification time, the note gives the count
+    // and the bytes of the whole batch.
     void sendToLrzszThenTheDisplayResumes()
     {
         CMainFrame frame(m_ini.toStdString(), 12);
@@ -82,18 +89,25 @@ private slots:
         frame.SetPrompt(&prompt);
         frame.RunCommand(ID_TERMINAL_START);
         QVERIFY(frame.IsRunning());
-        const QByteArray data = Random(5000);
-        const QString file = m_dir.filePath(QStringLiteral("fw.bin"));
-        {
-            QFile f(file);
+        const QByteArray first = Random(5000);
+        const QByteArray second = Random(300000).right(3000);
+        const QDateTime stamp = QDateTime::fromSecsSinceEpoch(1000000000);
+        const QStringList files { m_dir.filePath(QStringLiteral("fw.bin")),
+            m_dir.filePath(QStringLiteral("cfg.bin")) };
+        for (int i = 0; i < 2; ++i) {
+            QFile f(files[i]);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(data);
+            f.write(i == 0 ? first : second);
+            f.close();
+            // Stamped after the close, which would write the time of the flush.
+            QVERIFY(f.open(QIODevice::Append));
+            QVERIFY(f.setFileTime(stamp, QFileDevice::FileModificationTime));
         }
         QDir(m_dir.path()).mkdir(QStringLiteral("out"));
         {
             xmodem::test::Peer peer(m_dir.filePath(QStringLiteral("out")).toStdString(),
                 m_pty.master, { "rb", "-q", "-b" });
-            QVERIFY(frame.Xmodem().StartSend(xmodem::Protocol::Ymodem, true, { file }));
+            QVERIFY(frame.Xmodem().StartSend(xmodem::Protocol::Ymodem, true, files));
             CXmodemDlg* dlg = frame.Xmodem().Dialog();
             QVERIFY(dlg && dlg->isVisible());
             QTRY_VERIFY_WITH_TIMEOUT(!dlg->Transfer().IsRunning() && !peer.Running(), 30000);
@@ -101,18 +115,55 @@ private slots:
             QCOMPARE(peer.Poll(), 0);
             QCOMPARE(dlg->findChild<QPushButton*>()->text(), QStringLiteral("Close"));
         }
-        QFile got(m_dir.filePath(QStringLiteral("out/fw.bin")));
-        QVERIFY(got.open(QIODevice::ReadOnly));
-        QCOMPARE(got.readAll(), data);
+        for (int i = 0; i < 2; ++i) {
+            QFile got(m_dir.filePath(QStringLiteral("out/") + QFileInfo(files[i]).fileName()));
+            QVERIFY(got.open(QIODevice::ReadOnly));
+            QCOMPARE(got.readAll(), i == 0 ? first : second);
+            QCOMPARE(QFileInfo(got).lastModified(), stamp);
+        }
         // One note, none of the protocol's answers.
         const std::string shown = frame.View()->PlainText();
-        QVERIFY2(shown.rfind("[YMODEM send finished: 1 file(s), ", 0) == 0
-                && shown.find('\n') == shown.size() - 1,
-            shown.c_str());
+        const std::string note = "[YMODEM send finished: 2 file(s), "
+            + QLocale().toString(8000).toStdString() + " bytes]\n";
+        QVERIFY2(shown == note, shown.c_str());
         QVERIFY(::write(m_pty.master, "OK\r\n", 4) == 4);
         QTRY_VERIFY2(frame.View()->PlainText().find("]\nOK\r\n") != std::string::npos,
             QByteArray::fromStdString(frame.View()->PlainText()).toPercentEncoding().constData());
         QVERIFY(prompt.texts.isEmpty());
+    }
+
+    // What cannot be announced with a size or read to its end is refused before anything is
+    // sent, with a message naming it.
+    void sendRefusesWhatIsNoRegularFile()
+    {
+        const QString fifo = m_dir.filePath(QStringLiteral("pipe"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        const struct {
+            QString path;
+            QString why;
+        } cases[] = {
+            { fifo, QStringLiteral("FIFO") },
+            { QStringLiteral("/dev/zero"), QStringLiteral("device") },
+            { m_dir.path(), QStringLiteral("folder") },
+            { m_dir.filePath(QStringLiteral("missing.bin")), QString() },
+        };
+        CMainFrame frame(m_ini.toStdString(), 12);
+        RecordingPrompt prompt;
+        frame.SetPrompt(&prompt);
+        frame.RunCommand(ID_TERMINAL_START);
+        QVERIFY(frame.IsRunning());
+        for (const auto& c : cases) {
+            prompt.texts.clear();
+            QElapsedTimer took;
+            took.start();
+            QVERIFY(!frame.Xmodem().StartSend(xmodem::Protocol::Xmodem, true, { c.path }));
+            QVERIFY(took.elapsed() < 2000);
+            QCOMPARE(prompt.texts.size(), 1);
+            QVERIFY2(prompt.texts[0].contains(c.path) && prompt.texts[0].contains(c.why),
+                qPrintable(prompt.texts[0]));
+            QVERIFY(!frame.Xmodem().Busy());
+        }
+        QVERIFY(m_pty.Read(1, 300).isEmpty());
     }
 
     void receiveFromLrzsz()
@@ -162,7 +213,7 @@ private slots:
             }
             QVERIFY(!dlg->Transfer().IsRunning());
             QCOMPARE(dlg->Transfer().GetFailure(), xmodem::Failure::CancelledByUser);
-            QVERIFY(frame.View()->PlainText().find("[XMODEM receive failed: cancelled]") == 0);
+            QVERIFY(frame.View()->PlainText().find("[XMODEM receive cancelled]") == 0);
         }
     }
 

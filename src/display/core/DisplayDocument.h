@@ -27,6 +27,10 @@ struct TextStyle {
 /// line starts. Appending costs time linear in the appended text only, whatever the display holds:
 /// the bytes live in fixed chunks and the indexes in deques, so growing never copies what is
 /// already shown. A line ends at '\n'; a '\r' right before it belongs to the line end.
+///
+/// Hex rows are kept as the received bytes themselves and read as their text ("41 42 " with a
+/// "\r\n" before each row) when asked for, so a byte shown in hex costs one byte of storage, not
+/// three. Offsets, lengths and lines always count the text as shown.
 class DisplayDocument {
 public:
     struct Segment {
@@ -41,12 +45,18 @@ public:
 
     void Append(std::string_view text, std::uint32_t rgb) { Append(text, TextStyle { rgb }); }
     void Append(std::string_view text, const TextStyle& style);
+    /// Appends the hex rows of `count` bytes: each byte as "%02X ", a "\r\n" before each byte
+    /// whose column (counted on from `startColumn`) is a multiple of `valuesPerRow`.
+    void AppendHex(const std::uint8_t* bytes, std::size_t count, const TextStyle& style,
+        int valuesPerRow, int startColumn);
     void Clear();
 
     std::size_t Length() const { return m_length; }
     char At(std::size_t offset) const
     {
-        return m_chunks[offset >> kChunkBits][offset & kChunkMask];
+        if (m_pieces.size() == 1 && !m_pieces.front().hex)
+            return StoredAt(offset);
+        return PieceAt(offset);
     }
     /// The bytes of [begin, end), clipped to the length.
     std::string Substr(std::size_t begin, std::size_t end) const;
@@ -77,8 +87,31 @@ private:
         std::size_t begin;
         TextStyle style;
     };
+    /// A stretch of the shown text: stored as it is shown, or hex rows stored as their bytes.
+    struct Piece {
+        std::size_t begin; ///< offset in the shown text
+        std::size_t stored; ///< offset of its bytes in the storage
+        std::size_t count; ///< text: characters; hex: bytes
+        std::uint32_t valuesPerRow = 0; ///< hex only
+        std::uint32_t firstBreak = 0; ///< hex only: the first byte a row break comes before
+        bool hex = false;
+        std::size_t Length() const;
+    };
+
+    char StoredAt(std::size_t stored) const
+    {
+        return m_chunks[stored >> kChunkBits][stored & kChunkMask];
+    }
+    char PieceAt(std::size_t offset) const;
+    const Piece& PieceOf(std::size_t offset) const;
+    char HexCharAt(const Piece& piece, std::size_t local) const;
+    void Store(const char* data, std::size_t n);
+    void CopyStored(std::size_t stored, std::size_t n, std::string& out) const;
+    void AddLineStart(std::size_t offset);
 
     std::vector<std::unique_ptr<char[]>> m_chunks;
+    std::size_t m_stored = 0; ///< bytes in the chunks
+    std::deque<Piece> m_pieces;
     std::size_t m_length = 0;
     std::deque<Run> m_runs;
     std::deque<std::size_t> m_lineStarts;

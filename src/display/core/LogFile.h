@@ -1,23 +1,36 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace ombrel {
 
-/// The display's log file. Outside a batch every Append opens the file (creating it when it is
-/// missing), appends and closes it again. Between BeginBatch and EndBatch (one pass of the receive
-/// hand-off) the bytes of all calls are collected and written with one open, write and close at
-/// the end of the pass, or earlier when much has gathered, so a flood does not open the file
-/// once per block. A file the user moved or deleted is therefore created again within one pass.
-/// Write failures are silent.
+/// The display's log file. It stays open between writes; before each write one stat() checks
+/// that the name still leads to the open file, so a file the user moved or deleted is created
+/// again at once. Outside a batch every Append writes at once; between BeginBatch and EndBatch
+/// (one pass of the receive hand-off) the bytes of all calls are collected and written at the end
+/// of the pass, or earlier when much has gathered, so a flood costs one write per pass.
+///
+/// Nothing here ever waits: a FIFO, a device or a folder under the name is refused without
+/// opening it, and a file that cannot be opened or written is given up. Either way the failure
+/// hook hears of it once, and the name is not tried again until Reset (logging is off for it).
 class LogFile {
 public:
+    /// The log named `fileName` failed; `reason` says why in English ("it is a FIFO", ...).
+    using FailureHook = std::function<void(const std::string& fileName, const std::string& reason)>;
+
     LogFile() = default;
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
-    ~LogFile() { Flush(); }
+    ~LogFile();
+
+    void SetFailureHook(FailureHook hook) { m_onFailure = std::move(hook); }
+    /// Forgets a failure (the settings changed): the next Append tries the name again.
+    void Reset();
+    /// The name given up after a failure; empty while logging works.
+    const std::string& FailedName() const { return m_failedName; }
 
     void Append(const std::string& fileName, std::string_view bytes);
 
@@ -45,8 +58,16 @@ public:
     };
 
 private:
-    static void WriteTo(const std::string& fileName, std::string_view bytes);
+    void WriteTo(const std::string& fileName, std::string_view bytes);
+    bool OpenFor(const std::string& fileName);
+    void Close();
+    void Fail(const std::string& fileName, const std::string& reason);
 
+    FailureHook m_onFailure;
+    int m_fd = -1;
+    std::string m_openName; ///< the name m_fd was opened under
+    unsigned long long m_device = 0, m_inode = 0; ///< of the open file
+    std::string m_failedName;
     int m_depth = 0;
     std::string m_fileName; ///< where m_pending goes
     std::string m_pending;

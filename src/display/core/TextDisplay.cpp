@@ -149,12 +149,14 @@ void TextDisplay::DisplayHex(std::string_view bytes, bool received, int colourIn
         timestamp = FormatHexTimestamp(Now());
     if (m_options.useLogging)
         AppendToLogFile(bytes);
-    const auto runs = m_hex.Format(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-        bytes.size(), received, m_options.valuesPerRow,
-        timestamp ? std::optional<std::string_view>(*timestamp) : std::nullopt);
+    // The rows are kept as the bytes themselves; the document reads them as their hex text.
+    const int column
+        = m_hex.Advance(bytes.size(), received, m_options.valuesPerRow, timestamp.has_value());
     ApplyLimit();
-    m_document.Append(runs.timestamp, rgb);
-    m_document.Append(runs.hex, rgb);
+    if (timestamp)
+        m_document.Append(*timestamp, rgb);
+    m_document.AppendHex(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+        TextStyle { rgb }, HexValuesPerRow(m_options.valuesPerRow), column);
     if (m_options.autoScroll && m_autoScroll)
         m_autoScroll();
 }

@@ -47,6 +47,24 @@ HexDisplayRuns HexDisplayFormatter::Format(const std::uint8_t* bytes, std::size_
     return runs;
 }
 
+int HexDisplayFormatter::Advance(std::size_t count, bool received, int valuesPerRow, bool timestamp)
+{
+    valuesPerRow = HexValuesPerRow(valuesPerRow);
+    int& column = received ? m_receivedColumn : m_sentColumn;
+    (received ? m_sentColumn : m_receivedColumn) = 0;
+    if (timestamp) {
+        m_sentColumn = 0;
+        m_receivedColumn = 0;
+    }
+    const int start = column;
+    // As Format: a counter at a multiple of the row length starts a row, then counts the byte.
+    if (count > 0)
+        column = static_cast<int>((static_cast<std::size_t>(start % valuesPerRow) + count - 1)
+                     % static_cast<std::size_t>(valuesPerRow))
+            + 1;
+    return start;
+}
+
 void HexDisplayFormatter::Reset()
 {
     m_sentColumn = 0;

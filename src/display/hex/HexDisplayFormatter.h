@@ -60,6 +60,10 @@ public:
     HexDisplayRuns Format(const std::uint8_t* bytes, std::size_t count, bool received,
         int valuesPerRow, std::optional<std::string_view> timestamp = std::nullopt);
 
+    /// What Format does to the column counters, without the text: returns the column the call's
+    /// first byte counts on from (the text itself is DisplayDocument::AppendHex).
+    int Advance(std::size_t count, bool received, int valuesPerRow, bool timestamp);
+
     void Reset();
 
     int SentColumn() const { return m_sentColumn; }

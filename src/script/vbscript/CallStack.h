@@ -27,6 +27,10 @@ struct Frame {
     std::shared_ptr<Object> meHold; ///< keeps `me` alive during the call
     bool resumeNext = false;
     std::vector<Value> withStack;
+    // A procedure's frame, kept for its next call (CallStack::FrameFor).
+    std::vector<Value*> paramSlots; ///< the parameters' variables, in order
+    Value* resultSlot = nullptr; ///< the function's own name
+    std::uint64_t setupEpoch = 0; ///< epoch once parameters, locals and constants were made
 };
 
 /// The frames of the calls in progress; the first one holds the global variables.
@@ -48,6 +52,44 @@ public:
         frame->id = m_nextId++;
         return frame;
     }
+    /// A frame for a call of `proc`. One of its earlier calls is used again when it is free:
+    /// it keeps its variables (made Empty) and its id, so that the cached lookups of the
+    /// procedure's names still hold, and a call costs no table work.
+    std::unique_ptr<Frame> FrameFor(const ProcedureDecl* proc)
+    {
+        auto it = m_spare.find(proc);
+        if (it != m_spare.end() && !it->second.empty()) {
+            std::unique_ptr<Frame> frame = std::move(it->second.back());
+            it->second.pop_back();
+            return frame;
+        }
+        std::unique_ptr<Frame> frame = NewFrame();
+        frame->proc = proc;
+        return frame;
+    }
+    /// Takes back a procedure's frame after its call. Its values die here, before it is kept
+    /// (their terminators may call procedures that want frames of their own). A frame that
+    /// gained variables during the call is not kept.
+    void Recycle(std::unique_ptr<Frame> frame)
+    {
+        if (!frame || !frame->proc)
+            return;
+        frame->meHold.reset();
+        frame->withStack.clear();
+        for (auto& entry : frame->vars) {
+            Value old = std::move(entry.second);
+            entry.second = Value();
+        }
+        std::vector<std::unique_ptr<Frame>>& spare = m_spare[frame->proc];
+        if (frame->epoch != frame->setupEpoch || spare.size() >= kSpareFrames)
+            return;
+        frame->me = nullptr;
+        frame->resumeNext = false;
+        spare.push_back(std::move(frame));
+    }
+    /// A frame used again for another object's method: names may now find other fields, so
+    /// the lookups cached for its old id must not hold.
+    void Renew(Frame& frame) { frame.id = m_nextId++; }
     void Push(std::unique_ptr<Frame> frame) { m_frames.push_back(std::move(frame)); }
     std::unique_ptr<Frame> Pop()
     {
@@ -62,10 +104,16 @@ public:
             m_frames.pop_back();
     }
     /// Every frame goes, the global one too (only when the interpreter ends).
-    void Clear() { m_frames.clear(); }
+    void Clear()
+    {
+        m_frames.clear();
+        m_spare.clear();
+    }
 
 private:
+    static constexpr std::size_t kSpareFrames = 4; ///< per procedure: enough for short recursion
     std::vector<std::unique_ptr<Frame>> m_frames;
+    std::unordered_map<const ProcedureDecl*, std::vector<std::unique_ptr<Frame>>> m_spare;
     std::uint64_t m_nextId = 1;
 };
 

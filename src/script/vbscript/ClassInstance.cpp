@@ -108,12 +108,13 @@ bool ClassInstance::InvokeMember(Interpreter& in, const std::string& name, std::
                         return in.Raise(err);
                     idx.push_back(n);
                 }
+                Value stored = CopyValue(v); // before the copy on write: no array in itself
                 if (!in.ChargeMemory(MakeUnique(slot) * sizeof(Value)))
                     return false;
                 std::size_t off = 0;
                 if (!slot.arr->Offset(idx, off))
                     return in.Raise(err::SubscriptOutOfRange);
-                AssignSlot(slot.arr->items[off], CopyValue(v));
+                AssignSlot(slot.arr->items[off], std::move(stored));
                 return true;
             }
             if (kind == InvokeKind::Set && v.type != VType::Object)

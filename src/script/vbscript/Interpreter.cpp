@@ -15,6 +15,9 @@ namespace ombrel::vbs {
 namespace {
 
 constexpr std::size_t kTreeBytesPerToken = 160;
+// What the script file's tokens and tree may take, whatever the values' ceiling: a 10 MB
+// script needs about 800 MB.
+constexpr std::size_t kScriptFileBudget = std::size_t { 2 } << 30;
 
 /// Where the machine stack is now. The frame address, not a local's: with the address
 /// sanitizer's detection of use after return, locals live on a separate heap stack.
@@ -59,12 +62,16 @@ void Interpreter::Track(const std::shared_ptr<Object>& object)
     m_objects.Track(object);
 }
 
-std::size_t Interpreter::TokenLimit() const
+std::size_t Interpreter::TokenLimit(bool scriptFile) const
 {
     // A token with the tree built from it takes about this much: a text that would not fit
-    // under the ceiling is refused while it is read.
-    return m_memory.Limit() == 0 ? SIZE_MAX
-                                 : m_memory.Limit() / (sizeof(Token) + kTreeBytesPerToken);
+    // is refused while it is read. The script file has a budget of its own, apart from the
+    // ceiling of the values it builds; texts compiled at run time (Execute) count against it.
+    if (m_memory.Limit() == 0)
+        return SIZE_MAX;
+    const std::size_t budget
+        = scriptFile ? std::max(m_memory.Limit(), kScriptFileBudget) : m_memory.Limit();
+    return budget / (sizeof(Token) + kTreeBytesPerToken);
 }
 
 bool Interpreter::CheckMemory(std::size_t coming)
@@ -86,6 +93,30 @@ bool Interpreter::CheckMemory(std::size_t coming)
     Raise(err::OutOfMemory);
     m_error.fatal = true; // the memory stays taken: catching the error would only repeat it
     return false;
+}
+
+void Interpreter::ReleaseGlobals()
+{
+    // Tearing the script down: what only its global variables hold goes now, one variable
+    // after the other, so that each Class_Terminate runs (under the time limit, like an
+    // event) while the variables not yet released still hold their values.
+    if (m_shutdown || m_entry != 0)
+        return;
+    DepthGuard entry(m_entry);
+    m_steps = 0;
+    m_stackBase = StackPosition();
+    StartClock();
+    std::vector<std::string> names;
+    for (const auto& [name, value] : m_stack.Global().vars)
+        if (value.type == VType::Object || value.type == VType::Array)
+            names.push_back(name);
+    for (const std::string& name : names) {
+        Value* v = FindVariable(name);
+        if (!v || m_stack.Global().consts.count(name))
+            continue;
+        Value released = std::move(*v);
+        *v = Value();
+    }
 }
 
 void Interpreter::Shutdown()
@@ -206,11 +237,11 @@ bool Interpreter::CheckStack()
     return false;
 }
 
-bool Interpreter::Compile(std::string_view text, std::unique_ptr<Program>& program)
+bool Interpreter::Compile(std::string_view text, std::unique_ptr<Program>& program, bool scriptFile)
 {
     std::vector<Token> tokens;
     CompileError error;
-    Lexer lexer(text, 1, TokenLimit());
+    Lexer lexer(text, 1, TokenLimit(scriptFile));
     if (!lexer.Run(tokens, error))
         return RaiseCompile(error);
     const std::size_t bytes = tokens.size() * kTreeBytesPerToken;
@@ -221,9 +252,9 @@ bool Interpreter::Compile(std::string_view text, std::unique_ptr<Program>& progr
         return RaiseCompile(error);
     program->firstLookup = first;
     program->endLookup = parser.EndLookup();
-    program->sizeEstimate = bytes;
+    program->sizeEstimate = scriptFile ? 0 : bytes;
     m_lookups.resize(program->endLookup);
-    m_programBytes += bytes;
+    m_programBytes += program->sizeEstimate;
     return true;
 }
 
@@ -262,6 +293,8 @@ void Interpreter::DefineConsts(const std::vector<const ConstStmt*>& consts, Fram
 {
     // Constants exist before the code runs, also those in a branch never taken. One whose
     // value fails is left to its statement, which reports the error where it stands.
+    if (consts.empty())
+        return;
     const RuntimeError saved = m_error;
     for (const ConstStmt* c : consts) {
         for (const auto& [name, expr] : c->items) {
@@ -292,7 +325,7 @@ bool Interpreter::RunText(std::string_view text)
         StartClock();
     }
     std::unique_ptr<Program> program;
-    if (!Compile(text, program))
+    if (!Compile(text, program, true))
         return false;
     return LoadProgram(std::move(program), true);
 }
@@ -314,7 +347,7 @@ bool Interpreter::EvalText(std::string_view text, Value& result)
         return false;
     std::vector<Token> tokens;
     CompileError error;
-    Lexer lexer(text, 1, TokenLimit());
+    Lexer lexer(text, 1, TokenLimit(false));
     if (!lexer.Run(tokens, error))
         return RaiseCompile(error);
     const auto first = static_cast<std::uint32_t>(m_lookups.size());
@@ -372,38 +405,48 @@ bool Interpreter::CallProcedure(
     if (!m_appendTargets.empty())
         KeepAppendTargets();
     DepthGuard depth(m_depth);
-    auto frame = m_stack.NewFrame();
-    frame->proc = &proc;
-    frame->me = me;
-    if (me)
-        frame->meHold = me->weak_from_this().lock();
-    for (std::size_t k = 0; k < args.size(); ++k) {
-        const Param& p = proc.params[k];
-        frame->vars[p.name] = p.byVal ? CopyValue(args[k]) : args[k];
-    }
-    for (const std::string& local : proc.locals)
-        frame->vars.try_emplace(local);
     const bool returnsValue
         = proc.procKind == ProcKind::Function || proc.procKind == ProcKind::PropertyGet;
-    if (returnsValue)
-        frame->vars.try_emplace(proc.name, Value());
+    std::unique_ptr<Frame> frame = m_stack.FrameFor(&proc);
+    if (frame->paramSlots.empty() && !frame->resultSlot) {
+        // A new frame: its variables are made once and kept while it is used again.
+        for (const Param& p : proc.params)
+            frame->paramSlots.push_back(&frame->vars[p.name]);
+        for (const std::string& local : proc.locals)
+            frame->vars.try_emplace(local);
+        if (returnsValue)
+            frame->resultSlot = &frame->vars.try_emplace(proc.name).first->second;
+    }
+    frame->me = me;
+    if (me) {
+        m_stack.Renew(*frame);
+        frame->meHold = me->weak_from_this().lock();
+    }
+    for (std::size_t k = 0; k < args.size(); ++k)
+        *frame->paramSlots[k] = proc.params[k].byVal ? CopyValue(args[k]) : args[k];
     m_stack.Push(std::move(frame));
     DefineConsts(proc.consts, m_stack.Current());
+    m_stack.Current().setupEpoch = m_stack.Current().epoch;
     const int savedLine = m_line;
     Completion c = ExecBlock(proc.body);
-    std::unique_ptr<Frame> done = m_stack.Pop();
+    struct Recycled {
+        CallStack& stack;
+        std::unique_ptr<Frame> frame;
+        ~Recycled() { stack.Recycle(std::move(frame)); }
+    } popped { m_stack, m_stack.Pop() };
+    Frame& done = *popped.frame;
     m_line = savedLine;
     m_lastByRef.assign(proc.params.size(), false);
     for (std::size_t k = 0; k < args.size(); ++k) {
         if (!proc.params[k].byVal) {
             m_lastByRef[k] = true;
-            args[k] = std::move(done->vars[proc.params[k].name]);
+            args[k] = std::move(*done.paramSlots[k]);
         }
     }
     if (!Finish(c))
         return false;
     if (returnsValue)
-        result = std::move(done->vars[proc.name]);
+        result = std::move(*done.resultSlot);
     else
         result = Value();
     return true;
@@ -531,6 +574,10 @@ Value Interpreter::FromHost(const ScriptValue& v)
     case ScriptValue::Type::Bool:
         return Value::Bool(v.boolValue);
     case ScriptValue::Type::Int:
+        if (v.intKind == ScriptValue::IntKind::Byte)
+            return Value::Byte(v.intValue & 0xFF);
+        if (v.intKind == ScriptValue::IntKind::Long)
+            return Value::Long(v.intValue);
         return v.intValue >= -32768 && v.intValue <= 32767 ? Value::Int(v.intValue)
                                                            : Value::Long(v.intValue);
     case ScriptValue::Type::Double:

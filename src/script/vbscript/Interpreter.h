@@ -112,6 +112,9 @@ public:
     [[nodiscard]] bool CallGlobal(
         const std::string& lowerName, std::vector<Value>& args, Value& result);
     const RuntimeError& LastError() const { return m_error; }
+    /// Before Shutdown: releases the global variables, running the terminators of the
+    /// objects they alone held. Does nothing while script code runs.
+    void ReleaseGlobals();
     /// Ends the script: no more code runs; objects' terminators are skipped.
     void Shutdown();
 
@@ -154,13 +157,19 @@ private:
         Value* var = nullptr;
         std::vector<std::int64_t> index;
     };
+    struct ArgLists {
+        std::vector<Value> values;
+        std::vector<ArgRef> refs;
+    };
+    std::vector<ArgLists> m_argPool;
 
     // Programs
     bool LoadProgram(std::unique_ptr<Program> program, bool global);
     bool CheckMemory(std::size_t coming);
     void DefineConsts(const std::vector<const ConstStmt*>& consts, Frame& frame);
-    std::size_t TokenLimit() const;
-    bool Compile(std::string_view text, std::unique_ptr<Program>& program);
+    std::size_t TokenLimit(bool scriptFile) const;
+    /// `scriptFile`: the script's own text, whose tree is not counted among its values.
+    bool Compile(std::string_view text, std::unique_ptr<Program>& program, bool scriptFile = false);
 
     // Statements (InterpreterStmt.cpp). Expressions raise into m_error; the statement that
     // failed moves it into its Completion, which carries it out of the blocks.
@@ -191,6 +200,9 @@ private:
     Completion BodyOnce(const Block& body, ExitKind loop);
     bool AssignVariable(const std::string& name, Value value, bool isSet, const Expr& at);
     bool AssignTo(const Expr& target, Value value, bool isSet);
+    /// The writable element `call` names when it indexes a variable's array (or an array
+    /// inside one): 1 with `slot` set, 0 when it is no such element, -1 on an error.
+    int ElementSlot(const CallExpr& call, Value*& slot);
 
     // Expressions (InterpreterExpr.cpp)
     bool Eval(const Expr& e, Value& out);

@@ -350,8 +350,28 @@ bool Interpreter::EvalMember(
 
 bool Interpreter::EvalCall(const CallExpr& e, Value& out, bool asStatement)
 {
-    std::vector<Value> values;
-    std::vector<ArgRef> refs;
+    // Argument lists come from a pool: a call then costs no allocation for them.
+    struct Pooled {
+        Interpreter& in;
+        ArgLists lists;
+        explicit Pooled(Interpreter& owner)
+            : in(owner)
+        {
+            if (!in.m_argPool.empty()) {
+                lists = std::move(in.m_argPool.back());
+                in.m_argPool.pop_back();
+            }
+        }
+        ~Pooled()
+        {
+            lists.values.clear();
+            lists.refs.clear();
+            if (in.m_argPool.size() < 64)
+                in.m_argPool.push_back(std::move(lists));
+        }
+    } pooled(*this);
+    std::vector<Value>& values = pooled.lists.values;
+    std::vector<ArgRef>& refs = pooled.lists.refs;
     if (e.callee->kind == Expr::Kind::Identifier) {
         const auto& id = static_cast<const IdentifierExpr&>(*e.callee);
         Value* v = Lookup(id);

@@ -191,12 +191,15 @@ bool Interpreter::AssignTo(const Expr& target, Value value, bool isSet)
             const auto& id = static_cast<const IdentifierExpr&>(*call.callee);
             Value* v = FindVariable(id.name);
             if (v && v->type == VType::Array) {
+                // The copy is taken before the array is made unique: a(0) = a then stores
+                // a's old value, not the array itself (which would hold itself for ever).
+                Value stored = isSet ? std::move(value) : CopyValue(std::move(value));
                 if (!ChargeMemory(MakeUnique(*v) * sizeof(Value)))
                     return false;
                 Value* element = nullptr;
                 if (!IndexArray(*v, args, element))
                     return false;
-                AssignSlot(*element, isSet ? std::move(value) : CopyValue(std::move(value)));
+                AssignSlot(*element, std::move(stored));
                 return true;
             }
             if (v && v->type == VType::Object) {
@@ -232,11 +235,80 @@ bool Interpreter::AssignTo(const Expr& target, Value value, bool isSet)
             args.push_back(std::move(value));
             return InvokeObject(obj, m.name, args, kind, ignored);
         }
+        if (call.callee->kind == Expr::Kind::Call) {
+            // a(0)(1) = 9 writes into the array inside the array; d("a")("b") = 43 assigns
+            // through the default member of what d("a") is.
+            if (!isSet && value.type == VType::Array)
+                value = CopyValue(std::move(value)); // before any array on the way is copied
+            Value* slot = nullptr;
+            const int found = ElementSlot(static_cast<const CallExpr&>(*call.callee), slot);
+            if (found < 0)
+                return false;
+            Value holder;
+            if (found > 0 && slot->type == VType::Array) {
+                if (!ChargeMemory(MakeUnique(*slot) * sizeof(Value)))
+                    return false;
+                Value* element = nullptr;
+                if (!IndexArray(*slot, args, element))
+                    return false;
+                AssignSlot(*element, std::move(value));
+                return true;
+            }
+            if (found > 0)
+                holder = *slot;
+            else if (!Eval(*call.callee, holder))
+                return false;
+            if (holder.type != VType::Object)
+                return Raise(err::TypeMismatch);
+            args.push_back(std::move(value));
+            return InvokeObject(holder, "", args, kind, ignored);
+        }
         return Raise(err::IllegalAssignment);
     }
     default:
         return Raise(err::IllegalAssignment);
     }
+}
+
+int Interpreter::ElementSlot(const CallExpr& call, Value*& slot)
+{
+    std::vector<const CallExpr*> chain; // `call` first, the one on the variable last
+    const Expr* e = &call;
+    while (e->kind == Expr::Kind::Call) {
+        chain.push_back(static_cast<const CallExpr*>(e));
+        e = static_cast<const CallExpr*>(e)->callee.get();
+    }
+    if (e->kind != Expr::Kind::Identifier)
+        return 0;
+    const std::string& name = static_cast<const IdentifierExpr&>(*e).name;
+    if (const Value* v = FindVariable(name); !v || v->type != VType::Array)
+        return 0;
+    // Every index first: evaluating one may run code that changes or resizes the arrays, so
+    // no element is taken before they are all known.
+    std::vector<std::vector<Value>> indices(chain.size());
+    for (std::size_t k = chain.size(); k-- > 0;) {
+        for (const auto& a : chain[k]->args) {
+            Value v;
+            if (!a || !EvalPlain(*a, v)) {
+                if (!a)
+                    Raise(err::SubscriptOutOfRange);
+                return -1;
+            }
+            indices[k].push_back(std::move(v));
+        }
+    }
+    Value* array = FindVariable(name);
+    for (std::size_t k = chain.size(); k-- > 0;) {
+        if (!array || array->type != VType::Array)
+            return 0;
+        Value* element = nullptr;
+        if (!ChargeMemory(MakeUnique(*array) * sizeof(Value))
+            || !IndexArray(*array, indices[k], element))
+            return -1;
+        array = element;
+    }
+    slot = array;
+    return 1;
 }
 
 void Interpreter::KeepAppendTargets()

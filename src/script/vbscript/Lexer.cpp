@@ -1,5 +1,7 @@
 #include "Lexer.h"
 
+#include <algorithm>
+
 #include "Errors.h"
 #include "platform/AsciiText.h"
 
@@ -105,6 +107,16 @@ void Lexer::SkipToLineEnd()
 
 bool Lexer::Run(std::vector<Token>& tokens, CompileError& error)
 {
+    // A NUL byte is no character of a script anywhere, not even in a string or a comment: a
+    // file with one is damaged, and its rest must not be dropped silently.
+    if (const std::size_t nul = m_text.find('\0', m_pos); nul != std::string_view::npos) {
+        const std::string_view before = m_text.substr(0, nul);
+        const std::size_t lineStart = before.rfind('\n');
+        error = { err::InvalidCharacter,
+            m_line + static_cast<int>(std::count(before.begin() + m_pos, before.end(), '\n')),
+            static_cast<int>(lineStart == std::string_view::npos ? nul + 1 : nul - lineStart) };
+        return false;
+    }
     bool blankBefore = true;
     while (true) {
         while (IsBlank(Peek()))

@@ -117,6 +117,11 @@ void VbsEngine::Close()
 {
     if (m_closed)
         return;
+    try {
+        m_interp->ReleaseGlobals();
+    } catch (const std::exception&) {
+        // A terminator that ran out of memory: the script ends all the same.
+    }
     m_closed = true;
     m_interp->Shutdown();
 }

@@ -65,5 +65,9 @@
         <source>Haldor Printer file name:</source>
         <translation>Haldor-Printer-Dateiname:</translation>
     </message>
+    <message>
+        <source>The name must not hold &quot;,&quot; or &quot;*&quot;: the printer reads them as the end of the name and would drop the file.</source>
+        <translation>Der Name darf weder &quot;,&quot; noch &quot;*&quot; enthalten: der Drucker liest sie als Ende des Namens und würde die Datei verwerfen.</translation>
+    </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ombrel::xmodem {
@@ -21,8 +22,14 @@ bool WriteAll(int fd, std::string_view data)
     return true;
 }
 
-void CloseFd(int& fd)
+// Closes the file, first giving it the sender's modification time when one came.
+void CloseFd(int& fd, std::optional<std::int64_t>& modified)
 {
+    if (fd >= 0 && modified) {
+        const timespec times[2] = { { 0, UTIME_OMIT }, { static_cast<time_t>(*modified), 0 } };
+        ::futimens(fd, times);
+    }
+    modified.reset();
     if (fd >= 0)
         ::close(fd);
     fd = -1;
@@ -52,12 +59,12 @@ TargetFileStore::TargetFileStore(std::string path)
 
 TargetFileStore::~TargetFileStore()
 {
-    CloseFd(m_fd);
+    CloseFd(m_fd, m_modified);
 }
 
 bool TargetFileStore::BeginFile(std::string_view)
 {
-    CloseFd(m_fd);
+    CloseFd(m_fd, m_modified);
     m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     return m_fd >= 0;
 }
@@ -69,7 +76,7 @@ bool TargetFileStore::Append(std::string_view data)
 
 void TargetFileStore::EndFile()
 {
-    CloseFd(m_fd);
+    CloseFd(m_fd, m_modified);
 }
 
 FolderStore::FolderStore(std::string folder)
@@ -81,12 +88,12 @@ FolderStore::FolderStore(std::string folder)
 
 FolderStore::~FolderStore()
 {
-    CloseFd(m_fd);
+    CloseFd(m_fd, m_modified);
 }
 
 bool FolderStore::BeginFile(std::string_view name)
 {
-    CloseFd(m_fd);
+    CloseFd(m_fd, m_modified);
     const std::string base = m_folder + PlainFileName(name);
     // O_EXCL also refuses a link planted under the name, so nothing outside the folder is touched.
     for (int n = 0; n < 1000; ++n) {
@@ -107,7 +114,7 @@ bool FolderStore::Append(std::string_view data)
 
 void FolderStore::EndFile()
 {
-    CloseFd(m_fd);
+    CloseFd(m_fd, m_modified);
 }
 
 } // namespace ombrel::xmodem

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,8 @@ public:
     /// cannot be created.
     virtual bool BeginFile(std::string_view name) = 0;
     virtual bool Append(std::string_view data) = 0;
+    /// The current file's modification time (seconds since 1970), applied as it is closed.
+    virtual void SetModified(std::int64_t seconds) = 0;
     /// Closes the current file (also after a failure; what was written stays).
     virtual void EndFile() = 0;
     /// Path of the current or last file, for messages.
@@ -30,12 +34,14 @@ public:
     ~TargetFileStore() override;
     bool BeginFile(std::string_view name) override;
     bool Append(std::string_view data) override;
+    void SetModified(std::int64_t seconds) override { m_modified = seconds; }
     void EndFile() override;
     const std::string& Path() const override { return m_path; }
 
 private:
     std::string m_path;
     int m_fd = -1;
+    std::optional<std::int64_t> m_modified;
 };
 
 /// YMODEM: files in the folder the user chose, under their plain names. An existing file is
@@ -46,6 +52,7 @@ public:
     ~FolderStore() override;
     bool BeginFile(std::string_view name) override;
     bool Append(std::string_view data) override;
+    void SetModified(std::int64_t seconds) override { m_modified = seconds; }
     void EndFile() override;
     const std::string& Path() const override { return m_path; }
 
@@ -53,6 +60,7 @@ private:
     std::string m_folder;
     std::string m_path;
     int m_fd = -1;
+    std::optional<std::int64_t> m_modified;
 };
 
 } // namespace ombrel::xmodem

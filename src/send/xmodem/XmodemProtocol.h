@@ -28,10 +28,16 @@ enum class Protocol { Xmodem, Ymodem };
 
 /// The time-outs both sides keep. Tests shorten them; the defaults are the protocols' own.
 struct Timings {
-    /// Receiver: interval of its start signal ('C' or NAK).
+    /// Receiver: interval of its first start signals ('C' or NAK).
     Millis startInterval { 3000 };
-    /// Receiver: start signals sent before it gives up (20 x 3 s = one minute).
-    int startSignals = 20;
+    /// Receiver: start signals at startInterval; later ones come at lateStartInterval.
+    int quickStartSignals = 5;
+    /// Receiver: interval of the later start signals. Signals nobody reads pile up on a pty or
+    /// a socket, and a sender started late answers every one of them, giving up after about
+    /// ten: the slower pace keeps their number below that for a minute and more.
+    Millis lateStartInterval { 12000 };
+    /// Receiver: start signals sent before it gives up (5 x 3 s + 4 x 12 s, about 70 s).
+    int startSignals = 9;
     /// XMODEM receiver: 'C' signals before it falls back to NAK (checksum blocks); 0 asks for
     /// checksum blocks from the start.
     int crcSignals = 3;
@@ -53,6 +59,10 @@ struct Timings {
     Millis charTimeout { 1000 };
     /// Receiver: after a damaged block, the line must be quiet this long before the NAK.
     Millis purgeQuiet { 1000 };
+    /// Receiver: the first block after several start signals is answered once the line has been
+    /// quiet this long. A sender started late finds all those signals waiting and sends its first
+    /// block again for each; one answer to the lot keeps both sides in step.
+    Millis settleQuiet { 300 };
 };
 
 /// Errors in a row on one block (or one answer) that end a transfer.
@@ -83,6 +93,7 @@ struct Progress {
     bool totalKnown = false;
     int retries = 0; ///< repeated blocks and answers of the whole transfer
     int filesDone = 0; ///< files completed (a YMODEM batch may hold several)
+    std::uint64_t doneBytes = 0; ///< bytes of the files completed, for the batch's summary
 };
 
 /// The channel's write path as the transfers use it.

@@ -1,5 +1,7 @@
 #include "XmodemReceiver.h"
 
+#include "send/xmodem/YmodemHeader.h"
+
 namespace ombrel::xmodem {
 
 namespace {
@@ -35,6 +37,7 @@ void XmodemReceiver::Start(TimePoint now)
     m_awaitingHeader = IsYmodem();
     m_crc = IsYmodem() || m_timings.crcSignals > 0;
     m_signals = 1;
+    m_firstBlock = true;
     SendByte(m_crc ? CrcRequest : NAK);
     m_deadline = now + m_timings.startInterval;
 }
@@ -65,6 +68,13 @@ void XmodemReceiver::OnBytes(std::string_view bytes, TimePoint now)
         case Step::Purging:
             bytes = {};
             m_deadline = now + m_timings.purgeQuiet;
+            break;
+        case Step::Settling:
+            for (const char c : bytes)
+                if (PeerCancelled(static_cast<std::uint8_t>(c)))
+                    return;
+            bytes = {};
+            m_deadline = now + m_timings.settleQuiet;
             break;
         }
     }
@@ -105,6 +115,15 @@ void XmodemReceiver::HandleBlock(TimePoint now)
         Damaged(now);
         return;
     }
+    if (m_firstBlock && m_signals > 1) {
+        // Start signals may have piled up at a sender that started late, and it answers each
+        // with this block again: take them all before the one answer.
+        m_settled = m_block;
+        m_step = Step::Settling;
+        m_deadline = now + m_timings.settleQuiet;
+        return;
+    }
+    m_firstBlock = false;
     if (number == m_expected) {
         if (m_awaitingHeader) {
             AcceptFileHeader(payload, now);
@@ -135,31 +154,21 @@ void XmodemReceiver::HandleBlock(TimePoint now)
 
 bool XmodemReceiver::AcceptFileHeader(std::string_view payload, TimePoint now)
 {
-    const std::size_t nul = payload.find('\0');
-    const std::string_view name = payload.substr(0, nul);
-    if (name.empty()) {
+    const std::optional<FileHeader> header = ParseFileHeader(payload);
+    if (header && header->name.empty()) {
         // The empty header ends the batch.
         SendByte(ACK);
         Finish();
         return true;
     }
-    if (nul == std::string_view::npos) {
+    if (!header) {
         Fail(Failure::BadHeader, true);
         return false;
     }
-    // The size follows the name in decimal; modification time and mode after it are not used.
-    std::string_view rest = payload.substr(nul + 1);
-    m_sizeKnown = false;
-    m_size = 0;
-    std::size_t i = 0;
-    for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i) {
-        if (m_size > (UINT64_MAX - 9) / 10) {
-            Fail(Failure::BadHeader, true);
-            return false;
-        }
-        m_size = m_size * 10 + static_cast<std::uint64_t>(rest[i] - '0');
-        m_sizeKnown = true;
-    }
+    const std::string& name = header->name;
+    m_sizeKnown = header->size.has_value();
+    m_size = header->size.value_or(0);
+    m_modified = header->modified;
     if (!m_store.BeginFile(name)) {
         Fail(Failure::FileError, true);
         return false;
@@ -224,15 +233,18 @@ void XmodemReceiver::HandleEot(TimePoint now)
     }
     if (!m_fileOpen && !StoreData({}))
         return;
-    m_store.EndFile();
-    m_fileOpen = false;
     if (m_sizeKnown && m_written < m_size) {
         Fail(Failure::ShortFile, true);
         return;
     }
+    if (m_modified)
+        m_store.SetModified(*m_modified);
+    m_store.EndFile();
+    m_fileOpen = false;
     SendByte(ACK);
     m_files.push_back(m_store.Path());
     ++m_progress.filesDone;
+    m_progress.doneBytes += m_written;
     if (!IsYmodem()) {
         Finish();
         return;
@@ -241,6 +253,7 @@ void XmodemReceiver::HandleEot(TimePoint now)
     m_expected = 0;
     m_haveLast = false;
     m_sizeKnown = false;
+    m_modified.reset();
     m_errors = 0;
     SendByte(CrcRequest);
     Await(CrcRequest, now);
@@ -278,7 +291,9 @@ void XmodemReceiver::OnTimer(TimePoint now)
             m_crc = false;
         ++m_signals;
         SendByte(m_crc ? CrcRequest : NAK);
-        m_deadline = now + m_timings.startInterval;
+        m_deadline = now
+            + (m_signals < m_timings.quickStartSignals ? m_timings.startInterval
+                                                       : m_timings.lateStartInterval);
         return;
     case Step::InBlock:
         // The rest of the block never came; the line has been quiet long enough for the NAK.
@@ -293,6 +308,11 @@ void XmodemReceiver::OnTimer(TimePoint now)
     case Step::Purging:
         SendByte(NAK);
         Await(m_kick, now);
+        return;
+    case Step::Settling:
+        m_firstBlock = false;
+        m_block = std::move(m_settled);
+        HandleBlock(now);
         return;
     case Step::AwaitBlock:
         ++m_progress.retries;

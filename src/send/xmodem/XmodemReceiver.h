@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "send/xmodem/ReceiveStore.h"
@@ -14,7 +15,8 @@ namespace ombrel::xmodem {
 /// check. A damaged block is answered with NAK once the line is quiet, a repeated block is
 /// acknowledged and dropped, and any other block number ends the transfer. The first EOT is
 /// refused once so that a damaged byte cannot end a file early. XMODEM keeps the padding of the
-/// last block (its size is unknown); YMODEM trims each file to the size in its header. Once done
+/// last block (its size is unknown); YMODEM trims each file to the size in its header and gives
+/// it the header's modification time. Once done
 /// it still acknowledges a repeated end, since its last ACK may have been lost.
 class XmodemReceiver : public XmodemTransfer {
 public:
@@ -35,6 +37,7 @@ private:
         AwaitBlock, ///< between blocks: a header byte, EOT or CAN is expected
         InBlock, ///< collecting the bytes of one block
         Purging, ///< after a damaged block: dropping bytes until the line is quiet
+        Settling, ///< the first block is good: dropping its repeats until the line is quiet
     };
 
     void AnswerRepeatedEnd(std::string_view bytes);
@@ -53,6 +56,8 @@ private:
     Step m_step = Step::Starting;
     bool m_crc = true;
     int m_signals = 0;
+    bool m_firstBlock = true; // no block of this session taken yet
+    std::string m_settled; // the first block, answered once the line is quiet
     std::string m_block;
     std::size_t m_blockTotal = 0;
     std::uint8_t m_expected = 1;
@@ -62,6 +67,7 @@ private:
     bool m_eotSeen = false;
     bool m_sizeKnown = false;
     std::uint64_t m_size = 0;
+    std::optional<std::int64_t> m_modified; // from the YMODEM header, given to the stored file
     std::uint64_t m_written = 0;
     std::uint8_t m_kick = CrcRequest; // sent again when the sender stays silent
     int m_errors = 0;

@@ -1,5 +1,7 @@
 #include "XmodemSender.h"
 
+#include "send/xmodem/YmodemHeader.h"
+
 namespace ombrel::xmodem {
 
 XmodemSender::XmodemSender(
@@ -14,14 +16,15 @@ XmodemSender::XmodemSender(
         m_files.push_back({});
     if (!IsYmodem())
         m_files.resize(1);
+    for (SendFile& file : m_files)
+        if (!file.source)
+            file.source = std::make_shared<MemorySource>(std::move(file.bytes));
 }
 
 std::string XmodemSender::HeaderData(const SendFile& file)
 {
-    std::string data = file.name;
-    data.push_back('\0');
-    data += std::to_string(file.bytes.size());
-    return data;
+    return BuildFileHeader(
+        { file.name, file.source ? file.source->Size() : file.bytes.size(), file.modified });
 }
 
 void XmodemSender::Start(TimePoint now)
@@ -31,7 +34,7 @@ void XmodemSender::Start(TimePoint now)
     m_deadline = now + m_timings.senderStartTimeout;
     if (!m_files.empty()) {
         m_progress.fileName = m_files.front().name;
-        m_progress.total = m_files.front().bytes.size();
+        m_progress.total = m_files.front().source->Size();
         m_progress.totalKnown = true;
     }
 }
@@ -102,6 +105,7 @@ void XmodemSender::HandleAnswer(std::uint8_t c, TimePoint now)
             m_errors = 0;
             m_offset += m_blockLength;
             m_progress.bytes = m_offset;
+            m_files[m_fileIndex].source->Release(m_offset);
             ++m_blockNumber;
             SendNextBlock(now);
         } else if (c == NAK) {
@@ -112,6 +116,7 @@ void XmodemSender::HandleAnswer(std::uint8_t c, TimePoint now)
         if (c == ACK) {
             m_errors = 0;
             ++m_progress.filesDone;
+            m_progress.doneBytes += m_offset;
             if (!IsYmodem()) {
                 Finish();
                 return;
@@ -141,6 +146,8 @@ void XmodemSender::HandleAnswer(std::uint8_t c, TimePoint now)
         else if (c == NAK)
             Retry(Failure::TooManyRetries, now);
         return;
+    case Step::AwaitData:
+        return;
     }
 }
 
@@ -163,7 +170,7 @@ void XmodemSender::BeginFile(TimePoint now)
     const SendFile& file = m_files[m_fileIndex];
     m_progress.fileName = file.name;
     m_progress.bytes = 0;
-    m_progress.total = file.bytes.size();
+    m_progress.total = file.source->Size();
     const std::string data = HeaderData(file);
     const std::size_t size = data.size() <= 128 || !m_crc ? 128 : 1024;
     Transmit(BuildBlock(0, data, size, m_crc, '\0'), Step::AwaitHeaderAck, now);
@@ -171,18 +178,32 @@ void XmodemSender::BeginFile(TimePoint now)
 
 void XmodemSender::SendNextBlock(TimePoint now)
 {
-    const std::string& bytes = m_files[m_fileIndex].bytes;
-    if (m_offset >= bytes.size()) {
+    ISendSource& source = *m_files[m_fileIndex].source;
+    if (m_offset >= source.Size()) {
         Transmit(std::string(1, static_cast<char>(EOT)), Step::AwaitEotAck, now);
         return;
     }
-    const std::size_t left = bytes.size() - m_offset;
+    const std::uint64_t left = source.Size() - m_offset;
     const bool large = m_crc && (IsYmodem() || m_oneK) && left >= 1024;
     const std::size_t size = large ? 1024 : 128;
-    m_blockLength = std::min(left, size);
-    Transmit(BuildBlock(m_blockNumber, std::string_view(bytes).substr(m_offset, m_blockLength),
-                 size, m_crc),
-        Step::AwaitBlockAck, now);
+    m_blockLength = static_cast<std::size_t>(std::min<std::uint64_t>(left, size));
+    switch (source.Get(m_offset, m_blockLength, m_chunk)) {
+    case ISendSource::Status::Ready:
+        break;
+    case ISendSource::Status::Pending:
+        // The source calls back when the bytes are there; the deadline is only a fallback.
+        m_step = Step::AwaitData;
+        m_deadline = now + DataPoll;
+        return;
+    case ISendSource::Status::Failed:
+        Fail(Failure::FileError, true);
+        return;
+    }
+    if (m_chunk.size() != m_blockLength) {
+        Fail(Failure::FileError, true);
+        return;
+    }
+    Transmit(BuildBlock(m_blockNumber, m_chunk, size, m_crc), Step::AwaitBlockAck, now);
 }
 
 void XmodemSender::Transmit(std::string unit, Step step, TimePoint now)
@@ -205,6 +226,10 @@ void XmodemSender::Retry(Failure reason, TimePoint now)
 
 void XmodemSender::OnTimer(TimePoint now)
 {
+    if (IsRunning() && m_step == Step::AwaitData) {
+        SendNextBlock(now);
+        return;
+    }
     if (!IsRunning() || now < m_deadline)
         return;
     if (m_cancelPending) {

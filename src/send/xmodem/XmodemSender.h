@@ -1,15 +1,21 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <vector>
 
+#include "send/xmodem/SendSource.h"
 #include "send/xmodem/XmodemProtocol.h"
 
 namespace ombrel::xmodem {
 
-/// One file to send: the name the receiver sees (YMODEM only) and its bytes.
+/// One file to send: the name and modification time the receiver sees (YMODEM only) and its
+/// bytes, from `source` when set (a file read ahead), else from `bytes`.
 struct SendFile {
     std::string name;
     std::string bytes;
+    std::optional<std::int64_t> modified {};
+    std::shared_ptr<ISendSource> source {};
 };
 
 /// The sending side of XMODEM and YMODEM, fed with the receiver's answers.
@@ -36,10 +42,13 @@ public:
     /// True once the receiver has chosen CRC-16.
     bool UsesCrc() const { return m_crc; }
 
-    /// The YMODEM header block's data: name, NUL, size in decimal.
+    /// The YMODEM header block's data: name, NUL, size in decimal, modification time in octal.
     static std::string HeaderData(const SendFile& file);
 
 private:
+    /// Checks again for bytes still being read, in case the source's call is missed.
+    static constexpr Millis DataPoll { 100 };
+
     enum class Step {
         AwaitStart, ///< the receiver's first 'C' or NAK
         AwaitHeaderAck, ///< YMODEM block 0 sent
@@ -48,6 +57,7 @@ private:
         AwaitEotAck,
         AwaitNextHeader, ///< YMODEM: file done, waiting for the 'C' before the next block 0
         AwaitBatchEndAck, ///< YMODEM: the empty block 0 sent
+        AwaitData, ///< the next block's bytes are still being read from the file
     };
 
     void HandleAnswer(std::uint8_t c, TimePoint now);
@@ -64,8 +74,9 @@ private:
     bool m_crc = true;
     Step m_step = Step::AwaitStart;
     std::size_t m_fileIndex = 0;
-    std::size_t m_offset = 0; // file bytes acknowledged
+    std::uint64_t m_offset = 0; // file bytes acknowledged
     std::size_t m_blockLength = 0; // file bytes in the block awaiting its ACK
+    std::string m_chunk; // the bytes of the next block as read from the source
     std::uint8_t m_blockNumber = 1;
     std::string m_lastUnit; // what a retry sends again
     int m_errors = 0;

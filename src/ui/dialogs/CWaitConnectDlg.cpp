@@ -6,13 +6,18 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace ombrel {
 
 CWaitConnectDlg::CWaitConnectDlg(int socketType, QWidget* parent, int port)
     : QDialog(parent)
 {
-    setWindowTitle(tr("Opening connection..."));
+    if (port > 0)
+        setWindowTitle(socketType == 1 ? tr("Waiting for a client on TCP port %1").arg(port)
+                                       : tr("Waiting for a client on UDP port %1").arg(port));
+    else
+        setWindowTitle(tr("Opening connection..."));
     setModal(false);
     m_text = new QLabel(socketType == 1 ? tr("Waiting for incoming connection...")
                                         : tr("Waiting for incoming UDP data..."),
@@ -36,6 +41,30 @@ CWaitConnectDlg::CWaitConnectDlg(int socketType, QWidget* parent, int port)
     layout->addWidget(buttons);
     // Wide enough that the window manager does not cut the title.
     setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 160);
+}
+
+void CWaitConnectDlg::FollowMainWindow(QWidget& mainWindow)
+{
+    m_mainWindow = &mainWindow;
+    // No parent widget (disabling the main window would disable the dialog too), but a transient
+    // parent for the window system.
+    winId();
+    if (QWindow* own = windowHandle())
+        own->setTransientParent(mainWindow.windowHandle());
+    adjustSize();
+    QRect frame = geometry();
+    frame.moveCenter(mainWindow.frameGeometry().center());
+    move(frame.topLeft());
+    mainWindow.installEventFilter(this);
+}
+
+bool CWaitConnectDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_mainWindow && event->type() == QEvent::WindowActivate && isVisible()) {
+        raise();
+        activateWindow();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QString CWaitConnectDlg::Text() const

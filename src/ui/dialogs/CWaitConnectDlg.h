@@ -23,8 +23,14 @@ class CWaitConnectDlg : public QDialog {
     Q_OBJECT
 public:
     /// socketType 1 = TCP (waiting for a connection); any other value = UDP.
-    /// `port` above 0 is named under the text ("Listening on port 9100").
+    /// `port` above 0 is named in the title ("Waiting for a client on TCP port 9100") and under
+    /// the text ("Listening on TCP port 9100").
     explicit CWaitConnectDlg(int socketType, QWidget* parent = nullptr, int port = 0);
+
+    /// Keeps the dialog with the main window, which is disabled meanwhile: transient for it (the
+    /// window manager keeps it above), centred on it, and raised again whenever the main window
+    /// is activated, so the wait never hides behind another window and looks like a hang.
+    void FollowMainWindow(QWidget& mainWindow);
 
     /// A flag to set to 1 on cancel, besides the signal (may be null).
     void SetCancelFlag(std::int32_t* flag) { m_cancelFlag = flag; }
@@ -42,11 +48,13 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnCancel();
 
     QLabel* m_text = nullptr;
+    QWidget* m_mainWindow = nullptr;
     std::int32_t* m_cancelFlag = nullptr;
     bool m_cancelled = false;
 };

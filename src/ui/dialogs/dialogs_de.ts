@@ -258,6 +258,14 @@ Support: Bitte wenden Sie sich an Ihren Haldor-Händler.</translation>
 <context>
     <name>ombrel::CWaitConnectDlg</name>
     <message>
+        <source>Waiting for a client on TCP port %1</source>
+        <translation>Warten auf einen Client an TCP-Port %1</translation>
+    </message>
+    <message>
+        <source>Waiting for a client on UDP port %1</source>
+        <translation>Warten auf einen Client an UDP-Port %1</translation>
+    </message>
+    <message>
         <source>Listening on UDP port %1</source>
         <translation>Wartet an UDP-Port %1</translation>
     </message>

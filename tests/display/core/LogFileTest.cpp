@@ -6,6 +6,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
 
 namespace ombrel {
 namespace {
@@ -51,10 +54,44 @@ TEST(DisplayLogFile, ANewFileNameInAPassKeepsEveryByteWithItsFile)
     EXPECT_EQ(test::ReadBytes(dir.File("a.log")), "a1 a2");
     EXPECT_EQ(test::ReadBytes(dir.File("b.log")), "b1 ");
 
-    // A file that cannot be written is skipped without a trace.
-    {
-        LogFile::Batch pass(file);
-        file.Append(dir.File("no/such/dir.log"), "x");
+    EXPECT_TRUE(file.FailedName().empty());
+}
+
+// Nothing under the name is ever waited for: each bad target is refused at once, reported once
+// with its name, and not tried again until Reset.
+TEST(DisplayLogFile, BadTargetsAreRefusedOnceWithoutWaiting)
+{
+    test::TempDir dir;
+    const std::string fifo = dir.File("pipe.log");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        { "fifo-nobody-reads", fifo, "it is a FIFO" },
+        { "device", "/dev/full", "it is a device" },
+        { "folder", dir.Path(), "it is a folder" },
+        { "missing-folder", dir.File("no/such/dir.log"), "No such file or directory" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogFile file;
+        std::vector<std::string> failures;
+        file.SetFailureHook([&](const std::string& name, const std::string& reason) {
+            failures.push_back(name + ": " + reason);
+        });
+        file.Append(c.path, "x");
+        {
+            LogFile::Batch pass(file);
+            file.Append(c.path, "y");
+        }
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0], c.path + ": " + c.reason);
+        EXPECT_EQ(file.FailedName(), c.path);
+        file.Reset();
+        file.Append(c.path, "z");
+        EXPECT_EQ(failures.size(), 2u) << "tried again after Reset";
     }
     EXPECT_FALSE(std::filesystem::exists(dir.File("no")));
 }

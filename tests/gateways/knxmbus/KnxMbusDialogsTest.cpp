@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -16,6 +17,7 @@
 #include "gateways/knxmbus/ui/CKnxMbusGatewayDlg.h"
 #include "gateways/knxmbus/ui/CMeterDlg.h"
 #include "gateways/knxmbus/ui/CMeterValueDlg.h"
+#include "support/CutOffTexts.h"
 
 using namespace ombrel::knxmbus;
 using namespace ombrel::knxmbus::test;
@@ -311,6 +313,32 @@ private slots:
         alive->setText(QStringLiteral("1/0/1"));
         physical->setFocus();
         QTRY_COMPARE(dlg.Gateway().Config().gateway.aliveGa, std::uint16_t { 0x0801 });
+    }
+
+    void NothingIsCutOff()
+    {
+        QTranslator german;
+        QVERIFY(german.load(QStringLiteral(":/i18n/knxmbus_de.qm")));
+        for (const bool inGerman : { false, true }) {
+            if (inGerman)
+                QCoreApplication::installTranslator(&german);
+            RecordingHost host;
+            CKnxMbusGatewayDlg dlg(host);
+            AddMeter(dlg, QStringLiteral("5"), QStringLiteral("1/0/1"));
+            AddValue(dlg, QStringLiteral("3"), QStringLiteral("1/0/2"), QStringLiteral("Flow"));
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            QStringList cut = ombrel::test::CutOffTexts(dlg);
+            // The entry dialogs, with the longest format name chosen.
+            ValueRecord value {};
+            CMeterValueDlg valueDlg(dlg.Gateway(), value, -1);
+            Child<QComboBox>(&valueDlg, "format")->setCurrentIndex(4);
+            valueDlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&valueDlg));
+            cut << ombrel::test::CutOffTexts(valueDlg);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(" | "))));
+        }
+        QCoreApplication::removeTranslator(&german);
     }
 
     void SaveAndLoadSetTheCaption()

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+
+#include "support/CutOffTexts.h"
 #include <QTreeWidget>
 
 #include <arpa/inet.h>
@@ -371,6 +373,27 @@ private slots:
         Ctl<QPushButton>(dlg, 10)->click();
         QVERIFY(dlg.Rows().Empty());
         QCOMPARE(Ctl<QTreeWidget>(dlg, 1027)->topLevelItemCount(), 0);
+    }
+
+    void nothingIsCutOff()
+    {
+        QTranslator german;
+        QVERIFY(german.load(QStringLiteral(":/i18n/varion_de.qm")));
+        for (const bool inGerman : { false, true }) {
+            if (inGerman)
+                QCoreApplication::installTranslator(&german);
+            TestDlg dlg(m_host, m_prompt);
+            for (const char* sub : { "1", "2" }) {
+                SetGroup(dlg, "1", "2", sub);
+                Ctl<QComboBox>(dlg, 1031)->setCurrentIndex(4);
+                Ctl<QPushButton>(dlg, 3)->click();
+            }
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            const QStringList cut = test::CutOffTexts(dlg);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(" | "))));
+        }
+        QCoreApplication::removeTranslator(&german);
     }
 
     void germanTexts()

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ombrel::vbs::test {
 namespace {
 
@@ -128,6 +130,24 @@ TEST(VbsEngine, HandlerWithWrongArgumentCountIsAnError)
     EXPECT_FALSE(f.engine.FireEvent("OmbScript", "OnStart", {}));
     ASSERT_EQ(f.errors.errors.size(), 1u);
     EXPECT_EQ(f.errors.errors[0].errorNumber, 450);
+}
+
+TEST(VbsEngine, CloseRunsTheTerminatorsOfObjectsHeldByGlobals)
+{
+    Fixture f;
+    ASSERT_TRUE(f.engine.ParseScriptText(
+        "Class Node\n Public Name, Other\n"
+        " Private Sub Class_Terminate() : Print \"terminate \" & Name & \" \" & count : End Sub\n"
+        "End Class\n"
+        "Dim a, list, count : count = 2\n"
+        "Set a = New Node : a.Name = \"a\"\n"
+        "list = Array(New Node) : list(0).Name = \"in array\"\n"));
+    EXPECT_TRUE(f.host->lines.empty());
+    f.engine.Close();
+    std::vector<std::string> lines = f.host->lines;
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string> { "terminate a 2", "terminate in array 2" }));
+    EXPECT_TRUE(f.engine.FireEvent("OmbScript", "OnStart", {})); // closed: runs nothing
 }
 
 TEST(VbsEngine, CloseStopsAllHandlers)
@@ -412,21 +432,22 @@ TEST(VbsEngineLimits, GrowingWithoutEndEndsWithOutOfMemory)
     }
 }
 
-TEST(VbsEngineLimits, ScriptTextBeyondTheCeilingIsRefusedWhileRead)
+TEST(VbsEngineLimits, ScriptFileIsCountedApartFromItsValues)
 {
-    Fixture f;
-    f.engine.SetMemoryLimit(1u << 20);
+    // 20 000 lines take several MB of tokens and tree: the script's own text runs under a
+    // 1 MB ceiling of its values, the same text built at run time for Execute does not.
     std::string text;
     for (int k = 0; k < 20000; ++k)
         text += "x = x + 1\n";
-    EXPECT_FALSE(f.engine.ParseScriptText(text));
+    Fixture f;
+    f.engine.SetMemoryLimit(1u << 20);
+    EXPECT_TRUE(f.engine.ParseScriptText(text + "Print x\n"));
+    EXPECT_EQ(f.host->lines, (std::vector<std::string> { "20000" }));
+    EXPECT_FALSE(f.engine.ParseScriptText(
+        "t = String(20000, \"x\")\nt = Replace(t, \"x\", \"x = x + 1\" & vbLf)\nExecute t\n"));
     ASSERT_EQ(f.errors.errors.size(), 1u);
     EXPECT_EQ(f.errors.errors[0].errorNumber, 1001);
     EXPECT_EQ(f.errors.errors[0].description, "Out of memory");
-    // The same text runs under the default ceiling.
-    Fixture roomy;
-    EXPECT_TRUE(roomy.engine.ParseScriptText(text + "Print x\n"));
-    EXPECT_EQ(roomy.host->lines, (std::vector<std::string> { "20000" }));
 }
 
 TEST(VbsEngineLimits, NestingWorksUpToItsLimitAndSaysSoBeyond)

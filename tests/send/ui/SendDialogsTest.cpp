@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTranslator>
@@ -117,6 +118,29 @@ private slots:
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(dlg.Name(), QStringLiteral("DIR\\F.BIN"));
         QCOMPARE(beeps, 1);
+    }
+
+    // "," and "*" end the name in the transfer header: such a name is refused with the reason.
+    void printerNameDialogRefusesHeaderCharacters()
+    {
+        for (const QString bad : { QStringLiteral("A,B.TXT"), QStringLiteral("X*.BIN") }) {
+            CPrinterFileNameDlg dlg(QStringLiteral("abc.txt"));
+            int beeps = 0;
+            dlg.SetBeep([&] { ++beeps; });
+            dlg.show();
+            QVERIFY(dlg.Problem()->isHidden());
+            dlg.NameEdit()->setText(bad);
+            QTest::keyClick(dlg.NameEdit(), Qt::Key_Return);
+            QVERIFY(dlg.isVisible());
+            QCOMPARE(beeps, 1);
+            QCOMPARE(dlg.Name(), QStringLiteral("abc.txt"));
+            QVERIFY(!dlg.Problem()->isHidden());
+            QVERIFY(dlg.Problem()->text().contains(QStringLiteral("\",\" or \"*\"")));
+            dlg.NameEdit()->setText(QStringLiteral("AB.TXT"));
+            QTest::keyClick(dlg.NameEdit(), Qt::Key_Return);
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+            QCOMPARE(dlg.Name(), QStringLiteral("AB.TXT"));
+        }
     }
 
     void ansiTextRoundTripsWindows1252()

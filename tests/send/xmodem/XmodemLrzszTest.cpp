@@ -2,7 +2,9 @@
 // directions, both protocols, a link that damages bytes now and then, and cancel from either
 // side. Each test is its own ctest entry with its own temp dir and ptys, so they run in parallel.
 #include <csignal>
+#include <fcntl.h>
 #include <random>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -92,8 +94,17 @@ struct Link {
     }
 };
 
+// The time lrzsz's files carry, and ours where a file names one: 2001-09-09.
+constexpr std::int64_t Stamp = 1000000000;
+
+std::int64_t ModifiedOf(const std::string& path)
+{
+    struct stat st { };
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_mtime) : -1;
+}
+
 // The files where the receiving side put them: XMODEM names one file got.bin, YMODEM keeps
-// the names.
+// the names and the modification times.
 void ExpectArrived(
     const Variant& v, const std::vector<SendFile>& files, const std::filesystem::path& dir)
 {
@@ -101,7 +112,16 @@ void ExpectArrived(
         SCOPED_TRACE(f.name);
         const std::string name = v.protocol == Protocol::Ymodem ? f.name : "got.bin";
         EXPECT_TRUE(SameFile(v, f.bytes, ReadBytes((dir / name).string())));
+        if (v.protocol == Protocol::Ymodem && f.modified) {
+            EXPECT_EQ(ModifiedOf((dir / name).string()), *f.modified);
+        }
     }
+}
+
+void StampFile(const std::string& path)
+{
+    const timespec times[2] = { { Stamp, 0 }, { Stamp, 0 } };
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
 // One session from lrzsz to our receiver; `damage` acts on what lrzsz sends.
@@ -111,8 +131,12 @@ void ReceiveFromLrzsz(
     Link l;
     ASSERT_TRUE(l.Ok());
     std::filesystem::create_directory(std::filesystem::path(l.dir.Path()) / "in");
-    for (const SendFile& f : files)
+    std::vector<SendFile> expected = files;
+    for (SendFile& f : expected) {
         WriteBytes(l.dir.File(f.name), f.bytes);
+        StampFile(l.dir.File(f.name));
+        f.modified = Stamp;
+    }
     Peer peer(l.dir.Path(), l.peerFd, SenderCommand(v, files), {}, damage);
     if (!v.crc)
         timings.crcSignals = 0;
@@ -129,7 +153,7 @@ void ReceiveFromLrzsz(
         receiver.GetFailure()) << "\n" << peer.Log();
     EXPECT_EQ(peer.Poll(), 0) << peer.Log();
     EXPECT_EQ(receiver.Files().size(), files.size());
-    ExpectArrived(v, files, std::filesystem::path(l.dir.Path()) / "in");
+    ExpectArrived(v, expected, std::filesystem::path(l.dir.Path()) / "in");
 }
 
 // One session from our sender to lrzsz; `damage` acts on both directions.
@@ -153,7 +177,7 @@ void SendToLrzsz(const Variant& v, const std::vector<SendFile>& files, Timings t
 
 std::vector<SendFile> OneFile(std::size_t size, unsigned seed)
 {
-    return { { "f" + std::to_string(size) + ".bin", RandomBytes(size, seed) } };
+    return { { "f" + std::to_string(size) + ".bin", RandomBytes(size, seed), Stamp } };
 }
 
 // XMODEM: one session per size. YMODEM: all sizes in one batch.
@@ -204,6 +228,42 @@ TEST(Lrzsz, OneMegabyteBothWays)
         ReceiveFromLrzsz(v, files);
         SendToLrzsz(v, files);
     }
+}
+
+// Our receiver opened first, the sender started long after: the invitations queued meanwhile
+// must not throw the batch out of step.
+TEST(Lrzsz, SenderStartedLateGetsTheWholeBatch)
+{
+    const std::vector<SendFile> files
+        = { { "one.bin", RandomBytes(70000, 11) }, { "two.bin", RandomBytes(5000, 12) } };
+    Link l;
+    ASSERT_TRUE(l.Ok());
+    const std::filesystem::path in = std::filesystem::path(l.dir.Path()) / "in";
+    std::filesystem::create_directory(in);
+    for (const SendFile& f : files)
+        WriteBytes(l.dir.File(f.name), f.bytes);
+    Timings t;
+    t.startInterval = Millis(300);
+    t.lateStartInterval = Millis(1000);
+    FolderStore store(in.string());
+    XmodemReceiver receiver(l.link, store, Protocol::Ymodem, t);
+    receiver.Start(Clock::now());
+    // Nobody answers for a while: the receiver keeps inviting (eight signals by then).
+    const TimePoint late = Clock::now() + Millis(4500);
+    while (Clock::now() < late) {
+        ::usleep(10000);
+        if (Clock::now() >= receiver.NextDeadline())
+            receiver.OnTimer(Clock::now());
+    }
+    ASSERT_TRUE(receiver.IsRunning());
+    Peer peer(l.dir.Path(), l.peerFd, SenderCommand(Ymodem, files));
+    ASSERT_TRUE(Drive(receiver, l.fd, peer, Limit)) << peer.Log();
+    ASSERT_EQ(receiver.GetState(), XmodemTransfer::State::Done) << FailureText(
+        receiver.GetFailure()) << "\n" << peer.Log();
+    EXPECT_EQ(peer.Poll(), 0) << peer.Log();
+    EXPECT_EQ(receiver.GetProgress().filesDone, 2);
+    EXPECT_EQ(receiver.GetProgress().doneBytes, 75000u);
+    ExpectArrived(Ymodem, files, in);
 }
 
 // A byte changed or lost now and then. Toward us only the data direction is damaged, since the

@@ -3,6 +3,7 @@
 
 #include "XmodemTestSupport.h"
 #include "send/xmodem/XmodemReceiver.h"
+#include "send/xmodem/YmodemHeader.h"
 #include "support/TempDir.h"
 
 using namespace ombrel::xmodem;
@@ -59,6 +60,68 @@ struct Fixture {
     }
 };
 
+TEST(YmodemHeader, ReadsNameSizeAndModificationTime)
+{
+    using std::nullopt;
+    struct Case {
+        const char* name;
+        std::string data;
+        bool ok;
+        std::string file;
+        std::optional<std::uint64_t> size;
+        std::optional<std::int64_t> modified;
+    };
+    const Case cases[] = {
+        { "all-fields",
+            std::string("a.bin\0"
+                        "3000 7346545000 100644 0 1 3000",
+                37),
+            true, "a.bin", 3000, 1000000000 },
+        { "size-only",
+            std::string("a.bin\0"
+                        "12",
+                8),
+            true, "a.bin", 12, nullopt },
+        { "no-size", std::string("a.bin\0\0", 7), true, "a.bin", nullopt, nullopt },
+        { "zero-time-is-none",
+            std::string("a\0"
+                        "5 0",
+                5),
+            true, "a", 5, nullopt },
+        { "time-not-octal",
+            std::string("a\0"
+                        "5 9",
+                5),
+            true, "a", 5, nullopt },
+        { "end-of-batch", std::string(3, '\0'), true, "", nullopt, nullopt },
+        { "name-without-nul", std::string(128, 'n'), false, "", nullopt, nullopt },
+        { "size-overflows",
+            std::string("a\0"
+                        "99999999999999999999999",
+                25),
+            false, "", nullopt, nullopt },
+        { "time-overflows",
+            std::string("a\0"
+                        "1 7777777777777777777777777",
+                29),
+            true, "a", 1, nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto h = ParseFileHeader(c.data);
+        ASSERT_EQ(h.has_value(), c.ok);
+        if (!h)
+            continue;
+        EXPECT_EQ(h->name, c.file);
+        EXPECT_EQ(h->size, c.size);
+        EXPECT_EQ(h->modified, c.modified);
+    }
+    const FileHeader back = *ParseFileHeader(BuildFileHeader({ "x", 7, 1234567890 }));
+    EXPECT_EQ(back.size, 7u);
+    EXPECT_EQ(back.modified, 1234567890);
+}
+
+// Five signals 3 s apart, then four 12 s apart, then the receiver gives up.
 TEST(XmodemReceiver, StartSignalsThenGivesUp)
 {
     struct Case {
@@ -67,21 +130,42 @@ TEST(XmodemReceiver, StartSignalsThenGivesUp)
         std::string expected;
     };
     const Case cases[] = {
-        { "xmodem-falls-back-to-nak", Protocol::Xmodem, "CCC" + std::string(17, NAK) },
-        { "ymodem-keeps-asking-for-crc", Protocol::Ymodem, std::string(20, 'C') },
+        { "xmodem-falls-back-to-nak", Protocol::Xmodem, "CCC" + std::string(6, NAK) },
+        { "ymodem-keeps-asking-for-crc", Protocol::Ymodem, std::string(9, 'C') },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f(c.protocol);
         std::string signals = f.wire.Take();
-        for (int i = 0; i < 19; ++i) {
-            EXPECT_TRUE(f.Wait(std::chrono::milliseconds(2999)).empty());
+        for (int i = 1; i < 9; ++i) {
+            const auto gap = std::chrono::milliseconds(i < 5 ? 3000 : 12000);
+            EXPECT_TRUE(f.Wait(gap - std::chrono::milliseconds(1)).empty()) << i;
             signals += f.Wait(std::chrono::milliseconds(1));
         }
         EXPECT_EQ(signals, c.expected);
-        f.Wait(std::chrono::seconds(3));
+        EXPECT_TRUE(f.receiver->IsRunning());
+        f.Wait(std::chrono::seconds(12));
         EXPECT_EQ(f.receiver->GetFailure(), Failure::NoStart);
     }
+}
+
+// A sender started late finds several signals waiting and sends its first block for each: the
+// repeats are taken silently and answered once, when the line is quiet.
+TEST(XmodemReceiver, FirstBlockAfterPiledUpSignalsIsAnsweredOnce)
+{
+    Fixture f(Protocol::Xmodem);
+    f.wire.Take();
+    EXPECT_EQ(f.Wait(std::chrono::seconds(3)), "C");
+    const std::string b1 = BuildBlock(1, std::string(128, '1'), 128, true);
+    EXPECT_EQ(f.Feed(b1 + b1), "");
+    EXPECT_EQ(f.Feed(b1.substr(0, 50)), "");
+    EXPECT_EQ(f.Wait(std::chrono::milliseconds(299)), "");
+    EXPECT_EQ(f.Feed(b1.substr(50)), "");
+    EXPECT_EQ(f.Wait(std::chrono::milliseconds(300)), Ack);
+    EXPECT_EQ(f.Feed(BuildBlock(2, "2", 128, true)), Ack);
+    EXPECT_EQ(f.Feed(Eot), Nak);
+    EXPECT_EQ(f.Feed(Eot), Ack);
+    EXPECT_EQ(ReadBytes(f.dir.File("x.bin")), std::string(128, '1') + "2" + std::string(127, SUB));
 }
 
 TEST(XmodemReceiver, DuplicateIsAcknowledgedAndDropped)

@@ -1,10 +1,18 @@
-// The sender against scripted receiver answers.
+// The sender against scripted receiver answers, and the file reader behind it.
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "XmodemTestSupport.h"
+#include "send/xmodem/SendSource.h"
 #include "send/xmodem/XmodemSender.h"
+#include "support/TempDir.h"
 
 using namespace ombrel::xmodem;
+using ombrel::test::TempDir;
 using ombrel::xmodem::test::Wire;
 
 namespace {
@@ -78,6 +86,11 @@ TEST(XmodemSender, YmodemHeaderNamesFileAndSize)
         std::string("fw.img\0"
                     "1500\0",
             12));
+    // With a modification time it follows the size, in octal.
+    EXPECT_EQ(XmodemSender::HeaderData({ "fw.img", std::string(1500, 'z'), 1000000000 }),
+        std::string("fw.img\0"
+                    "1500 7346545000",
+            22));
     // ACK, then the 'C' that starts the data.
     sender.OnBytes(Bytes({ ACK }), now);
     EXPECT_TRUE(wire.out.empty());
@@ -211,3 +224,56 @@ TEST(XmodemSender, EndOfFileAndEndOfBatch)
 }
 
 } // namespace
+
+// A file far larger than the read-ahead window: every block comes back as in the file, and no
+// more than the window is ever held.
+TEST(FileReadAhead, StreamsALargeFileWithinItsWindow)
+{
+    TempDir dir;
+    const std::string path = dir.File("big.bin");
+    constexpr std::uint64_t Size = 40u << 20;
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(Size)), 0);
+        // Marks inside an otherwise sparse file, at the start, across a piece and at the end.
+        ASSERT_EQ(::pwrite(fd, "first", 5, 0), 5);
+        ASSERT_EQ(::pwrite(fd, "cross", 5, 65534), 5);
+        ASSERT_EQ(::pwrite(fd, "last", 4, Size - 4), 4);
+        ::close(fd);
+    }
+    constexpr std::size_t Window = 128 * 1024;
+    FileReadAhead::Opened opened = FileReadAhead::Open(path, Window);
+    ASSERT_TRUE(opened.source);
+    FileReadAhead& source = *opened.source;
+    EXPECT_EQ(source.Size(), Size);
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool woken = false;
+    source.SetReadyHook([&] {
+        std::lock_guard lock(mutex);
+        woken = true;
+        ready.notify_all();
+    });
+    std::string block, marks;
+    std::size_t mostHeld = 0;
+    for (std::uint64_t offset = 0; offset < Size;) {
+        const ISendSource::Status status = source.Get(offset, 1024, block);
+        ASSERT_NE(status, ISendSource::Status::Failed);
+        if (status == ISendSource::Status::Pending) {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(ready.wait_for(lock, std::chrono::seconds(10), [&] { return woken; }));
+            woken = false;
+            continue;
+        }
+        ASSERT_EQ(block.size(), std::min<std::uint64_t>(1024, Size - offset));
+        for (char c : block)
+            if (c != '\0')
+                marks.push_back(c);
+        offset += block.size();
+        mostHeld = std::max(mostHeld, source.Held());
+        source.Release(offset);
+    }
+    EXPECT_EQ(marks, "firstcrosslast");
+    EXPECT_LE(mostHeld, Window);
+}

@@ -50,6 +50,9 @@ private slots:
         const QLabel* port = named.findChild<QLabel*>(QStringLiteral("port"));
         QVERIFY(port);
         QVERIFY(port->text().endsWith(QStringLiteral(" port 9100")));
+        QCOMPARE(named.windowTitle(),
+            QStringLiteral("Waiting for a client on %1 port 9100")
+                .arg(socketType == 1 ? QStringLiteral("TCP") : QStringLiteral("UDP")));
         QVERIFY(named.minimumWidth() > named.fontMetrics().horizontalAdvance(named.windowTitle()));
     }
 

@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "CMeterDlg.h"
 #include "CMeterValueDlg.h"
 #include "gateways/knxmbus/KnxMbusTexts.h"
@@ -71,8 +73,7 @@ CKnxMbusGatewayDlg::CKnxMbusGatewayDlg(IKnxMbusHost& host, QWidget* parent)
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->header()->setSectionsClickable(false);
     m_list->header()->setSectionsMovable(false);
-    for (int c = 0; c < 7; ++c)
-        m_list->setColumnWidth(c, kColumnWidths[c]);
+    FitColumns();
 
     m_newMeter = Button(this, tr("New meter..."), "newMeter");
     m_deleteMeter = Button(this, tr("Delete meter"), "deleteMeter");
@@ -124,7 +125,11 @@ CKnxMbusGatewayDlg::CKnxMbusGatewayDlg(IKnxMbusHost& host, QWidget* parent)
     top->addLayout(entries);
     top->addLayout(usage);
     top->addLayout(actions);
-    resize(640, 480);
+    // Wide enough for every column and for the title in the window's frame.
+    int columns = 0;
+    for (int c = 0; c < 7; ++c)
+        columns += m_list->columnWidth(c);
+    resize(std::max({ 640, columns + 40, TitleWidth() }), 480);
 
     connect(m_newMeter, &QPushButton::clicked, this, &CKnxMbusGatewayDlg::OnNewMeter);
     connect(m_deleteMeter, &QPushButton::clicked, this, &CKnxMbusGatewayDlg::OnDeleteMeter);
@@ -218,7 +223,23 @@ void CKnxMbusGatewayDlg::RefillList(int selectRow)
     m_list->clear();
     for (const auto& row : m_gateway.Config().rows)
         m_list->addTopLevelItem(new QTreeWidgetItem(RowColumns(row)));
+    FitColumns();
     SelectRow(selectRow);
+}
+
+void CKnxMbusGatewayDlg::FitColumns()
+{
+    // The customary widths, widened where a header or a value ("16 Bit KNX Float", a German
+    // header) needs more, so no text is cut.
+    for (int c = 0; c < 7; ++c) {
+        m_list->resizeColumnToContents(c); // the header's and the values' widths
+        m_list->setColumnWidth(c, std::max(kColumnWidths[c], m_list->columnWidth(c)));
+    }
+}
+
+int CKnxMbusGatewayDlg::TitleWidth() const
+{
+    return fontMetrics().horizontalAdvance(windowTitle()) + 160;
 }
 
 void CKnxMbusGatewayDlg::RefreshButtons()

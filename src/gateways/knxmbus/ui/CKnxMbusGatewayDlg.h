@@ -68,6 +68,9 @@ private:
 
     void RefillList(int selectRow);
     void RefreshButtons();
+    void FitColumns();
+    /// What the window frame needs to show the title whole (icon and buttons beside it).
+    int TitleWidth() const;
     void OnDoubleClick();
     void SetCaptionFile(const QString& path);
     void HeaderFocusOut(QLineEdit* edit);

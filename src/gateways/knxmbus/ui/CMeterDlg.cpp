@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -103,6 +104,9 @@ CMeterDlg::CMeterDlg(CKnxMbusGateway& gateway, MeterRecord& record, int editingR
     m_timeout->setText(FromCp1252(f.extendedTimeout));
     m_sndNke->setChecked(f.sndNke);
     ShowAdvanced(f.ShowAdvanced());
+    // The window frame shows the title whole: room for it beside the frame's icon and buttons.
+    layout()->addItem(new QSpacerItem(fontMetrics().horizontalAdvance(windowTitle()) + 160, 0,
+        QSizePolicy::Minimum, QSizePolicy::Fixed));
 }
 
 void CMeterDlg::ShowAdvanced(bool show)

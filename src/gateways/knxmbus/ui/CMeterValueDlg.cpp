@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -97,6 +98,9 @@ CMeterValueDlg::CMeterValueDlg(
     connect(m_scaling, &QCheckBox::clicked, this, &CMeterValueDlg::OnScalingClicked);
     connect(m_formatOptions, &QCheckBox::clicked, this, &CMeterValueDlg::OnFormatOptionsClicked);
     connect(m_format, &QComboBox::currentIndexChanged, this, &CMeterValueDlg::OnFormatChanged);
+    // The window frame shows the title whole: room for it beside the frame's icon and buttons.
+    layout()->addItem(new QSpacerItem(fontMetrics().horizontalAdvance(windowTitle()) + 160, 0,
+        QSizePolicy::Minimum, QSizePolicy::Fixed));
 }
 
 void CMeterValueDlg::OnScalingClicked(bool checked)

@@ -1,5 +1,7 @@
 #include "CVarionConfigDlg.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -9,6 +11,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -80,6 +83,9 @@ CVarionConfigDlg::CVarionConfigDlg(IVarionHost& host, IUserPrompt& prompt, QWidg
     m_format->setCurrentIndex(0);
     m_receive->setCurrentIndex(0);
     LoadState();
+    // The window frame shows the title whole: room for it beside the frame's icon and buttons.
+    layout()->addItem(new QSpacerItem(fontMetrics().horizontalAdvance(windowTitle()) + 160, 0,
+        QSizePolicy::Minimum, QSizePolicy::Fixed));
 }
 
 CVarionConfigDlg::~CVarionConfigDlg() = default;
@@ -154,9 +160,7 @@ void CVarionConfigDlg::BuildControls()
     m_list->setHeaderLabels({ tr("GA"), tr("Receive"), tr("Format") });
     m_list->header()->setSectionsClickable(false);
     m_list->header()->setSectionsMovable(false);
-    m_list->setColumnWidth(0, 64);
-    m_list->setColumnWidth(1, 64);
-    m_list->setColumnWidth(2, 128);
+    FitColumns();
     groupsLayout->addWidget(m_list, 5, 0, 1, 2);
 
     auto* tableButtons = new QHBoxLayout;
@@ -273,6 +277,16 @@ int CVarionConfigDlg::SelectedIndex() const
     return m_list->indexOfTopLevelItem(selected.front());
 }
 
+void CVarionConfigDlg::FitColumns()
+{
+    // The customary widths, widened where a header or a format name needs more.
+    const int widths[3] = { 64, 64, 128 };
+    for (int c = 0; c < 3; ++c) {
+        m_list->resizeColumnToContents(c); // the header's and the values' widths
+        m_list->setColumnWidth(c, std::max(widths[c], m_list->columnWidth(c)));
+    }
+}
+
 void CVarionConfigDlg::ShowRows(int selectIndex, bool rowChanged)
 {
     const int before = SelectedIndex();
@@ -288,6 +302,7 @@ void CVarionConfigDlg::ShowRows(int selectIndex, bool rowChanged)
             items.append(item);
         }
         m_list->addTopLevelItems(items);
+        FitColumns();
         if (selectIndex >= 0 && selectIndex < m_list->topLevelItemCount()) {
             auto* item = m_list->topLevelItem(selectIndex);
             m_list->setCurrentItem(item);

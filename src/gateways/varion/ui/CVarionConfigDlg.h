@@ -49,6 +49,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void FitColumns();
     void BuildControls();
     void LoadState();
     void SaveState();

@@ -52,7 +52,9 @@ CXmodemDlg::CXmodemDlg(std::unique_ptr<xmodem::ITransferLink> link,
     m_deadline.setSingleShot(true);
     m_deadline.setTimerType(Qt::PreciseTimer);
     connect(&m_deadline, &QTimer::timeout, this, &CXmodemDlg::OnDeadline);
-    resize(420, sizeHint().height());
+    // The window frame shows the title whole ("YMODEM receive", in German longer).
+    resize(
+        std::max(420, fontMetrics().horizontalAdvance(windowTitle()) + 160), sizeHint().height());
 }
 
 CXmodemDlg::~CXmodemDlg()
@@ -81,6 +83,11 @@ void CXmodemDlg::Abort()
     AfterEvent();
 }
 
+void CXmodemDlg::WakeFromAnyThread()
+{
+    QMetaObject::invokeMethod(this, &CXmodemDlg::OnDeadline, Qt::QueuedConnection);
+}
+
 void CXmodemDlg::reject()
 {
     if (m_ended) {
@@ -105,7 +112,12 @@ void CXmodemDlg::OnDeadline()
 
 void CXmodemDlg::AfterEvent()
 {
-    UpdateProgress();
+    // Labels at most ten times a second: a fast link brings a block every fraction of a
+    // millisecond, and repainting for each would slow the transfer itself.
+    if (!m_transfer->IsRunning() || !m_shown.isValid() || m_shown.elapsed() >= 100) {
+        UpdateProgress();
+        m_shown.start();
+    }
     if (m_transfer->IsRunning()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             m_transfer->NextDeadline() - Clock::now());
@@ -147,9 +159,12 @@ void CXmodemDlg::End()
     if (ok) {
         m_bar->setValue(100);
         result = tr("%1 finished: %n file(s), %2 bytes", nullptr, p.filesDone)
-                     .arg(m_what, QLocale().toString(qulonglong(p.bytes)));
+                     .arg(m_what, QLocale().toString(qulonglong(p.doneBytes)));
         if (m_store && !m_store->Path().empty())
             result += QStringLiteral(" -> ") + QString::fromStdString(m_store->Path());
+    } else if (m_transfer->GetFailure() == Failure::CancelledByUser) {
+        // The user asked for it: no failure.
+        result = tr("%1 cancelled").arg(m_what);
     } else {
         result = tr("%1 failed: %2").arg(m_what, FailureText(m_transfer->GetFailure()));
     }

@@ -58,6 +58,9 @@ public:
     void Start();
     /// The terminal stopped: the transfer ends as cancelled.
     void Abort();
+    /// Any thread: the transfer may go on (a file reader has bytes ready); runs its timer step
+    /// on the UI thread soon.
+    void WakeFromAnyThread();
 
     const xmodem::XmodemTransfer& Transfer() const { return *m_transfer; }
     /// The translated reason of a failure.
@@ -83,6 +86,7 @@ private:
     XmodemHooks m_hooks;
     QTimer m_deadline;
     QElapsedTimer m_elapsed;
+    QElapsedTimer m_shown; // since the labels were last updated
     bool m_ended = false;
     QLabel* m_file = nullptr;
     QLabel* m_bytes = nullptr;

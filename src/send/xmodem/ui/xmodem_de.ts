@@ -47,6 +47,10 @@
         <translation>%1 fehlgeschlagen: %2</translation>
     </message>
     <message>
+        <source>%1 cancelled</source>
+        <translation>%1 abgebrochen</translation>
+    </message>
+    <message>
         <source>Close</source>
         <translation>Schließen</translation>
     </message>

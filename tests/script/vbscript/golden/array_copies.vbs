@@ -43,3 +43,8 @@ Dim loopArr : loopArr = Array(1, 2, 3) : Dim item
 For Each item In loopArr : loopArr(0) = loopArr(0) + item : Next
 Print loopArr(0)
 ' expect: 7
+' An array stored into itself stores its value from before: a copy, not a ring.
+Dim selfArr(1)
+selfArr(1) = 5 : selfArr(0) = selfArr : selfArr(1) = 6
+Print selfArr(0)(1) & " " & selfArr(1) & " " & IsEmpty(selfArr(0)(0))
+' expect: 5 6 True
