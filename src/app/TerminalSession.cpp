@@ -7,21 +7,15 @@
 #include "channels/SerialPorts.h"
 #include "platform/SystemText.h"
 #include "platform/UserPrompt.h"
-#include "script/COmbScript.h"
-#include "script/ScriptLoader.h"
 #include "send/CFileTransfer.h"
 #include "send/CHotkeys.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QEventLoop>
-#include <QTimer>
-#include <QTimerEvent>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <unistd.h>
 #include <utility>
 
 namespace ombrel {
@@ -41,19 +35,11 @@ TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& pr
     , m_ui(ui)
     , m_queue(queue)
     , m_pipeline(queue, ui)
-    , m_serial(queue)
-    , m_net(queue)
-    , m_usb(queue)
-    , m_remote(queue)
-    , m_echo(ui)
+    , m_channels(queue, *this)
     , m_reconnector([this] { TryReconnect(); }, [this](int seconds) { AnnounceNextTry(seconds); })
 {
     m_pipeline.SetScriptEvent(
         [this](std::string_view bytes, bool hexForm) { m_script.FireDataEvent(bytes, hexForm); });
-    m_serial.SetHost(this);
-    m_net.SetHost(this);
-    m_usb.SetHost(this);
-    m_remote.SetHost(this);
     // The channel threads wake the UI thread through an eventfd and three flags: nothing they
     // make crosses to the UI thread behind Qt's event queue, whose lock the thread sanitizer
     // cannot see (and the reads and writes on the eventfd it can).
@@ -136,7 +122,7 @@ bool TerminalSession::Start()
     }
     if (m_hotkeys)
         m_hotkeys->ResetMatchPositions();
-    SelectChannel();
+    m_channels.Select(m_settings);
     if (OpensInBackground()) {
         m_opening = true;
         m_ui.ConnectionStateChanged(tr("Connecting to %1:%2...")
@@ -190,24 +176,6 @@ void TerminalSession::CompleteStart()
             stderr, "ombrel: terminal mode started (%s)\n", PortPaneText(m_settings).c_str());
 }
 
-void TerminalSession::SelectChannel()
-{
-    const auto& s = m_settings;
-    switch (KindOfUseSerial(s.UseSerial)) {
-    case ConnectionKind::Serial:
-        m_channel = &m_serial;
-        break;
-    case ConnectionKind::Usb:
-        m_channel = &m_usb;
-        break;
-    default:
-        m_channel = IsRemoteSerial(s.UseSerial, s.RemoteSerial)
-            ? static_cast<CChannelBase*>(&m_remote)
-            : static_cast<CChannelBase*>(&m_net);
-        break;
-    }
-}
-
 bool TerminalSession::OpensInBackground() const
 {
     const auto& s = m_settings;
@@ -218,31 +186,13 @@ bool TerminalSession::OpensInBackground() const
 
 bool TerminalSession::OpenDevice()
 {
-    const auto& s = m_settings;
-    const int kWriteTimeout = m_writeTimeout;
     // The channel's messages while it opens go into the one report of a failure.
     {
         std::lock_guard lock(m_openMessagesMutex);
         m_openMessages.clear();
     }
     m_collectingOpenMessages.store(true);
-    switch (KindOfUseSerial(s.UseSerial)) {
-    case ConnectionKind::Serial:
-        m_serial.SetOutputLinesOnOpen(s.DtrOnOpen, s.RtsOnOpen);
-        return s.PortName.empty() ? m_serial.Open(
-                   s.Port, s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, kWriteTimeout)
-                                  : m_serial.Open(s.PortName, s.Baud, s.Parity, s.DataBits,
-                                      s.StopBits, s.Protocol, kWriteTimeout);
-    case ConnectionKind::Usb:
-        return m_usb.Open(s.DeviceName, kWriteTimeout);
-    default:
-        if (IsRemoteSerial(s.UseSerial, s.RemoteSerial))
-            return m_remote.Open(s.IPAdr, s.PortNum,
-                { s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, s.DtrOnOpen, s.RtsOnOpen },
-                kWriteTimeout);
-        return m_net.Open(s.IPAdr, s.PortNum, kWriteTimeout, s.SocketType, MulticastOn(s.MCSupport),
-            s.MCAdr, s.MCIF);
-    }
+    return m_channels.Open(m_settings, m_writeTimeout);
 }
 
 bool TerminalSession::FinishOpen(bool opened, bool quiet)
@@ -269,7 +219,7 @@ bool TerminalSession::FinishOpen(bool opened, bool quiet)
     }
     if (!opened && channel.OpenCancelled())
         return false; // the user stopped it: nothing to report
-    if (!opened && &channel == &m_net && s.IPAdr.empty()) {
+    if (!opened && m_channels.IsNet() && s.IPAdr.empty()) {
         // A server that found no peer reports only its own message (none when the user
         // cancelled), with the advice under it.
         if (!reason.empty())
@@ -333,13 +283,13 @@ void TerminalSession::Stop()
     CChannelBase& channel = CurrentChannel();
     if (channel.IsOpen())
         channel.Close();
-    if (&channel == &m_net) {
+    if (m_channels.IsNet()) {
         m_settings.peerAddress = kUnknownPeer;
         m_ui.StatusChanged();
     }
     // Blocks read before the channel closed are not shown any more.
     m_queue.Clear();
-    m_echo.EndAll();
+    m_sendPath.EndAll();
     if (m_files && m_files->SendProgressTotal() != 0)
         m_files->StopSendProgress();
     m_script.Unload(m_hotkeys);
@@ -365,30 +315,7 @@ void TerminalSession::BeginClosing()
         return;
     m_scheduler.BeginClosing();
     m_opener.RequestCancel();
-    m_net.CancelServerWait();
-}
-
-MsgResult TerminalSession::BusyPrompt::MessageBox(
-    const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon)
-{
-    if (m_session.IsClosing()) {
-        // Nobody is there to answer any more: the answer that lets the program go on ending.
-        switch (buttons) {
-        case MsgButtons::Ok:
-            return MsgResult::Ok;
-        case MsgButtons::YesNo:
-            return MsgResult::No;
-        default:
-            return MsgResult::Cancel;
-        }
-    }
-    BusyScheduler::Scope busy(m_session.m_scheduler);
-    return m_session.m_prompt.MessageBox(text, caption, buttons, icon);
-}
-
-void TerminalSession::BusyPrompt::Beep()
-{
-    m_session.m_prompt.Beep();
+    m_channels.CancelServerWait();
 }
 
 // --- channel access --------------------------------------------------------------------------
@@ -403,17 +330,9 @@ TerminalSession::SendResult TerminalSession::Send(
         return {};
     if (!MaySend())
         return { true, 0 };
-    CChannelBase& channel = CurrentChannel();
-    const std::uint64_t from = channel.BytesQueuedTotal();
-    std::int32_t accepted = 0;
-    const int chunks = channel.WriteShared(bytes, accepted);
-    if (accepted <= 0)
-        return {};
-    m_lastSendFrom = from;
-    m_lastSendTo = from + static_cast<std::uint64_t>(accepted);
-    m_echo.Follow([&channel](std::uint64_t a, std::uint64_t b) { return channel.ProgressOf(a, b); },
-        std::move(bytes), from, echo, part);
-    return { false, chunks, from, m_lastSendTo };
+    const SendPath::Queued queued
+        = m_sendPath.Write(CurrentChannel(), std::move(bytes), echo, part);
+    return { false, queued.chunks, queued.from, queued.to };
 }
 
 bool TerminalSession::MaySend()
@@ -498,19 +417,7 @@ void TerminalSession::ShowWriteFailure(const WriteFailure& failure)
 {
     // Writer thread: it goes on at once; the rest happens on the UI thread.
     QMetaObject::invokeMethod(
-        this, [this, failure] { OnWriteFailure(failure); }, Qt::QueuedConnection);
-}
-
-void TerminalSession::OnWriteFailure(const WriteFailure& failure)
-{
-    // The echo ends where the device stopped, now; the box waits its turn like any other.
-    const QString cut = m_echo.CutNote(failure.writtenUpTo);
-    QString text = ChannelMessageText(failure.text);
-    if (!cut.isEmpty())
-        text += QStringLiteral("\n") + cut;
-    RunWhenIdle([this, text] {
-        m_busyPrompt.MessageBox(text, QString(), MsgButtons::Ok, MsgIcon::Information);
-    });
+        this, [this, failure] { m_sendPath.OnWriteFailure(failure); }, Qt::QueuedConnection);
 }
 
 void TerminalSession::AskContinue(const std::string& text, std::function<void(bool)> answer)
@@ -600,11 +507,10 @@ void TerminalSession::OnConnectionLost(const std::string& text)
 
 bool TerminalSession::CanReconnect() const
 {
-    const CChannelBase& channel = CurrentChannel();
-    if (&channel == &m_serial || &channel == &m_usb || &channel == &m_remote)
+    if (m_channels.IsDevice() || m_channels.IsRemote())
         return true;
     // A TCP client; the TCP server restarts by itself, UDP has no connection to lose.
-    return &channel == &m_net && !m_settings.IPAdr.empty() && m_settings.SocketType == 1;
+    return m_channels.IsNet() && !m_settings.IPAdr.empty() && m_settings.SocketType == 1;
 }
 
 void TerminalSession::AnnounceNextTry(int seconds)
@@ -686,27 +592,6 @@ IModemLines* TerminalSession::ModemLines()
         return nullptr;
     CChannelBase& channel = CurrentChannel();
     return channel.IsOpen() ? channel.ModemLineControl() : nullptr;
-}
-
-void TerminalSession::PauseAfterWrite(int milliseconds)
-{
-    using Clock = std::chrono::steady_clock;
-    CChannelBase& channel = CurrentChannel();
-    const std::uint64_t ticket = channel.ChunksQueuedTotal();
-    std::optional<Clock::time_point> handedOff;
-    // Waits for the writer only as long as it works on it: a failed write, or a writer that
-    // waits for the user's answer, ends the wait.
-    while (!IsClosing() && channel.IsOpen() && !channel.WriterWaitsForUser()
-        && !(handedOff = channel.HandedOffAt(ticket)))
-        Wait(2);
-    const bool lastSendIsLatest = m_lastSendTo == channel.BytesQueuedTotal();
-    if (handedOff && lastSendIsLatest
-        && channel.ProgressOf(m_lastSendFrom, m_lastSendTo).written < m_lastSendTo - m_lastSendFrom)
-        return;
-    const auto end = handedOff.value_or(Clock::now()) + std::chrono::milliseconds(milliseconds);
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
-    if (left.count() > 0)
-        Wait(static_cast<int>(left.count()));
 }
 
 } // namespace ombrel

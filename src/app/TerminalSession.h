@@ -1,19 +1,16 @@
 #pragma once
 
 #include "app/BackgroundOpen.h"
+#include "app/BusyPrompt.h"
 #include "app/BusyScheduler.h"
 #include "app/ReceivePipeline.h"
 #include "app/Reconnector.h"
-#include "app/SentEcho.h"
+#include "app/SendPath.h"
+#include "app/SessionChannels.h"
 #include "app/SessionScript.h"
 #include "app/SettingsRecord.h"
 #include "channels/IChannelHost.h"
-#include "channels/NetChannel.h"
-#include "channels/RemoteSerialChannel.h"
-#include "channels/SerialChannel.h"
-#include "channels/UsbChannel.h"
 #include "charmap/CharMapper.h"
-#include "script/IScriptHost.h"
 
 #include "platform/UserPrompt.h"
 
@@ -24,7 +21,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -109,11 +105,11 @@ public:
     [[nodiscard]] bool IsChannelBusy() const;
     [[nodiscard]] int GetChunksWritten() const;
     /// The channel the last Start opened (of the connection kind at that moment).
-    CChannelBase& CurrentChannel() { return *m_channel; }
-    [[nodiscard]] const CChannelBase& CurrentChannel() const { return *m_channel; }
+    CChannelBase& CurrentChannel() { return m_channels.Current(); }
+    [[nodiscard]] const CChannelBase& CurrentChannel() const { return m_channels.Current(); }
 
     /// The wait dialog's Cancel.
-    void CancelServerWait() { m_net.CancelServerWait(); }
+    void CancelServerWait() { m_channels.CancelServerWait(); }
 
     /// The open gateway tool takes every received block as text; empty while none is open.
     void SetGatewayReceiver(std::function<void(std::string_view)> receiver)
@@ -125,10 +121,7 @@ public:
     void SetBlockConsumer(std::function<void(std::string_view)> consumer)
     {
         // A protocol waits for each short answer: hand it on without the quiet time.
-        const bool prompt = static_cast<bool>(consumer);
-        for (CChannelBase* channel : { static_cast<CChannelBase*>(&m_serial),
-                 static_cast<CChannelBase*>(&m_net), static_cast<CChannelBase*>(&m_usb) })
-            channel->SetPromptHandOff(prompt);
+        m_channels.SetPromptHandOff(static_cast<bool>(consumer));
         m_pipeline.SetConsumer(std::move(consumer));
     }
     /// Where new listeners of received data join: after the display, the script and the
@@ -149,7 +142,10 @@ public:
     void Wait(int milliseconds) { m_scheduler.Wait(milliseconds); }
     /// A pause between writes measured on the wire: waits until the channel has handed what was
     /// written so far to the device, then `milliseconds` from that moment.
-    void PauseAfterWrite(int milliseconds);
+    void PauseAfterWrite(int milliseconds)
+    {
+        m_sendPath.PauseAfterWrite(CurrentChannel(), milliseconds);
+    }
 
     /// Script code, a wait or a message box of the session is on the stack.
     [[nodiscard]] bool IsBusy() const { return m_scheduler.IsBusy(); }
@@ -176,23 +172,7 @@ public:
     void SetVerbose(bool verbose) { m_verbose = verbose; }
 
 private:
-    /// Every message box of the session counts as a busy step; once closing, none opens.
-    class BusyPrompt : public IUserPrompt {
-    public:
-        explicit BusyPrompt(TerminalSession& session)
-            : m_session(session)
-        { }
-        MsgResult MessageBox(
-            const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) override;
-        void Beep() override;
-
-    private:
-        TerminalSession& m_session;
-    };
-
     /// The channels that open in the background (a peer over the network that may answer late).
-    /// Start: the channel of the connection kind becomes the current one.
-    void SelectChannel();
     [[nodiscard]] bool OpensInBackground() const;
     /// The Open of the connection kind; the background kinds run it on the opener's thread.
     bool OpenDevice();
@@ -209,7 +189,6 @@ private:
 
     // IChannelHost
     void ShowWriteFailure(const WriteFailure& failure) override;
-    void OnWriteFailure(const WriteFailure& failure);
     void AskContinue(const std::string& text, std::function<void(bool yes)> answer) override;
     void ShowMessage(const std::string& text) override;
     void BeginServerWait(int socketType) override;
@@ -234,14 +213,7 @@ private:
     CFileTransfer* m_files = nullptr;
     ReceivePipeline m_pipeline;
 
-    CSerialChannel m_serial;
-    CNetChannel m_net;
-    CUsbChannel m_usb;
-    CRemoteSerialChannel m_remote;
-    CChannelBase* m_channel = &m_serial; ///< set by each Start
-    SentEcho m_echo;
-    std::uint64_t m_lastSendFrom = 0; ///< byte range of the latest send, for PauseAfterWrite
-    std::uint64_t m_lastSendTo = 0;
+    SessionChannels m_channels;
     std::atomic<bool> m_channelEventPending { false }; ///< a channel-data event is on its way
     EventFd m_wake; ///< signalled with the flags below by any thread, taken by the UI thread
     std::unique_ptr<QSocketNotifier> m_wakeNotifier;
@@ -266,7 +238,8 @@ private:
     int m_writeTimeout = 30;
 
     BusyScheduler m_scheduler; ///< the one wait, busy steps and what waits for them
-    BusyPrompt m_busyPrompt { *this };
+    BusyPrompt m_busyPrompt { m_scheduler, m_prompt };
+    SendPath m_sendPath { m_ui, m_scheduler, m_busyPrompt };
     SessionScript m_script { *this, m_ui, m_scheduler, m_busyPrompt, m_mapper };
     bool m_dataDeferred = false; ///< a pass over the queued blocks is among the deferred
     bool m_stopping = false;
