@@ -26,9 +26,9 @@ namespace ombrel {
 /// how one chunk goes out (WriteChunk), how the reader reads (ReaderLoop) and how the device is
 /// released (ReleaseDevice).
 ///
-/// What the main frame does (all on the UI thread): Open, then StartThreads (a false result of
-/// either is reported by the frame); any number of Write, IsBusy, GetChunksWritten; at Stop, when
-/// IsOpen() is true, Close. The main frame owns one object of each channel class for its whole
+/// What the terminal session does (all on the UI thread): Open, then StartThreads (a false result
+/// of either is reported by the frame); any number of Write, IsBusy, GetChunksWritten; at Stop,
+/// when IsOpen() is true, Close. The session owns one object of each channel class for its whole
 /// life and calls SetHost on each before the first Open.
 class CChannelBase {
 public:

@@ -18,7 +18,7 @@ struct ReceivedBlock {
     std::vector<std::uint8_t> bytes;
 };
 
-/// lParam values of the channel-data event posted to the main frame.
+/// lParam values of the channel-data event the terminal session takes.
 inline constexpr int kChannelDataBlockQueued = 0;
 inline constexpr int kChannelDataRestartRequest = 1;
 
@@ -31,7 +31,7 @@ inline constexpr int kChannelDataRestartRequest = 1;
 ///   called on the producing thread (a channel's reader thread, or the UI thread during a network
 ///   server wait) after the queue mutex has been released: once per queueing call with
 ///   kChannelDataBlockQueued and once per restart request with kChannelDataRestartRequest. It must
-///   only post an event (WM_CHANNEL_DATA, lParam = its argument) to the main frame and return; it
+///   only post an event (WM_CHANNEL_DATA, lParam = its argument) to the session and return; it
 ///   must not touch any widget.
 /// - On each posted event with lParam 0: take the blocks with TakeOldest() and push each through
 ///   the receive pipeline; an empty result (the queue was cleared meanwhile) means nothing to do.
