@@ -22,6 +22,7 @@ esac
 BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-declarative-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools libgl-dev
+  qt6-svg-dev # the plot's SVG export (QSvgGenerator)
   libcurl4-openssl-dev
 )
 # dpkg-shlibdeps computes the package's dependencies and needs `file`.

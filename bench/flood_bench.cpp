@@ -5,6 +5,7 @@
 // what was sent.
 //
 // --tcp floods from a loopback peer instead: the frame runs as TCP client of a local listener.
+#include "app/TerminalSession.h"
 #include "channels/NetChannel.h"
 #include "channels/ReceivedBlockQueue.h"
 #include "display/core/DisplayDocument.h"
@@ -62,6 +63,10 @@ struct Options {
 
 /// The length of every line; 0: lengths from 20 to 99.
 std::size_t g_lineLength = 0;
+/// Lines of eight labelled numbers ("a:12 b:-3.5 ..."), as a board prints for the plot.
+bool g_numbers = false;
+/// The Plot dock shown ("Plot"/"Shown"=1), reading every line.
+bool g_plot = false;
 
 /// Deterministic text lines of 20 to 99 printable characters ending in CR LF, made in pieces so
 /// that the sender holds no copy of the whole flood. The flood ends in a CR LF.
@@ -75,11 +80,19 @@ public:
     {
         m_buffer.erase(0, m_taken);
         while (m_buffer.size() < max && m_generated < m_total) {
-            const std::size_t len = g_lineLength ? g_lineLength : 20 + (m_line * 37) % 80;
-            for (std::size_t i = 0; i < len; ++i)
-                m_buffer.push_back(static_cast<char>(' ' + (m_line + i) % 95));
+            const std::size_t before = m_buffer.size();
+            if (g_numbers) {
+                for (unsigned k = 0; k < 8; ++k)
+                    m_buffer += std::string(k ? " " : "") + static_cast<char>('a' + k) + ':'
+                        + std::to_string(static_cast<int>((m_line * (k + 3)) % 2001) - 1000)
+                        + (k % 2 ? ".25" : "");
+            } else {
+                const std::size_t len = g_lineLength ? g_lineLength : 20 + (m_line * 37) % 80;
+                for (std::size_t i = 0; i < len; ++i)
+                    m_buffer.push_back(static_cast<char>(' ' + (m_line + i) % 95));
+            }
             m_buffer += "\r\n";
-            m_generated += len + 2;
+            m_generated += m_buffer.size() - before;
             ++m_line;
         }
         m_taken = std::min({ max, m_buffer.size(), m_total - m_given });
@@ -182,6 +195,10 @@ bool ParseArgs(int argc, char** argv, Options& o)
             if (!v || std::atoi(v) <= 0)
                 return false;
             o.serverWaitSeconds = std::atoi(v);
+        } else if (a == "--numbers") {
+            g_numbers = true;
+        } else if (a == "--plot") {
+            g_plot = true;
         } else if (a == "--no-check") {
             o.check = false;
         } else if (a == "--no-log") {
@@ -296,7 +313,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
             "usage: flood_bench [--mb N] [--limit-kb K] [--timestamps] [--hex] [--tcp] "
             "[--tcp-server]\n"
-            "                   [--hidden]\n"
+            "                   [--hidden] [--numbers] [--plot]\n"
             "                   [--no-check] [--no-log] [--line LEN] [--dir D]\n"
             "                   [--payload FILE] [--server-wait SECONDS]\n");
         return 2;
@@ -363,6 +380,8 @@ int main(int argc, char** argv)
         + "\r\nLogfile=" + logFile + "\r\n";
     if (o.limitKb > 0)
         settings += "UseLimit=1\r\nLimit=" + std::to_string(o.limitKb) + "\r\n";
+    if (g_plot)
+        settings += "[Plot]\r\nShown=1\r\n";
     std::ofstream(ini, std::ios::binary) << settings;
 
     const long rssBeforeFrame = PeakRssKb();
@@ -561,6 +580,16 @@ int main(int argc, char** argv)
             : stamped ? "equal to what was sent (stamps out, CR LF as LF)"
                       : "equal to what was sent",
         detail.c_str());
+    if (g_plot) {
+        PlotFeed& plot = frame.Session().Plot();
+        plot.Flush();
+        const auto lock = plot.Lock();
+        std::string names;
+        for (const auto& s : plot.Data().AllSeries())
+            names += " " + s->name;
+        std::printf("  plot            %lld samples kept of the series%s\n",
+            static_cast<long long>(plot.Data().NextSample()), names.c_str());
+    }
     std::printf("RESULT mode=%s mb=%zu limit_kb=%d mbps=%.2f rss_mb=%.1f stall_max_ms=%.1f "
                 "stall_p99_ms=%.1f backlog=%zu log_ok=%d\n",
         o.tcpServer ? "tcp-server"

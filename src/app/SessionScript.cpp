@@ -214,4 +214,9 @@ bool SessionScript::SendBreak(int milliseconds)
     return lines && lines->SendBreak(milliseconds);
 }
 
+void SessionScript::PlotValue(const std::string& series, double value)
+{
+    m_session.Plot().PlotValue(series, value);
+}
+
 } // namespace ombrel

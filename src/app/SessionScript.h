@@ -71,6 +71,7 @@ private:
     int GetModemLines() override;
     bool SetModemLine(bool dtr, bool on) override;
     bool SendBreak(int milliseconds) override;
+    void PlotValue(const std::string& series, double value) override;
 
     TerminalSession& m_session;
     ITerminalUi& m_ui;

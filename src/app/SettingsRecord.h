@@ -2,6 +2,7 @@
 
 #include "charmap/CharTextTable.h"
 #include "platform/ConnectionKind.h"
+#include "plot/PlotSettings.h"
 
 #include <array>
 #include <cstdint>
@@ -56,6 +57,8 @@ struct SettingsRecord {
     bool Ansi = false; ///< "Display"/"Ansi": colour sequences in received text
     bool Timestamps = false;
     bool MinimizeInTray = false;
+    PlotSettings plot; ///< section "Plot"
+    std::int32_t plotCapacity = 1'000'000; ///< "Plot"/"Capacity": samples kept per series
     std::string settingsPath;
     std::string programDirectory; ///< ends with the separator
 };
@@ -84,6 +87,7 @@ struct ConnectionSet {
     std::string DeviceName = kDefaultUsbDevice;
     std::string Charset = "UTF-8";
     bool Ansi = false;
+    PlotSettings plot; ///< "Plot_Shown", "Plot_Format", ...
 };
 
 /// "MCSupport": 1 turns multicast on; any other value is off, for the dialog and the channel alike.

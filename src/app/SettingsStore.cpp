@@ -1,8 +1,27 @@
 #include "SettingsStore.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/AsciiText.h"
+
+namespace {
+
+// Values are trimmed and lose enclosing quotes when read: a regular expression that would
+// change so is stored in quotes, which the read takes off again.
+std::string ProtectedText(const std::string& text)
+{
+    if (text.empty())
+        return text;
+    const bool blankEnd
+        = text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t';
+    const bool quoted = text.size() >= 2 && text.front() == '"' && text.back() == '"';
+    return blankEnd || quoted ? "\"" + text + "\"" : text;
+}
+
+constexpr std::size_t kRegexBuffer = 4096;
+
+} // namespace
 
 namespace ombrel {
 
@@ -45,6 +64,9 @@ bool SettingsStore::LoadSettings(SettingsRecord& r, std::array<std::string, 12>&
     r.MCIF = f.GetString("Net", "MCIF", "");
 
     r.DeviceName = f.GetString("Usb", "DeviceName", kDefaultUsbDevice);
+
+    r.plot = ReadPlotSettings("Plot", "");
+    r.plotCapacity = std::max(f.GetInt("Plot", "Capacity", 1'000'000), 1);
 
     for (int i = 0; i < 12; ++i) {
         const std::string text = f.GetString("HotKeys", "HotKeyText" + std::to_string(i), "");
@@ -108,6 +130,12 @@ void SettingsStore::WriteActiveSettings(
     bothInt("Com", "DtrOnOpen", s.DtrOnOpen ? 1 : 0);
     bothInt("Com", "RtsOnOpen", s.RtsOnOpen ? 1 : 0);
     bothInt("Com", "Reconnect", s.Reconnect ? 1 : 0);
+    bothInt("Plot", "Shown", s.plot.shown ? 1 : 0);
+    bothInt("Plot", "Format", static_cast<int>(s.plot.format));
+    both("Plot", "Regex", ProtectedText(s.plot.regex));
+    both("Plot", "Window", s.plot.window);
+    both("Plot", "FixedRange", s.plot.fixedRange);
+    bothInt("Plot", "XAxis", static_cast<int>(s.plot.xAxis));
 
     r.LineBreakCnt = v.LineBreakCnt;
     r.CRLFMode = v.CRLFMode;
@@ -136,6 +164,39 @@ void SettingsStore::WriteActiveSettings(
     r.displayLimit = static_cast<std::int32_t>(static_cast<std::uint32_t>(v.LimitKB) * 1024u);
     r.UseLogging = v.UseLogging;
     r.Logfile = v.Logfile;
+    r.plot = s.plot;
+}
+
+PlotSettings SettingsStore::ReadPlotSettings(
+    const std::string& section, const std::string& prefix) const
+{
+    const ProfileFile& f = m_file;
+    PlotSettings p;
+    p.shown = f.GetInt(section, prefix + "Shown", 0) != 0;
+    p.format = PlotFormatOf(f.GetInt(section, prefix + "Format", 0));
+    p.regex = f.GetString(section, prefix + "Regex", "", kRegexBuffer);
+    p.window = f.GetString(section, prefix + "Window", "");
+    p.fixedRange = f.GetString(section, prefix + "FixedRange", "");
+    p.xAxis = f.GetInt(section, prefix + "XAxis", 0) == 1 ? PlotXAxis::Seconds : PlotXAxis::Sample;
+    return p;
+}
+
+void SettingsStore::WritePlotSettings(const PlotSettings& p, SettingsRecord& record)
+{
+    // The active values and those of the active set, as the settings dialog's OK writes them.
+    ProfileFile::Batch f(m_file);
+    const std::string section = SetSection(ActiveSetName());
+    auto both = [&](const char* key, const std::string& value) {
+        (void)f.WriteString("Plot", key, value);
+        (void)f.WriteString(section, std::string("Plot_") + key, value);
+    };
+    both("Shown", p.shown ? "1" : "0");
+    both("Format", std::to_string(static_cast<int>(p.format)));
+    both("Regex", ProtectedText(p.regex));
+    both("Window", p.window);
+    both("FixedRange", p.fixedRange);
+    both("XAxis", std::to_string(static_cast<int>(p.xAxis)));
+    record.plot = p;
 }
 
 ConnectionSet SettingsStore::ReadConnectionSet(const std::string& setName) const
@@ -165,6 +226,7 @@ ConnectionSet SettingsStore::ReadConnectionSet(const std::string& setName) const
     s.DeviceName = f.GetString(sec, "Usb_DeviceName", kDefaultUsbDevice);
     s.Charset = f.GetString(sec, "Display_Charset", "UTF-8");
     s.Ansi = f.GetInt(sec, "Display_Ansi", 0) != 0;
+    s.plot = ReadPlotSettings(sec, "Plot_");
     return s;
 }
 

@@ -39,6 +39,10 @@ public:
     /// active values and under the active set.
     void WriteDisplayDecoding(const std::string& charset, bool ansi, SettingsRecord& record);
 
+    /// The plot's settings changed in its panel: written as the active values and under the
+    /// active set.
+    void WritePlotSettings(const PlotSettings& plot, SettingsRecord& record);
+
     /// The two values written when the main window closes.
     void WriteWindowState(bool hotkeyBarVisible, bool minimizeInTray);
 
@@ -53,6 +57,8 @@ public:
     static std::string SetSection(const std::string& setName) { return "SETS_" + setName; }
 
 private:
+    PlotSettings ReadPlotSettings(const std::string& section, const std::string& prefix) const;
+
     ProfileFile& m_file;
 };
 

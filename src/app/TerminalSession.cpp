@@ -40,6 +40,8 @@ TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& pr
 {
     m_pipeline.SetScriptEvent(
         [this](std::string_view bytes, bool hexForm) { m_script.FireDataEvent(bytes, hexForm); });
+    // The plot only copies each block for its worker: it never holds the road back.
+    m_pipeline.AddListener([this](std::string_view bytes) { m_plot.Received(bytes); });
     // The channel threads wake the UI thread through an eventfd and three flags: nothing they
     // make crosses to the UI thread behind Qt's event queue, whose lock the thread sanitizer
     // cannot see (and the reads and writes on the eventfd it can).
@@ -123,6 +125,8 @@ bool TerminalSession::Start()
     if (m_hotkeys)
         m_hotkeys->ResetMatchPositions();
     m_channels.Select(m_settings);
+    // A line the last connection left unfinished does not join the first line of this one.
+    m_plot.ResetLine();
     if (OpensInBackground()) {
         m_opening = true;
         m_ui.ConnectionStateChanged(tr("Connecting to %1:%2...")
@@ -347,16 +351,6 @@ bool TerminalSession::MaySend()
             QString(), MsgButtons::Ok, MsgIcon::Information);
     }
     return false;
-}
-
-bool TerminalSession::IsChannelBusy() const
-{
-    return CurrentChannel().IsBusy();
-}
-
-int TerminalSession::GetChunksWritten() const
-{
-    return CurrentChannel().GetChunksWritten();
 }
 
 // --- received blocks -------------------------------------------------------------------------

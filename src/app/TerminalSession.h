@@ -11,6 +11,7 @@
 #include "app/SettingsRecord.h"
 #include "channels/IChannelHost.h"
 #include "charmap/CharMapper.h"
+#include "plot/PlotFeed.h"
 
 #include "platform/UserPrompt.h"
 
@@ -102,8 +103,8 @@ public:
     }
     /// Plain writes without echo (tests, the file transfer protocols).
     int Write(const std::string& bytes) { return Send(bytes, EchoForm::None).chunks; }
-    [[nodiscard]] bool IsChannelBusy() const;
-    [[nodiscard]] int GetChunksWritten() const;
+    [[nodiscard]] bool IsChannelBusy() const { return CurrentChannel().IsBusy(); }
+    [[nodiscard]] int GetChunksWritten() const { return CurrentChannel().GetChunksWritten(); }
     /// The channel the last Start opened (of the connection kind at that moment).
     CChannelBase& CurrentChannel() { return m_channels.Current(); }
     [[nodiscard]] const CChannelBase& CurrentChannel() const { return m_channels.Current(); }
@@ -165,6 +166,10 @@ public:
     /// program is asked to end); nothing when no script object exists.
     void InterruptScript() { m_script.Interrupt(); }
 
+    /// The plot's samples: it reads every received block after the display, and the values
+    /// scripts plot.
+    PlotFeed& Plot() { return m_plot; }
+
     /// The write timeout of every Open, in seconds (30; tests shorten it).
     void SetWriteTimeout(int seconds) { m_writeTimeout = seconds; }
 
@@ -214,6 +219,7 @@ private:
     ReceivePipeline m_pipeline;
 
     SessionChannels m_channels;
+    PlotFeed m_plot;
     std::atomic<bool> m_channelEventPending { false }; ///< a channel-data event is on its way
     EventFd m_wake; ///< signalled with the flags below by any thread, taken by the UI thread
     std::unique_ptr<QSocketNotifier> m_wakeNotifier;

@@ -142,6 +142,16 @@ const Method kMethods[] = {
             r = ScriptValue::FromInt(s.Host().GetModemLines());
             return true;
         } },
+    // An addition of this terminal: a value decoded by the script, for the plot.
+    { "PlotValue", 2,
+        [](COmbScript& s, const Args& a, ScriptValue&, ScriptError& e) {
+            std::string series;
+            double value = 0;
+            if (!Text(a, 0, series, e) || !CoerceToDouble(a[1], value, e))
+                return false;
+            s.Host().PlotValue(series, value);
+            return true;
+        } },
     { "SendByteData", 1,
         [](COmbScript& s, const Args& a, ScriptValue& r, ScriptError& e) {
             std::int32_t data = 0;

@@ -76,6 +76,9 @@ public:
     /// Holds the line in BREAK for the time given; false without a channel that can.
     virtual bool SendBreak(int /*milliseconds*/) { return false; }
 
+    /// A value for the plot's series of that name (PlotValue); nothing where there is no plot.
+    virtual void PlotValue(const std::string& /*series*/, double /*value*/) { }
+
     /// Waits on the UI thread until `finished()` holds or the program is closing (a script's
     /// download runs meanwhile); the window keeps painting but handles no input, received data or
     /// commands. The default only sleeps between looks.

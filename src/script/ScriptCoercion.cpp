@@ -1,6 +1,7 @@
 #include "ScriptCoercion.h"
 #include "platform/AsciiText.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +101,40 @@ bool CoerceToLong(const ScriptValue& value, std::int32_t& out, ScriptError& erro
         if (*end != '\0')
             return TypeMismatch(error);
         return DoubleToLong(d, out, error);
+    }
+    default:
+        return TypeMismatch(error);
+    }
+}
+
+bool CoerceToDouble(const ScriptValue& value, double& out, ScriptError& error)
+{
+    switch (value.type) {
+    case ScriptValue::Type::Empty:
+        out = 0;
+        return true;
+    case ScriptValue::Type::Int:
+        out = value.intValue;
+        return true;
+    case ScriptValue::Type::Bool:
+        out = value.boolValue ? -1 : 0;
+        return true;
+    case ScriptValue::Type::Double:
+        out = value.doubleValue;
+        return true;
+    case ScriptValue::Type::String: {
+        // from_chars reads the point whatever the program's locale says.
+        std::string_view text(value.stringValue.c_str());
+        while (!text.empty() && AsciiIsSpace(text.front()))
+            text.remove_prefix(1);
+        while (!text.empty() && AsciiIsSpace(text.back()))
+            text.remove_suffix(1);
+        if (!text.empty() && text.front() == '+')
+            text.remove_prefix(1);
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+            return TypeMismatch(error);
+        return true;
     }
     default:
         return TypeMismatch(error);

@@ -18,6 +18,10 @@ bool CoerceToText(const ScriptValue& value, std::string& out, ScriptError& error
 /// (decimal or "&H" hexadecimal), an empty value 0.
 bool CoerceToLong(const ScriptValue& value, std::int32_t& out, ScriptError& error);
 
+/// To a double: numbers as they are, booleans -1/0, decimal strings in any locale's absence
+/// (a point, an optional exponent), an empty value 0.
+bool CoerceToDouble(const ScriptValue& value, double& out, ScriptError& error);
+
 /// The text a long becomes with "%02X" (the 32-bit pattern of negative numbers).
 std::string FormatHexByte(std::int32_t value);
 

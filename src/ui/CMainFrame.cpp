@@ -6,6 +6,7 @@
 #include "FrameAdapters.h"
 #include "FrameDocuments.h"
 #include "FrameMenus.h"
+#include "FramePlot.h"
 #include "FrameSendHost.h"
 #include "FrameTray.h"
 #include "FrameXmodem.h"
@@ -116,6 +117,7 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     connect(
         m_hotkeyBar, &CHotkeyBar::hotkeyClicked, this, [this](int i) { m_hotkeys->SendHotkey(i); });
 
+    m_plot = std::make_unique<FramePlot>(*this, m_session->Plot(), m_store, m_settings);
     CreateActions();
     const ActionLookup action = [this](int id) { return Action(id); };
     m_documents->SetRecentFiles(new RecentFilesMenu(
@@ -395,6 +397,8 @@ void CMainFrame::CreateActions()
     m_actions[ID_LINE_DTR] = m_modemPane->DtrAction();
     m_actions[ID_LINE_RTS] = m_modemPane->RtsAction();
     m_actions[ID_SEND_BREAK] = m_modemPane->BreakAction();
+    m_actions[ID_VIEW_PLOT] = m_plot->ShowAction();
+    m_plot->ShowAction()->setObjectName(QStringLiteral("cmd%1").arg(ID_VIEW_PLOT));
 
     on(AddAction(ID_APP_ABOUT, tr("&About Ombrel...")), [this] { m_documents->OnAbout(); });
     on(AddAction(ID_SHOW_FROM_TRAY, tr("Show Ombrel")), &CMainFrame::OnShowFromTray);
@@ -460,6 +464,7 @@ void CMainFrame::FollowSettings()
     Action(charset == DisplayCharset::Windows1252 ? ID_VIEW_CHARSET_1252 : ID_VIEW_CHARSET_UTF8)
         ->setChecked(true);
     m_input->SetCRLFMode(m_settings.CRLFMode);
+    m_plot->FollowSettings();
     UpdateStatusPanes();
     UpdateTitle();
 }

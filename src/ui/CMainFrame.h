@@ -32,6 +32,7 @@ class FrameSendHost;
 class FrameTerminalUi;
 class FrameDocuments;
 class FrameXmodem;
+class FramePlot;
 class FrameTray;
 class RecentFilesMenu;
 class FrameVarionHost;
@@ -108,6 +109,7 @@ public:
     /// The set, the connection, whether it runs (or is lost) and the document.
     void UpdateTitle();
     CModemLinePane* ModemPane() const { return m_modemPane; }
+    FramePlot& Plot() { return *m_plot; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -160,6 +162,7 @@ private:
     std::unique_ptr<FrameVarionHost> m_varionHost;
     QToolBar* m_toolBar = nullptr;
     std::unique_ptr<FrameTray> m_tray;
+    std::unique_ptr<FramePlot> m_plot;
     std::unique_ptr<FrameDocuments> m_documents;
     QLabel* m_datePane = nullptr;
     QLabel* m_timePane = nullptr;

@@ -134,7 +134,7 @@ QMenu* BuildMenus(QMenuBar& bar, const ActionLookup& Action)
         settings->addAction(Action(id));
 
     QMenu* view = bar.addMenu(Tr("&View"));
-    for (int id : { ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_HOTKEY_BAR })
+    for (int id : { ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_HOTKEY_BAR, ID_VIEW_PLOT })
         view->addAction(Action(id));
     view->addSeparator();
     for (int id : { ID_VIEW_CHARSET_UTF8, ID_VIEW_CHARSET_1252, ID_VIEW_ANSI })

@@ -4,6 +4,18 @@
 <context>
     <name>ombrel::CMainFrame</name>
     <message>
+        <source>Plot</source>
+        <translation>Diagramm</translation>
+    </message>
+    <message>
+        <source>&amp;Plot</source>
+        <translation>&amp;Diagramm</translation>
+    </message>
+    <message>
+        <source>Show the numbers in the received data as a live plot</source>
+        <translation>Die Zahlen der empfangenen Daten laufend als Diagramm zeigen</translation>
+    </message>
+    <message>
         <source>Send file with &amp;XMODEM/YMODEM…</source>
         <translation>Datei mit &amp;XMODEM/YMODEM senden…</translation>
     </message>

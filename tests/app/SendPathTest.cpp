@@ -81,8 +81,9 @@ TEST_F(SendPathTest, WhileTheConnectionIsLostSendsAreRefusedOnceAndNothingIsEcho
     UseTcpClient(server.port);
     TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui, m_queue);
     ASSERT_TRUE(session.Start()) << m_prompt.Last().toStdString();
+    // A TCP client connects in the background.
+    ASSERT_TRUE(Until([&] { return session.IsRunning(); })) << m_prompt.Last().toStdString();
     ::close(server.Accept());
-    ASSERT_TRUE(Until([&] { return session.IsRunning(); }));
     ASSERT_TRUE(Until([&] { return session.IsConnectionLost(); }));
 
     EXPECT_TRUE(session.Send("typed line\r\n", EchoForm::Plain).refused);
@@ -105,9 +106,12 @@ TEST_F(SendPathTest, APeerThatStopsReadingGetsExactlyWhatTheEchoShows)
     TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui, m_queue);
     session.SetWriteTimeout(1);
     ASSERT_TRUE(session.Start()) << m_prompt.Last().toStdString();
+    // A TCP client connects in the background.
+    ASSERT_TRUE(Until([&] { return session.IsRunning(); })) << m_prompt.Last().toStdString();
     const int peer = server.Accept();
     ASSERT_GE(peer, 0);
-    ASSERT_TRUE(Until([&] { return session.IsRunning(); })) << "the client opens in the background";
+    // The client connects in the background: the terminal runs once the open is taken up.
+    ASSERT_TRUE(Until([&] { return session.IsRunning(); }));
 
     // More than the socket buffers of both ends hold.
     std::string file(32 << 20, '\0');

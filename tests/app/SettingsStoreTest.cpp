@@ -167,10 +167,16 @@ TEST(SettingsStore, WriteOrderOfTheActiveSettings)
         (std::vector<std::string> { "LineBreakCnt", "CRLFMode", "FontSize", "Charset", "Ansi",
             "UseLimit", "Limit", "UseLogging", "Logfile" }));
     EXPECT_EQ(file.SectionNames(),
-        (std::vector<std::string> { "Com", "SETS_A", "Display", "Usb", "Net" }));
-    EXPECT_EQ(file.KeyNames("SETS_A").front(), "Com_ScriptLanguage");
-    EXPECT_EQ(file.KeyNames("SETS_A").size(), 22u);
-    EXPECT_EQ(file.KeyNames("SETS_A").back(), "Com_Reconnect");
+        (std::vector<std::string> { "Com", "SETS_A", "Display", "Usb", "Net", "Plot" }));
+    EXPECT_EQ(file.KeyNames("Plot"),
+        (std::vector<std::string> { "Shown", "Format", "Regex", "Window", "FixedRange", "XAxis" }));
+    const auto setKeys = file.KeyNames("SETS_A");
+    EXPECT_EQ(setKeys.front(), "Com_ScriptLanguage");
+    ASSERT_EQ(setKeys.size(), 28u);
+    // The plot's keys come after all the older ones.
+    EXPECT_EQ(setKeys[21], "Com_Reconnect");
+    EXPECT_EQ(setKeys[22], "Plot_Shown");
+    EXPECT_EQ(setKeys.back(), "Plot_XAxis");
     EXPECT_EQ(store.ReadConnectionSet("A").Charset, "UTF-8");
 
     // The View menu's decoding goes to the active values and the active set.
@@ -184,6 +190,63 @@ TEST(SettingsStore, WriteOrderOfTheActiveSettings)
     store.WriteWindowState(false, true);
     EXPECT_EQ(file.GetString("Display", "UseKeyBar", ""), "0");
     EXPECT_EQ(file.GetString("Display", "MinimizeInTray", ""), "1");
+}
+
+TEST(SettingsStore, ViewTogglesWriteOnlyTheirOwnKeys)
+{
+    // A fresh file with the unnamed configuration active: the toggle writes the plain key only,
+    // so no empty set turns up in the settings dialog's list.
+    TempIni ini;
+    ProfileFile file(ini.Path());
+    SettingsStore store(file);
+    SettingsRecord r;
+    store.WriteDisplayDecoding(r.Charset, true, r);
+    EXPECT_EQ(file.SectionNames(), std::vector<std::string> { "Display" });
+    EXPECT_EQ(file.KeyNames("Display"), std::vector<std::string> { "Ansi" });
+    EXPECT_TRUE(store.ListConnectionSets().empty());
+    store.WriteDisplayDecoding("Windows-1252", true, r);
+    EXPECT_EQ(file.KeyNames("Display"), (std::vector<std::string> { "Ansi", "Charset" }));
+
+    // Once the dialog has stored the unnamed set, its section follows the toggles as well.
+    store.WriteActiveSettings("", ActiveSettings {}, r);
+    store.WriteDisplayDecoding("Windows-1252", true, r);
+    EXPECT_TRUE(store.ReadConnectionSet("").Ansi);
+    EXPECT_EQ(store.ReadConnectionSet("").Charset, "Windows-1252");
+}
+
+TEST(SettingsStore, PlotSettingsPerSetAndFromThePanel)
+{
+    TempIni ini;
+    ProfileFile file(ini.Path());
+    SettingsStore store(file);
+    SettingsRecord r;
+    ActiveSettings a;
+    a.set.plot.shown = true;
+    a.set.plot.format = PlotFormat::Regex;
+    // Blanks at the ends and enclosing quotes would be lost to the read without protection.
+    a.set.plot.regex = R"x("(\d+)" )x";
+    a.set.plot.window = "10s";
+    a.set.plot.fixedRange = "-1,1";
+    a.set.plot.xAxis = PlotXAxis::Seconds;
+    store.WriteActiveSettings("A", a, r);
+    EXPECT_EQ(store.ReadConnectionSet("A").plot, a.set.plot);
+    EXPECT_EQ(r.plot, a.set.plot);
+
+    SettingsRecord loaded;
+    std::array<std::string, 12> captions;
+    store.LoadSettings(loaded, captions);
+    EXPECT_EQ(loaded.plot, a.set.plot);
+    EXPECT_EQ(loaded.plotCapacity, 1'000'000);
+
+    // The panel's changes go to the active values and the active set only.
+    store.WriteActiveSettings("B", ActiveSettings {}, r);
+    PlotSettings edited;
+    edited.window = "500";
+    store.WritePlotSettings(edited, r);
+    EXPECT_EQ(store.ReadConnectionSet("B").plot, edited);
+    EXPECT_EQ(store.ReadConnectionSet("A").plot, a.set.plot);
+    EXPECT_EQ(file.GetString("Plot", "Window", ""), "500");
+    EXPECT_EQ(r.plot, edited);
 }
 
 TEST(StatusTexts, PortPane)

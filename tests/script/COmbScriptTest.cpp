@@ -125,6 +125,38 @@ TEST_F(COmbScriptTest, ModemLinesAndBreakInBothLanguages)
     }
 }
 
+TEST_F(COmbScriptTest, PlotValueInBothLanguages)
+{
+    struct Case {
+        const char* language;
+        const char* code;
+        const char* bad;
+    };
+    const Case cases[] = {
+        { "JavaScript",
+            "PlotValue('temp', 21.5); OmbScript.PlotValue('raw', '-3e2'); "
+            "PlotValue(7, true);",
+            "PlotValue('x', 'twelve');" },
+        { "VBScript",
+            "PlotValue \"temp\", 21.5\nOmbScript.PlotValue \"raw\", \"-3e2\"\n"
+            "PlotValue 7, True",
+            "PlotValue \"x\", \"twelve\"" },
+    };
+    using Plotted = std::vector<std::pair<std::string, double>>;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        RecordingHost h;
+        COmbScript s(h, prompt);
+        ASSERT_TRUE(s.CreateScriptEngine(c.language));
+        ASSERT_TRUE(s.RunScriptText(c.code))
+            << (prompt.Messages().empty() ? "" : prompt.Messages().back());
+        EXPECT_EQ(h.plotted, (Plotted { { "temp", 21.5 }, { "raw", -300 }, { "7", -1 } }));
+        // A value that is no number is the script's error, not a silent zero.
+        EXPECT_FALSE(s.RunScriptText(c.bad));
+        EXPECT_EQ(h.plotted.size(), 3u);
+    }
+}
+
 TEST_F(COmbScriptTest, ScriptTimerStartsOnceAndFires)
 {
     Run("var ticks = 0;\n"

@@ -75,6 +75,11 @@ public:
     {
         log.push_back("wait " + std::to_string(milliseconds));
     }
+    std::vector<std::pair<std::string, double>> plotted;
+    void PlotValue(const std::string& series, double value) override
+    {
+        plotted.emplace_back(series, value);
+    }
     int modemLines = -1;
     int GetModemLines() override { return modemLines; }
     bool SetModemLine(bool dtr, bool on) override

@@ -560,8 +560,10 @@ void COmbrelView::Print(QPrinter* printer) const
     const QFontMetrics fm(font, printer);
     const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
     const int lineHeight = std::max(1, fm.height());
-    const int charWidth = std::max(1, fm.horizontalAdvance(QLatin1Char('M')));
-    const int columns = std::max(1, page.width() / charWidth);
+    // The fractional advance, as on screen, so a colour change does not shift what follows.
+    const double charWidth
+        = std::max(1.0, QFontMetricsF(font, printer).horizontalAdvance(QLatin1Char('M')));
+    const int columns = std::max(1, static_cast<int>(page.width() / charWidth));
     const int rowsPerPage = std::max(1, page.height() / lineHeight);
     int row = 0;
     for (std::size_t line = 0; line < m_document.LineCount(); ++line) {
@@ -580,7 +582,7 @@ void COmbrelView::Print(QPrinter* printer) const
                 }
                 const int take = std::min<int>(static_cast<int>(text.size()), columns - column);
                 painter.drawText(
-                    column * charWidth, row * lineHeight + fm.ascent(), text.left(take));
+                    QPointF(column * charWidth, row * lineHeight + fm.ascent()), text.left(take));
                 text.remove(0, take);
                 column += take;
                 if (column >= columns && !text.isEmpty()) {

@@ -83,6 +83,13 @@ public:
         m_picked = true;
         QComboBox::showPopup();
     }
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        // A pick from the popup is reported right after it closes; a popup closed without one
+        // must not make the next typed name count as picked.
+        QTimer::singleShot(0, this, [this] { m_picked = false; });
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override

@@ -108,6 +108,7 @@ SettingsDialogValues SettingsDialogModel::InitialValues(
     active.ScriptLanguage = m_store.ActiveScriptLanguage();
     active.Charset = record.Charset;
     active.Ansi = record.Ansi;
+    active.plot = record.plot;
     v.connection = FillConnectionControls(active);
 
     v.fontSize = Number(fontSize);
@@ -181,6 +182,7 @@ ConnectionControls SettingsDialogModel::FillConnectionControls(const ConnectionS
     c.script = ScriptIndex(s.ScriptLanguage);
     c.charset = ParseDisplayCharset(s.Charset) == DisplayCharset::Windows1252 ? 1 : 0;
     c.ansi = s.Ansi;
+    c.plot = s.plot;
     return c;
 }
 
@@ -230,6 +232,7 @@ ActiveSettings SettingsDialogModel::Collect(const SettingsDialogValues& v) const
     s.Charset
         = DisplayCharsetName(c.charset == 1 ? DisplayCharset::Windows1252 : DisplayCharset::Utf8);
     s.Ansi = c.ansi;
+    s.plot = c.plot;
     a.LineBreakCnt = std::max<std::int32_t>(ReadNumber(v.lineBreakCnt), 2);
     a.CRLFMode = v.crlfMode;
     a.FontSize = std::max<std::int32_t>(ReadNumber(v.fontSize), 1);

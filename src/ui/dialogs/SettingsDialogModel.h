@@ -64,6 +64,7 @@ struct ConnectionControls {
 
     int charset = 0; ///< 0 "UTF-8", 1 "Windows-1252"
     bool ansi = false;
+    PlotSettings plot; ///< no control of its own: the set's plot settings pass through
     bool operator==(const ConnectionControls&) const = default;
 };
 
