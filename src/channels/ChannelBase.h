@@ -134,6 +134,9 @@ protected:
     virtual bool WriteChunk(const std::uint8_t* data, std::int32_t length) = 0;
     /// Called by the writer after a pass in which a chunk failed (serial: purge the port).
     virtual void AfterFailedPass() { }
+    /// Writer thread, after the last queued chunk: returns once the device has sent what it was
+    /// given (serial: the output queue is empty), or at Stop or the write timeout.
+    virtual void WaitOutputDrained() { }
     /// Closes the device handle or the sockets (Close step 3).
     virtual void ReleaseDevice() = 0;
     /// Class extras of Close, after the heap is gone.

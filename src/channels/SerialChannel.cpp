@@ -359,6 +359,20 @@ bool CSerialChannel::WriteChunk(const std::uint8_t* data, std::int32_t length)
     return result.ok;
 }
 
+void CSerialChannel::WaitOutputDrained()
+{
+    // tcdrain would not end at Stop: the output queue is watched instead (a pty reports none).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_writeTimeout);
+    for (;;) {
+        int pending = 0;
+        if (::ioctl(m_fd, TIOCOUTQ, &pending) != 0 || pending <= 0)
+            return;
+        if (std::chrono::steady_clock::now() >= deadline
+            || WaitForStop(StopFd(), std::chrono::milliseconds(1)))
+            return;
+    }
+}
+
 void CSerialChannel::AfterFailedPass()
 {
     ::tcflush(m_fd, TCIOFLUSH);

@@ -88,6 +88,7 @@ protected:
     void ReaderLoop() override;
     bool WriteChunk(const std::uint8_t* data, std::int32_t length) override;
     void AfterFailedPass() override;
+    void WaitOutputDrained() override;
     void ReleaseDevice() override;
     void ResetAfterClose() override;
     void ReceiveHeld(bool held) override;
