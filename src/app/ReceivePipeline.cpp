@@ -35,13 +35,20 @@ bool ReceivePipeline::RunPass(std::chrono::nanoseconds budget)
 {
     const auto end = std::chrono::steady_clock::now() + budget;
     bool more = false;
+    // The clock is read every few blocks: a block of a flood costs about as much as reading it.
+    constexpr unsigned kBlocksPerLook = 16;
+    unsigned sinceLook = 0;
     while (auto block = m_queue.TakeOldest()) {
         Deliver(std::string_view(
             reinterpret_cast<const char*>(block->bytes.data()), block->bytes.size()));
-        if (std::chrono::steady_clock::now() >= end) {
+        m_queue.Recycle(std::move(*block));
+        if ((++sinceLook == kBlocksPerLook || budget.count() <= 0)
+            && std::chrono::steady_clock::now() >= end) {
             more = m_queue.Size() != 0;
             break;
         }
+        if (sinceLook == kBlocksPerLook)
+            sinceLook = 0;
     }
     m_ui.EndReceivedRun();
     return more;

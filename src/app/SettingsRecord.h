@@ -90,6 +90,12 @@ struct ConnectionSet {
     PlotSettings plot; ///< "Plot_Shown", "Plot_Format", ...
 };
 
+/// "MCSupport": 1 turns multicast on; any other value is off, for the dialog and the channel alike.
+inline bool MulticastOn(std::int32_t mcSupport)
+{
+    return mcSupport == 1;
+}
+
 /// Everything the settings dialog's OK writes.
 struct ActiveSettings {
     ConnectionSet set;

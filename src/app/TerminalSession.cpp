@@ -7,21 +7,15 @@
 #include "channels/SerialPorts.h"
 #include "platform/SystemText.h"
 #include "platform/UserPrompt.h"
-#include "script/COmbScript.h"
-#include "script/ScriptLoader.h"
 #include "send/CFileTransfer.h"
 #include "send/CHotkeys.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QEventLoop>
-#include <QTimer>
-#include <QTimerEvent>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <unistd.h>
 #include <utility>
 
 namespace ombrel {
@@ -41,21 +35,13 @@ TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& pr
     , m_ui(ui)
     , m_queue(queue)
     , m_pipeline(queue, ui)
-    , m_serial(queue)
-    , m_net(queue)
-    , m_usb(queue)
-    , m_remote(queue)
-    , m_echo(ui)
+    , m_channels(queue, *this)
     , m_reconnector([this] { TryReconnect(); }, [this](int seconds) { AnnounceNextTry(seconds); })
 {
     m_pipeline.SetScriptEvent(
-        [this](std::string_view bytes, bool hexForm) { FireDataEvent(bytes, hexForm); });
+        [this](std::string_view bytes, bool hexForm) { m_script.FireDataEvent(bytes, hexForm); });
     // The plot only copies each block for its worker: it never holds the road back.
     m_pipeline.AddListener([this](std::string_view bytes) { m_plot.Received(bytes); });
-    m_serial.SetHost(this);
-    m_net.SetHost(this);
-    m_usb.SetHost(this);
-    m_remote.SetHost(this);
     // The channel threads wake the UI thread through an eventfd and three flags: nothing they
     // make crosses to the UI thread behind Qt's event queue, whose lock the thread sanitizer
     // cannot see (and the reads and writes on the eventfd it can).
@@ -158,6 +144,7 @@ bool TerminalSession::Start()
     }
     if (m_hotkeys)
         m_hotkeys->ResetMatchPositions();
+    m_channels.Select(m_settings);
     // A line the last connection left unfinished does not join the first line of this one.
     m_plot.ResetLine();
     if (OpensInBackground()) {
@@ -206,25 +193,11 @@ void TerminalSession::CompleteStart()
 {
     m_running = true;
     m_ui.RunningChanged(true);
-    LoadScriptAndHooks();
+    m_script.Load(m_profile, m_hotkeys);
     m_ui.StatusChanged();
     if (m_verbose)
         std::fprintf(
             stderr, "ombrel: terminal mode started (%s)\n", PortPaneText(m_settings).c_str());
-}
-
-void TerminalSession::LoadScriptAndHooks()
-{
-    LoadScript(m_profile, *this, m_busyPrompt, m_script);
-    if (m_script && m_hotkeys)
-        m_hotkeys->SetFunctionKeyHook([this](int key) {
-            RunWhenIdle([this, key] {
-                if (!m_script || IsClosing())
-                    return;
-                BusyScheduler::Scope handler(m_scheduler);
-                m_script->FireOnFunctionKey(key);
-            });
-        });
 }
 
 bool TerminalSession::OpensInBackground() const
@@ -237,31 +210,13 @@ bool TerminalSession::OpensInBackground() const
 
 bool TerminalSession::OpenDevice()
 {
-    const auto& s = m_settings;
-    const int kWriteTimeout = m_writeTimeout;
     // The channel's messages while it opens go into the one report of a failure.
     {
         std::lock_guard lock(m_openMessagesMutex);
         m_openMessages.clear();
     }
     m_collectingOpenMessages.store(true);
-    switch (KindOfUseSerial(s.UseSerial)) {
-    case ConnectionKind::Serial:
-        m_serial.SetOutputLinesOnOpen(s.DtrOnOpen, s.RtsOnOpen);
-        return s.PortName.empty() ? m_serial.Open(
-                   s.Port, s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, kWriteTimeout)
-                                  : m_serial.Open(s.PortName, s.Baud, s.Parity, s.DataBits,
-                                      s.StopBits, s.Protocol, kWriteTimeout);
-    case ConnectionKind::Usb:
-        return m_usb.Open(s.DeviceName, kWriteTimeout);
-    default:
-        if (IsRemoteSerial(s.UseSerial, s.RemoteSerial))
-            return m_remote.Open(s.IPAdr, s.PortNum,
-                { s.Baud, s.Parity, s.DataBits, s.StopBits, s.Protocol, s.DtrOnOpen, s.RtsOnOpen },
-                kWriteTimeout);
-        return m_net.Open(
-            s.IPAdr, s.PortNum, kWriteTimeout, s.SocketType, s.MCSupport != 0, s.MCAdr, s.MCIF);
-    }
+    return m_channels.Open(m_settings, m_writeTimeout);
 }
 
 bool TerminalSession::FinishOpen(bool opened, bool quiet)
@@ -288,7 +243,7 @@ bool TerminalSession::FinishOpen(bool opened, bool quiet)
     }
     if (!opened && channel.OpenCancelled())
         return false; // the user stopped it: nothing to report
-    if (!opened && &channel == &m_net && s.IPAdr.empty()) {
+    if (!opened && m_channels.IsNet() && s.IPAdr.empty()) {
         // A server that found no peer reports only its own message (none when the user
         // cancelled), with the advice under it.
         if (!reason.empty())
@@ -352,20 +307,16 @@ void TerminalSession::Stop()
     CChannelBase& channel = CurrentChannel();
     if (channel.IsOpen())
         channel.Close();
-    if (&channel == &m_net) {
+    if (m_channels.IsNet()) {
         m_settings.peerAddress = kUnknownPeer;
         m_ui.StatusChanged();
     }
     // Blocks read before the channel closed are not shown any more.
     m_queue.Clear();
-    m_echo.EndAll();
+    m_sendPath.EndAll();
     if (m_files && m_files->SendProgressTotal() != 0)
         m_files->StopSendProgress();
-    if (m_script) {
-        UnloadScript(*this, m_script);
-        if (m_hotkeys)
-            m_hotkeys->SetFunctionKeyHook({});
-    }
+    m_script.Unload(m_hotkeys);
     m_running = false;
     m_stopping = false;
     m_ui.RunningChanged(false);
@@ -388,52 +339,10 @@ void TerminalSession::BeginClosing()
         return;
     m_scheduler.BeginClosing();
     m_opener.RequestCancel();
-    m_net.CancelServerWait();
-}
-
-MsgResult TerminalSession::BusyPrompt::MessageBox(
-    const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon)
-{
-    if (m_session.IsClosing()) {
-        // Nobody is there to answer any more: the answer that lets the program go on ending.
-        switch (buttons) {
-        case MsgButtons::Ok:
-            return MsgResult::Ok;
-        case MsgButtons::YesNo:
-            return MsgResult::No;
-        default:
-            return MsgResult::Cancel;
-        }
-    }
-    BusyScheduler::Scope busy(m_session.m_scheduler);
-    return m_session.m_prompt.MessageBox(text, caption, buttons, icon);
-}
-
-void TerminalSession::BusyPrompt::Beep()
-{
-    m_session.m_prompt.Beep();
+    m_channels.CancelServerWait();
 }
 
 // --- channel access --------------------------------------------------------------------------
-
-CChannelBase& TerminalSession::CurrentChannel()
-{
-    return const_cast<CChannelBase&>(std::as_const(*this).CurrentChannel());
-}
-
-const CChannelBase& TerminalSession::CurrentChannel() const
-{
-    switch (KindOfUseSerial(m_settings.UseSerial)) {
-    case ConnectionKind::Serial:
-        return m_serial;
-    case ConnectionKind::Usb:
-        return m_usb;
-    default:
-        if (IsRemoteSerial(m_settings.UseSerial, m_settings.RemoteSerial))
-            return m_remote;
-        return m_net;
-    }
-}
 
 TerminalSession::SendResult TerminalSession::Send(
     std::shared_ptr<const std::string> bytes, EchoForm echo, bool serialOnly, SendPart part)
@@ -445,17 +354,9 @@ TerminalSession::SendResult TerminalSession::Send(
         return {};
     if (!MaySend())
         return { true, 0 };
-    CChannelBase& channel = CurrentChannel();
-    const std::uint64_t from = channel.BytesQueuedTotal();
-    std::int32_t accepted = 0;
-    const int chunks = channel.WriteShared(bytes, accepted);
-    if (accepted <= 0)
-        return {};
-    m_lastSendFrom = from;
-    m_lastSendTo = from + static_cast<std::uint64_t>(accepted);
-    m_echo.Follow([&channel](std::uint64_t a, std::uint64_t b) { return channel.ProgressOf(a, b); },
-        std::move(bytes), from, echo, part);
-    return { false, chunks, from, m_lastSendTo };
+    const SendPath::Queued queued
+        = m_sendPath.Write(CurrentChannel(), std::move(bytes), echo, part);
+    return { false, queued.chunks, queued.from, queued.to };
 }
 
 bool TerminalSession::MaySend()
@@ -470,16 +371,6 @@ bool TerminalSession::MaySend()
             QString(), MsgButtons::Ok, MsgIcon::Information);
     }
     return false;
-}
-
-bool TerminalSession::IsChannelBusy() const
-{
-    return CurrentChannel().IsBusy();
-}
-
-int TerminalSession::GetChunksWritten() const
-{
-    return CurrentChannel().GetChunksWritten();
 }
 
 // --- received blocks -------------------------------------------------------------------------
@@ -534,38 +425,12 @@ void TerminalSession::ShowReceivedBlocks()
         PostChannelData(kChannelDataBlockQueued);
 }
 
-void TerminalSession::FireDataEvent(std::string_view bytes, bool hexForm)
-{
-    if (!m_script || IsClosing())
-        return;
-    // A handler may keep the UI thread for long (a message box, a wait): the log must not lag
-    // behind the display meanwhile.
-    m_ui.EndReceivedRun();
-    BusyScheduler::Scope handler(m_scheduler);
-    if (!hexForm)
-        m_script->FireOnStringData(std::string(bytes.substr(0, bytes.find('\0'))));
-    else if (!bytes.empty())
-        m_script->FireOnByteData(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-}
-
 // --- channel host ----------------------------------------------------------------------------
 
 void TerminalSession::ShowWriteFailure(const WriteFailure& failure)
 {
     // Writer thread: it goes on at once; the rest happens on the UI thread.
-    RunOnUiThread([this, failure] { OnWriteFailure(failure); });
-}
-
-void TerminalSession::OnWriteFailure(const WriteFailure& failure)
-{
-    // The echo ends where the device stopped, now; the box waits its turn like any other.
-    const QString cut = m_echo.CutNote(failure.writtenUpTo);
-    QString text = ChannelMessageText(failure.text);
-    if (!cut.isEmpty())
-        text += QStringLiteral("\n") + cut;
-    RunWhenIdle([this, text] {
-        m_busyPrompt.MessageBox(text, QString(), MsgButtons::Ok, MsgIcon::Information);
-    });
+    RunOnUiThread([this, failure] { m_sendPath.OnWriteFailure(failure); });
 }
 
 void TerminalSession::AskContinue(const std::string& text, std::function<void(bool)> answer)
@@ -653,11 +518,10 @@ void TerminalSession::OnConnectionLost(const std::string& text)
 
 bool TerminalSession::CanReconnect() const
 {
-    const CChannelBase& channel = CurrentChannel();
-    if (&channel == &m_serial || &channel == &m_usb || &channel == &m_remote)
+    if (m_channels.IsDevice() || m_channels.IsRemote())
         return true;
     // A TCP client; the TCP server restarts by itself, UDP has no connection to lose.
-    return &channel == &m_net && !m_settings.IPAdr.empty() && m_settings.SocketType == 1;
+    return m_channels.IsNet() && !m_settings.IPAdr.empty() && m_settings.SocketType == 1;
 }
 
 void TerminalSession::AnnounceNextTry(int seconds)
@@ -724,130 +588,13 @@ void TerminalSession::ReconnectOpened(bool opened)
     if (m_hotkeys)
         m_hotkeys->ResetMatchPositions();
     // As the TCP server's restart: the script sees OnStop, then OnStart.
-    if (m_script) {
-        UnloadScript(*this, m_script);
-        if (m_hotkeys)
-            m_hotkeys->SetFunctionKeyHook({});
-    }
+    m_script.Unload(m_hotkeys);
     m_ui.ShowConnectionNote(tr("Connection is back").toStdString());
-    LoadScriptAndHooks();
+    m_script.Load(m_profile, m_hotkeys);
     m_ui.StatusChanged();
     if (m_verbose)
         std::fprintf(stderr, "ombrel: connection is back, terminal mode started (%s)\n",
             PortPaneText(m_settings).c_str());
-}
-
-// --- ending stuck script code ------------------------------------------------------------------
-
-void TerminalSession::ScriptObjectMade(COmbScript& script)
-{
-    std::lock_guard lock(m_liveScriptMutex);
-    m_liveScript = &script;
-}
-
-void TerminalSession::ScriptObjectGone(COmbScript& script)
-{
-    std::lock_guard lock(m_liveScriptMutex);
-    if (m_liveScript == &script)
-        m_liveScript = nullptr;
-}
-
-void TerminalSession::InterruptScript()
-{
-    std::lock_guard lock(m_liveScriptMutex);
-    if (m_liveScript)
-        m_liveScript->Interrupt();
-}
-
-// --- script host -----------------------------------------------------------------------------
-
-bool TerminalSession::IsHexMode() const
-{
-    return m_ui.IsHexMode();
-}
-
-std::string TerminalSession::ApplySendMapping(const std::string& text)
-{
-    std::string out = text;
-    if (m_settings.charTable.Active())
-        m_mapper.Apply(out, true);
-    return out;
-}
-
-void TerminalSession::SetHexInputData(const std::vector<std::uint8_t>& bytes)
-{
-    m_ui.SetHexInputData(bytes);
-}
-void TerminalSession::SetInputLineText(const std::string& text)
-{
-    m_ui.SetInputLineText(text);
-}
-void TerminalSession::SendInputLine()
-{
-    m_ui.SendInputLine();
-}
-
-void TerminalSession::DisplayText(const std::string& text, int colour, bool received)
-{
-    m_ui.DisplayText(text, colour, received);
-}
-
-void TerminalSession::ClearDisplay()
-{
-    m_ui.ClearDisplay();
-}
-
-void TerminalSession::Beep(std::int32_t, std::uint32_t durationMs)
-{
-    // No tone generator on a desktop: the bell, then the duration passes as the caller expects.
-    m_busyPrompt.Beep();
-    Wait(static_cast<int>(std::min<std::uint32_t>(durationMs, 60000)));
-}
-
-std::uint32_t TerminalSession::SetTimer(std::uint32_t id, std::uint32_t periodMs)
-{
-    if (m_scriptTimer != 0)
-        return 0;
-    m_scriptTimer = startTimer(static_cast<int>(std::min<std::uint32_t>(periodMs, 0x7FFFFFFF)));
-    if (m_scriptTimer == 0)
-        return 0;
-    m_scriptTimerId = id;
-    return id;
-}
-
-void TerminalSession::KillTimer(std::uint32_t)
-{
-    StopScriptTimer();
-}
-
-void TerminalSession::StopScriptTimer()
-{
-    if (m_scriptTimer != 0)
-        killTimer(m_scriptTimer);
-    m_scriptTimer = 0;
-    m_scriptTimerId = 0;
-}
-
-void TerminalSession::timerEvent(QTimerEvent* event)
-{
-    if (m_scriptTimer == 0 || event->timerId() != m_scriptTimer || !m_script || IsClosing())
-        return;
-    if (m_scheduler.MustWait()) {
-        // Ticks during a busy step are one tick after it.
-        if (!m_timerDeferred) {
-            m_timerDeferred = true;
-            RunWhenIdle([this] {
-                m_timerDeferred = false;
-                if (!m_script || m_scriptTimer == 0 || IsClosing())
-                    return;
-                BusyScheduler::Scope handler(m_scheduler);
-                m_script->OnTimer(m_scriptTimerId);
-            });
-        }
-        return;
-    }
-    BusyScheduler::Scope handler(m_scheduler);
-    m_script->OnTimer(m_scriptTimerId);
 }
 
 IModemLines* TerminalSession::ModemLines()
@@ -856,55 +603,6 @@ IModemLines* TerminalSession::ModemLines()
         return nullptr;
     CChannelBase& channel = CurrentChannel();
     return channel.IsOpen() ? channel.ModemLineControl() : nullptr;
-}
-
-int TerminalSession::GetModemLines()
-{
-    IModemLines* lines = ModemLines();
-    return lines ? lines->ReadModemLines().ScriptMask() : -1;
-}
-
-bool TerminalSession::SetModemLine(bool dtr, bool on)
-{
-    IModemLines* lines = ModemLines();
-    return lines && (dtr ? lines->SetDtr(on) : lines->SetRts(on));
-}
-
-bool TerminalSession::SendBreak(int milliseconds)
-{
-    IModemLines* lines = ModemLines();
-    return lines && lines->SendBreak(milliseconds);
-}
-
-void TerminalSession::WaitAfterStop(int milliseconds)
-{
-    Wait(milliseconds);
-}
-
-void TerminalSession::WaitUntil(const std::function<bool()>& finished)
-{
-    m_scheduler.WaitUntil(finished);
-}
-
-void TerminalSession::PauseAfterWrite(int milliseconds)
-{
-    using Clock = std::chrono::steady_clock;
-    CChannelBase& channel = CurrentChannel();
-    const std::uint64_t ticket = channel.ChunksQueuedTotal();
-    std::optional<Clock::time_point> handedOff;
-    // Waits for the writer only as long as it works on it: a failed write, or a writer that
-    // waits for the user's answer, ends the wait.
-    while (!IsClosing() && channel.IsOpen() && !channel.WriterWaitsForUser()
-        && !(handedOff = channel.HandedOffAt(ticket)))
-        Wait(2);
-    const bool lastSendIsLatest = m_lastSendTo == channel.BytesQueuedTotal();
-    if (handedOff && lastSendIsLatest
-        && channel.ProgressOf(m_lastSendFrom, m_lastSendTo).written < m_lastSendTo - m_lastSendFrom)
-        return;
-    const auto end = handedOff.value_or(Clock::now()) + std::chrono::milliseconds(milliseconds);
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
-    if (left.count() > 0)
-        Wait(static_cast<int>(left.count()));
 }
 
 } // namespace ombrel

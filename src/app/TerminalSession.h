@@ -1,19 +1,17 @@
 #pragma once
 
 #include "app/BackgroundOpen.h"
+#include "app/BusyPrompt.h"
 #include "app/BusyScheduler.h"
 #include "app/ReceivePipeline.h"
 #include "app/Reconnector.h"
-#include "app/SentEcho.h"
+#include "app/SendPath.h"
+#include "app/SessionChannels.h"
+#include "app/SessionScript.h"
 #include "app/SettingsRecord.h"
 #include "channels/IChannelHost.h"
-#include "channels/NetChannel.h"
-#include "channels/RemoteSerialChannel.h"
-#include "channels/SerialChannel.h"
-#include "channels/UsbChannel.h"
 #include "charmap/CharMapper.h"
 #include "plot/PlotFeed.h"
-#include "script/IScriptHost.h"
 
 #include "platform/UserPrompt.h"
 
@@ -24,7 +22,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -47,7 +44,7 @@ class ReceivedBlockQueue;
 /// the receive pipeline from the hand-off queue it is given to the display and the listeners
 /// (ReceivePipeline), restart requests and the script object with its timer. The window reaches
 /// it through this class and is reached through ITerminalUi.
-class TerminalSession : public QObject, private IChannelHost, private IScriptHost {
+class TerminalSession : public QObject, private IChannelHost {
     Q_OBJECT
 public:
     TerminalSession(SettingsRecord& settings, const ProfileFile& profile, const CharMapper& mapper,
@@ -106,13 +103,14 @@ public:
     }
     /// Plain writes without echo (tests, the file transfer protocols).
     int Write(const std::string& bytes) { return Send(bytes, EchoForm::None).chunks; }
-    [[nodiscard]] bool IsChannelBusy() const;
-    [[nodiscard]] int GetChunksWritten() const;
-    CChannelBase& CurrentChannel();
-    [[nodiscard]] const CChannelBase& CurrentChannel() const;
+    [[nodiscard]] bool IsChannelBusy() const { return CurrentChannel().IsBusy(); }
+    [[nodiscard]] int GetChunksWritten() const { return CurrentChannel().GetChunksWritten(); }
+    /// The channel the last Start opened (of the connection kind at that moment).
+    CChannelBase& CurrentChannel() { return m_channels.Current(); }
+    [[nodiscard]] const CChannelBase& CurrentChannel() const { return m_channels.Current(); }
 
     /// The wait dialog's Cancel.
-    void CancelServerWait() { m_net.CancelServerWait(); }
+    void CancelServerWait() { m_channels.CancelServerWait(); }
 
     /// The open gateway tool takes every received block as text; empty while none is open.
     void SetGatewayReceiver(std::function<void(std::string_view)> receiver)
@@ -124,10 +122,7 @@ public:
     void SetBlockConsumer(std::function<void(std::string_view)> consumer)
     {
         // A protocol waits for each short answer: hand it on without the quiet time.
-        const bool prompt = static_cast<bool>(consumer);
-        for (CChannelBase* channel : { static_cast<CChannelBase*>(&m_serial),
-                 static_cast<CChannelBase*>(&m_net), static_cast<CChannelBase*>(&m_usb) })
-            channel->SetPromptHandOff(prompt);
+        m_channels.SetPromptHandOff(static_cast<bool>(consumer));
         m_pipeline.SetConsumer(std::move(consumer));
     }
     /// Where new listeners of received data join: after the display, the script and the
@@ -148,7 +143,10 @@ public:
     void Wait(int milliseconds) { m_scheduler.Wait(milliseconds); }
     /// A pause between writes measured on the wire: waits until the channel has handed what was
     /// written so far to the device, then `milliseconds` from that moment.
-    void PauseAfterWrite(int milliseconds);
+    void PauseAfterWrite(int milliseconds)
+    {
+        m_sendPath.PauseAfterWrite(CurrentChannel(), milliseconds);
+    }
 
     /// Script code, a wait or a message box of the session is on the stack.
     [[nodiscard]] bool IsBusy() const { return m_scheduler.IsBusy(); }
@@ -162,12 +160,11 @@ public:
     /// open the session is busy.
     IUserPrompt& Prompt() { return m_busyPrompt; }
 
-    [[nodiscard]] COmbScript* Script() const { return m_script.get(); }
-    IScriptHost& ScriptHost() { return *this; }
-    void StopScriptTimer();
+    [[nodiscard]] COmbScript* Script() const { return m_script.Object(); }
+    void StopScriptTimer() { m_script.StopTimer(); }
     /// Any thread: ends the script code that runs now (a handler stuck in a loop while the
     /// program is asked to end); nothing when no script object exists.
-    void InterruptScript();
+    void InterruptScript() { m_script.Interrupt(); }
 
     /// The plot's samples: it reads every received block after the display, and the values
     /// scripts plot.
@@ -179,24 +176,7 @@ public:
     /// Life-cycle notes on stderr (--verbose).
     void SetVerbose(bool verbose) { m_verbose = verbose; }
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
 private:
-    /// Every message box of the session counts as a busy step; once closing, none opens.
-    class BusyPrompt : public IUserPrompt {
-    public:
-        explicit BusyPrompt(TerminalSession& session)
-            : m_session(session)
-        { }
-        MsgResult MessageBox(
-            const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) override;
-        void Beep() override;
-
-    private:
-        TerminalSession& m_session;
-    };
-
     /// The channels that open in the background (a peer over the network that may answer late).
     [[nodiscard]] bool OpensInBackground() const;
     /// The Open of the connection kind; the background kinds run it on the opener's thread.
@@ -205,11 +185,9 @@ private:
     bool FinishOpen(bool opened, bool quiet);
     void OpenFinished(bool opened);
     void CompleteStart();
-    void LoadScriptAndHooks();
     void ReportStartFailure(const QString& message, const std::string& reason,
         const std::vector<std::string>& messages);
     void ShowReceivedBlocks();
-    void FireDataEvent(std::string_view bytes, bool hexForm);
     /// Any thread: a channel message for the UI thread (blocks queued, restart, loss).
     void PostChannelData(int lParam);
     void TakeChannelMessages();
@@ -218,7 +196,6 @@ private:
 
     // IChannelHost
     void ShowWriteFailure(const WriteFailure& failure) override;
-    void OnWriteFailure(const WriteFailure& failure);
     void AskContinue(const std::string& text, std::function<void(bool yes)> answer) override;
     void ShowMessage(const std::string& text) override;
     void BeginServerWait(int socketType) override;
@@ -226,30 +203,6 @@ private:
     void EndServerWait() override;
     void SetPeerAddress(const std::string& address) override;
     void ConnectionLost(const std::string& text) override;
-
-    // IScriptHost
-    bool IsTerminalRunning() const override { return m_running; }
-    bool IsHexMode() const override;
-    std::string ApplySendMapping(const std::string& text) override;
-    void SetHexInputData(const std::vector<std::uint8_t>& bytes) override;
-    void SetInputLineText(const std::string& text) override;
-    void SendInputLine() override;
-    void DisplayText(const std::string& text, int colour, bool received) override;
-    void ClearDisplay() override;
-    void Beep(std::int32_t frequency, std::uint32_t durationMs) override;
-    std::uint32_t SetTimer(std::uint32_t id, std::uint32_t periodMs) override;
-    void KillTimer(std::uint32_t id) override;
-    void WaitAfterStop(int milliseconds) override;
-    void WaitUntil(const std::function<bool()>& finished) override;
-    void ScriptObjectMade(COmbScript& script) override;
-    void ScriptObjectGone(COmbScript& script) override;
-    int GetModemLines() override;
-    bool SetModemLine(bool dtr, bool on) override;
-    bool SendBreak(int milliseconds) override;
-    void PlotValue(const std::string& series, double value) override
-    {
-        m_plot.PlotValue(series, value);
-    }
 
     void OnConnectionLost(const std::string& text);
     bool CanReconnect() const;
@@ -267,17 +220,8 @@ private:
     CFileTransfer* m_files = nullptr;
     ReceivePipeline m_pipeline;
 
-    CSerialChannel m_serial;
-    CNetChannel m_net;
-    CUsbChannel m_usb;
-    CRemoteSerialChannel m_remote;
+    SessionChannels m_channels;
     PlotFeed m_plot;
-    SentEcho m_echo;
-    std::uint64_t m_lastSendFrom = 0; ///< byte range of the latest send, for PauseAfterWrite
-    std::uint64_t m_lastSendTo = 0;
-    std::unique_ptr<COmbScript> m_script;
-    int m_scriptTimer = 0; ///< Qt's id of the script timer (5556), 0 = none
-    std::uint32_t m_scriptTimerId = 0;
     std::atomic<bool> m_channelEventPending { false }; ///< a channel-data event is on its way
     EventFd m_wake; ///< signalled with the flags below by any thread, taken by the UI thread
     std::unique_ptr<QSocketNotifier> m_wakeNotifier;
@@ -288,8 +232,6 @@ private:
         m_fromThreads; ///< what the channel threads left for the UI thread
     std::atomic<bool> m_wakeLoss { false };
     bool m_running = false;
-    std::mutex m_liveScriptMutex; ///< guards m_liveScript against InterruptScript's thread
-    COmbScript* m_liveScript = nullptr;
     bool m_lost = false;
     bool m_lostWriteNoted = false; ///< the one message about sends while lost was shown
     std::string m_lostText;
@@ -307,9 +249,10 @@ private:
     int m_writeTimeout = 30;
 
     BusyScheduler m_scheduler; ///< the one wait, busy steps and what waits for them
-    BusyPrompt m_busyPrompt { *this };
+    BusyPrompt m_busyPrompt { m_scheduler, m_prompt };
+    SendPath m_sendPath { m_ui, m_scheduler, m_busyPrompt };
+    SessionScript m_script { *this, m_ui, m_scheduler, m_busyPrompt, m_mapper };
     bool m_dataDeferred = false; ///< a pass over the queued blocks is among the deferred
-    bool m_timerDeferred = false;
     bool m_stopping = false;
 };
 

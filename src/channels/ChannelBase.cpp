@@ -278,6 +278,17 @@ void CChannelBase::WriterThreadProc()
             m_partialWritten = 0;
             if (success)
                 success = WriteChunk(piece, length);
+            // The last chunk for now: a pause measured from the hand-off (a gateway's wait after
+            // its erase command) counts from the moment the bytes have left the port.
+            if (success && !StopRequested()) {
+                bool queueEmpty = false;
+                {
+                    std::lock_guard peek(m_queueMutex);
+                    queueEmpty = m_queueHead == nullptr;
+                }
+                if (queueEmpty)
+                    WaitOutputDrained();
+            }
             // The time first, so that whoever sees the count also sees a time at least this late.
             m_lastTaken.store(std::chrono::steady_clock::now().time_since_epoch().count());
             std::unique_lock lock(m_queueMutex);

@@ -26,9 +26,9 @@ namespace ombrel {
 /// how one chunk goes out (WriteChunk), how the reader reads (ReaderLoop) and how the device is
 /// released (ReleaseDevice).
 ///
-/// What the main frame does (all on the UI thread): Open, then StartThreads (a false result of
-/// either is reported by the frame); any number of Write, IsBusy, GetChunksWritten; at Stop, when
-/// IsOpen() is true, Close. The main frame owns one object of each channel class for its whole
+/// What the terminal session does (all on the UI thread): Open, then StartThreads (a false result
+/// of either is reported by the frame); any number of Write, IsBusy, GetChunksWritten; at Stop,
+/// when IsOpen() is true, Close. The session owns one object of each channel class for its whole
 /// life and calls SetHost on each before the first Open.
 class CChannelBase {
 public:
@@ -134,6 +134,9 @@ protected:
     virtual bool WriteChunk(const std::uint8_t* data, std::int32_t length) = 0;
     /// Called by the writer after a pass in which a chunk failed (serial: purge the port).
     virtual void AfterFailedPass() { }
+    /// Writer thread, after the last queued chunk: returns once the device has sent what it was
+    /// given (serial: the output queue is empty), or at Stop or the write timeout.
+    virtual void WaitOutputDrained() { }
     /// Closes the device handle or the sockets (Close step 3).
     virtual void ReleaseDevice() = 0;
     /// Class extras of Close, after the heap is gone.

@@ -6,7 +6,7 @@
 
 namespace ombrel {
 
-/// What a channel needs from the main frame. The main frame implements it once and hands it to
+/// What a channel needs from the terminal session. The session implements it once and hands it to
 /// each of its three channel objects with SetHost before the first Open. Without a host the
 /// channels still work: messages go to the debug output only and every question counts as "No".
 /// The texts handed over are the program's and the system's own (reasons, device names): UTF-8,

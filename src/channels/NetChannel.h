@@ -16,7 +16,7 @@ namespace ombrel {
 /// for the first datagram and answer its sender at the configured port), each optionally with IP
 /// multicast.
 ///
-/// What the main frame does: at Start, Open(IPAdr, PortNum, 30, SocketType, MCSupport, MCAdr,
+/// What the terminal session does: at Start, Open(IPAdr, PortNum, 30, SocketType, MCSupport, MCAdr,
 /// MCIF); a TCP client on a thread of its own (its connect attempts may take seconds, and
 /// CancelOpen ends them at once), the other forms on the UI thread. With an empty host Open runs
 /// the server wait itself: it calls the host's BeginServerWait, then about every 100 ms

@@ -43,6 +43,13 @@ bool ReceivedBlockQueue::QueueReceivedBlocks(
         return true;
     // The copies are made before the mutex is taken so that the UI thread never waits for them.
     std::vector<ReceivedBlock> made(blocks);
+    {
+        std::lock_guard lock(m_poolMutex);
+        for (std::size_t i = 0; i < blocks && !m_pool.empty(); ++i) {
+            made[i].bytes = std::move(m_pool.back());
+            m_pool.pop_back();
+        }
+    }
     const std::uint8_t* at = data;
     for (std::size_t i = 0; i < blocks; ++i) {
         made[i].count = static_cast<std::int32_t>(sizes[i]);
@@ -57,6 +64,19 @@ bool ReceivedBlockQueue::QueueReceivedBlocks(
     }
     Notify(kChannelDataBlockQueued);
     return true;
+}
+
+void ReceivedBlockQueue::Recycle(ReceivedBlock&& block)
+{
+    // A few thousand read-sized buffers cover a flood; larger ones are not kept.
+    constexpr std::size_t kPooled = 4096;
+    constexpr std::size_t kLargest = 8192;
+    if (block.bytes.capacity() == 0 || block.bytes.capacity() > kLargest)
+        return;
+    block.bytes.clear();
+    std::lock_guard lock(m_poolMutex);
+    if (m_pool.size() < kPooled)
+        m_pool.push_back(std::move(block.bytes));
 }
 
 void ReceivedBlockQueue::Account(std::size_t blocks, std::size_t bytes)

@@ -18,7 +18,7 @@ struct ReceivedBlock {
     std::vector<std::uint8_t> bytes;
 };
 
-/// lParam values of the channel-data event posted to the main frame.
+/// lParam values of the channel-data event the terminal session takes.
 inline constexpr int kChannelDataBlockQueued = 0;
 inline constexpr int kChannelDataRestartRequest = 1;
 
@@ -31,7 +31,7 @@ inline constexpr int kChannelDataRestartRequest = 1;
 ///   called on the producing thread (a channel's reader thread, or the UI thread during a network
 ///   server wait) after the queue mutex has been released: once per queueing call with
 ///   kChannelDataBlockQueued and once per restart request with kChannelDataRestartRequest. It must
-///   only post an event (WM_CHANNEL_DATA, lParam = its argument) to the main frame and return; it
+///   only post an event (WM_CHANNEL_DATA, lParam = its argument) to the session and return; it
 ///   must not touch any widget.
 /// - On each posted event with lParam 0: take the blocks with TakeOldest() and push each through
 ///   the receive pipeline; an empty result (the queue was cleared meanwhile) means nothing to do.
@@ -76,6 +76,10 @@ public:
     /// Discards every queued block. Consumer thread.
     void Clear();
 
+    /// Gives a block taken with TakeOldest back once it is handled: its buffer serves a later
+    /// block, so a flood does not allocate one buffer per block. Consumer thread.
+    void Recycle(ReceivedBlock&& block);
+
     /// Blocks the calling reader while more than maxQueuedBytes wait in the queue, until the UI
     /// thread has taken enough or `stop` returns true (asked every few milliseconds). A reader that
     /// waits here stops reading, so a flooding network peer is slowed by its own flow control
@@ -106,6 +110,10 @@ private:
     std::atomic<std::size_t> m_queuedBlocks { 0 };
     /// While a producer waits for room: the queued bytes it waits for; SIZE_MAX while none waits.
     std::atomic<std::size_t> m_roomWanted { SIZE_MAX };
+
+    // Buffers of handled blocks, for the producers to fill again.
+    std::mutex m_poolMutex;
+    std::vector<std::vector<std::uint8_t>> m_pool;
 
     std::mutex m_notifierMutex;
     std::shared_ptr<const Notifier> m_notifier;

@@ -34,8 +34,8 @@ struct RemoteLineSettings {
 /// the server's answers; afterwards data passes unchanged both ways (IAC doubled on the wire) and
 /// the server's modem-state notifications feed ModemLines().
 ///
-/// What the main frame does: Open(IPAdr, PortNum, the serial keys, 30) on a thread of its own (a
-/// server may take seconds to answer, or never; CancelOpen ends every wait of it at once); on
+/// What the terminal session does: Open(IPAdr, PortNum, the serial keys, 30) on a thread of its own
+/// (a server may take seconds to answer, or never; CancelOpen ends every wait of it at once); on
 /// false it reports the failure with LastErrorText() as the reason. Then, on the UI thread,
 /// StartThreads(target); at Stop, Close() when IsOpen(). What the device sends before the line is
 /// set is kept up to 256 kB; more fails the open with that reason.

@@ -250,7 +250,7 @@ void CSerialChannel::ReaderLoop()
     std::fill(std::begin(fullBlocks), std::end(fullBlocks), kReadSize);
     std::size_t held = 0; // bytes of a block that is not complete yet, at the buffer's start
     bool failing = false;
-    bool readAgain = false; // the last read filled the buffer: more is likely waiting
+    bool readAgain = false; // the last read brought data: more is likely waiting
     auto flushHeld = [&] {
         if (held > 0)
             StoreReceived(buffer, held);
@@ -276,7 +276,9 @@ void CSerialChannel::ReaderLoop()
         const ssize_t n = ::read(m_fd, buffer + held, kTake);
         if (n > 0) {
             failing = false;
-            readAgain = static_cast<std::size_t>(n) == kTake;
+            // Read on until the read would block: during a flood the next bytes are there
+            // already, and a poll before each read costs as much as the read.
+            readAgain = true;
             held += static_cast<std::size_t>(n);
             const std::size_t blocks = held / kReadSize;
             if (blocks > 0) {
@@ -288,7 +290,7 @@ void CSerialChannel::ReaderLoop()
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
+            continue; // nothing more waiting: the poll above comes next
         if (wasReadAgain && n == 0)
             continue; // nothing waiting after all: poll tells whether the line hung up
         flushHeld();
@@ -355,6 +357,20 @@ bool CSerialChannel::WriteChunk(const std::uint8_t* data, std::int32_t length)
         ReportWriteFailure(result.failure);
     }
     return result.ok;
+}
+
+void CSerialChannel::WaitOutputDrained()
+{
+    // tcdrain would not end at Stop: the output queue is watched instead (a pty reports none).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_writeTimeout);
+    for (;;) {
+        int pending = 0;
+        if (::ioctl(m_fd, TIOCOUTQ, &pending) != 0 || pending <= 0)
+            return;
+        if (std::chrono::steady_clock::now() >= deadline
+            || WaitForStop(StopFd(), std::chrono::milliseconds(1)))
+            return;
+    }
 }
 
 void CSerialChannel::AfterFailedPass()

@@ -16,12 +16,12 @@ namespace ombrel {
 /// and stop bits and one of five flow-control protocols; reads of at most 64 bytes that end when
 /// the line has been quiet for 1 ms; chunks written within the write timeout.
 ///
-/// What the main frame does (UI thread): at Start, Open(the "Com"/"PortName" setting when it is not
-/// empty, else the port number, baud, parity, data bits, stop bits, protocol, 30); on false beep,
-/// show string 130 ("Failure starting the communication!") and print LastErrorText() to stderr (the
-/// reason: path and system error). Then StartThreads(&ReceivedBlockQueue::Instance()) while the
-/// terminal view exists (nullptr when not); on false show string 131 ("Failed to alloc the
-/// necessary resources!"). At Stop, Close() when IsOpen(). Write failures arrive through
+/// What the terminal session does (UI thread): at Start, Open(the "Com"/"PortName" setting when it
+/// is not empty, else the port number, baud, parity, data bits, stop bits, protocol, 30); on false
+/// beep, show string 130 ("Failure starting the communication!") and print LastErrorText() to
+/// stderr (the reason: path and system error). Then StartThreads(the queue it was given)
+/// while the terminal view exists (nullptr when not); on false show string 131 ("Failed to alloc
+/// the necessary resources!"). At Stop, Close() when IsOpen(). Write failures arrive through
 /// IChannelHost::ShowWriteFailure on the writer thread (see IChannelHost.h).
 ///
 /// The port is opened exclusively (the lock files other serial programs use, TIOCEXCL and an
@@ -88,6 +88,7 @@ protected:
     void ReaderLoop() override;
     bool WriteChunk(const std::uint8_t* data, std::int32_t length) override;
     void AfterFailedPass() override;
+    void WaitOutputDrained() override;
     void ReleaseDevice() override;
     void ResetAfterClose() override;
     void ReceiveHeld(bool held) override;

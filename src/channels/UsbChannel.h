@@ -10,11 +10,11 @@ namespace ombrel {
 /// A USB printer-class device through the usblp driver (/dev/usb/lpN), opened exclusively; reads
 /// of up to 256 bytes as they come, chunks written like the serial channel's (no purge).
 ///
-/// What the main frame does (UI thread): at Start, Open(the "Usb"/"DeviceName" path, 30); false:
-/// beep and string 130 "Failure starting the communication!" (LastErrorText() to stderr). Then
-/// StartThreads(&queue); false: string 131 "Failed to alloc the necessary resources!".
-/// At Stop, Close() when IsOpen(). Received blocks go to the hand-off queue while a delivery target
-/// is set (SetDeliveryTarget(nullptr) while the frame has no view). Write failures arrive through
+/// What the terminal session does (UI thread): at Start, Open(the "Usb"/"DeviceName" path, 30);
+/// false: beep and string 130 "Failure starting the communication!" (LastErrorText() to stderr).
+/// Then StartThreads(&queue); false: string 131 "Failed to alloc the necessary resources!". At
+/// Stop, Close() when IsOpen(). Received blocks go to the hand-off queue while a delivery target is
+/// set (SetDeliveryTarget(nullptr) while the frame has no view). Write failures arrive through
 /// IChannelHost::ShowWriteFailure on the writer thread.
 class CUsbChannel : public CChannelBase {
 public:

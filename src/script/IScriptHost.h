@@ -11,8 +11,8 @@ namespace ombrel {
 
 class COmbScript;
 
-/// What the script object needs from the terminal. The main frame implements it (tests use a
-/// recorder). Everything is called on the UI thread, from inside script code.
+/// What the script object needs from the terminal. The session's SessionScript implements it (tests
+/// use a recorder). Everything is called on the UI thread, from inside script code.
 ///
 /// What the main frame must do to run scripts:
 /// - Start (command 32771, `OnTerminalStart`): after the channel's `StartThreads` succeeded, the

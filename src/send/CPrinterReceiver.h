@@ -6,7 +6,7 @@
 
 namespace ombrel {
 
-/// What the printer receiver needs of the main frame.
+/// What the printer receiver needs of the window (the frame's send host implements it).
 class IPrinterReceiveHost {
 public:
     virtual ~IPrinterReceiveHost() = default;

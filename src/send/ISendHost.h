@@ -22,8 +22,8 @@ struct SendCharMapping {
 /// Where the caret goes when the input line's text is set.
 enum class CaretPlace { Start, End };
 
-/// What the send logic needs of the main frame: the active channel, the display and the input
-/// bar. The main frame implements it; tests use a recorder.
+/// What the send logic needs of the program: the session's one send call, the display and the
+/// input bar. The frame's send host implements it over the session; tests use a recorder.
 ///
 /// What the main frame must do to wire the send logic in:
 /// - Enter in the input line (command 1) -> CInputLine::SendInputLine(true); "Send input text"

@@ -123,7 +123,6 @@ TEST_F(TransferFixture, WhatIsNoRegularFileIsRefusedAtOnceWithItsName)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : { fifo, std::string("/dev/zero"), dir.Path() }) {
         SCOPED_TRACE(path);
-        ui.Messages();
         const std::size_t before = ui.Messages().size();
         transfer.SendFile(path);
         EXPECT_FALSE(transfer.Streaming());

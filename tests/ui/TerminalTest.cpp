@@ -150,6 +150,38 @@ private slots:
         frame.RunCommand(ID_TERMINAL_STOP);
     }
 
+    void longHexSendsReachThePeerWhole()
+    {
+        // 1 500 bytes in the hex input (as a paste leaves them), then a script's 2 000-byte
+        // SendData in hex mode: every byte goes out, and the echo shows them all.
+        Pty pty;
+        WriteScriptSet(pty.path, "VBScript",
+            "Sub OmbScript_OnStringData(s)\r\nEnd Sub\r\n"
+            "Sub OmbScript_OnByteData(n, d)\r\n    SendData String(2000, \"B\")\r\nEnd Sub\r\n");
+        CMainFrame frame(m_ini.toStdString(), 12);
+        RecordingPrompt prompt;
+        frame.SetPrompt(&prompt);
+        frame.RunCommand(ID_HEX_MODE);
+        frame.RunCommand(ID_TERMINAL_START);
+        QVERIFY2(frame.IsRunning(), qPrintable(prompt.texts.join(QLatin1Char('|'))));
+        QVERIFY(frame.Input().HexMode());
+
+        std::vector<std::uint8_t> pasted(1500);
+        for (std::size_t i = 0; i < pasted.size(); ++i)
+            pasted[i] = static_cast<std::uint8_t>(i);
+        frame.InputBar()->HexInput()->SetData(pasted);
+        frame.Input().SendHexInput();
+        const QByteArray got = pty.Read(1500);
+        QCOMPARE(got.size(), 1500);
+        QCOMPARE(got, QByteArray(reinterpret_cast<const char*>(pasted.data()), 1500));
+        QTRY_VERIFY(frame.View()->PlainText().find("DB DC DD ") != std::string::npos);
+
+        pty.Write(QByteArray("\x01", 1)); // the script answers with its 2 000 bytes
+        QCOMPARE(pty.Read(2000), QByteArray(2000, 'B'));
+        QVERIFY2(prompt.texts.isEmpty(), qPrintable(prompt.texts.join(QLatin1Char('|'))));
+        frame.RunCommand(ID_TERMINAL_STOP);
+    }
+
     void scriptSeesStartDataAndStop()
     {
         Pty pty;

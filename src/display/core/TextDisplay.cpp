@@ -106,7 +106,7 @@ void TextDisplay::DisplayText(std::string_view bytes, bool received, int colourI
     const std::uint32_t rgb = DisplayColour(colourIndex);
     std::string timestamp;
     if (m_options.timestamps)
-        timestamp = FormatTimestamp(m_clock());
+        timestamp = FormatTimestamp(Now());
     else if (m_options.useLogging)
         AppendToLogFile(bytes); // the exact bytes, escape sequences included
 
@@ -146,7 +146,7 @@ void TextDisplay::DisplayHex(std::string_view bytes, bool received, int colourIn
     const std::uint32_t rgb = DisplayColour(colourIndex);
     std::optional<std::string> timestamp;
     if (m_options.timestamps)
-        timestamp = FormatHexTimestamp(m_clock());
+        timestamp = FormatHexTimestamp(Now());
     if (m_options.useLogging)
         AppendToLogFile(bytes);
     // The rows are kept as the bytes themselves; the document reads them as their hex text.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,9 @@ public:
     void SetAutoScrollHandler(std::function<void()> handler) { m_autoScroll = std::move(handler); }
     /// Tests pin the clock.
     void SetClock(std::function<LocalTime()> clock) { m_clock = std::move(clock); }
+    /// A run of received blocks shown in one go reads the clock once: its blocks are stamped
+    /// with the run's time (a few milliseconds at most). Empty: each call reads the clock.
+    void SetRunTime(std::optional<LocalTime> time) { m_runTime = time; }
 
     void DisplayText(std::string_view bytes, bool received, int colourIndex);
 
@@ -90,6 +94,8 @@ private:
     const CharMapper& m_mapper;
     std::function<void()> m_autoScroll;
     std::function<LocalTime()> m_clock;
+    std::optional<LocalTime> m_runTime;
+    LocalTime Now() { return m_runTime ? *m_runTime : m_clock(); }
     bool m_lineStartDue = true;
     bool m_pendingCr = false;
     HexDisplayFormatter m_hex;

@@ -137,6 +137,8 @@ void COmbrelView::ShowReceivedBlock(std::string_view bytes)
     if (!m_inReceivedRun) {
         m_inReceivedRun = true;
         m_formatter.Log().BeginBatch();
+        if (m_options.timestamps)
+            m_formatter.SetRunTime(CurrentLocalTime());
     }
     DisplayText(bytes, true, 1);
 }
@@ -146,6 +148,7 @@ void COmbrelView::EndReceivedRun()
     if (!m_inReceivedRun)
         return;
     m_inReceivedRun = false;
+    m_formatter.SetRunTime(std::nullopt);
     m_formatter.Log().EndBatch();
 }
 

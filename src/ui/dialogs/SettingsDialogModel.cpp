@@ -157,7 +157,7 @@ ConnectionControls SettingsDialogModel::FillConnectionControls(const ConnectionS
     c.ipAddress = s.IPAdr;
     c.portNum = Number(s.PortNum);
     c.udp = s.SocketType != 1;
-    c.multicast = s.MCSupport == 1;
+    c.multicast = MulticastOn(s.MCSupport);
     c.ownAddress = s.MCIF;
     c.mcAddress = s.MCAdr;
 
