@@ -9,12 +9,25 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdint>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace ombrel {
 
 using xmodem::Clock;
 using xmodem::Failure;
 using xmodem::XmodemTransfer;
+
+CXmodemDlg::WakeFd::WakeFd()
+    : fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{ }
+
+CXmodemDlg::WakeFd::~WakeFd()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
 
 CXmodemDlg::CXmodemDlg(std::unique_ptr<xmodem::ITransferLink> link,
     std::unique_ptr<xmodem::IReceiveStore> store, std::unique_ptr<XmodemTransfer> transfer,
@@ -52,6 +65,14 @@ CXmodemDlg::CXmodemDlg(std::unique_ptr<xmodem::ITransferLink> link,
     m_deadline.setSingleShot(true);
     m_deadline.setTimerType(Qt::PreciseTimer);
     connect(&m_deadline, &QTimer::timeout, this, &CXmodemDlg::OnDeadline);
+    if (m_wake.fd >= 0) {
+        m_wakeNotifier = std::make_unique<QSocketNotifier>(m_wake.fd, QSocketNotifier::Read);
+        connect(m_wakeNotifier.get(), &QSocketNotifier::activated, this, [this] {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto got = ::read(m_wake.fd, &count, sizeof count);
+            OnDeadline();
+        });
+    }
     // The window frame shows the title whole ("YMODEM receive", in German longer).
     resize(
         std::max(420, fontMetrics().horizontalAdvance(windowTitle()) + 160), sizeHint().height());
@@ -85,7 +106,12 @@ void CXmodemDlg::Abort()
 
 void CXmodemDlg::WakeFromAnyThread()
 {
-    QMetaObject::invokeMethod(this, &CXmodemDlg::OnDeadline, Qt::QueuedConnection);
+    if (m_wake.fd < 0) {
+        QMetaObject::invokeMethod(this, &CXmodemDlg::OnDeadline, Qt::QueuedConnection);
+        return;
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(m_wake.fd, &one, sizeof one);
 }
 
 void CXmodemDlg::reject()

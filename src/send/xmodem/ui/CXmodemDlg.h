@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <functional>
@@ -73,12 +74,25 @@ protected:
     void reject() override;
 
 private:
+    /// The eventfd the other threads wake the dialog through: the sanitizer sees a write and a
+    /// read on it, where a queued call would hand its object over behind Qt's own lock. Declared
+    /// first, so that it outlives the transfer and its reader thread.
+    struct WakeFd {
+        int fd = -1;
+        WakeFd();
+        ~WakeFd();
+        WakeFd(const WakeFd&) = delete;
+        WakeFd& operator=(const WakeFd&) = delete;
+    };
+
     void OnReceived(std::string_view bytes);
     void OnDeadline();
     void AfterEvent();
     void UpdateProgress();
     void End();
 
+    WakeFd m_wake;
+    std::unique_ptr<QSocketNotifier> m_wakeNotifier;
     std::unique_ptr<xmodem::ITransferLink> m_link;
     std::unique_ptr<xmodem::IReceiveStore> m_store;
     std::unique_ptr<xmodem::XmodemTransfer> m_transfer;
