@@ -184,11 +184,13 @@ PlotSettings SettingsStore::ReadPlotSettings(
 void SettingsStore::WritePlotSettings(const PlotSettings& p, SettingsRecord& record)
 {
     // The active values and those of the active set, as the settings dialog's OK writes them.
-    ProfileFile::Batch f(m_file);
     const std::string section = SetSection(ActiveSetName());
+    const bool inSet = ActiveSetHasSection();
+    ProfileFile::Batch f(m_file);
     auto both = [&](const char* key, const std::string& value) {
         (void)f.WriteString("Plot", key, value);
-        (void)f.WriteString(section, std::string("Plot_") + key, value);
+        if (inSet)
+            (void)f.WriteString(section, std::string("Plot_") + key, value);
     };
     both("Shown", p.shown ? "1" : "0");
     both("Format", std::to_string(static_cast<int>(p.format)));
@@ -260,16 +262,9 @@ void SettingsStore::WriteWindowState(bool hotkeyBarVisible, bool minimizeInTray)
 void SettingsStore::WriteDisplayDecoding(
     const std::string& charset, bool ansi, SettingsRecord& record)
 {
-    // Only what the toggle changed, as the active value and in the active set. The unnamed
-    // configuration has a section only once the settings dialog wrote one: a toggle does not
-    // create it, or an empty set would turn up in the dialog's list.
-    const std::string name = ActiveSetName();
-    const std::string section = SetSection(name);
-    bool inSet = !name.empty();
-    if (!inSet) {
-        for (const std::string& existing : m_file.SectionNames(32768))
-            inSet = inSet || AsciiEqualNoCase(existing, section);
-    }
+    // Only what the toggle changed, as the active value and in the active set.
+    const std::string section = SetSection(ActiveSetName());
+    const bool inSet = ActiveSetHasSection();
     ProfileFile::Batch batch(m_file);
     auto write = [&](const char* key, const std::string& value) {
         (void)batch.WriteString("Display", key, value);
@@ -289,6 +284,22 @@ int SettingsStore::StartupFontSize() const
     constexpr int kDefault = 12;
     const int size = m_file.GetInt("Display", "FontSize", kDefault);
     return size < 1 ? kDefault : size;
+}
+
+bool SettingsStore::ActiveSetHasSection() const
+{
+    // The unnamed configuration has a section only once the settings dialog wrote one: the View
+    // toggles and the plot panel do not create it, or an empty set would turn up in the dialog's
+    // list.
+    const std::string name = ActiveSetName();
+    if (!name.empty())
+        return true;
+    const std::string section = SetSection(name);
+    for (const std::string& existing : m_file.SectionNames(32768)) {
+        if (AsciiEqualNoCase(existing, section))
+            return true;
+    }
+    return false;
 }
 
 std::string SettingsStore::ActiveSetName() const

@@ -52,6 +52,8 @@ public:
 
     /// "Com"/"Sets" and "Com"/"ScriptLanguage" as Start reads them.
     std::string ActiveSetName() const;
+    /// Whether the active set has a section of its own to keep its copies in.
+    bool ActiveSetHasSection() const;
     std::string ActiveScriptLanguage() const;
 
     static std::string SetSection(const std::string& setName) { return "SETS_" + setName; }

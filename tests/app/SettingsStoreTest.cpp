@@ -206,6 +206,12 @@ TEST(SettingsStore, ViewTogglesWriteOnlyTheirOwnKeys)
     EXPECT_TRUE(store.ListConnectionSets().empty());
     store.WriteDisplayDecoding("Windows-1252", true, r);
     EXPECT_EQ(file.KeyNames("Display"), (std::vector<std::string> { "Ansi", "Charset" }));
+    // The plot panel's changes likewise.
+    PlotSettings plot;
+    plot.shown = true;
+    store.WritePlotSettings(plot, r);
+    EXPECT_EQ(file.SectionNames(), (std::vector<std::string> { "Display", "Plot" }));
+    EXPECT_TRUE(store.ListConnectionSets().empty());
 
     // Once the dialog has stored the unnamed set, its section follows the toggles as well.
     store.WriteActiveSettings("", ActiveSettings {}, r);

@@ -19,16 +19,6 @@ using xmodem::Clock;
 using xmodem::Failure;
 using xmodem::XmodemTransfer;
 
-CXmodemDlg::WakeFd::WakeFd()
-    : fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
-{ }
-
-CXmodemDlg::WakeFd::~WakeFd()
-{
-    if (fd >= 0)
-        ::close(fd);
-}
-
 CXmodemDlg::CXmodemDlg(std::unique_ptr<xmodem::ITransferLink> link,
     std::unique_ptr<xmodem::IReceiveStore> store, std::unique_ptr<XmodemTransfer> transfer,
     const QString& what, XmodemHooks hooks, QWidget* parent)
@@ -69,7 +59,7 @@ CXmodemDlg::CXmodemDlg(std::unique_ptr<xmodem::ITransferLink> link,
         m_wakeNotifier = std::make_unique<QSocketNotifier>(m_wake.fd, QSocketNotifier::Read);
         connect(m_wakeNotifier.get(), &QSocketNotifier::activated, this, [this] {
             std::uint64_t count = 0;
-            [[maybe_unused]] const auto got = ::read(m_wake.fd, &count, sizeof count);
+            [[maybe_unused]] const auto n = ::read(m_wake.fd, &count, sizeof count);
             OnDeadline();
         });
     }
@@ -104,14 +94,26 @@ void CXmodemDlg::Abort()
     AfterEvent();
 }
 
+CXmodemDlg::WakeFd::WakeFd()
+    : fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{ }
+
+CXmodemDlg::WakeFd::~WakeFd()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
 void CXmodemDlg::WakeFromAnyThread()
 {
-    if (m_wake.fd < 0) {
-        QMetaObject::invokeMethod(this, &CXmodemDlg::OnDeadline, Qt::QueuedConnection);
+    // Through an eventfd rather than a posted event: the hand-off is then a write and a read the
+    // thread checker sees (Qt's event queue is hidden from it).
+    if (m_wake.fd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto n = ::write(m_wake.fd, &one, sizeof one);
         return;
     }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(m_wake.fd, &one, sizeof one);
+    QMetaObject::invokeMethod(this, &CXmodemDlg::OnDeadline, Qt::QueuedConnection);
 }
 
 void CXmodemDlg::reject()

@@ -74,23 +74,21 @@ protected:
     void reject() override;
 
 private:
-    /// The eventfd the other threads wake the dialog through: the sanitizer sees a write and a
-    /// read on it, where a queued call would hand its object over behind Qt's own lock. Declared
-    /// first, so that it outlives the transfer and its reader thread.
-    struct WakeFd {
-        int fd = -1;
-        WakeFd();
-        ~WakeFd();
-        WakeFd(const WakeFd&) = delete;
-        WakeFd& operator=(const WakeFd&) = delete;
-    };
-
     void OnReceived(std::string_view bytes);
     void OnDeadline();
     void AfterEvent();
     void UpdateProgress();
     void End();
 
+    /// The eventfd a file reader thread signals. Declared first so that it outlives the
+    /// transfer whose reader thread writes it.
+    struct WakeFd {
+        WakeFd();
+        ~WakeFd();
+        WakeFd(const WakeFd&) = delete;
+        WakeFd& operator=(const WakeFd&) = delete;
+        int fd = -1;
+    };
     WakeFd m_wake;
     std::unique_ptr<QSocketNotifier> m_wakeNotifier;
     std::unique_ptr<xmodem::ITransferLink> m_link;
