@@ -20,12 +20,6 @@
 
 namespace ombrel {
 
-namespace {
-/// The channel message that says a reader reported the connection lost (the text waits in the
-/// session under its own lock).
-constexpr int kConnectionLostEvent = -1;
-} // namespace
-
 TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& profile,
     const CharMapper& mapper, IUserPrompt& prompt, ITerminalUi& ui, ReceivedBlockQueue& queue)
     : m_settings(settings)
@@ -42,21 +36,13 @@ TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& pr
         [this](std::string_view bytes, bool hexForm) { m_script.FireDataEvent(bytes, hexForm); });
     // The plot only copies each block for its worker: it never holds the road back.
     m_pipeline.AddListener([this](std::string_view bytes) { m_plot.Received(bytes); });
-    // The channel threads wake the UI thread through an eventfd and three flags: nothing they
-    // make crosses to the UI thread behind Qt's event queue, whose lock the thread sanitizer
-    // cannot see (and the reads and writes on the eventfd it can).
-    if (m_wake.Create()) {
-        m_wakeNotifier = std::make_unique<QSocketNotifier>(m_wake.Fd(), QSocketNotifier::Read);
-        connect(m_wakeNotifier.get(), &QSocketNotifier::activated, this,
-            &TerminalSession::TakeChannelMessages);
-    }
     // The notifier runs on the reader threads: it only posts. One event stands for every block
     // queued until the session takes them, so a flood cannot pile up events faster than the UI
     // thread handles them (restart requests always post).
     m_queue.SetNotifier([this](int lParam) {
         if (lParam == kChannelDataBlockQueued && m_channelEventPending.exchange(true))
             return;
-        PostChannelData(lParam);
+        m_wake.Post(lParam);
     });
 }
 
@@ -76,48 +62,6 @@ void TerminalSession::AttachSendPaths(CHotkeys* hotkeys, CFileTransfer* files)
     m_files = files;
     m_pipeline.SetPrinterReceiver(files ? &files->Receiver() : nullptr);
     m_pipeline.SetAutoReply(hotkeys);
-}
-
-void TerminalSession::PostChannelData(int lParam)
-{
-    // Any thread.
-    std::atomic<bool>& flag = lParam == kChannelDataRestartRequest ? m_wakeRestart
-        : lParam == kConnectionLostEvent                           ? m_wakeLoss
-                                                                   : m_wakeData;
-    flag.store(true, std::memory_order_release);
-    m_wake.Signal();
-}
-
-void TerminalSession::RunOnUiThread(std::function<void()> fn)
-{
-    if (!m_wake.IsValid()) {
-        QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
-        return;
-    }
-    {
-        std::lock_guard lock(m_fromThreadsMutex);
-        m_fromThreads.push_back(std::move(fn));
-    }
-    m_wake.Signal();
-}
-
-void TerminalSession::TakeChannelMessages()
-{
-    m_wake.Reset();
-    // In the order they can arise: blocks read before a loss, the loss, then the restart.
-    if (m_wakeData.exchange(false, std::memory_order_acq_rel))
-        OnChannelMessage(kChannelDataBlockQueued);
-    std::vector<std::function<void()>> calls;
-    {
-        std::lock_guard lock(m_fromThreadsMutex);
-        calls.swap(m_fromThreads);
-    }
-    for (const auto& call : calls)
-        call();
-    if (m_wakeLoss.exchange(false, std::memory_order_acq_rel))
-        OnChannelMessage(kConnectionLostEvent);
-    if (m_wakeRestart.exchange(false, std::memory_order_acq_rel))
-        OnChannelMessage(kChannelDataRestartRequest);
 }
 
 // --- Start and Stop --------------------------------------------------------------------------
@@ -422,7 +366,7 @@ void TerminalSession::ShowReceivedBlocks()
     // their turn during a flood; what remains is taken by the next event.
     constexpr auto kBudget = std::chrono::milliseconds(5);
     if (m_pipeline.RunPass(kBudget) && !m_channelEventPending.exchange(true))
-        PostChannelData(kChannelDataBlockQueued);
+        m_wake.Post(kChannelDataBlockQueued);
 }
 
 // --- channel host ----------------------------------------------------------------------------
@@ -430,13 +374,13 @@ void TerminalSession::ShowReceivedBlocks()
 void TerminalSession::ShowWriteFailure(const WriteFailure& failure)
 {
     // Writer thread: it goes on at once; the rest happens on the UI thread.
-    RunOnUiThread([this, failure] { m_sendPath.OnWriteFailure(failure); });
+    m_wake.Run([this, failure] { m_sendPath.OnWriteFailure(failure); });
 }
 
 void TerminalSession::AskContinue(const std::string& text, std::function<void(bool)> answer)
 {
     // Writer thread, which waits for the answer; the box waits its turn on the UI thread.
-    RunOnUiThread([this, text, answer = std::move(answer)] {
+    m_wake.Run([this, text, answer = std::move(answer)] {
         RunWhenIdle([this, text, answer] {
             answer(m_busyPrompt.MessageBox(
                        ChannelMessageText(text), QString(), MsgButtons::YesNo, MsgIcon::Information)
@@ -488,7 +432,7 @@ void TerminalSession::ConnectionLost(const std::string& text)
         std::lock_guard lock(m_lossMutex);
         m_pendingLoss = text;
     }
-    PostChannelData(kConnectionLostEvent);
+    m_wake.Post(kConnectionLostEvent);
 }
 
 // --- lost connections and reconnect --------------------------------------------------------------

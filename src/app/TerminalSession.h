@@ -9,6 +9,7 @@
 #include "app/SessionChannels.h"
 #include "app/SessionScript.h"
 #include "app/SettingsRecord.h"
+#include "app/ThreadWake.h"
 #include "channels/IChannelHost.h"
 #include "charmap/CharMapper.h"
 #include "plot/PlotFeed.h"
@@ -188,11 +189,6 @@ private:
     void ReportStartFailure(const QString& message, const std::string& reason,
         const std::vector<std::string>& messages);
     void ShowReceivedBlocks();
-    /// Any thread: a channel message for the UI thread (blocks queued, restart, loss).
-    void PostChannelData(int lParam);
-    void TakeChannelMessages();
-    /// Any thread: runs fn on the UI thread, after the blocks already queued.
-    void RunOnUiThread(std::function<void()> fn);
 
     // IChannelHost
     void ShowWriteFailure(const WriteFailure& failure) override;
@@ -223,14 +219,8 @@ private:
     SessionChannels m_channels;
     PlotFeed m_plot;
     std::atomic<bool> m_channelEventPending { false }; ///< a channel-data event is on its way
-    EventFd m_wake; ///< signalled with the flags below by any thread, taken by the UI thread
-    std::unique_ptr<QSocketNotifier> m_wakeNotifier;
-    std::atomic<bool> m_wakeData { false };
-    std::atomic<bool> m_wakeRestart { false };
-    std::mutex m_fromThreadsMutex;
-    std::vector<std::function<void()>>
-        m_fromThreads; ///< what the channel threads left for the UI thread
-    std::atomic<bool> m_wakeLoss { false };
+    /// How the channel threads reach the UI thread.
+    ThreadWake m_wake { [this](int message) { OnChannelMessage(message); } };
     bool m_running = false;
     bool m_lost = false;
     bool m_lostWriteNoted = false; ///< the one message about sends while lost was shown
