@@ -35,6 +35,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -59,6 +60,7 @@ struct Options {
         = 0; ///< only measure the CPU of a TCP server waiting this long for a peer
     std::string dir = "/tmp";
     std::string payloadOut; ///< write the payload to this file and exit (for the baselines)
+    bool cat = false; ///< the baseline: the same pty and writer, read by `head -c` to /dev/null
 };
 
 /// The length of every line; 0: lengths from 20 to 99.
@@ -87,9 +89,13 @@ public:
                         + std::to_string(static_cast<int>((m_line * (k + 3)) % 2001) - 1000)
                         + (k % 2 ? ".25" : "");
             } else {
+                // Character i of a line is ' ' + (line + i) % 95: a slice of a repeating cycle,
+                // copied in one go so that the writer is never what limits the flood.
                 const std::size_t len = g_lineLength ? g_lineLength : 20 + (m_line * 37) % 80;
-                for (std::size_t i = 0; i < len; ++i)
-                    m_buffer.push_back(static_cast<char>(' ' + (m_line + i) % 95));
+                if (m_cycle.size() < 95 + len)
+                    for (std::size_t i = m_cycle.size(); i < 95 + len; ++i)
+                        m_cycle.push_back(static_cast<char>(' ' + i % 95));
+                m_buffer.append(m_cycle, m_line % 95, len);
             }
             m_buffer += "\r\n";
             m_generated += m_buffer.size() - before;
@@ -106,6 +112,7 @@ public:
 
 private:
     std::string m_buffer;
+    std::string m_cycle;
     std::size_t m_taken = 0;
     std::size_t m_total;
     std::size_t m_generated = 0;
@@ -146,6 +153,15 @@ bool WriteAll(int fd, const char* data, std::size_t n)
         n -= static_cast<std::size_t>(w);
     }
     return true;
+}
+
+/// The flood written in pieces of 64 KB, made as it goes (the writer holds no copy of it).
+void WriteFlood(int fd, std::size_t total)
+{
+    LineSource src(total);
+    for (auto piece = src.Next(1 << 16); !piece.empty(); piece = src.Next(1 << 16))
+        if (!WriteAll(fd, piece.data(), piece.size()))
+            break;
 }
 
 long PeakRssKb()
@@ -199,6 +215,8 @@ bool ParseArgs(int argc, char** argv, Options& o)
             g_numbers = true;
         } else if (a == "--plot") {
             g_plot = true;
+        } else if (a == "--cat") {
+            o.cat = true;
         } else if (a == "--no-check") {
             o.check = false;
         } else if (a == "--no-log") {
@@ -294,6 +312,51 @@ int MeasureServerWait(int seconds)
     return 0;
 }
 
+/// The yardstick: the same pty as the frame gets (raw), the same writer, and `head -c N` (a `cat`
+/// that stops after N bytes) reading the other end to /dev/null. MB/s from the first byte written
+/// to the reader's exit.
+int MeasureCat(std::size_t total)
+{
+    int master = -1, slave = -1;
+    char name[256] = {};
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        std::perror("openpty");
+        return 1;
+    }
+    termios t {};
+    ::tcgetattr(slave, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(slave, TCSANOW, &t);
+    const std::string count = std::to_string(total);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        std::perror("fork");
+        return 1;
+    }
+    if (child == 0) {
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        ::dup2(slave, 0);
+        ::dup2(devNull, 1);
+        ::execlp("head", "head", "-c", count.c_str(), static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    // The reader has started once it holds the pty open; a flood written before would only wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto t0 = Clock::now();
+    std::thread writer([&] { WriteFlood(master, total); });
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    writer.join();
+    ::close(master);
+    ::close(slave);
+    const double mbps = static_cast<double>(total) / (1 << 20) / seconds;
+    std::printf("flood_bench: cat of the pty, %zu MB\n", total >> 20);
+    std::printf("  throughput      %.1f MB/s (%.2f s)\n", mbps, seconds);
+    std::printf("RESULT mode=cat mb=%zu mbps=%.2f\n", total >> 20, mbps);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+
 std::string CrLfAsLf(const std::string& text)
 {
     std::string out;
@@ -315,12 +378,14 @@ int main(int argc, char** argv)
             "[--tcp-server]\n"
             "                   [--hidden] [--numbers] [--plot]\n"
             "                   [--no-check] [--no-log] [--line LEN] [--dir D]\n"
-            "                   [--payload FILE] [--server-wait SECONDS]\n");
+            "                   [--payload FILE] [--server-wait SECONDS] [--cat]\n");
         return 2;
     }
     if (o.serverWaitSeconds > 0)
         return MeasureServerWait(o.serverWaitSeconds);
     const std::size_t total = o.mb << 20;
+    if (o.cat)
+        return MeasureCat(total);
     if (!o.payloadOut.empty()) {
         std::ofstream(o.payloadOut, std::ios::binary) << WholeFlood(total);
         return 0;
@@ -431,7 +496,7 @@ int main(int argc, char** argv)
     // it holds as many line feeds as were sent (the flood ends in one).
     const bool stamped = o.timestamps && !o.hex;
     std::size_t sentLines = 0;
-    if (stamped || !o.log) {
+    {
         LineSource src(total);
         for (auto piece = src.Next(1 << 16); !piece.empty(); piece = src.Next(1 << 16))
             sentLines += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
@@ -441,11 +506,8 @@ int main(int argc, char** argv)
     Clock::time_point firstWrite {};
     const int sink = o.tcp ? peer : master;
     std::thread writer([&] {
-        LineSource src(total);
         firstWrite = Clock::now();
-        for (auto piece = src.Next(1 << 16); !piece.empty(); piece = src.Next(1 << 16))
-            if (!WriteAll(sink, piece.data(), piece.size()))
-                break;
+        WriteFlood(sink, total);
     });
 
     // The UI thread's pulse: a 10 ms timer whose lateness shows how long the loop was held up.
@@ -474,37 +536,60 @@ int main(int argc, char** argv)
         }
     });
 
+    // The log is watched on a thread of its own, so that reading it costs the UI thread nothing;
+    // only without a log is the display watched, on the UI thread that owns it.
+    std::atomic<bool> logComplete { false };
+    std::atomic<bool> watching { true };
     Clock::time_point lastLogged {};
+    std::thread logWatcher;
+    if (o.log) {
+        logWatcher = std::thread([&] {
+            int logFd = -1;
+            std::size_t loggedLines = 0;
+            std::vector<char> chunk(1 << 20);
+            auto complete = [&] {
+                if (!stamped)
+                    return FileSize(logFile) >= expectedLog;
+                if (logFd < 0)
+                    logFd = ::open(logFile.c_str(), O_RDONLY | O_CLOEXEC);
+                ssize_t n = 0;
+                while (logFd >= 0 && (n = ::read(logFd, chunk.data(), chunk.size())) > 0)
+                    loggedLines += static_cast<std::size_t>(
+                        std::count(chunk.data(), chunk.data() + n, '\n'));
+                return loggedLines >= sentLines;
+            };
+            while (watching.load()) {
+                if (complete()) {
+                    lastLogged = Clock::now();
+                    logComplete.store(true);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (logFd >= 0)
+                ::close(logFd);
+        });
+    }
     bool done = false;
     QTimer watch;
-    int logFd = -1;
-    std::size_t loggedLines = 0;
-    std::vector<char> chunk(1 << 20);
     // Without a log the display is watched: a CR LF split across two blocks is shown as a line
     // feed alone, so the display is complete once it holds as many line feeds as were sent.
     std::size_t shownUpTo = 0;
     std::size_t shownLines = 0;
     auto complete = [&] {
-        if (!o.log) {
-            const DisplayDocument& doc = frame.View()->Document();
-            const std::string part = doc.Substr(shownUpTo, doc.Length());
-            shownLines += static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'));
-            shownUpTo = doc.Length();
-            return shownLines >= sentLines;
-        }
-        if (!stamped)
-            return FileSize(logFile) >= expectedLog;
-        if (logFd < 0)
-            logFd = ::open(logFile.c_str(), O_RDONLY | O_CLOEXEC);
-        ssize_t n = 0;
-        while (logFd >= 0 && (n = ::read(logFd, chunk.data(), chunk.size())) > 0)
-            loggedLines
-                += static_cast<std::size_t>(std::count(chunk.data(), chunk.data() + n, '\n'));
-        return loggedLines >= sentLines;
+        if (o.log)
+            return logComplete.load();
+        const DisplayDocument& doc = frame.View()->Document();
+        const std::string part = doc.Substr(shownUpTo, doc.Length());
+        shownLines += static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'));
+        shownUpTo = doc.Length();
+        if (shownLines < sentLines)
+            return false;
+        lastLogged = Clock::now();
+        return true;
     };
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (complete()) {
-            lastLogged = Clock::now();
             done = true;
             app.quit();
         }
@@ -516,6 +601,9 @@ int main(int argc, char** argv)
     app.exec();
     pulse.stop();
     watch.stop();
+    watching.store(false);
+    if (logWatcher.joinable())
+        logWatcher.join();
     // The gap after the last tick is a stall as well (a flood's end can hold the loop).
     lateMs.push_back(
         std::max(0.0, static_cast<double>(pulseClock.nsecsElapsed() - lastPulse) / 1e6 - 10.0));
@@ -538,12 +626,13 @@ int main(int argc, char** argv)
 
     bool logOk = !o.check;
     std::string detail;
+    const std::string flood = o.check ? WholeFlood(total) : std::string();
     if (o.check && !o.log) {
-        logOk = CrLfAsLf(frame.View()->Document().Text()) == CrLfAsLf(WholeFlood(total));
+        logOk = CrLfAsLf(frame.View()->Document().Text()) == CrLfAsLf(flood);
     } else if (o.check) {
         std::ifstream in(logFile, std::ios::binary);
         std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::string sent = WholeFlood(total);
+        const std::string& sent = flood;
         if (stamped) {
             bool wellFormed = false;
             logOk = CrLfAsLf(StripTimestamps(log, wellFormed)) == CrLfAsLf(sent) && wellFormed;
@@ -606,8 +695,6 @@ int main(int argc, char** argv)
         ::close(master);
         ::close(slave);
     }
-    if (logFd >= 0)
-        ::close(logFd);
     ::unlink(logFile.c_str());
     ::unlink(ini.c_str());
     ::rmdir(dir.c_str());
