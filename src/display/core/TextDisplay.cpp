@@ -32,10 +32,7 @@ std::uint32_t DisplayColour(int colourIndex)
 
 std::string FormatTimestamp(const LocalTime& t)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "\n%02d.%02d.%04d %02d:%02d:%02d.%03d - ", t.day, t.month,
-        t.year, t.hour, t.minute, t.second, t.millisecond);
-    return buf;
+    return FormatDisplayTime(t, " - ");
 }
 
 TextStyle StyleOf(const AnsiFilter::Run& run, std::uint32_t originColour)
@@ -96,6 +93,67 @@ std::string TextDisplay::BuildDisplayText(std::string_view bytes, bool savedPend
     return out;
 }
 
+void TextDisplay::BuildPlainText(
+    std::string_view bytes, bool savedPendingCr, std::string_view stamp)
+{
+    // What BuildDisplayText and the mapper's timestamp step make together without mapping: a NUL
+    // is a period, a lone CR a line end, and with a stamp every line end but a last one is
+    // followed by the stamp.
+    const bool stamps = m_options.timestamps;
+    std::string& out = m_text;
+    out.clear();
+    if (stamps && m_lineStartDue)
+        out.append(stamp);
+    bool stampDue = false; // a line end was written; its stamp goes in before what follows it
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    if (p != end && *p == '\n' && savedPendingCr)
+        ++p; // completes a CR LF pair split across two blocks
+    while (p != end) {
+        // The run up to the next byte that is not copied as it is.
+        const char* q = p;
+        if (stamps)
+            while (q != end && *q != '\0' && *q != '\r' && *q != '\n')
+                ++q;
+        else
+            while (q != end && *q != '\0' && *q != '\r')
+                ++q;
+        if (q != p) {
+            if (stampDue)
+                out.append(stamp);
+            stampDue = false;
+            out.append(p, static_cast<std::size_t>(q - p));
+            p = q;
+            if (p == end)
+                break;
+        }
+        char c = *p++;
+        if (c == '\0') {
+            c = '.';
+        } else if (c == '\r' && (p == end || *p != '\n')) {
+            c = '\n';
+            if (p == end)
+                m_pendingCr = true;
+        }
+        if (stampDue)
+            out.append(stamp);
+        out.push_back(c);
+        stampDue = stamps && c == '\n';
+    }
+    if (stamps)
+        m_lineStartDue = stampDue;
+}
+
+const std::string& TextDisplay::Timestamp(const LocalTime& time, bool hexForm)
+{
+    CachedStamp& cached = hexForm ? m_hexStamp : m_stamp;
+    if (cached.time != time) {
+        cached.time = time;
+        cached.text = hexForm ? FormatHexTimestamp(time) : FormatTimestamp(time);
+    }
+    return cached.text;
+}
+
 void TextDisplay::DisplayText(std::string_view bytes, bool received, int colourIndex)
 {
     if (m_options.hexMode) {
@@ -104,10 +162,9 @@ void TextDisplay::DisplayText(std::string_view bytes, bool received, int colourI
     }
 
     const std::uint32_t rgb = DisplayColour(colourIndex);
-    std::string timestamp;
-    if (m_options.timestamps)
-        timestamp = FormatTimestamp(Now());
-    else if (m_options.useLogging)
+    static const std::string kNoStamp;
+    const std::string& timestamp = m_options.timestamps ? Timestamp(Now(), false) : kNoStamp;
+    if (!m_options.timestamps && m_options.useLogging)
         AppendToLogFile(bytes); // the exact bytes, escape sequences included
 
     ApplyLimit();
@@ -127,31 +184,34 @@ void TextDisplay::ShowText(
 {
     const bool savedPendingCr = m_pendingCr;
     m_pendingCr = false;
-    std::string text = BuildDisplayText(bytes, savedPendingCr);
-
     const bool mapping = m_mapper.Table().Active();
-    if (mapping || m_options.timestamps) {
-        if (m_options.timestamps && m_lineStartDue)
-            text.insert(0, timestamp, 1, std::string::npos);
-        m_lineStartDue = m_mapper.Apply(text, false,
-            m_options.timestamps ? std::optional<std::string_view>(timestamp) : std::nullopt);
+    if (!mapping) {
+        BuildPlainText(bytes, savedPendingCr,
+            m_options.timestamps ? std::string_view(timestamp).substr(1) : std::string_view {});
         if (m_options.timestamps && m_options.useLogging)
-            AppendToLogFile(text);
+            AppendToLogFile(m_text);
+        m_document.Append(m_text, style);
+        return;
     }
+    std::string text = BuildDisplayText(bytes, savedPendingCr);
+    if (m_options.timestamps && m_lineStartDue)
+        text.insert(0, timestamp, 1, std::string::npos);
+    m_lineStartDue = m_mapper.Apply(text, false,
+        m_options.timestamps ? std::optional<std::string_view>(timestamp) : std::nullopt);
+    if (m_options.timestamps && m_options.useLogging)
+        AppendToLogFile(text);
     m_document.Append(text, style);
 }
 
 void TextDisplay::DisplayHex(std::string_view bytes, bool received, int colourIndex)
 {
     const std::uint32_t rgb = DisplayColour(colourIndex);
-    std::optional<std::string> timestamp;
-    if (m_options.timestamps)
-        timestamp = FormatHexTimestamp(Now());
+    const std::string* timestamp = m_options.timestamps ? &Timestamp(Now(), true) : nullptr;
     if (m_options.useLogging)
         AppendToLogFile(bytes);
     // The rows are kept as the bytes themselves; the document reads them as their hex text.
     const int column
-        = m_hex.Advance(bytes.size(), received, m_options.valuesPerRow, timestamp.has_value());
+        = m_hex.Advance(bytes.size(), received, m_options.valuesPerRow, timestamp != nullptr);
     ApplyLimit();
     if (timestamp)
         m_document.Append(*timestamp, rgb);

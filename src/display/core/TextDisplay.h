@@ -83,6 +83,12 @@ public:
 
 private:
     std::string BuildDisplayText(std::string_view bytes, bool savedPendingCr);
+    /// Steps 5 and 8 in one pass when no mapping is on: the line ends, NUL bytes and (with a
+    /// stamp) the timestamps go straight into m_text.
+    void BuildPlainText(std::string_view bytes, bool savedPendingCr, std::string_view stamp);
+    /// The timestamp text of `time` in the text or hex form; a flood's blocks share one time,
+    /// so it is formatted once for them.
+    const std::string& Timestamp(const LocalTime& time, bool hexForm);
     /// Steps 5 to 8 of the text form for one run of one colour.
     void ShowText(std::string_view bytes, const TextStyle& style, const std::string& timestamp);
     void DisplayHex(std::string_view bytes, bool received, int colourIndex);
@@ -101,6 +107,13 @@ private:
     HexDisplayFormatter m_hex;
     LogFile m_log;
     AnsiFilter m_ansi;
+    std::string m_text; ///< the text of one call, its capacity kept from call to call
+    struct CachedStamp {
+        std::optional<LocalTime> time;
+        std::string text;
+    };
+    CachedStamp m_stamp; ///< text form
+    CachedStamp m_hexStamp;
 };
 
 } // namespace ombrel

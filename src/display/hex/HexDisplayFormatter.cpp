@@ -4,13 +4,55 @@
 
 namespace ombrel {
 
+namespace {
+
+/// Writes v with at least `width` digits; false when it needs more or is negative (the caller
+/// then leaves the case to snprintf).
+bool PutDigits(char*& p, int v, int width)
+{
+    if (v < 0)
+        return false;
+    for (int i = width - 1; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    }
+    p += width;
+    return v == 0;
+}
+
+} // namespace
+
+std::string FormatDisplayTime(const DisplayTime& t, std::string_view tail)
+{
+    char buffer[96];
+    char* p = buffer;
+    *p++ = '\n';
+    bool fits = PutDigits(p, t.day, 2);
+    *p++ = '.';
+    fits = PutDigits(p, t.month, 2) && fits;
+    *p++ = '.';
+    fits = PutDigits(p, t.year, 4) && fits;
+    *p++ = ' ';
+    fits = PutDigits(p, t.hour, 2) && fits;
+    *p++ = ':';
+    fits = PutDigits(p, t.minute, 2) && fits;
+    *p++ = ':';
+    fits = PutDigits(p, t.second, 2) && fits;
+    *p++ = '.';
+    fits = PutDigits(p, t.millisecond, 3) && fits;
+    if (!fits) {
+        const int n = std::snprintf(buffer, sizeof buffer, "\n%02d.%02d.%04d %02d:%02d:%02d.%03d",
+            t.day, t.month, t.year, t.hour, t.minute, t.second, t.millisecond);
+        p = buffer + (n > 0 ? n : 0);
+    }
+    std::string out(buffer, static_cast<std::size_t>(p - buffer));
+    out.append(tail);
+    return out;
+}
+
 std::string FormatHexTimestamp(const DisplayTime& t)
 {
-    char buffer[64];
-    const int n
-        = std::snprintf(buffer, sizeof buffer, "\n%02d.%02d.%04d %02d:%02d:%02d.%03d =", t.day,
-            t.month, t.year, t.hour, t.minute, t.second, t.millisecond);
-    return std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+    return FormatDisplayTime(t, " =");
 }
 
 int HexValuesPerRow(int lineBreakCount)

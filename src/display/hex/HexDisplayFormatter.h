@@ -17,7 +17,12 @@ struct DisplayTime {
     int minute = 0;
     int second = 0;
     int millisecond = 0;
+    bool operator==(const DisplayTime&) const = default;
 };
+
+/// "\n%02d.%02d.%04d %02d:%02d:%02d.%03d" followed by `tail`, as snprintf would write it, without
+/// its cost (the display stamps every line of a flood).
+std::string FormatDisplayTime(const DisplayTime& time, std::string_view tail);
 
 /// The hex display's timestamp: "\n%02d.%02d.%04d %02d:%02d:%02d.%03d =" (no blank after "=").
 std::string FormatHexTimestamp(const DisplayTime& time);

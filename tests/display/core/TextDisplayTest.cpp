@@ -92,6 +92,57 @@ TEST(TextDisplay, TimestampsStartEveryLine)
     EXPECT_FALSE(f.display.LineStartDue());
 }
 
+TEST(TextDisplay, WithoutMappingTheShownAndLoggedTextIsThatOfTheMappingRoad)
+{
+    // Without mapping the text is built in one pass. An active table without texts takes the
+    // mapping road and must give the same display, log, line-start and pending-CR state over
+    // random blocks of line ends, NUL bytes and echoes, with and without timestamps. (Without
+    // timestamps the mapping road clears the line-start flag and the plain one keeps it, as
+    // the formatter's rules say; it matters only once timestamps are switched on.)
+    const test::TempDir dir;
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (int round = 0; round < 40; ++round) {
+        Fixture plain;
+        Fixture mapped;
+        mapped.table.SetActive(true);
+        mapped.mapper = CharMapper(mapped.table);
+        int tick = 0;
+        for (Fixture* f : { &plain, &mapped }) {
+            f->options.useLogging = true;
+            f->options.logFile
+                = dir.File((f == &plain ? "plain" : "mapped") + std::to_string(round));
+            f->display.SetClock([&tick] { return LocalTime { 3, 4, 2026, 5, 6, 7, tick % 1000 }; });
+            f->options.timestamps = round % 2 == 1;
+        }
+        for (int call = 0; call < 60; ++call) {
+            static constexpr char kAlphabet[] = { 'a', 'b', '\r', '\n', '\0', ' ' };
+            std::string block(next() % 6, '\0');
+            for (char& c : block)
+                c = kAlphabet[next() % sizeof kAlphabet];
+            const bool echo = next() % 5 == 0;
+            tick += static_cast<int>(next() % 2);
+            for (Fixture* f : { &plain, &mapped })
+                f->display.DisplayText(block, !echo, echo ? 0 : 1);
+            if (plain.options.timestamps) {
+                ASSERT_EQ(plain.display.LineStartDue(), mapped.display.LineStartDue()) << round;
+            }
+            ASSERT_EQ(plain.display.PendingCr(), mapped.display.PendingCr()) << round;
+        }
+        ASSERT_EQ(plain.doc.Text(), mapped.doc.Text()) << round;
+        plain.display.Log().Flush();
+        mapped.display.Log().Flush();
+        std::ifstream a(plain.options.logFile, std::ios::binary);
+        std::ifstream b(mapped.options.logFile, std::ios::binary);
+        ASSERT_EQ(std::string(std::istreambuf_iterator<char>(a), {}),
+            std::string(std::istreambuf_iterator<char>(b), {}))
+            << round;
+    }
+}
+
 TEST(TextDisplay, LimitEmptiesBeforeInsertingOnlyWhenExceeded)
 {
     Fixture f;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using ombrel::HexDisplayFormatter;
 
 namespace {
@@ -73,6 +75,18 @@ TEST(HexDisplayFormatter, TimestampFormat)
 {
     EXPECT_EQ(
         ombrel::FormatHexTimestamp({ 3, 7, 2026, 4, 5, 6, 78 }), "\n03.07.2026 04:05:06.078 =");
+    // Values wider than their field, or negative, come out as printf's %02d would write them.
+    const ombrel::DisplayTime odd[] = {
+        { 31, 12, 12345, 23, 59, 59, 999 },
+        { 1, 1, 999, 0, 0, 0, 0 },
+        { -1, 100, 2026, 24, 60, -5, 1000 },
+    };
+    for (const auto& t : odd) {
+        char expected[96];
+        std::snprintf(expected, sizeof expected, "\n%02d.%02d.%04d %02d:%02d:%02d.%03d - ", t.day,
+            t.month, t.year, t.hour, t.minute, t.second, t.millisecond);
+        EXPECT_EQ(ombrel::FormatDisplayTime(t, " - "), expected) << t.year;
+    }
 }
 
 } // namespace
