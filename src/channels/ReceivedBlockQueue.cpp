@@ -74,9 +74,16 @@ void ReceivedBlockQueue::Recycle(ReceivedBlock&& block)
     if (block.bytes.capacity() == 0 || block.bytes.capacity() > kLargest)
         return;
     block.bytes.clear();
+    // Handed back in groups: one lock of the pool, which the reader takes too, per group.
+    constexpr std::size_t kGroup = 64;
+    m_recycled.push_back(std::move(block.bytes));
+    if (m_recycled.size() < kGroup)
+        return;
     std::lock_guard lock(m_poolMutex);
-    if (m_pool.size() < kPooled)
-        m_pool.push_back(std::move(block.bytes));
+    for (auto& bytes : m_recycled)
+        if (m_pool.size() < kPooled)
+            m_pool.push_back(std::move(bytes));
+    m_recycled.clear();
 }
 
 void ReceivedBlockQueue::Account(std::size_t blocks, std::size_t bytes)

@@ -114,6 +114,7 @@ private:
     // Buffers of handled blocks, for the producers to fill again.
     std::mutex m_poolMutex;
     std::vector<std::vector<std::uint8_t>> m_pool;
+    std::vector<std::vector<std::uint8_t>> m_recycled; ///< consumer side, not yet in the pool
 
     std::mutex m_notifierMutex;
     std::shared_ptr<const Notifier> m_notifier;

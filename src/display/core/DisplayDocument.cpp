@@ -29,7 +29,7 @@ void DisplayDocument::Store(const char* data, std::size_t n)
     while (n > 0) {
         const std::size_t used = m_stored & kChunkMask;
         if (used == 0 && (m_stored >> kChunkBits) == m_chunks.size())
-            m_chunks.push_back(std::make_unique<char[]>(kChunkSize));
+            m_chunks.push_back(std::make_unique_for_overwrite<char[]>(kChunkSize));
         const std::size_t take = std::min(n, kChunkSize - used);
         std::memcpy(m_chunks[m_stored >> kChunkBits].get() + used, data, take);
         m_stored += take;
@@ -164,7 +164,10 @@ char DisplayDocument::PieceAt(std::size_t offset) const
 
 void DisplayDocument::Clear()
 {
-    m_chunks.clear();
+    // The first chunk is kept: a display limit empties the display again and again, and a fresh
+    // megabyte each time would cost its page faults each time.
+    if (m_chunks.size() > 1)
+        m_chunks.resize(1);
     m_stored = 0;
     m_pieces.clear();
     m_length = 0;

@@ -122,8 +122,11 @@ void LogFile::Append(const std::string& fileName, std::string_view bytes)
         m_pendingSince = std::chrono::steady_clock::now();
     }
     m_pending.append(bytes);
+    // The age is looked at every few calls: in a flood a clock read costs as much as the call.
+    constexpr unsigned kCallsPerLook = 32;
     if (m_depth == 0 || m_pending.size() >= kMaxPending
-        || std::chrono::steady_clock::now() - m_pendingSince >= kMaxPendingAge)
+        || (++m_sinceLook % kCallsPerLook == 0
+            && std::chrono::steady_clock::now() - m_pendingSince >= kMaxPendingAge))
         Flush();
 }
 

@@ -72,6 +72,7 @@ private:
     std::string m_fileName; ///< where m_pending goes
     std::string m_pending;
     std::chrono::steady_clock::time_point m_pendingSince;
+    unsigned m_sinceLook = 0; ///< Append calls since the batch's age was last looked at
 };
 
 } // namespace ombrel

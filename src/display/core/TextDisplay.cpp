@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace ombrel {
@@ -50,6 +51,32 @@ TextStyle StyleOf(const AnsiFilter::Run& run, std::uint32_t originColour)
         (run.bold ? TextStyle::kBold : 0) | (run.underline ? TextStyle::kUnderline : 0));
     return style;
 }
+
+namespace {
+
+/// The first byte from p on that is a NUL, a CR or, with `lineFeeds`, an LF; end when none is.
+/// Eight bytes at a time: received text is mostly plain.
+const char* NextSpecial(const char* p, const char* end, bool lineFeeds)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    const auto holds = [](std::uint64_t word, char c) {
+        const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+        return ((x - kOnes) & ~x & kHigh) != 0; // some byte of x is zero
+    };
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (holds(word, '\0') || holds(word, '\r') || (lineFeeds && holds(word, '\n')))
+            break;
+        p += 8;
+    }
+    while (p != end && *p != '\0' && *p != '\r' && !(lineFeeds && *p == '\n'))
+        ++p;
+    return p;
+}
+
+} // namespace
 
 TextDisplay::TextDisplay(
     DisplayDocument& document, DisplayOptions& options, const CharMapper& mapper)
@@ -111,13 +138,7 @@ void TextDisplay::BuildPlainText(
         ++p; // completes a CR LF pair split across two blocks
     while (p != end) {
         // The run up to the next byte that is not copied as it is.
-        const char* q = p;
-        if (stamps)
-            while (q != end && *q != '\0' && *q != '\r' && *q != '\n')
-                ++q;
-        else
-            while (q != end && *q != '\0' && *q != '\r')
-                ++q;
+        const char* q = NextSpecial(p, end, stamps);
         if (q != p) {
             if (stampDue)
                 out.append(stamp);
