@@ -38,10 +38,9 @@ bool ReceivePipeline::RunPass(std::chrono::nanoseconds budget)
     // The clock is read every few blocks: a block of a flood costs about as much as reading it.
     constexpr unsigned kBlocksPerLook = 16;
     unsigned sinceLook = 0;
-    while (auto block = m_queue.TakeOldest()) {
-        Deliver(std::string_view(
-            reinterpret_cast<const char*>(block->bytes.data()), block->bytes.size()));
-        m_queue.Recycle(std::move(*block));
+    ++m_passes;
+    while (const auto bytes = m_queue.TakeNext()) {
+        Deliver(*bytes);
         if ((++sinceLook == kBlocksPerLook || budget.count() <= 0)
             && std::chrono::steady_clock::now() >= end) {
             more = m_queue.Size() != 0;
@@ -50,6 +49,9 @@ bool ReceivePipeline::RunPass(std::chrono::nanoseconds budget)
         if (sinceLook == kBlocksPerLook)
             sinceLook = 0;
     }
+    // The blocks' buffers are used again once no pass, nested in a listener, still reads one.
+    if (--m_passes == 0)
+        m_queue.ReleaseTaken();
     m_ui.EndReceivedRun();
     return more;
 }

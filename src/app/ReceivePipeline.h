@@ -62,6 +62,7 @@ private:
     std::vector<Entry> m_listeners;
     ListenerId m_nextId = 1;
     int m_delivering = 0; ///< Deliver calls on the stack
+    int m_passes = 0; ///< RunPass calls on the stack
 };
 
 } // namespace ombrel

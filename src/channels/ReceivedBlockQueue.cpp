@@ -41,49 +41,46 @@ bool ReceivedBlockQueue::QueueReceivedBlocks(
         return false;
     if (blocks == 0)
         return true;
-    // The copies are made before the mutex is taken so that the UI thread never waits for them.
-    std::vector<ReceivedBlock> made(blocks);
+    // The copy is made before the mutex is taken so that the UI thread never waits for it.
+    Slab slab;
     {
         std::lock_guard lock(m_poolMutex);
-        for (std::size_t i = 0; i < blocks && !m_pool.empty(); ++i) {
-            made[i].bytes = std::move(m_pool.back());
+        if (!m_pool.empty()) {
+            slab = std::move(m_pool.back());
             m_pool.pop_back();
+            m_pooledBytes -= slab.bytes.capacity();
         }
     }
-    const std::uint8_t* at = data;
-    for (std::size_t i = 0; i < blocks; ++i) {
-        made[i].count = static_cast<std::int32_t>(sizes[i]);
-        made[i].bytes.assign(at, at + sizes[i]);
-        at += sizes[i];
-    }
+    if (total > 0)
+        slab.bytes.assign(data, data + total);
+    slab.sizes.assign(sizes, sizes + blocks);
     {
         std::lock_guard lock(m_mutex);
-        for (auto& block : made)
-            m_inbox.push_back(std::move(block));
+        m_inbox.push_back(std::move(slab));
         Account(blocks, total);
     }
     Notify(kChannelDataBlockQueued);
     return true;
 }
 
-void ReceivedBlockQueue::Recycle(ReceivedBlock&& block)
+void ReceivedBlockQueue::ToPool(std::vector<Slab>& slabs)
 {
-    // A few thousand read-sized buffers cover a flood; larger ones are not kept.
-    constexpr std::size_t kPooled = 4096;
-    constexpr std::size_t kLargest = 8192;
-    if (block.bytes.capacity() == 0 || block.bytes.capacity() > kLargest)
-        return;
-    block.bytes.clear();
-    // Handed back in groups: one lock of the pool, which the reader takes too, per group.
-    constexpr std::size_t kGroup = 64;
-    m_recycled.push_back(std::move(block.bytes));
-    if (m_recycled.size() < kGroup)
-        return;
-    std::lock_guard lock(m_poolMutex);
-    for (auto& bytes : m_recycled)
-        if (m_pool.size() < kPooled)
-            m_pool.push_back(std::move(bytes));
-    m_recycled.clear();
+    // Enough for the reader's hold of queued bytes; what a burst of large reads left is freed.
+    constexpr std::size_t kPooledBytes = 8u << 20;
+    constexpr std::size_t kPooledSlabs = 4096;
+    {
+        std::lock_guard lock(m_poolMutex);
+        for (Slab& slab : slabs) {
+            const std::size_t capacity = slab.bytes.capacity();
+            if (m_pool.size() >= kPooledSlabs || m_pooledBytes + capacity > kPooledBytes)
+                break;
+            slab.bytes.clear();
+            slab.sizes.clear();
+            m_pooledBytes += capacity;
+            m_pool.push_back(std::move(slab));
+        }
+    }
+    slabs.clear();
 }
 
 void ReceivedBlockQueue::Account(std::size_t blocks, std::size_t bytes)
@@ -92,10 +89,10 @@ void ReceivedBlockQueue::Account(std::size_t blocks, std::size_t bytes)
     m_queuedBlocks.fetch_add(blocks);
 }
 
-void ReceivedBlockQueue::Release(std::size_t bytes)
+void ReceivedBlockQueue::Release(std::size_t blocks, std::size_t bytes)
 {
     const std::size_t left = m_queuedBytes.fetch_sub(bytes) - bytes;
-    m_queuedBlocks.fetch_sub(1);
+    m_queuedBlocks.fetch_sub(blocks);
     const std::size_t wanted = m_roomWanted.load();
     if (wanted != SIZE_MAX && left <= wanted) {
         std::lock_guard lock(m_mutex);
@@ -108,26 +105,78 @@ void ReceivedBlockQueue::PostRestartRequest()
     Notify(kChannelDataRestartRequest);
 }
 
-std::optional<ReceivedBlock> ReceivedBlockQueue::TakeOldest()
+bool ReceivedBlockQueue::Advance(std::string_view& bytes)
 {
-    if (m_next == m_batch.size()) {
+    if (m_slab == m_batch.size()) {
         // The batch is used up: take everything queued since in one step. Both vectors keep
         // their capacity, so a steady flood allocates no list memory.
         m_batch.clear();
-        m_next = 0;
+        m_slab = m_block = m_offset = 0;
         std::lock_guard lock(m_mutex);
         m_batch.swap(m_inbox);
         if (m_batch.empty())
-            return std::nullopt;
+            return false;
     }
-    ReceivedBlock block = std::move(m_batch[m_next++]);
-    Release(block.bytes.size());
+    Slab& slab = m_batch[m_slab];
+    const std::uint32_t size = slab.sizes[m_block];
+    bytes = std::string_view(reinterpret_cast<const char*>(slab.bytes.data()) + m_offset, size);
+    m_offset += size;
+    ++m_block;
+    return true;
+}
+
+void ReceivedBlockQueue::FinishSlab()
+{
+    Slab& slab = m_batch[m_slab];
+    Release(slab.sizes.size() - m_releasedBlocks, slab.bytes.size() - m_releasedBytes);
+    m_taken.push_back(std::move(slab));
+    ++m_slab;
+    m_block = m_offset = 0;
+    m_releasedBlocks = m_releasedBytes = 0;
+}
+
+std::optional<std::string_view> ReceivedBlockQueue::TakeNext()
+{
+    std::string_view bytes;
+    if (!Advance(bytes))
+        return std::nullopt;
+    m_viewsOut = true;
+    // The counts follow slab by slab: one pair of atomic operations per read, not per block.
+    if (m_block == m_batch[m_slab].sizes.size())
+        FinishSlab();
+    return bytes;
+}
+
+void ReceivedBlockQueue::ReleaseTaken()
+{
+    m_viewsOut = false;
+    if (!m_taken.empty())
+        ToPool(m_taken);
+}
+
+std::optional<ReceivedBlock> ReceivedBlockQueue::TakeOldest()
+{
+    // The block is copied out and accounted at once; views that TakeNext handed out stay valid.
+    std::string_view bytes;
+    if (!Advance(bytes))
+        return std::nullopt;
+    ReceivedBlock block;
+    block.count = static_cast<std::int32_t>(bytes.size());
+    block.bytes.assign(bytes.begin(), bytes.end());
+    Release(1, bytes.size());
+    ++m_releasedBlocks;
+    m_releasedBytes += bytes.size();
+    if (m_block == m_batch[m_slab].sizes.size()) {
+        FinishSlab();
+        if (!m_viewsOut)
+            ToPool(m_taken);
+    }
     return block;
 }
 
 void ReceivedBlockQueue::Clear()
 {
-    std::vector<ReceivedBlock> discarded;
+    std::vector<Slab> discarded;
     {
         std::lock_guard lock(m_mutex);
         discarded.swap(m_inbox);
@@ -135,8 +184,17 @@ void ReceivedBlockQueue::Clear()
         m_queuedBlocks.store(0);
         m_roomCv.notify_all();
     }
+    // The slab being handed out may hold a view still in use: it waits for ReleaseTaken.
+    if (m_slab < m_batch.size())
+        m_taken.push_back(std::move(m_batch[m_slab++]));
+    for (; m_slab < m_batch.size(); ++m_slab)
+        discarded.push_back(std::move(m_batch[m_slab]));
     m_batch.clear();
-    m_next = 0;
+    m_slab = m_block = m_offset = 0;
+    m_releasedBlocks = m_releasedBytes = 0;
+    ToPool(discarded);
+    if (!m_viewsOut)
+        ToPool(m_taken);
 }
 
 void ReceivedBlockQueue::WaitForRoom(std::size_t maxQueuedBytes, const std::function<bool()>& stop)

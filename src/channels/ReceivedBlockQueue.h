@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace ombrel {
@@ -33,14 +34,16 @@ inline constexpr int kChannelDataRestartRequest = 1;
 ///   kChannelDataBlockQueued and once per restart request with kChannelDataRestartRequest. It must
 ///   only post an event (WM_CHANNEL_DATA, lParam = its argument) to the session and return; it
 ///   must not touch any widget.
-/// - On each posted event with lParam 0: take the blocks with TakeOldest() and push each through
-///   the receive pipeline; an empty result (the queue was cleared meanwhile) means nothing to do.
+/// - On each posted event with lParam 0: take the blocks with TakeNext() and push each through
+///   the receive pipeline, then ReleaseTaken(); an empty result (the queue was cleared
+///   meanwhile) means nothing to do.
 /// - On lParam 1: stop and start the terminal mode again.
 /// - At Stop, after the channel has been closed: Clear().
 ///
-/// Producers append under the mutex; the consumer (one thread: TakeOldest and Clear) takes every
-/// block queued so far in one step and then hands them out one by one without locking, so a flood
-/// costs the two threads one lock per batch, not one per block.
+/// Producers append under the mutex; the consumer (one thread: TakeNext, TakeOldest, Clear) takes
+/// every read queued so far in one step and then hands its blocks out one by one without locking,
+/// so a flood costs the two threads one lock per batch, not one per block. The blocks of one
+/// queueing call travel together in one pooled buffer (a slab): no buffer and no copy per block.
 ///
 /// Lock order for producers: the channel's receive lock, then this queue's mutex.
 class ReceivedBlockQueue {
@@ -70,15 +73,21 @@ public:
     /// Notifies with 1: the network channel lost its client and asks for a restart.
     void PostRestartRequest();
 
-    /// Removes and returns the oldest block; empty when the queue is empty. Consumer thread.
+    /// The oldest block's bytes, removed from the queue; empty when the queue is empty. The view
+    /// stays valid until ReleaseTaken, also across a Clear and a nested TakeNext, so a listener
+    /// that stops the terminal while it handles the block still reads its bytes. Consumer thread.
+    [[nodiscard]] std::optional<std::string_view> TakeNext();
+
+    /// The buffers of the blocks handed out by TakeNext go back to the pool: no view of them may
+    /// be in use any more. Consumer thread.
+    void ReleaseTaken();
+
+    /// Removes and returns the oldest block as a copy of its own; empty when the queue is empty.
+    /// Consumer thread.
     [[nodiscard]] std::optional<ReceivedBlock> TakeOldest();
 
     /// Discards every queued block. Consumer thread.
     void Clear();
-
-    /// Gives a block taken with TakeOldest back once it is handled: its buffer serves a later
-    /// block, so a flood does not allocate one buffer per block. Consumer thread.
-    void Recycle(ReceivedBlock&& block);
 
     /// Blocks the calling reader while more than maxQueuedBytes wait in the queue, until the UI
     /// thread has taken enough or `stop` returns true (asked every few milliseconds). A reader that
@@ -93,28 +102,48 @@ public:
     [[nodiscard]] std::size_t Size() const { return m_queuedBlocks.load(); }
 
 private:
+    /// The blocks of one queueing call: their bytes one after the other, and their sizes.
+    struct Slab {
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::uint32_t> sizes;
+    };
+
     void Notify(int lParam);
     void Account(std::size_t blocks, std::size_t bytes);
-    void Release(std::size_t bytes);
+    void Release(std::size_t blocks, std::size_t bytes);
+    /// Moves on to the next block; false when none is queued. Consumer thread.
+    bool Advance(std::string_view& bytes);
+    /// The slab at m_slab is handed out whole: its rest is accounted, it waits in m_taken.
+    void FinishSlab();
+    /// Gives slabs back to the pool (or frees them when the pool is full).
+    void ToPool(std::vector<Slab>& slabs);
 
     // Producer side, under m_mutex.
     mutable std::mutex m_mutex;
     std::condition_variable m_roomCv;
-    std::vector<ReceivedBlock> m_inbox;
+    std::vector<Slab> m_inbox;
 
-    // Consumer side: a batch taken from the inbox, handed out from m_next on.
-    std::vector<ReceivedBlock> m_batch;
-    std::size_t m_next = 0;
+    // Consumer side: a batch of slabs taken from the inbox, handed out from m_slab, block
+    // m_block (whose bytes start at m_offset) on; of m_slab, m_releasedBlocks blocks with
+    // m_releasedBytes bytes are accounted already (TakeOldest accounts each block at once).
+    std::vector<Slab> m_batch;
+    std::size_t m_slab = 0;
+    std::size_t m_block = 0;
+    std::size_t m_offset = 0;
+    std::size_t m_releasedBlocks = 0;
+    std::size_t m_releasedBytes = 0;
+    std::vector<Slab> m_taken; ///< slabs handed out by TakeNext, kept until ReleaseTaken
+    bool m_viewsOut = false; ///< TakeNext handed out views since the last ReleaseTaken
 
     std::atomic<std::size_t> m_queuedBytes { 0 };
     std::atomic<std::size_t> m_queuedBlocks { 0 };
     /// While a producer waits for room: the queued bytes it waits for; SIZE_MAX while none waits.
     std::atomic<std::size_t> m_roomWanted { SIZE_MAX };
 
-    // Buffers of handled blocks, for the producers to fill again.
+    // Slabs of handled blocks, for the producers to fill again.
     std::mutex m_poolMutex;
-    std::vector<std::vector<std::uint8_t>> m_pool;
-    std::vector<std::vector<std::uint8_t>> m_recycled; ///< consumer side, not yet in the pool
+    std::vector<Slab> m_pool;
+    std::size_t m_pooledBytes = 0; ///< capacity held by m_pool
 
     std::mutex m_notifierMutex;
     std::shared_ptr<const Notifier> m_notifier;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -154,6 +155,45 @@ TEST(ChannelsReceivedBlockQueue, ClearLeavesNothingForPendingNotifications)
     queue.Clear();
     EXPECT_FALSE(queue.TakeOldest());
     EXPECT_EQ(queue.Size(), 0U);
+}
+
+TEST(ChannelsReceivedBlockQueue, TakenViewsLastUntilReleasedAndCountsStayExact)
+{
+    ReceivedBlockQueue queue;
+    const std::string first = "abcdefgh";
+    const std::uint32_t sizes[] = { 3, 0, 5 };
+    ASSERT_TRUE(
+        queue.QueueReceivedBlocks(reinterpret_cast<const std::uint8_t*>(first.data()), sizes, 3));
+    const auto a = queue.TakeNext();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(*a, "abc");
+    // The two ways of taking may be mixed; the counts come out even (TakeNext counts a read's
+    // blocks when its last one is taken).
+    EXPECT_EQ(queue.TakeOldest()->count, 0);
+    const auto b = queue.TakeNext();
+    ASSERT_TRUE(b);
+    EXPECT_EQ(*b, "defgh");
+    EXPECT_EQ(queue.Size(), 0U);
+    EXPECT_EQ(queue.QueuedBytes(), 0U);
+
+    // A listener that stops the terminal (Clear) while it handles a block, and data that comes
+    // in meanwhile, must not touch the bytes it is reading: the buffers wait for ReleaseTaken.
+    const std::string second = "12345678";
+    const std::uint32_t halves[] = { 4, 4 };
+    ASSERT_TRUE(
+        queue.QueueReceivedBlocks(reinterpret_cast<const std::uint8_t*>(second.data()), halves, 2));
+    const auto c = queue.TakeNext();
+    queue.Clear();
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(queue.QueueReceivedBlocks(
+            reinterpret_cast<const std::uint8_t*>("zzzzzzzz"), halves, 2));
+    while (queue.TakeNext()) { }
+    EXPECT_EQ(*a, "abc");
+    EXPECT_EQ(*b, "defgh");
+    EXPECT_EQ(*c, "1234");
+    queue.ReleaseTaken();
+    EXPECT_EQ(queue.Size(), 0U);
+    EXPECT_EQ(queue.QueuedBytes(), 0U);
 }
 
 TEST(ChannelsReceivedBlockQueue, ProducerAndConsumerThreadsKeepOrder)
