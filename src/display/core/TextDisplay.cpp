@@ -120,13 +120,23 @@ std::string TextDisplay::BuildDisplayText(std::string_view bytes, bool savedPend
     return out;
 }
 
-void TextDisplay::BuildPlainText(
+std::string_view TextDisplay::BuildPlainText(
     std::string_view bytes, bool savedPendingCr, std::string_view stamp)
 {
     // What BuildDisplayText and the mapper's timestamp step make together without mapping: a NUL
     // is a period, a lone CR a line end, and with a stamp every line end but a last one is
     // followed by the stamp.
     const bool stamps = m_options.timestamps;
+    if (!stamps && !(savedPendingCr && !bytes.empty() && bytes.front() == '\n')) {
+        // Most text has no NUL and only CR LF pairs: then it is shown as it came.
+        const char* p = bytes.data();
+        const char* const end = p + bytes.size();
+        while (
+            (p = NextSpecial(p, end, false)) != end && *p == '\r' && p + 1 != end && p[1] == '\n')
+            p += 2;
+        if (p == end)
+            return bytes;
+    }
     std::string& out = m_text;
     out.clear();
     if (stamps && m_lineStartDue)
@@ -163,6 +173,7 @@ void TextDisplay::BuildPlainText(
     }
     if (stamps)
         m_lineStartDue = stampDue;
+    return out;
 }
 
 const std::string& TextDisplay::Timestamp(const LocalTime& time, bool hexForm)
@@ -207,11 +218,11 @@ void TextDisplay::ShowText(
     m_pendingCr = false;
     const bool mapping = m_mapper.Table().Active();
     if (!mapping) {
-        BuildPlainText(bytes, savedPendingCr,
+        const std::string_view text = BuildPlainText(bytes, savedPendingCr,
             m_options.timestamps ? std::string_view(timestamp).substr(1) : std::string_view {});
         if (m_options.timestamps && m_options.useLogging)
-            AppendToLogFile(m_text);
-        m_document.Append(m_text, style);
+            AppendToLogFile(text);
+        m_document.Append(text, style);
         return;
     }
     std::string text = BuildDisplayText(bytes, savedPendingCr);

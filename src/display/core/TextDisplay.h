@@ -84,8 +84,10 @@ public:
 private:
     std::string BuildDisplayText(std::string_view bytes, bool savedPendingCr);
     /// Steps 5 and 8 in one pass when no mapping is on: the line ends, NUL bytes and (with a
-    /// stamp) the timestamps go straight into m_text.
-    void BuildPlainText(std::string_view bytes, bool savedPendingCr, std::string_view stamp);
+    /// stamp) the timestamps go straight into m_text. The text to show: m_text, or `bytes`
+    /// themselves when nothing in them changes.
+    std::string_view BuildPlainText(
+        std::string_view bytes, bool savedPendingCr, std::string_view stamp);
     /// The timestamp text of `time` in the text or hex form; a flood's blocks share one time,
     /// so it is formatted once for them.
     const std::string& Timestamp(const LocalTime& time, bool hexForm);
