@@ -164,10 +164,11 @@ char DisplayDocument::PieceAt(std::size_t offset) const
 
 void DisplayDocument::Clear()
 {
-    // The first chunk is kept: a display limit empties the display again and again, and a fresh
-    // megabyte each time would cost its page faults each time.
-    if (m_chunks.size() > 1)
-        m_chunks.resize(1);
+    // A few chunks are kept: a display limit empties the display again and again, and fresh
+    // megabytes each time would cost their page faults each time.
+    constexpr std::size_t kKeptChunks = 4;
+    if (m_chunks.size() > kKeptChunks)
+        m_chunks.resize(kKeptChunks);
     m_stored = 0;
     m_pieces.clear();
     m_length = 0;
