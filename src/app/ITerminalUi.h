@@ -34,9 +34,13 @@ public:
     /// One received block for the display and its log file, nothing else: the display formats
     /// and paints it and calls no one back.
     virtual void ShowBlock(std::string_view bytes) = 0;
-    /// A run of ShowBlock calls ended, or a listener that may keep the UI thread long comes next:
-    /// the display writes what it collected for the log file.
+    /// A run of ShowBlock calls ended: the display writes what it collected for the log file, or
+    /// keeps a little of it for the next run (a few milliseconds at most), so that a flood in
+    /// small runs writes the log in large pieces.
     virtual void EndReceivedRun() { }
+    /// A listener that may keep the UI thread long comes next: the run ends and the log file
+    /// gets everything collected now.
+    virtual void WriteLog() { EndReceivedRun(); }
     /// Received data arrived: light the receive indicator.
     virtual void ShowReceiveActivity() = 0;
 

@@ -59,7 +59,7 @@ void SessionScript::FireDataEvent(std::string_view bytes, bool hexForm)
         return;
     // A handler may keep the UI thread for long (a message box, a wait): the log must not lag
     // behind the display meanwhile.
-    m_ui.EndReceivedRun();
+    m_ui.WriteLog();
     BusyScheduler::Scope handler(m_scheduler);
     if (!hexForm)
         m_script->FireOnStringData(std::string(bytes.substr(0, bytes.find('\0'))));

@@ -54,7 +54,12 @@ void FrameTerminalUi::ShowBlock(std::string_view bytes)
 
 void FrameTerminalUi::EndReceivedRun()
 {
-    m_frame.View()->EndReceivedRun();
+    m_frame.View()->EndReceivedRun(false);
+}
+
+void FrameTerminalUi::WriteLog()
+{
+    m_frame.View()->EndReceivedRun(true);
 }
 
 void FrameTerminalUi::ShowReceiveActivity()

@@ -24,6 +24,7 @@ public:
     bool HasDisplay() const override;
     void ShowBlock(std::string_view bytes) override;
     void EndReceivedRun() override;
+    void WriteLog() override;
     void ShowReceiveActivity() override;
     void BeginServerWait(int socketType) override;
     void EndServerWait() override;

@@ -136,6 +136,15 @@ void LogFile::EndBatch()
         Flush();
 }
 
+void LogFile::EndBatchLingering()
+{
+    if (m_depth == 0 || --m_depth > 0 || m_pending.empty())
+        return;
+    if (m_pending.size() >= kLingerBytes
+        || std::chrono::steady_clock::now() - m_pendingSince >= m_lingerAge)
+        Flush();
+}
+
 void LogFile::Flush()
 {
     if (m_pending.empty())

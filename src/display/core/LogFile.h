@@ -37,6 +37,15 @@ public:
     /// Batches nest; the outermost EndBatch writes what was collected.
     void BeginBatch() { ++m_depth; }
     void EndBatch();
+    /// Like EndBatch, but a small collection (under kLingerBytes, younger than the linger age)
+    /// is kept for the next batch: a flood that comes in many small passes still writes the log
+    /// in large pieces. The caller writes it with Flush once the linger age has passed.
+    void EndBatchLingering();
+    bool HasPending() const { return !m_pending.empty(); }
+    static constexpr std::size_t kLingerBytes = 64 * 1024;
+    static constexpr std::chrono::milliseconds kLingerAge { 20 };
+    /// Tests set the age a collection may linger (kLingerAge by default).
+    void SetLingerAge(std::chrono::milliseconds age) { m_lingerAge = age; }
 
     /// Writes what was collected now (before something that may keep the UI thread for long).
     void Flush();
@@ -72,6 +81,7 @@ private:
     std::string m_fileName; ///< where m_pending goes
     std::string m_pending;
     std::chrono::steady_clock::time_point m_pendingSince;
+    std::chrono::milliseconds m_lingerAge = kLingerAge;
     unsigned m_sinceLook = 0; ///< Append calls since the batch's age was last looked at
 };
 

@@ -143,13 +143,26 @@ void COmbrelView::ShowReceivedBlock(std::string_view bytes)
     DisplayText(bytes, true, 1);
 }
 
-void COmbrelView::EndReceivedRun()
+void COmbrelView::EndReceivedRun(bool writeLog)
 {
-    if (!m_inReceivedRun)
-        return;
-    m_inReceivedRun = false;
-    m_formatter.SetRunTime(std::nullopt);
-    m_formatter.Log().EndBatch();
+    LogFile& log = m_formatter.Log();
+    if (m_inReceivedRun) {
+        m_inReceivedRun = false;
+        m_formatter.SetRunTime(std::nullopt);
+        if (writeLog)
+            log.EndBatch();
+        else
+            log.EndBatchLingering();
+    } else if (writeLog) {
+        log.Flush();
+    }
+    if (log.HasPending() && !m_logFlushDue) {
+        m_logFlushDue = true;
+        QTimer::singleShot(LogFile::kLingerAge, this, [this] {
+            m_logFlushDue = false;
+            m_formatter.Log().Flush();
+        });
+    }
 }
 
 void COmbrelView::ShowNote(std::string_view text)

@@ -48,9 +48,10 @@ public:
     /// One received block, shown and logged as received data by its own DisplayText call. The
     /// log file is written once for all blocks shown until EndReceivedRun.
     void ShowReceivedBlock(std::string_view bytes);
-    /// The run of received blocks ended (or a listener that may keep the UI thread comes next):
-    /// what was collected for the log file is written now.
-    void EndReceivedRun();
+    /// The run of received blocks ended. What was collected for the log file is written now
+    /// with `writeLog` (a listener that may keep the UI thread comes next), otherwise once it
+    /// has grown or aged (LogFile::EndBatchLingering), at the latest by a timer.
+    void EndReceivedRun(bool writeLog);
 
     DisplayDocument& Document() { return m_document; }
     const DisplayDocument& Document() const { return m_document; }
@@ -143,6 +144,7 @@ private:
     int m_firstLine = 0;
     bool m_updatePending = false;
     bool m_inReceivedRun = false; ///< the log file collects until EndReceivedRun
+    bool m_logFlushDue = false; ///< a timer writes what the log file kept after a run
     std::uint64_t m_seenGeneration = 0;
     DisplayCharset m_charset = DisplayCharset::Utf8;
     DisplaySearch m_search { m_document };

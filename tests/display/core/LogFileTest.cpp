@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -39,6 +41,41 @@ TEST(DisplayLogFile, APassWritesOnceAtItsEndAndAMovedFileIsCreatedAgain)
     }
     EXPECT_EQ(test::ReadBytes(log), "four");
     EXPECT_EQ(test::ReadBytes(dir.File("moved.log")), "one two three ");
+}
+
+TEST(DisplayLogFile, SmallPassesLingerUntilTheyGrowOrAgeAndNothingOvertakesThem)
+{
+    test::TempDir dir;
+    const std::string log = dir.File("a.log");
+    LogFile file;
+    file.SetLingerAge(std::chrono::hours(1));
+    auto pass = [&](std::string_view bytes) {
+        file.BeginBatch();
+        file.Append(log, bytes);
+        file.EndBatchLingering();
+    };
+    pass("one ");
+    pass("two ");
+    EXPECT_EQ(test::ReadBytes(log), "") << "small passes are kept together";
+    EXPECT_TRUE(file.HasPending());
+    // A write outside a pass (an echo) comes after them, never before.
+    file.Append(log, "echo ");
+    EXPECT_EQ(test::ReadBytes(log), "one two echo ");
+    EXPECT_FALSE(file.HasPending());
+
+    const std::string big(LogFile::kLingerBytes, 'x');
+    pass("three ");
+    pass(big);
+    EXPECT_EQ(test::ReadBytes(log), "one two echo three " + big) << "a grown collection goes out";
+
+    pass("four ");
+    file.SetLingerAge(std::chrono::milliseconds(0));
+    pass("five");
+    EXPECT_EQ(test::ReadBytes(log), "one two echo three " + big + "four five")
+        << "an aged one goes out at the next pass's end";
+    pass("six");
+    file.Flush();
+    EXPECT_EQ(test::ReadBytes(log), "one two echo three " + big + "four fivesix");
 }
 
 TEST(DisplayLogFile, ANewFileNameInAPassKeepsEveryByteWithItsFile)
