@@ -1,5 +1,6 @@
 #include "TextDisplay.h"
 
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -60,20 +61,27 @@ const char* NextSpecial(const char* p, const char* end, bool lineFeeds)
 {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-    const auto holds = [](std::uint64_t word, char c) {
+    // The high bit of every byte that equals c; exact up to the first such byte, which is all
+    // that is used (a byte above it may be marked wrongly by the borrow).
+    const auto matches = [](std::uint64_t word, char c) {
         const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
-        return ((x - kOnes) & ~x & kHigh) != 0; // some byte of x is zero
+        return (x - kOnes) & ~x & kHigh;
     };
-    while (end - p >= 8) {
+    for (; end - p >= 8; p += 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
-        if (holds(word, '\0') || holds(word, '\r') || (lineFeeds && holds(word, '\n')))
-            break;
-        p += 8;
+        if constexpr (std::endian::native == std::endian::big)
+            word = __builtin_bswap64(word);
+        std::uint64_t hits = matches(word, '\0') | matches(word, '\r');
+        if (lineFeeds)
+            hits |= matches(word, '\n');
+        if (hits != 0)
+            return p + (__builtin_ctzll(hits) >> 3);
     }
-    while (p != end && *p != '\0' && *p != '\r' && !(lineFeeds && *p == '\n'))
-        ++p;
-    return p;
+    for (; p != end; ++p)
+        if (*p == '\0' || *p == '\r' || (lineFeeds && *p == '\n'))
+            return p;
+    return end;
 }
 
 } // namespace
