@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,12 +22,19 @@ public:
     /// The log named `fileName` failed; `reason` says why in English ("it is a FIFO", ...).
     using FailureHook = std::function<void(const std::string& fileName, const std::string& reason)>;
 
-    LogFile() = default;
+    LogFile();
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
     ~LogFile();
 
     void SetFailureHook(FailureHook hook) { m_onFailure = std::move(hook); }
+    /// From now on the write() calls run on a thread of their own, so the file system's work
+    /// leaves the caller's thread; the checks of the name, the open and the failure hook stay on
+    /// the caller's thread (a failed write is reported at the next Append or Flush). The
+    /// display does this; without it every write happens in the call.
+    void UseWriterThread();
+    /// Returns once everything handed to the writer thread is written (tests, shutdown).
+    void WaitWritten();
     /// Forgets a failure (the settings changed): the next Append tries the name again.
     void Reset();
     /// The name given up after a failure; empty while logging works.
@@ -67,13 +75,19 @@ public:
     };
 
 private:
+    class Writer;
+    struct OpenFile;
+
     void WriteTo(const std::string& fileName, std::string_view bytes);
+    /// Reports a failure the writer thread met, on the caller's thread.
+    void TakeWriterFailure();
     bool OpenFor(const std::string& fileName);
     void Close();
     void Fail(const std::string& fileName, const std::string& reason);
 
     FailureHook m_onFailure;
-    int m_fd = -1;
+    std::shared_ptr<OpenFile> m_file; ///< shared with the writes queued for the writer thread
+    std::unique_ptr<Writer> m_writer;
     std::string m_openName; ///< the name m_fd was opened under
     unsigned long long m_device = 0, m_inode = 0; ///< of the open file
     std::string m_failedName;

@@ -122,6 +122,8 @@ COmbrelView::COmbrelView(
         }
     }
     m_formatter.SetAutoScrollHandler([this] { AutoScroll(); });
+    // A flood's log costs the file system's work; it is done beside the UI thread.
+    m_formatter.Log().UseWriterThread();
 }
 
 COmbrelView::~COmbrelView() = default;

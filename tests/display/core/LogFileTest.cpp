@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
-
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -76,6 +79,57 @@ TEST(DisplayLogFile, SmallPassesLingerUntilTheyGrowOrAgeAndNothingOvertakesThem)
     pass("six");
     file.Flush();
     EXPECT_EQ(test::ReadBytes(log), "one two echo three " + big + "four fivesix");
+}
+
+// With the writes on a thread of their own the file gets the same bytes in the same order, a
+// moved log is still created again, and a write that fails is reported once, on the caller's
+// thread, at its next call.
+TEST(DisplayLogFile, TheWriterThreadKeepsOrderMovesAndFailures)
+{
+    test::TempDir dir;
+    const std::string log = dir.File("a.log");
+    std::vector<std::string> failures;
+    LogFile file;
+    file.UseWriterThread();
+    file.SetFailureHook([&](const std::string& name, const std::string& reason) {
+        failures.push_back(name + ": " + reason);
+    });
+    std::string sent;
+    for (int i = 0; i < 200; ++i) {
+        const std::string piece = std::to_string(i) + (i % 3 ? " " : "\n");
+        if (i % 50 == 0) {
+            file.Append(log, piece);
+        } else {
+            LogFile::Batch pass(file);
+            file.Append(log, piece);
+        }
+        sent += piece;
+    }
+    file.WaitWritten();
+    EXPECT_EQ(test::ReadBytes(log), sent);
+
+    std::filesystem::rename(log, dir.File("moved.log"));
+    file.Append(log, "again");
+    file.WaitWritten();
+    EXPECT_EQ(test::ReadBytes(log), "again");
+
+    // A file size limit makes the next write fail (EFBIG instead of the signal).
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 8;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    file.Append(log, " and more than eight bytes");
+    file.WaitWritten();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(failures.empty()) << "reported on the caller's thread, at its next call";
+    file.Append(log, "dropped");
+    file.Append(log, "dropped");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], log + ": " + std::strerror(EFBIG));
+    EXPECT_EQ(file.FailedName(), log);
 }
 
 TEST(DisplayLogFile, ANewFileNameInAPassKeepsEveryByteWithItsFile)
