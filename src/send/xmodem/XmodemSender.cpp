@@ -198,6 +198,9 @@ void XmodemSender::SendNextBlock(TimePoint now)
     case ISendSource::Status::Failed:
         Fail(Failure::FileError, true);
         return;
+    case ISendSource::Status::Short:
+        Fail(Failure::ShortFile, true);
+        return;
     }
     if (m_chunk.size() != m_blockLength) {
         Fail(Failure::FileError, true);
