@@ -31,6 +31,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev # the fuzz targets (libFuzzer) and LeakSanitizer
   socat python3 fonts-dejavu-core xvfb ser2net lrzsz
+  libxtst6 # real mouse clicks on Xvfb (XTEST) for the double-click test
   clang-format
   "${PACKAGE_PACKAGES[@]}" desktop-file-utils appstream lintian man-db
 )
