@@ -89,10 +89,24 @@ FileReader::~FileReader()
 
 void FileReader::Start(std::function<void()> ready)
 {
-    if (m_thread.joinable())
+    if (m_started)
         return;
     m_ready = std::move(ready);
-    m_thread = std::thread([this] { Run(); });
+    m_started = true;
+    bool waiting = false;
+    {
+        std::lock_guard lock(m_mutex);
+        waiting = m_waiting;
+    }
+    // Somebody asked before: the answer must still come.
+    if (waiting)
+        RunOnFirstUse();
+}
+
+void FileReader::RunOnFirstUse()
+{
+    if (m_started && !m_thread.joinable())
+        m_thread = std::thread([this] { Run(); });
 }
 
 void FileReader::Run()
@@ -200,6 +214,7 @@ FileReader::Status FileReader::MissingLocked()
 
 FileReader::Status FileReader::Take(Piece& out)
 {
+    RunOnFirstUse();
     {
         std::lock_guard lock(m_mutex);
         if (m_pieces.empty()) {
@@ -221,6 +236,7 @@ FileReader::Status FileReader::Get(std::uint64_t offset, std::size_t length, std
     out.clear();
     if (offset >= m_size)
         return Status::Ready;
+    RunOnFirstUse();
     const std::uint64_t end = offset + std::min<std::uint64_t>(length, m_size - offset);
     std::lock_guard lock(m_mutex);
     if (offset < m_released)
@@ -256,6 +272,7 @@ void FileReader::Release(std::uint64_t offset)
 
 FileReader::Status FileReader::Crc(std::uint32_t& out)
 {
+    RunOnFirstUse();
     std::lock_guard lock(m_mutex);
     if (!m_options.crcFirst)
         return Status::Failed;

@@ -44,8 +44,10 @@ public:
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
 
-    /// Starts the reading thread. `ready` is called on that thread after a Take, Get or Crc found
-    /// nothing and something came since (bytes, the CRC, the end of the reading or its failure).
+    /// Lets the reading begin: the thread starts with the first Take, Get or Crc from now on (so
+    /// that the files of a batch are read one after the other, not all at once). `ready` is
+    /// called on that thread after a Take, Get or Crc found nothing and something came since
+    /// (bytes, the CRC, or the failure).
     void Start(std::function<void()> ready);
 
     [[nodiscard]] std::uint64_t Size() const { return m_size; }
@@ -82,6 +84,8 @@ public:
 
 private:
     FileReader(int fd, std::uint64_t size, std::int64_t modified, Options options);
+    /// The first Take, Get or Crc after Start starts the thread.
+    void RunOnFirstUse();
     void Run();
     bool ReadCrc();
     void ReadPieces();
@@ -97,6 +101,7 @@ private:
     const std::int64_t m_modified;
     const Options m_options;
     std::function<void()> m_ready;
+    bool m_started = false; ///< Start was called (the thread is the caller's, unlocked)
 
     mutable std::mutex m_mutex;
     std::condition_variable m_room;

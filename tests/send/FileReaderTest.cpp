@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -226,8 +227,9 @@ TEST(FileReader, AFileThatShrinksFailsAfterWhatWasRead)
     EXPECT_EQ(reader.ReadSoFar(), FileReader::kPieceSize);
 }
 
+// The files of a batch are read one after the other: nothing is read before it is asked for.
 // Destroyed while it waits for room, and before it ever started: neither waits for anything.
-TEST(FileReader, EndsWhileItWaitsForRoom)
+TEST(FileReader, ReadsOnlyOnceAskedAndEndsWhileItWaitsForRoom)
 {
     TempDir dir;
     const std::string path = SparseFile(dir, 8 * FileReader::kPieceSize);
@@ -236,6 +238,8 @@ TEST(FileReader, EndsWhileItWaitsForRoom)
         ASSERT_TRUE(opened.reader);
         ReadyCall ready;
         opened.reader->Start(ready.Hook());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(opened.reader->Held(), 0u);
         FileReader::Piece piece;
         while (opened.reader->Take(piece) == FileReader::Status::Pending)
             ready.Wait();
