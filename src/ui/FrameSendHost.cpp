@@ -20,6 +20,13 @@
 
 namespace ombrel {
 
+FrameSendHost::FrameSendHost(CMainFrame& frame)
+    : m_frame(frame)
+{
+    m_pumpTimer.setSingleShot(true);
+    QObject::connect(&m_pumpTimer, &QTimer::timeout, [this] { m_frame.Files().Pump(); });
+}
+
 ISendHost::SendResult FrameSendHost::SendBytes(
     std::shared_ptr<const std::string> bytes, EchoForm echo, SendPart part)
 {
@@ -185,7 +192,12 @@ void FrameSendHost::HideSendProgress()
 
 void FrameSendHost::SchedulePump(int ms)
 {
-    QTimer::singleShot(ms, &m_frame, [this] { m_frame.Files().Pump(); });
+    m_pumpTimer.start(ms);
+}
+
+void FrameSendHost::PumpFromAnyThread()
+{
+    m_readerWake.Run([this] { m_frame.Files().Pump(); });
 }
 
 bool FrameSendHost::IsChannelBusy() const

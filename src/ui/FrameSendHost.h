@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/ThreadWake.h"
 #include "send/ISendHost.h"
 #include "send/ITransferUi.h"
 
 #include <QString>
+#include <QTimer>
 
 #include <string>
 
@@ -15,9 +17,7 @@ class CMainFrame;
 /// the display, the input bar and the file dialogs.
 class FrameSendHost : public ISendHost, public ITransferUi {
 public:
-    explicit FrameSendHost(CMainFrame& frame)
-        : m_frame(frame)
-    { }
+    explicit FrameSendHost(CMainFrame& frame);
 
     // ISendHost
     SendResult SendBytes(
@@ -47,6 +47,7 @@ public:
     void SetSendProgress(int position, const std::string& percentText) override;
     void HideSendProgress() override;
     void SchedulePump(int ms) override;
+    void PumpFromAnyThread() override;
     bool IsChannelBusy() const override;
     int GetChunksWritten() const override;
     void Beep() override;
@@ -54,6 +55,8 @@ public:
 
 private:
     CMainFrame& m_frame;
+    QTimer m_pumpTimer; ///< the file send's next step
+    ThreadWake m_readerWake { [](int) {} }; ///< the file reader's call, on the UI thread
     std::string m_inputRaw; ///< the bytes last put into the input line by the program
     QString m_inputRawShown; ///< how the edit shows them
     bool m_inputRawValid = false;

@@ -298,7 +298,7 @@ TEST_P(PrinterE2E, FilesReachTheDeviceIntact)
         // The header, then the file in pieces as it is read.
         EXPECT_EQ(host->writeCalls,
             before + 1
-                + static_cast<int>((size + FileStream::kPieceSize - 1) / FileStream::kPieceSize));
+                + static_cast<int>((size + FileReader::kPieceSize - 1) / FileReader::kPieceSize));
         EXPECT_EQ(ui.range, static_cast<int>((size + 254) / 255));
         ASSERT_EQ(SimLine(), "STORED " + name + " " + std::to_string(size) + " ok");
         EXPECT_TRUE(test::ReadBytes((store / name).string()) == data);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +49,8 @@ struct TransferUiRecorder : ITransferUi, RecordingPrompt {
     }
     void SchedulePump(int ms) override { pumps.push_back(ms); }
     std::vector<int> pumps; ///< the steps a running file send asked for
+    void PumpFromAnyThread() override { ++readerCalls; }
+    std::atomic<int> readerCalls { 0 }; ///< the file reader's calls for a step
     bool IsChannelBusy() const override { return busy; }
     int GetChunksWritten() const override { return written; }
     // Both interfaces beep; one count.

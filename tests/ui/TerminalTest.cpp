@@ -3,6 +3,7 @@
 #include "channels/ReceivedBlockQueue.h"
 #include "display/hex/ui/CHexInputCtrl.h"
 #include "display/ui/COmbrelView.h"
+#include "send/CFileTransfer.h"
 #include "send/CInputLine.h"
 #include "support/RecordingPrompt.h"
 #include "ui/CInputBar.h"
@@ -178,6 +179,42 @@ private slots:
 
         pty.Write(QByteArray("\x01", 1)); // the script answers with its 2 000 bytes
         QCOMPARE(pty.Read(2000), QByteArray(2000, 'B'));
+        QVERIFY2(prompt.texts.isEmpty(), qPrintable(prompt.texts.join(QLatin1Char('|'))));
+        frame.RunCommand(ID_TERMINAL_STOP);
+    }
+
+    void aLargeFileReachesThePeerWholeWhileTheWindowRuns()
+    {
+        // 4 MB through the frame's file send: read on the reader's thread, handed on as the
+        // writer takes it, and the peer gets every byte in order.
+        Pty pty;
+        WriteIni(
+            QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\nProtocol=0\r\n").arg(pty.path));
+        QByteArray data(4 << 20, '\0');
+        quint32 x = 2463534242u;
+        for (char& c : data) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            c = static_cast<char>(x);
+        }
+        const QString path = m_dir.filePath(QStringLiteral("big.bin"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(data);
+        file.close();
+        CMainFrame frame(m_ini.toStdString(), 12);
+        RecordingPrompt prompt;
+        frame.SetPrompt(&prompt);
+        frame.RunCommand(ID_LOCAL_ECHO); // the echo line names the file
+        frame.RunCommand(ID_TERMINAL_START);
+        QVERIFY2(frame.IsRunning(), qPrintable(prompt.texts.join(QLatin1Char('|'))));
+        frame.Files().SendFile(path.toStdString());
+        const QByteArray got = pty.Read(data.size(), 60000);
+        QCOMPARE(got.size(), data.size());
+        QVERIFY(got == data);
+        QTRY_VERIFY(!frame.Files().Streaming());
+        QCOMPARE(frame.View()->PlainText(), "-> [" + path.toStdString() + "]\n");
         QVERIFY2(prompt.texts.isEmpty(), qPrintable(prompt.texts.join(QLatin1Char('|'))));
         frame.RunCommand(ID_TERMINAL_STOP);
     }
