@@ -37,8 +37,9 @@ std::string BaseName(const std::string& path)
 } // namespace
 
 CFileTransfer::CFileTransfer(
-    ISendHost& host, CInputLine& input, ITransferUi& ui, IUserPrompt& prompt)
-    : m_host(host)
+    ISendRoad& road, ISendHost& host, CInputLine& input, ITransferUi& ui, IUserPrompt& prompt)
+    : m_road(road)
+    , m_host(host)
     , m_input(input)
     , m_ui(ui)
     , m_prompt(prompt)
@@ -128,7 +129,7 @@ void CFileTransfer::Pump()
         m_streamPrinter = false;
     }
     if (m_streamStarted) {
-        const ISendHost::SendProgress p = m_host.ProgressOf(m_streamFrom, m_streamTo);
+        const ISendRoad::SendProgress p = m_road.ProgressOf(m_streamFrom, m_streamTo);
         // A piece cut short ends the file: the rest must not follow a gap.
         if (p.done && p.written < m_streamTo - m_streamFrom) {
             EndStream();
@@ -146,8 +147,8 @@ void CFileTransfer::Pump()
             echo = first      ? EchoForm::FileOpen
                 : piece->last ? EchoForm::FileClose
                               : EchoForm::FileMiddle;
-        const ISendHost::SendResult sent
-            = m_host.SendBytes(piece->bytes, echo, { piece->offset, m_stream->Size() });
+        const ISendRoad::SendResult sent
+            = m_road.SendBytes(piece->bytes, echo, { piece->offset, m_stream->Size() });
         if (sent.refused || sent.to == sent.from) {
             EndStream();
             return;
@@ -168,7 +169,7 @@ void CFileTransfer::Pump()
             return;
         }
         if (m_streamTo - m_streamFrom
-            > kAhead + m_host.ProgressOf(m_streamFrom, m_streamTo).written)
+            > kAhead + m_road.ProgressOf(m_streamFrom, m_streamTo).written)
             break;
     }
     m_ui.SchedulePump(kStepMs);
@@ -181,8 +182,7 @@ void CFileTransfer::EndStream()
 
 void CFileTransfer::SendHeaderLine(const std::string& text)
 {
-    m_host.SetInputText(text, CaretPlace::End);
-    m_input.SendTextPath(false);
+    m_input.SendTextContent(text, false);
 }
 
 void CFileTransfer::OnPrinterReceiveFile()
@@ -222,7 +222,7 @@ void CFileTransfer::TickSendProgress()
         return;
     if (m_streamStarted) {
         // A file sent in pieces counts its own chunks, not those since the last piece.
-        const ISendHost::SendProgress p = m_host.ProgressOf(m_streamFrom, m_streamTo);
+        const ISendRoad::SendProgress p = m_road.ProgressOf(m_streamFrom, m_streamTo);
         const bool more = m_stream != nullptr || !p.done;
         if (more) {
             const auto written = static_cast<int>((p.written + 254) / 255);

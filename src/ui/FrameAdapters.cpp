@@ -3,7 +3,6 @@
 #include "CInputBar.h"
 #include "CMainFrame.h"
 #include "CModemLinePane.h"
-#include "display/hex/ui/CHexInputCtrl.h"
 #include "display/ui/COmbrelView.h"
 #include "send/CFileTransfer.h"
 #include "send/CInputLine.h"
@@ -14,8 +13,6 @@
 #include "ui/dialogs/CWaitConnectDlg.h"
 
 #include <QProgressBar>
-
-#include <utility>
 
 namespace ombrel {
 
@@ -93,23 +90,6 @@ bool FrameTerminalUi::IsHexMode() const
     return m_frame.Input().HexMode();
 }
 
-void FrameTerminalUi::SetHexInputData(const std::vector<std::uint8_t>& bytes)
-{
-    CHexInputCtrl* hex = m_frame.InputBar()->HexInput();
-    hex->SetData(bytes);
-    hex->repaint();
-}
-
-void FrameTerminalUi::SetInputLineText(const std::string& text)
-{
-    m_frame.SetInputLineText(text);
-}
-
-void FrameTerminalUi::SendInputLine()
-{
-    m_frame.Input().SendInputLine(false);
-}
-
 void FrameTerminalUi::DisplayText(const std::string& text, int colour, bool received)
 {
     if (COmbrelView* view = m_frame.View())
@@ -151,16 +131,12 @@ bool FrameVarionHost::IsTerminalRunning() const
 }
 int FrameVarionHost::Write(const std::string& bytes)
 {
-    // The session echoes what goes out; the tool's own echo of these bytes is then left out.
-    m_echoedBySend = true;
     return m_frame.Session().Send(bytes, EchoForm::Plain).chunks;
 }
 
 void FrameVarionHost::EchoSent(const std::string& bytes)
 {
-    // A kind the tool does not send on (USB) still shows the lines it would have sent.
-    if (!std::exchange(m_echoedBySend, false))
-        m_frame.View()->DisplayText(bytes, false, 0);
+    m_frame.View()->DisplayText(bytes, false, 0);
 }
 
 void FrameVarionHost::StartSendProgress(int chunks)
@@ -191,18 +167,11 @@ bool FrameKnxHost::IsTerminalRunning() const
 
 int FrameKnxHost::WriteSerial(const std::string& bytes)
 {
-    // The session echoes what goes out; the protocol's echo of the same line is then left out.
-    const TerminalSession::SendResult sent = m_frame.Session().Send(bytes, EchoForm::Plain, true);
-    m_echoedBySend = sent.refused ? std::string() : bytes;
-    return sent.chunks;
+    return m_frame.Session().Send(bytes, EchoForm::Plain, true).chunks;
 }
 
 void FrameKnxHost::DisplayText(const std::string& bytes, int colour, bool received)
 {
-    if (colour == 0 && !received && !m_echoedBySend.empty() && bytes == m_echoedBySend) {
-        m_echoedBySend.clear();
-        return;
-    }
     m_frame.View()->DisplayText(bytes, received, colour);
 }
 

@@ -28,9 +28,6 @@ public:
     void BeginServerWait(int socketType) override;
     void EndServerWait() override;
     bool IsHexMode() const override;
-    void SetHexInputData(const std::vector<std::uint8_t>& bytes) override;
-    void SetInputLineText(const std::string& text) override;
-    void SendInputLine() override;
     void DisplayText(const std::string& text, int colour, bool received) override;
     void ClearDisplay() override;
     void ConnectionStateChanged(const std::string& lostText) override;
@@ -57,7 +54,6 @@ public:
 
 private:
     CMainFrame& m_frame;
-    bool m_echoedBySend = false; ///< the last Write's echo is the session's
 };
 
 /// The KNX M-Bus gateway tool's view of the terminal.
@@ -74,7 +70,6 @@ public:
 
 private:
     CMainFrame& m_frame;
-    std::string m_echoedBySend; ///< the line the session echoes for the last WriteSerial
 };
 
 } // namespace ombrel

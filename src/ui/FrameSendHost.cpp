@@ -20,25 +20,6 @@
 
 namespace ombrel {
 
-ISendHost::SendResult FrameSendHost::SendBytes(
-    std::shared_ptr<const std::string> bytes, EchoForm echo, SendPart part)
-{
-    const TerminalSession::SendResult sent
-        = m_frame.Session().Send(std::move(bytes), echo, false, part);
-    return { sent.refused, sent.chunks, sent.from, sent.to };
-}
-
-ISendHost::SendProgress FrameSendHost::ProgressOf(std::uint64_t from, std::uint64_t to) const
-{
-    const CChannelBase::Progress p = m_frame.Session().ProgressOf(from, to);
-    return { p.written, p.done };
-}
-
-bool FrameSendHost::MaySend()
-{
-    return m_frame.Session().MaySend();
-}
-
 bool FrameSendHost::HasActiveView() const
 {
     return m_frame.View() != nullptr;
@@ -63,30 +44,13 @@ void FrameSendHost::DisplayFormChanged(bool hexMode)
 
 std::string FrameSendHost::GetInputText() const
 {
-    // The edit shows line breaks but does not keep their bytes: text put in by the program comes
-    // back unchanged while nobody edited it; typed line breaks are CR LF, as in an edit control.
-    const QString shown = m_frame.InputBar()->InputLine()->toPlainText();
-    if (m_inputRawValid && shown == m_inputRawShown)
-        return m_inputRaw;
-    std::string bytes = ToBytes(shown);
-    std::string out;
-    out.reserve(bytes.size());
-    for (char c : bytes) {
-        if (c == '\n')
-            out += "\r\n";
-        else
-            out.push_back(c);
-    }
-    return out;
+    return m_frame.InputBar()->InputLine()->Bytes();
 }
 
 void FrameSendHost::SetInputText(const std::string& text, CaretPlace caret)
 {
     CInputLineEdit* line = m_frame.InputBar()->InputLine();
-    line->setPlainText(FromBytes(text));
-    m_inputRaw = text;
-    m_inputRawShown = line->toPlainText();
-    m_inputRawValid = true;
+    line->SetBytes(text);
     QTextCursor cursor = line->textCursor();
     cursor.movePosition(caret == CaretPlace::Start ? QTextCursor::Start : QTextCursor::End);
     line->setTextCursor(cursor);

@@ -12,7 +12,7 @@ namespace {
 
 struct InputLineFixture : ::testing::Test {
     SendHostRecorder host;
-    CInputLine line { host };
+    CInputLine line { host, host };
 
     void SendText(const std::string& text, bool lineBreak = false)
     {

@@ -7,8 +7,9 @@
 
 namespace ombrel::test {
 
-/// Records what the send logic does to the frame; the channel counts 255-byte chunks.
-class SendHostRecorder : public ISendHost {
+/// Records what the send logic does to the frame and to the session's road; the channel counts
+/// 255-byte chunks.
+class SendHostRecorder : public ISendHost, public ISendRoad {
 public:
     struct Echo {
         std::string bytes;

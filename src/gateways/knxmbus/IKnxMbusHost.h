@@ -28,10 +28,11 @@ public:
     [[nodiscard]] virtual ConnectionKind ChannelKind() const = 0;
     /// Whether the terminal mode runs (checked once when the dialog opens).
     [[nodiscard]] virtual bool IsTerminalRunning() const = 0;
-    /// Queues the bytes on the serial channel (its `Write`); returns the chunks queued.
+    /// Queues the bytes on the serial channel, echoed in red as they go out; returns the chunks
+    /// queued.
     virtual int WriteSerial(const std::string& bytes) = 0;
     /// The display formatter: the tool calls it with colour 0 (red) and received == false for
-    /// every line it sends, whatever the channel kind.
+    /// the lines it would send on a channel that is not serial.
     virtual void DisplayText(const std::string& bytes, int colour, bool received) = 0;
     /// Message boxes and beeps.
     virtual IUserPrompt& Prompt() = 0;
