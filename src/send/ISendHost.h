@@ -50,7 +50,7 @@ public:
     /// The hex mode was switched: what is shown stays, new data starts on a new line.
     virtual void DisplayFormChanged(bool hexMode) = 0;
 
-    /// True while the terminal mode runs.
+    /// True while the terminal mode runs or its connection is still opening.
     virtual bool IsTerminalRunning() const = 0;
 
     /// Window text of the input line (control 1000), as Windows-1252 bytes.

@@ -27,7 +27,9 @@ bool FrameSendHost::HasActiveView() const
 
 bool FrameSendHost::IsTerminalRunning() const
 {
-    return m_frame.IsRunning();
+    // A connection still opening counts: a hotkey pressed meanwhile is refused with the
+    // session's message rather than taken for a press while stopped.
+    return m_frame.IsRunning() || m_frame.Session().IsOpening();
 }
 
 void FrameSendHost::DisplayText(const std::string& bytes, int colour, bool received)

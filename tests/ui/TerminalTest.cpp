@@ -182,6 +182,42 @@ private slots:
         frame.RunCommand(ID_TERMINAL_STOP);
     }
 
+    void programBytesComeBackWhileNobodyEditsThem()
+    {
+        // The script's SendData takes the user's line away; Ctrl+W puts its bytes back, a lone
+        // CR included, which the field can only show as a line break. Unedited, they go out
+        // unchanged; once edited, the field's line break is CR LF.
+        Pty pty;
+        WriteScriptSet(pty.path, "VBScript",
+            "Sub OmbScript_OnStringData(s)\r\n    SendData \"A\" & vbCr & \"B\"\r\nEnd Sub\r\n");
+        CMainFrame frame(m_ini.toStdString(), 12);
+        RecordingPrompt prompt;
+        frame.SetPrompt(&prompt);
+        frame.RunCommand(ID_TERMINAL_START);
+        QVERIFY2(frame.Script() != nullptr, qPrintable(prompt.texts.join(QLatin1Char('|'))));
+        CInputLineEdit* line = frame.InputBar()->InputLine();
+        QTest::keyClicks(line, QStringLiteral("typed"));
+
+        pty.Write("x");
+        QCOMPARE(pty.Read(3), QByteArray("A\rB"));
+        QCOMPARE(line->toPlainText(), QString());
+        QTRY_VERIFY(frame.View()->PlainText().find('B') != std::string::npos); // the echo
+
+        frame.RunCommand(ID_REPEAT_INPUT);
+        QCOMPARE(line->toPlainText(), QStringLiteral("A\nB"));
+        frame.RunCommand(ID_SEND_INPUT_TEXT);
+        QCOMPARE(pty.Read(3), QByteArray("A\rB"));
+
+        frame.RunCommand(ID_REPEAT_INPUT);
+        QTest::keyClick(line, Qt::Key_End);
+        QTest::keyClicks(line, QStringLiteral("C"));
+        frame.RunCommand(ID_SEND_INPUT_TEXT);
+        QCOMPARE(pty.Read(5), QByteArray("A\r\nBC"));
+        QCOMPARE(pty.Read(1, 300), QByteArray());
+        QVERIFY2(prompt.texts.isEmpty(), qPrintable(prompt.texts.join(QLatin1Char('|'))));
+        frame.RunCommand(ID_TERMINAL_STOP);
+    }
+
     void scriptSeesStartDataAndStop()
     {
         Pty pty;
