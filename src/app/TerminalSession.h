@@ -109,8 +109,11 @@ public:
     }
     /// Plain writes without echo (tests, the file transfer protocols).
     int Write(const std::string& bytes) { return Send(bytes, EchoForm::None).chunks; }
-    [[nodiscard]] bool IsChannelBusy() const { return CurrentChannel().IsBusy(); }
-    [[nodiscard]] int GetChunksWritten() const { return CurrentChannel().GetChunksWritten(); }
+    [[nodiscard]] bool IsChannelBusy() const override { return CurrentChannel().IsBusy(); }
+    [[nodiscard]] int GetChunksWritten() const override
+    {
+        return CurrentChannel().GetChunksWritten();
+    }
     /// The channel the last Start opened (of the connection kind at that moment).
     CChannelBase& CurrentChannel() { return m_channels.Current(); }
     [[nodiscard]] const CChannelBase& CurrentChannel() const { return m_channels.Current(); }

@@ -234,8 +234,8 @@ void CFileTransfer::TickSendProgress()
         HideSendProgress();
         return;
     }
-    if (m_ui.IsChannelBusy()) {
-        const int written = m_ui.GetChunksWritten();
+    if (m_road.IsChannelBusy()) {
+        const int written = m_road.GetChunksWritten();
         const auto percent = static_cast<long long>(written) * 100 / m_fileSendTotal;
         m_ui.SetSendProgress(written, std::to_string(percent) + "%");
     } else {

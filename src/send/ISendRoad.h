@@ -40,6 +40,9 @@ public:
     /// False while nothing can be sent (the first refusal says why in a message): a sender asks
     /// before it changes its input field or history.
     virtual bool MaySend() = 0;
+    /// The running channel's IsBusy and GetChunksWritten (the chunk progress of a send).
+    virtual bool IsChannelBusy() const = 0;
+    virtual int GetChunksWritten() const = 0;
 };
 
 } // namespace ombrel

@@ -33,10 +33,6 @@ public:
 
     /// Calls CFileTransfer::Pump on the UI thread after about ms milliseconds.
     virtual void SchedulePump(int ms) = 0;
-
-    /// Channel contract IsBusy / GetChunksWritten of the channel of the current kind.
-    virtual bool IsChannelBusy() const = 0;
-    virtual int GetChunksWritten() const = 0;
 };
 
 } // namespace ombrel

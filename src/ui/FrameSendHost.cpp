@@ -154,16 +154,6 @@ void FrameSendHost::SchedulePump(int ms)
     QTimer::singleShot(ms, &m_frame, [this] { m_frame.Files().Pump(); });
 }
 
-bool FrameSendHost::IsChannelBusy() const
-{
-    return m_frame.Session().IsChannelBusy();
-}
-
-int FrameSendHost::GetChunksWritten() const
-{
-    return m_frame.Session().GetChunksWritten();
-}
-
 void FrameSendHost::Beep()
 {
     m_frame.Prompt().Beep();

@@ -43,8 +43,6 @@ public:
     void SetSendProgress(int position, const std::string& percentText) override;
     void HideSendProgress() override;
     void SchedulePump(int ms) override;
-    bool IsChannelBusy() const override;
-    int GetChunksWritten() const override;
     void Beep() override;
     void PostPrinterFileDone(bool crcOk) override;
 

@@ -53,6 +53,8 @@ public:
         mayAsked += refuse ? 1 : 0;
         return !refuse;
     }
+    bool IsChannelBusy() const override { return channelBusy; }
+    int GetChunksWritten() const override { return chunksWritten; }
     bool HasActiveView() const override { return activeView; }
     void DisplayText(const std::string& bytes, int colour, bool received) override
     {
@@ -86,6 +88,8 @@ public:
         return all;
     }
 
+    bool channelBusy = true;
+    int chunksWritten = 0;
     bool activeView = true;
     bool refuse = false; ///< the connection is lost
     std::uint64_t queuedTotal = 0;
