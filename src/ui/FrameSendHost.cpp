@@ -5,7 +5,6 @@
 
 #include "CInputBar.h"
 #include "CMainFrame.h"
-#include "UiText.h"
 #include "app/TerminalSession.h"
 #include "display/hex/ui/CHexInputCtrl.h"
 #include "display/ui/COmbrelView.h"
@@ -67,8 +66,11 @@ std::string FrameSendHost::GetHexData() const
 
 void FrameSendHost::SetHexData(const std::string& bytes)
 {
-    m_frame.InputBar()->HexInput()->SetData(
+    CHexInputCtrl* hex = m_frame.InputBar()->HexInput();
+    hex->SetData(
         reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+    // At once: a script that goes on running (a wait, a message box) must not leave it stale.
+    hex->repaint();
 }
 
 void FrameSendHost::FocusInput(bool hexControl)
