@@ -3,11 +3,14 @@
 #include "channels/ReceivedBlockQueue.h"
 #include "display/hex/ui/CHexInputCtrl.h"
 #include "display/ui/COmbrelView.h"
+#include "gateways/varion/VarionAddressEntry.h"
+#include "gateways/varion/VarionCommands.h"
 #include "send/CInputLine.h"
 #include "support/RecordingPrompt.h"
 #include "ui/CInputBar.h"
 #include "ui/CMainFrame.h"
 #include "ui/CommandIds.h"
+#include "ui/FrameAdapters.h"
 
 #include <QAction>
 #include <QDir>
@@ -215,6 +218,25 @@ private slots:
         QCOMPARE(pty.Read(5), QByteArray("A\r\nBC"));
         QCOMPARE(pty.Read(1, 300), QByteArray());
         QVERIFY2(prompt.texts.isEmpty(), qPrintable(prompt.texts.join(QLatin1Char('|'))));
+        frame.RunCommand(ID_TERMINAL_STOP);
+    }
+
+    void aGatewayLineIsShownOnceAsItGoesOut()
+    {
+        Pty pty;
+        WriteIni(QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\n").arg(pty.path));
+        CMainFrame frame(m_ini.toStdString(), 12);
+        RecordingPrompt prompt;
+        frame.SetPrompt(&prompt);
+        frame.RunCommand(ID_TERMINAL_START);
+        QVERIFY(frame.IsRunning());
+        FrameVarionHost host(frame);
+        SendVarionPhysicalAddress(host, PhysicalAddressFromParts(1, 1, 44));
+        QCOMPARE(pty.Read(13), QByteArray("P:01.01.044\r\n"));
+        QTRY_VERIFY(frame.View()->PlainText().find("P:01.01.044") != std::string::npos);
+        QTest::qWait(100);
+        const std::string shown = frame.View()->PlainText();
+        QCOMPARE(shown.find("P:01.01.044", shown.find("P:01.01.044") + 1), std::string::npos);
         frame.RunCommand(ID_TERMINAL_STOP);
     }
 

@@ -16,8 +16,8 @@ namespace ombrel::knxmbus {
 ///   clears the stored pointer when exec() returns.
 /// - `DisplayText`, for every block of received channel data (received == true), calls
 ///   `ProcessGatewayText(bytes, length)` of the stored dialog while one is stored, before it
-///   formats the block. Lines the tool sends come back through `DisplayText` below with
-///   received == false and must not be passed on to it.
+///   formats the block. Lines the tool sends are shown as sent (received == false) and
+///   must not be passed on to it.
 /// - The frame's receive hand-off (the posted channel-data event) must keep being dispatched
 ///   while the dialog runs modally; exec() does that with Qt's nested event loop.
 class IKnxMbusHost {
