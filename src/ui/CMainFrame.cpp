@@ -102,8 +102,8 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     m_files
         = std::make_unique<CFileTransfer>(*m_session, *m_sendHost, *m_input, *m_sendHost, Prompt());
     m_session->AttachSendPaths(m_hotkeys.get(), m_files.get(), m_input.get());
-    m_varionHost = std::make_unique<FrameVarionHost>(*this);
-    m_knxHost = std::make_unique<FrameKnxHost>(*this);
+    m_varionHost = std::make_unique<FrameVarionHost>(*m_session, m_settings, *m_view, *m_files);
+    m_knxHost = std::make_unique<FrameKnxHost>(*m_session, m_settings, *m_view, Prompt());
     m_xmodem = std::make_unique<FrameXmodem>(*this, *m_session,
         [this](const std::string& note) { m_terminalUi->DisplayText(note, 0, false); });
 

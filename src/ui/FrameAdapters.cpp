@@ -116,68 +116,72 @@ void FrameTerminalUi::ShowConnectionNote(const std::string& text)
         view->ShowNote(Utf16ToWindows1252(SystemText(text).toStdU16String()));
 }
 
-// --- gateway host ----------------------------------------------------------------------------
+// --- gateway hosts ---------------------------------------------------------------------------
 
-ConnectionKind FrameVarionHost::ChannelKind() const
+namespace {
+
+// The gateway lines of a remote serial port go the serial way.
+ConnectionKind GatewayKind(const SettingsRecord& s)
 {
-    // The gateway lines of a remote serial port go the serial way.
-    const auto& s = m_frame.Settings();
     return IsRemoteSerial(s.UseSerial, s.RemoteSerial) ? ConnectionKind::Serial
                                                        : KindOfUseSerial(s.UseSerial);
 }
+
+} // namespace
+
+ConnectionKind FrameVarionHost::ChannelKind() const
+{
+    return GatewayKind(m_settings);
+}
+
 bool FrameVarionHost::IsTerminalRunning() const
 {
-    return m_frame.IsRunning();
+    return m_session.IsRunning();
 }
+
 int FrameVarionHost::Write(const std::string& bytes)
 {
-    return m_frame.Session().Send(bytes, EchoForm::Plain).chunks;
+    return m_session.Send(bytes, EchoForm::Plain).chunks;
 }
 
 void FrameVarionHost::EchoSent(const std::string& bytes)
 {
-    m_frame.View()->DisplayText(bytes, false, 0);
+    m_view.DisplayText(bytes, false, 0);
 }
 
 void FrameVarionHost::StartSendProgress(int chunks)
 {
-    m_frame.Files().StartSendProgress(chunks);
+    m_files.StartSendProgress(chunks);
 }
 
 void FrameVarionHost::WaitKeepingUiPainted(int milliseconds)
 {
-    m_frame.Session().PauseAfterWrite(milliseconds);
+    m_session.PauseAfterWrite(milliseconds);
 }
 
 std::string FrameVarionHost::SettingsFilePath() const
 {
-    return m_frame.Settings().settingsPath;
+    return m_settings.settingsPath;
 }
 
 ConnectionKind FrameKnxHost::ChannelKind() const
 {
-    const auto& s = m_frame.Settings();
-    return IsRemoteSerial(s.UseSerial, s.RemoteSerial) ? ConnectionKind::Serial
-                                                       : KindOfUseSerial(s.UseSerial);
+    return GatewayKind(m_settings);
 }
+
 bool FrameKnxHost::IsTerminalRunning() const
 {
-    return m_frame.IsRunning();
+    return m_session.IsRunning();
 }
 
 int FrameKnxHost::WriteSerial(const std::string& bytes)
 {
-    return m_frame.Session().Send(bytes, EchoForm::Plain, true).chunks;
+    return m_session.Send(bytes, EchoForm::Plain, true).chunks;
 }
 
 void FrameKnxHost::DisplayText(const std::string& bytes, int colour, bool received)
 {
-    m_frame.View()->DisplayText(bytes, received, colour);
-}
-
-IUserPrompt& FrameKnxHost::Prompt()
-{
-    return m_frame.Prompt();
+    m_view.DisplayText(bytes, received, colour);
 }
 
 } // namespace ombrel

@@ -230,7 +230,7 @@ private slots:
         frame.SetPrompt(&prompt);
         frame.RunCommand(ID_TERMINAL_START);
         QVERIFY(frame.IsRunning());
-        FrameVarionHost host(frame);
+        FrameVarionHost host(frame.Session(), frame.Settings(), *frame.View(), frame.Files());
         SendVarionPhysicalAddress(host, PhysicalAddressFromParts(1, 1, 44));
         QCOMPARE(pty.Read(13), QByteArray("P:01.01.044\r\n"));
         QTRY_VERIFY(frame.View()->PlainText().find("P:01.01.044") != std::string::npos);
