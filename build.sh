@@ -101,7 +101,7 @@ case "$cmd" in
     install_deps "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBREL_TSAN=ON -DOMBREL_BUILD_BENCH=OFF
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/sanitizer/tsan.supp}
-    run_tests -R '^Channels|^ui_|^TerminalSession|^ConnectionLossTest|^SendPathTest|^BusyScheduler|^PlotFeed|^Links/' "$@"
+    run_tests -R '^Channels|^ui_|^TerminalSession|^ConnectionLossTest|^SendPathTest|^BusyScheduler|^PlotFeed|^WorkGang|^Links/' "$@"
     ;;
   *) echo "usage: $0 run|test|build|package|sanitize|tsan" >&2; exit 2 ;;
 esac

@@ -134,7 +134,8 @@ private slots:
     void laterSeriesLieOnTopOfEarlierOnes()
     {
         PlotData data;
-        for (int i = 0; i < 20000; ++i) {
+        // Enough samples that the series are decimated side by side.
+        for (int i = 0; i < 70000; ++i) {
             const double sign = i % 2 ? 1 : -1;
             const PlotField f[]
                 = { { "wide", 100 * sign }, { "narrow", 50 * sign }, { "flat", 0 } };

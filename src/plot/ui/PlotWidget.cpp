@@ -20,6 +20,7 @@ constexpr int kLeftMargin = 64;
 constexpr int kRightMargin = 12;
 constexpr int kBottomMargin = 24;
 constexpr int kRefreshMs = 25;
+constexpr std::size_t kSamplesForHelpers = 200'000;
 
 // A step of 1, 2 or 5 times a power of ten that gives about `count` ticks over `span`.
 double NiceStep(double span, int count)
@@ -200,12 +201,31 @@ PlotWidget::Range PlotWidget::Decimated(int columns)
     double hi = -lo;
     const auto& all = m_data.AllSeries();
     m_columns.resize(all.size());
+    m_shown.clear();
+    std::size_t samples = 0;
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (IsSeriesHidden(all[i]->name)) {
             m_columns[i].clear();
             continue;
         }
+        m_shown.push_back(i);
+        samples += all[i]->ring.Size();
+    }
+    const auto decimate = [&](std::size_t k) {
+        const std::size_t i = m_shown[k];
         Decimate(all[i]->ring, m_axis, r.x0, r.x1, columns, m_columns[i]);
+    };
+    // Long series are decimated side by side: the paint waits for the slowest one rather than
+    // for all in turn. Short ones are not worth waking the helpers for.
+    if (samples >= kSamplesForHelpers) {
+        if (!m_gang)
+            m_gang = std::make_unique<WorkGang>(WorkGang::HelpersForThisMachine(3));
+        m_gang->Run(m_shown.size(), decimate);
+    } else {
+        for (std::size_t k = 0; k < m_shown.size(); ++k)
+            decimate(k);
+    }
+    for (const std::size_t i : m_shown) {
         for (const PlotColumn& c : m_columns[i]) {
             if (c.count) {
                 lo = std::min(lo, c.min);

@@ -3,6 +3,7 @@
 #include "plot/Decimation.h"
 #include "plot/PlotData.h"
 #include "plot/PlotSettings.h"
+#include "plot/WorkGang.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -137,6 +139,8 @@ private:
     QElapsedTimer m_paintClock; ///< started at the last paint
     qint64 m_lastPaintNs = 0;
     std::vector<std::vector<PlotColumn>> m_columns; ///< per series, reused between paints
+    std::vector<std::size_t> m_shown; ///< the series not hidden, by index
+    std::unique_ptr<WorkGang> m_gang; ///< decimates long series side by side; made when needed
     QImage m_layer; ///< the series' pixels of the last raster paint
     std::vector<std::vector<ColumnSpan>> m_spans; ///< per series and column, reused
     std::vector<std::vector<QLineF>> m_joins; ///< per series: lines between columns apart
