@@ -30,8 +30,9 @@ std::string BaseName(const std::string& path)
 } // namespace
 
 CFileTransfer::CFileTransfer(
-    ISendHost& host, CInputLine& input, ITransferUi& ui, IUserPrompt& prompt)
-    : m_host(host)
+    ISendRoad& road, ISendHost& host, CInputLine& input, ITransferUi& ui, IUserPrompt& prompt)
+    : m_road(road)
+    , m_host(host)
     , m_input(input)
     , m_ui(ui)
     , m_prompt(prompt)
@@ -141,7 +142,7 @@ void CFileTransfer::Step()
         m_streamPrinter = false;
     }
     if (m_streamStarted) {
-        const ISendHost::SendProgress p = m_host.ProgressOf(m_streamFrom, m_streamTo);
+        const ISendRoad::SendProgress p = m_road.ProgressOf(m_streamFrom, m_streamTo);
         // A piece cut short ends the file: the rest must not follow a gap.
         if (p.done && p.written < m_streamTo - m_streamFrom) {
             EndStream();
@@ -172,8 +173,8 @@ void CFileTransfer::Step()
             echo = first     ? EchoForm::FileOpen
                 : piece.last ? EchoForm::FileClose
                              : EchoForm::FileMiddle;
-        const ISendHost::SendResult sent
-            = m_host.SendBytes(piece.bytes, echo, { piece.offset, m_stream->Size() });
+        const ISendRoad::SendResult sent
+            = m_road.SendBytes(piece.bytes, echo, { piece.offset, m_stream->Size() });
         if (sent.refused || sent.to == sent.from) {
             EndStream();
             return;
@@ -194,7 +195,7 @@ void CFileTransfer::Step()
             return;
         }
         if (m_streamTo - m_streamFrom
-            > kAhead + m_host.ProgressOf(m_streamFrom, m_streamTo).written)
+            > kAhead + m_road.ProgressOf(m_streamFrom, m_streamTo).written)
             break;
     }
     m_ui.SchedulePump(kStepMs);
@@ -229,8 +230,7 @@ void CFileTransfer::EndStream()
 
 void CFileTransfer::SendHeaderLine(const std::string& text)
 {
-    m_host.SetInputText(text, CaretPlace::End);
-    m_input.SendTextPath(false);
+    m_input.SendTextContent(text, false);
 }
 
 void CFileTransfer::OnPrinterReceiveFile()
@@ -270,7 +270,7 @@ void CFileTransfer::TickSendProgress()
         return;
     if (m_streamStarted) {
         // A file sent in pieces counts its own chunks, not those since the last piece.
-        const ISendHost::SendProgress p = m_host.ProgressOf(m_streamFrom, m_streamTo);
+        const ISendRoad::SendProgress p = m_road.ProgressOf(m_streamFrom, m_streamTo);
         const bool more = m_stream != nullptr || !p.done;
         if (more) {
             const auto written = static_cast<int>((p.written + 254) / 255);
@@ -282,8 +282,8 @@ void CFileTransfer::TickSendProgress()
         HideSendProgress();
         return;
     }
-    if (m_ui.IsChannelBusy()) {
-        const int written = m_ui.GetChunksWritten();
+    if (m_road.IsChannelBusy()) {
+        const int written = m_road.GetChunksWritten();
         const auto percent = static_cast<long long>(written) * 100 / m_fileSendTotal;
         m_ui.SetSendProgress(written, std::to_string(percent) + "%");
     } else {

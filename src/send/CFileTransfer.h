@@ -14,6 +14,7 @@ namespace ombrel {
 
 class CInputLine;
 class ISendHost;
+class ISendRoad;
 class ITransferUi;
 class IUserPrompt;
 
@@ -29,7 +30,8 @@ class IUserPrompt;
 ///   TickSendProgress(); Stop of the terminal mode -> StopSendProgress().
 class CFileTransfer {
 public:
-    CFileTransfer(ISendHost& host, CInputLine& input, ITransferUi& ui, IUserPrompt& prompt);
+    CFileTransfer(
+        ISendRoad& road, ISendHost& host, CInputLine& input, ITransferUi& ui, IUserPrompt& prompt);
 
     void OnSendFile();
     void OnPrinterSendFile();
@@ -71,6 +73,7 @@ private:
     void EndOnReadFailure();
     void EndStream();
 
+    ISendRoad& m_road;
     ISendHost& m_host;
     CInputLine& m_input;
     ITransferUi& m_ui;

@@ -36,10 +36,6 @@ public:
     virtual void SchedulePump(int ms) = 0;
     /// Any thread (the file reader's): calls CFileTransfer::Pump on the UI thread soon.
     virtual void PumpFromAnyThread() = 0;
-
-    /// Channel contract IsBusy / GetChunksWritten of the channel of the current kind.
-    virtual bool IsChannelBusy() const = 0;
-    virtual int GetChunksWritten() const = 0;
 };
 
 } // namespace ombrel

@@ -96,13 +96,14 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
         m_settings.programDirectory, [this] { LoadSettings(); });
 
     m_sendHost = std::make_unique<FrameSendHost>(*this);
-    m_input = std::make_unique<CInputLine>(*m_sendHost);
+    m_input = std::make_unique<CInputLine>(*m_session, *m_sendHost);
     m_hotkeys = std::make_unique<CHotkeys>(*m_sendHost, *m_input, m_settingsPath);
     m_hotkeys->SetConfigHook([this] { OnHotkeyConfig(); });
-    m_files = std::make_unique<CFileTransfer>(*m_sendHost, *m_input, *m_sendHost, Prompt());
-    m_session->AttachSendPaths(m_hotkeys.get(), m_files.get());
-    m_varionHost = std::make_unique<FrameVarionHost>(*this);
-    m_knxHost = std::make_unique<FrameKnxHost>(*this);
+    m_files
+        = std::make_unique<CFileTransfer>(*m_session, *m_sendHost, *m_input, *m_sendHost, Prompt());
+    m_session->AttachSendPaths(m_hotkeys.get(), m_files.get(), m_input.get());
+    m_varionHost = std::make_unique<FrameVarionHost>(*m_session, m_settings, *m_view, *m_files);
+    m_knxHost = std::make_unique<FrameKnxHost>(*m_session, m_settings, *m_view, Prompt());
     m_xmodem = std::make_unique<FrameXmodem>(*this, *m_session,
         [this](const std::string& note) { m_terminalUi->DisplayText(note, 0, false); });
 
@@ -195,10 +196,6 @@ COmbScript* CMainFrame::Script() const
 bool CMainFrame::IsRunning() const
 {
     return m_session->IsRunning();
-}
-void CMainFrame::SetInputLineText(const std::string& text)
-{
-    m_sendHost->SetInputText(text, CaretPlace::End);
 }
 void CMainFrame::SetVerbose(bool verbose)
 {

@@ -13,17 +13,13 @@ namespace ombrel {
 
 class CMainFrame;
 
-/// What the send paths and the file commands need of the frame: the channel through the session,
-/// the display, the input bar and the file dialogs.
+/// What the send paths and the file commands need of the frame: the display, the input bar and
+/// the file dialogs (the bytes take the session's road directly).
 class FrameSendHost : public ISendHost, public ITransferUi {
 public:
     explicit FrameSendHost(CMainFrame& frame);
 
     // ISendHost
-    SendResult SendBytes(
-        std::shared_ptr<const std::string> bytes, EchoForm echo, SendPart part) override;
-    SendProgress ProgressOf(std::uint64_t from, std::uint64_t to) const override;
-    bool MaySend() override;
     bool HasActiveView() const override;
     void DisplayText(const std::string& bytes, int colour, bool received) override;
     void DisplayFormChanged(bool hexMode) override;
@@ -48,8 +44,6 @@ public:
     void HideSendProgress() override;
     void SchedulePump(int ms) override;
     void PumpFromAnyThread() override;
-    bool IsChannelBusy() const override;
-    int GetChunksWritten() const override;
     void Beep() override;
     void PostPrinterFileDone(bool crcOk) override;
 
@@ -57,9 +51,6 @@ private:
     CMainFrame& m_frame;
     QTimer m_pumpTimer; ///< the file send's next step
     ThreadWake m_readerWake { [](int) {} }; ///< the file reader's call, on the UI thread
-    std::string m_inputRaw; ///< the bytes last put into the input line by the program
-    QString m_inputRawShown; ///< how the edit shows them
-    bool m_inputRawValid = false;
 };
 
 } // namespace ombrel

@@ -23,9 +23,9 @@ namespace {
 struct TransferFixture : ::testing::Test {
     test::TempDir dir;
     SendHostRecorder host;
-    CInputLine line { host };
+    CInputLine line { host, host };
     TransferUiRecorder ui;
-    CFileTransfer transfer { host, line, ui, ui };
+    CFileTransfer transfer { host, host, line, ui, ui };
 
     /// Runs the steps of a file send until the whole file was handed on.
     void RunFileSend()

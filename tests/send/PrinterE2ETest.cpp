@@ -175,8 +175,8 @@ struct PrinterE2E : ::testing::TestWithParam<Link> {
         }
 
         host = std::make_unique<LinkHost>(master);
-        line = std::make_unique<CInputLine>(*host);
-        transfer = std::make_unique<CFileTransfer>(*host, *line, ui, ui);
+        line = std::make_unique<CInputLine>(*host, *host);
+        transfer = std::make_unique<CFileTransfer>(*host, *host, *line, ui, ui);
     }
 
     void TearDown() override
