@@ -150,6 +150,14 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     for (QMenu* menu : menuBar()->findChildren<QMenu*>())
         ClearTipsOnLeave(*menu, *statusBar());
 
+    // Docks and bars come back where the user left them (the per-user profile, like the
+    // geometry); the settings loaded next decide what is shown.
+    m_plot->RestoreLayout(QSettings(QStringLiteral("Haldor GmbH"), QStringLiteral("Ombrel"))
+                              .value(QStringLiteral("Window/State"))
+                              .toByteArray());
+    // The bars start shown, as the Toolbar command starts checked.
+    m_toolBar->show();
+    inputBand->show();
     if (!LoadSettings())
         m_hotkeyBar->hide();
     Action(ID_VIEW_HOTKEY_BAR)->setChecked(m_hotkeyBar->isVisibleTo(this));
@@ -560,8 +568,9 @@ void CMainFrame::OnDestroy()
     m_mainTimer = 0;
     m_session->StopScriptTimer();
     m_store.WriteWindowState(m_hotkeyBar->isVisibleTo(this), m_settings.MinimizeInTray);
-    QSettings(QStringLiteral("Haldor GmbH"), QStringLiteral("Ombrel"))
-        .setValue(QStringLiteral("Window/Geometry"), saveGeometry());
+    QSettings profile(QStringLiteral("Haldor GmbH"), QStringLiteral("Ombrel"));
+    profile.setValue(QStringLiteral("Window/Geometry"), saveGeometry());
+    profile.setValue(QStringLiteral("Window/State"), saveState());
 }
 
 void CMainFrame::changeEvent(QEvent* event)
