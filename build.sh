@@ -31,6 +31,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev # the fuzz targets (libFuzzer) and LeakSanitizer
   socat python3 fonts-dejavu-core xvfb ser2net lrzsz
+  libxtst6 # real mouse clicks on Xvfb (XTEST) for the double-click test
   clang-format
   "${PACKAGE_PACKAGES[@]}" desktop-file-utils appstream lintian man-db
 )
@@ -97,11 +98,12 @@ case "$cmd" in
     run_tests "$@"
     ;;
   tsan)
-    # The threads live in the channels and meet the UI thread in the session and the main window.
+    # The threads live in the channels and the file reader and meet the UI thread in the session,
+    # the file send and the main window.
     install_deps "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBREL_TSAN=ON -DOMBREL_BUILD_BENCH=OFF
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/sanitizer/tsan.supp}
-    run_tests -R '^Channels|^ui_|^TerminalSession|^ConnectionLossTest|^SendPathTest|^BusyScheduler|^PlotFeed|^Links/|^DisplayLogFile' "$@"
+    run_tests -R '^Channels|^ui_|^TerminalSession|^ConnectionLossTest|^SendPathTest|^BusyScheduler|^PlotFeed|^WorkGang|^Links/|^FileReader|^TransferFixture|^XmodemSender|^DisplayLogFile' "$@"
     ;;
   *) echo "usage: $0 run|test|build|package|sanitize|tsan" >&2; exit 2 ;;
 esac

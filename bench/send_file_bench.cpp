@@ -3,6 +3,7 @@
 // timer on the UI thread ran meanwhile (the UI must stay responsive while the file drains).
 //
 // usage: send_file_bench [--mb N] [--echo]   (--echo: local echo on, the file is also shown)
+#include "app/TerminalSession.h"
 #include "send/CFileTransfer.h"
 #include "ui/CInputBar.h"
 #include "ui/CMainFrame.h"
@@ -97,6 +98,11 @@ int main(int argc, char** argv)
     if (!echo)
         frame.RunCommand(ID_LOCAL_ECHO);
     frame.RunCommand(ID_TERMINAL_START);
+    // The TCP client connects in the background.
+    QElapsedTimer opening;
+    opening.start();
+    while (!frame.IsRunning() && frame.Session().IsOpening() && opening.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     if (!frame.IsRunning()) {
         std::fprintf(stderr, "send_file_bench: the terminal did not start\n");
         return 1;

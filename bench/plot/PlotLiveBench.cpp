@@ -5,7 +5,7 @@
 // and the resident memory against what the rings need.
 //
 // usage: plot_live_bench [--seconds S] [--rate LINES_PER_S] [--series N] [--window TEXT]
-//                        [--capacity N] [--width W]
+//                        [--capacity N] [--width W] [--report SECONDS_BETWEEN_LINES]
 #include "plot/PlotFeed.h"
 #include "plot/PlotSettings.h"
 #include "plot/ui/PlotWidget.h"
@@ -30,6 +30,7 @@ class TimedPlot : public PlotWidget {
 public:
     using PlotWidget::PlotWidget;
     qint64 longestPaintNs = 0;
+    qint64 totalPaintNs = 0;
     int paints = 0;
 
 protected:
@@ -39,6 +40,7 @@ protected:
         t.start();
         PlotWidget::paintEvent(event);
         longestPaintNs = std::max(longestPaintNs, t.nsecsElapsed());
+        totalPaintNs += t.nsecsElapsed();
         ++paints;
     }
 };
@@ -59,6 +61,7 @@ double ResidentMb()
 int main(int argc, char** argv)
 {
     int seconds = 600;
+    int report = 60;
     int rate = 10000;
     int seriesCount = 8;
     std::string window;
@@ -77,6 +80,8 @@ int main(int argc, char** argv)
             window = v;
         else if (a == "--capacity")
             capacity = static_cast<std::size_t>(std::atol(v));
+        else if (a == "--report")
+            report = std::max(std::atoi(v), 1);
         else if (a == "--width")
             width = std::atoi(v);
     }
@@ -138,29 +143,31 @@ int main(int argc, char** argv)
     int lowestFps = 1 << 30;
     int lastPaints = 0;
     int second = 0;
-    QTimer report;
-    QObject::connect(&report, &QTimer::timeout, [&] {
+    QTimer reporter;
+    QObject::connect(&reporter, &QTimer::timeout, [&] {
         ++second;
         const int fps = plot.paints - lastPaints;
         lastPaints = plot.paints;
         if (second > 2) // the first seconds set up the window
             lowestFps = std::min(lowestFps, fps);
-        if (second % 60 == 0 || second == seconds) {
+        if (second % report == 0 || second == seconds) {
             const std::int64_t samples = feed.SampleCount();
             const double ringMb = static_cast<double>(std::min<std::int64_t>(
                                       samples, static_cast<std::int64_t>(capacity)))
                 * seriesCount * (24.0 + 16.0 / SeriesRing::kBlock) / (1 << 20);
-            std::printf("%4d s: %lld lines, lowest %d frames/s, longest paint %.1f ms, "
-                        "longest UI gap %.1f ms (%ld over 16 ms), rss %.0f MB above start "
-                        "(rings %.0f MB), dropped %llu bytes\n",
-                second, static_cast<long long>(samples), lowestFps, plot.longestPaintNs / 1e6,
-                longestGapNs / 1e6, stalls, ResidentMb() - baseMb, ringMb,
-                static_cast<unsigned long long>(feed.DroppedBytes()));
+            std::printf(
+                "%4d s: %lld lines, lowest %d frames/s, paint %.1f ms on average, longest %.1f ms, "
+                "longest UI gap %.1f ms (%ld over 16 ms), rss %.0f MB above start "
+                "(rings %.0f MB), dropped %llu bytes\n",
+                second, static_cast<long long>(samples), lowestFps,
+                plot.paints ? plot.totalPaintNs / 1e6 / plot.paints : 0.0,
+                plot.longestPaintNs / 1e6, longestGapNs / 1e6, stalls, ResidentMb() - baseMb,
+                ringMb, static_cast<unsigned long long>(feed.DroppedBytes()));
             std::fflush(stdout);
         }
         if (second >= seconds)
             app.quit();
     });
-    report.start(1000);
+    reporter.start(1000);
     return app.exec();
 }

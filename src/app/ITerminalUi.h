@@ -49,12 +49,8 @@ public:
     virtual void BeginServerWait(int socketType) = 0;
     virtual void EndServerWait() = 0;
 
-    // The script object's view of the window.
+    /// Input and display are in hex mode (the script's data events come as bytes).
     virtual bool IsHexMode() const = 0;
-    virtual void SetHexInputData(const std::vector<std::uint8_t>& bytes) = 0;
-    virtual void SetInputLineText(const std::string& text) = 0;
-    /// Sends the input line (text mode) or the hex input (hex mode) without the line end.
-    virtual void SendInputLine() = 0;
     virtual void DisplayText(const std::string& text, int colour, bool received) = 0;
     virtual void ClearDisplay() = 0;
 };

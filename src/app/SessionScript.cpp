@@ -8,6 +8,7 @@
 #include "script/COmbScript.h"
 #include "script/ScriptLoader.h"
 #include "send/CHotkeys.h"
+#include "send/CInputLine.h"
 
 #include <QTimerEvent>
 
@@ -138,19 +139,10 @@ std::string SessionScript::ApplySendMapping(const std::string& text)
     return out;
 }
 
-void SessionScript::SetHexInputData(const std::vector<std::uint8_t>& bytes)
+void SessionScript::SendInputContent(const std::string& content)
 {
-    m_ui.SetHexInputData(bytes);
-}
-
-void SessionScript::SetInputLineText(const std::string& text)
-{
-    m_ui.SetInputLineText(text);
-}
-
-void SessionScript::SendInputLine()
-{
-    m_ui.SendInputLine();
+    if (m_input)
+        m_input->SendContent(content, false);
 }
 
 void SessionScript::DisplayText(const std::string& text, int colour, bool received)

@@ -16,6 +16,7 @@ namespace ombrel {
 
 class BusyScheduler;
 class CHotkeys;
+class CInputLine;
 class COmbScript;
 class CharMapper;
 class IModemLines;
@@ -34,6 +35,9 @@ public:
         IUserPrompt& prompt, const CharMapper& mapper);
     ~SessionScript() override;
 
+    /// Where the script's SendData and SendByteData go (the input bar's send logic); without it
+    /// they send nothing.
+    void SetInput(CInputLine* input) { m_input = input; }
     /// Start: runs the set's script when it has one, and lets the hotkeys reach it.
     void Load(const ProfileFile& profile, CHotkeys* hotkeys);
     /// Stop: the timer ends, OnStop, the wait after it, the object goes.
@@ -56,9 +60,7 @@ private:
     bool IsTerminalRunning() const override;
     bool IsHexMode() const override;
     std::string ApplySendMapping(const std::string& text) override;
-    void SetHexInputData(const std::vector<std::uint8_t>& bytes) override;
-    void SetInputLineText(const std::string& text) override;
-    void SendInputLine() override;
+    void SendInputContent(const std::string& content) override;
     void DisplayText(const std::string& text, int colour, bool received) override;
     void ClearDisplay() override;
     void Beep(std::int32_t frequency, std::uint32_t durationMs) override;
@@ -78,6 +80,7 @@ private:
     BusyScheduler& m_scheduler;
     IUserPrompt& m_prompt;
     const CharMapper& m_mapper;
+    CInputLine* m_input = nullptr;
     std::unique_ptr<COmbScript> m_script;
     int m_timer = 0; ///< Qt's id of the script timer (5556), 0 = none
     std::uint32_t m_timerId = 0;

@@ -56,8 +56,9 @@ TerminalSession::~TerminalSession()
     StopScriptTimer();
 }
 
-void TerminalSession::AttachSendPaths(CHotkeys* hotkeys, CFileTransfer* files)
+void TerminalSession::AttachSendPaths(CHotkeys* hotkeys, CFileTransfer* files, CInputLine* input)
 {
+    m_script.SetInput(input);
     m_hotkeys = hotkeys;
     m_files = files;
     m_pipeline.SetPrinterReceiver(files ? &files->Receiver() : nullptr);
@@ -93,6 +94,7 @@ bool TerminalSession::Start()
     m_plot.ResetLine();
     if (OpensInBackground()) {
         m_opening = true;
+        m_openingSendNoted = false;
         m_ui.ConnectionStateChanged(tr("Connecting to %1:%2...")
                                         .arg(SystemText(m_settings.IPAdr))
                                         .arg(m_settings.PortNum)
@@ -291,7 +293,7 @@ void TerminalSession::BeginClosing()
 TerminalSession::SendResult TerminalSession::Send(
     std::shared_ptr<const std::string> bytes, EchoForm echo, bool serialOnly, SendPart part)
 {
-    if (!m_running || !bytes || bytes->empty())
+    if ((!m_running && !m_opening) || !bytes || bytes->empty())
         return {};
     const bool remote = IsRemoteSerial(m_settings.UseSerial, m_settings.RemoteSerial);
     if (serialOnly && !remote && KindOfUseSerial(m_settings.UseSerial) != ConnectionKind::Serial)
@@ -305,6 +307,17 @@ TerminalSession::SendResult TerminalSession::Send(
 
 bool TerminalSession::MaySend()
 {
+    if (m_opening) {
+        // Held bytes would go out at a moment nobody can foresee, or never: refuse them now.
+        if (!std::exchange(m_openingSendNoted, true))
+            m_busyPrompt.MessageBox(
+                tr("The connection to %1:%2 is still being opened. Nothing is sent until it is "
+                   "open.")
+                    .arg(SystemText(m_settings.IPAdr))
+                    .arg(m_settings.PortNum),
+                QString(), MsgButtons::Ok, MsgIcon::Information);
+        return false;
+    }
     if (!m_lost)
         return true;
     // One message for the first send, not one per line: the status bar keeps saying it.

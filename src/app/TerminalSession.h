@@ -13,6 +13,7 @@
 #include "channels/IChannelHost.h"
 #include "charmap/CharMapper.h"
 #include "plot/PlotFeed.h"
+#include "send/ISendRoad.h"
 
 #include "platform/UserPrompt.h"
 
@@ -36,6 +37,7 @@ namespace ombrel {
 
 class CFileTransfer;
 class CHotkeys;
+class CInputLine;
 class COmbScript;
 class ITerminalUi;
 class ProfileFile;
@@ -45,15 +47,16 @@ class ReceivedBlockQueue;
 /// the receive pipeline from the hand-off queue it is given to the display and the listeners
 /// (ReceivePipeline), restart requests and the script object with its timer. The window reaches
 /// it through this class and is reached through ITerminalUi.
-class TerminalSession : public QObject, private IChannelHost {
+class TerminalSession : public QObject, public ISendRoad, private IChannelHost {
     Q_OBJECT
 public:
     TerminalSession(SettingsRecord& settings, const ProfileFile& profile, const CharMapper& mapper,
         IUserPrompt& prompt, ITerminalUi& ui, ReceivedBlockQueue& queue);
     ~TerminalSession() override;
 
-    /// The send paths whose receive side listens to received blocks; either may be null.
-    void AttachSendPaths(CHotkeys* hotkeys, CFileTransfer* files);
+    /// The send paths: the receive sides of the hotkeys and the file transfer listen to received
+    /// blocks, the script sends through the input bar's logic; any may be null.
+    void AttachSendPaths(CHotkeys* hotkeys, CFileTransfer* files, CInputLine* input);
 
     /// Opens the channel of the connection kind, starts its threads and loads the script; false
     /// (after the failure was reported, or silently for a cancelled server wait) when not running.
@@ -77,35 +80,40 @@ public:
     /// A reconnect waits for the connection to return.
     [[nodiscard]] bool IsReconnecting() const { return m_reconnector.IsActive(); }
 
-    /// What became of a send: refused (the connection is lost; the first such send said so in a
-    /// message), or the 255-byte chunks queued (0 when the terminal mode does not run).
-    struct SendResult {
-        bool refused = false;
-        int chunks = 0;
-        std::uint64_t from = 0, to = 0; ///< the bytes in the channel's count (ProgressOf)
-    };
     /// The one send call of every sender: the bytes go to the running channel (`serialOnly`: only
     /// when it is a serial port, local or remote, as the gateway tools' lines), and the echo in
     /// `echo` form shows them as the writer takes them, and only what reached the device. While
-    /// the connection is lost nothing is written or echoed.
+    /// the connection is lost or still opening nothing is written or echoed, and the result says
+    /// it was refused; 0 chunks while the terminal mode does not run.
     SendResult Send(std::shared_ptr<const std::string> bytes, EchoForm echo,
         bool serialOnly = false, SendPart part = {});
     SendResult Send(const std::string& bytes, EchoForm echo, bool serialOnly = false)
     {
         return Send(std::make_shared<const std::string>(bytes), echo, serialOnly);
     }
-    /// Whether a send would be written now; while the connection is lost the first refusal says
-    /// so in a message (a sender asks before it changes its input or history).
-    bool MaySend();
-    /// How far the bytes [from, to) of the running channel's count have gone.
-    [[nodiscard]] CChannelBase::Progress ProgressOf(std::uint64_t from, std::uint64_t to) const
+    // ISendRoad
+    SendResult SendBytes(
+        std::shared_ptr<const std::string> bytes, EchoForm echo, SendPart part) override
     {
-        return CurrentChannel().ProgressOf(from, to);
+        return Send(std::move(bytes), echo, false, part);
+    }
+    using ISendRoad::SendBytes;
+    /// Whether a send would be written now; while the connection is lost or still opening the
+    /// first refusal says so in a message (a sender asks before it changes its input or history).
+    bool MaySend() override;
+    /// How far the bytes [from, to) of the running channel's count have gone.
+    [[nodiscard]] SendProgress ProgressOf(std::uint64_t from, std::uint64_t to) const override
+    {
+        const CChannelBase::Progress p = CurrentChannel().ProgressOf(from, to);
+        return { p.written, p.done };
     }
     /// Plain writes without echo (tests, the file transfer protocols).
     int Write(const std::string& bytes) { return Send(bytes, EchoForm::None).chunks; }
-    [[nodiscard]] bool IsChannelBusy() const { return CurrentChannel().IsBusy(); }
-    [[nodiscard]] int GetChunksWritten() const { return CurrentChannel().GetChunksWritten(); }
+    [[nodiscard]] bool IsChannelBusy() const override { return CurrentChannel().IsBusy(); }
+    [[nodiscard]] int GetChunksWritten() const override
+    {
+        return CurrentChannel().GetChunksWritten();
+    }
     /// The channel the last Start opened (of the connection kind at that moment).
     CChannelBase& CurrentChannel() { return m_channels.Current(); }
     [[nodiscard]] const CChannelBase& CurrentChannel() const { return m_channels.Current(); }
@@ -229,6 +237,7 @@ private:
     Reconnector m_reconnector;
     BackgroundOpen m_opener;
     bool m_opening = false; ///< a Start waits for the background open
+    bool m_openingSendNoted = false; ///< the one message about sends while opening was shown
     /// The channel is opening (on the opener's thread, too): its messages wait for the report.
     std::atomic<bool> m_collectingOpenMessages { false };
     std::mutex m_openMessagesMutex;

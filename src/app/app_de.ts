@@ -16,6 +16,10 @@
         <translation>Die Verbindung ist unterbrochen (%1). Bis sie zurück ist, wird nichts gesendet.</translation>
     </message>
     <message>
+        <source>The connection to %1:%2 is still being opened. Nothing is sent until it is open.</source>
+        <translation>Die Verbindung zu %1:%2 wird noch aufgebaut. Bis sie steht, wird nichts gesendet.</translation>
+    </message>
+    <message>
         <source>Connecting to %1:%2...</source>
         <translation>Verbindung zu %1:%2 wird aufgebaut...</translation>
     </message>

@@ -76,6 +76,31 @@ std::size_t SeriesRing::LowerBound(double x, PlotXAxis axis) const
     return lo;
 }
 
+namespace {
+
+// Four running extremes instead of one: each comparison then waits for the one four values back,
+// not for the one before, which makes a long range several times faster.
+void WidenBy(const double* lows, const double* highs, std::size_t n, double& mn, double& mx)
+{
+    double lo[4] = { mn, mn, mn, mn };
+    double hi[4] = { mx, mx, mx, mx };
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            lo[k] = lows[i + k] < lo[k] ? lows[i + k] : lo[k];
+            hi[k] = highs[i + k] > hi[k] ? highs[i + k] : hi[k];
+        }
+    }
+    for (; i < n; ++i) {
+        lo[0] = lows[i] < lo[0] ? lows[i] : lo[0];
+        hi[0] = highs[i] > hi[0] ? highs[i] : hi[0];
+    }
+    mn = std::min({ lo[0], lo[1], lo[2], lo[3] });
+    mx = std::max({ hi[0], hi[1], hi[2], hi[3] });
+}
+
+} // namespace
+
 void SeriesRing::Extremes(std::size_t first, std::size_t last, double& mn, double& mx) const
 {
     last = std::min(last, m_size);
@@ -86,25 +111,27 @@ void SeriesRing::Extremes(std::size_t first, std::size_t last, double& mn, doubl
     const std::size_t dirty = next / kBlock;
     const double* v = m_value.data();
     auto raw = [&](std::size_t s, std::size_t e) {
-        for (; s < e; ++s) {
-            mn = v[s] < mn ? v[s] : mn;
-            mx = v[s] > mx ? v[s] : mx;
-        }
+        if (s < e)
+            WidenBy(v + s, v + s, e - s, mn, mx);
+    };
+    auto blocks = [&](std::size_t b, std::size_t e) {
+        if (b < e)
+            WidenBy(m_blockMin.data() + b, m_blockMax.data() + b, e - b, mn, mx);
     };
     auto segment = [&](std::size_t s, std::size_t e) {
         const std::size_t headEnd = std::min(e, (s + kBlock - 1) / kBlock * kBlock);
         raw(s, headEnd);
         s = headEnd;
-        for (; s + kBlock <= e; s += kBlock) {
-            const std::size_t b = s / kBlock;
-            if (b == dirty) {
-                raw(s, s + kBlock);
-            } else {
-                mn = std::min(mn, m_blockMin[b]);
-                mx = std::max(mx, m_blockMax[b]);
-            }
+        const std::size_t b0 = s / kBlock;
+        const std::size_t b1 = e / kBlock; // the whole blocks are [b0, b1)
+        if (b0 <= dirty && dirty < b1) {
+            blocks(b0, dirty);
+            raw(dirty * kBlock, (dirty + 1) * kBlock);
+            blocks(dirty + 1, b1);
+        } else {
+            blocks(b0, std::max(b0, b1));
         }
-        raw(s, e);
+        raw(std::max(s, b1 * kBlock), e);
     };
     const std::size_t start = Physical(first);
     const std::size_t count = last - first;

@@ -310,8 +310,8 @@ void COmbScript::ScriptSendText(const std::string& text, bool hex)
 {
     if (text.empty() || !m_host.IsTerminalRunning())
         return;
+    std::string content;
     if (m_host.IsHexMode()) {
-        std::vector<std::uint8_t> bytes;
         if (hex) {
             std::string digits;
             for (char c : text)
@@ -320,21 +320,20 @@ void COmbScript::ScriptSendText(const std::string& text, bool hex)
             // Two digits per byte from the left; a last single digit is a byte of its own.
             for (std::size_t i = 0; i < digits.size(); i += 2) {
                 const std::string pair = digits.substr(i, 2);
-                bytes.push_back(static_cast<std::uint8_t>(std::strtoul(pair.c_str(), nullptr, 16)));
+                content.push_back(static_cast<char>(std::strtoul(pair.c_str(), nullptr, 16)));
             }
         } else {
-            const std::string mapped = m_host.ApplySendMapping(text);
-            bytes.assign(mapped.begin(), mapped.end());
+            content = m_host.ApplySendMapping(text);
         }
-        m_host.SetHexInputData(bytes);
     } else if (hex) {
         // The input line cannot hold a NUL: a zero byte leaves it empty, so nothing is sent.
         const char c = static_cast<char>(ParseHexLong(text) & 0xFF);
-        m_host.SetInputLineText(c == '\0' ? std::string() : std::string(1, c));
+        if (c != '\0')
+            content.assign(1, c);
     } else {
-        m_host.SetInputLineText(text);
+        content = text;
     }
-    m_host.SendInputLine();
+    m_host.SendInputContent(content);
 }
 
 bool COmbScript::FireOnStart()

@@ -44,13 +44,10 @@ public:
     /// `ApplyCharMapping` in the send direction when the character mapping is active; the text
     /// unchanged otherwise.
     virtual std::string ApplySendMapping(const std::string& text) = 0;
-    /// `CHexInputCtrl::SetData` with these bytes, then repaint the control at once.
-    virtual void SetHexInputData(const std::vector<std::uint8_t>& bytes) = 0;
-    /// Replaces the input line's text (control 1000).
-    virtual void SetInputLineText(const std::string& text) = 0;
-    /// `SendInputLine` with the line-ending flag off: the input line's text in text mode,
-    /// `SendHexInput` in hex mode, with the echo and the history as for any send.
-    virtual void SendInputLine() = 0;
+    /// The content (text, or bytes in hex mode) replaces that of the input field of the current
+    /// mode and is sent as `SendInputLine` with the line-ending flag off sends the field: with
+    /// the mapping (text mode), the echo and the history as for any send.
+    virtual void SendInputContent(const std::string& content) = 0;
 
     /// The view's `DisplayText(text, colour, received)`; in hex mode the view hands over to
     /// `DisplayHex` itself. Nothing happens without an active view. Fires no script event.

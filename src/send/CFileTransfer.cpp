@@ -1,27 +1,20 @@
 #include "CFileTransfer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstring>
 
 #include <QCoreApplication>
 
 #include "platform/UserPrompt.h"
 #include "send/CInputLine.h"
-#include "send/Crc32.h"
 #include "send/ISendHost.h"
 #include "send/ITransferUi.h"
 
 namespace ombrel {
 
 namespace {
-
-/// The channel's chunk size: a file of n bytes goes out as chunks of 255 bytes from its front.
 
 QString Tr(const char* text)
 {
@@ -37,8 +30,9 @@ std::string BaseName(const std::string& path)
 } // namespace
 
 CFileTransfer::CFileTransfer(
-    ISendHost& host, CInputLine& input, ITransferUi& ui, IUserPrompt& prompt)
-    : m_host(host)
+    ISendRoad& road, ISendHost& host, CInputLine& input, ITransferUi& ui, IUserPrompt& prompt)
+    : m_road(road)
+    , m_host(host)
     , m_input(input)
     , m_ui(ui)
     , m_prompt(prompt)
@@ -77,9 +71,10 @@ void CFileTransfer::OnPrinterSendFile()
 void CFileTransfer::SendFile(const std::string& path)
 {
     EndStream();
-    FileStream::OpenResult result = FileStream::OpenResult::Ok;
-    auto stream = FileStream::Open(path, m_printerSend, result);
-    if (result == FileStream::OpenResult::NotRegular) {
+    FileReader::Opened opened
+        = FileReader::Open(path, { m_printerSend, FileReader::kDefaultAhead });
+    if (opened.refusal != FileReader::Refusal::None
+        && opened.refusal != FileReader::Refusal::CannotOpen) {
         // Reading it could wait for ever (a FIFO) or never end (a device).
         m_ui.Beep();
         m_prompt.MessageBox(
@@ -87,34 +82,53 @@ void CFileTransfer::SendFile(const std::string& path)
             QString(), MsgButtons::Ok, MsgIcon::Information);
         return;
     }
-    if (!stream)
+    // A file that cannot be opened or is empty ends the command silently; the printer header
+    // and the progress count 32 bits.
+    if (!opened.reader || opened.reader->Size() == 0 || opened.reader->Size() > INT32_MAX)
         return;
-    m_stream = std::move(stream);
+    m_stream = std::move(opened.reader);
     m_streamPath = path;
     m_streamPrinter = m_printerSend;
     m_streamStarted = false;
-    m_streamQueued = 0;
+    m_streamSentAny = false;
     m_streamEcho = !m_input.LocalEcho() ? EchoForm::None
         : m_input.HexMode()             ? EchoForm::Plain
                                         : EchoForm::File;
+    m_stream->Start([this] { m_ui.PumpFromAnyThread(); });
     Pump();
 }
 
 void CFileTransfer::Pump()
 {
-    if (!m_stream)
+    // The printer name dialog runs an event loop of its own: a step asked for meanwhile would
+    // hand on pieces behind the header's back.
+    if (!m_stream || m_pumping)
         return;
+    m_pumping = true;
+    Step();
+    m_pumping = false;
+}
+
+void CFileTransfer::Step()
+{
+    // The writer says nothing when it has taken bytes, so it is looked at in steps; the reader
+    // calls back when it has what was missing.
     constexpr int kStepMs = 5;
     // Enough waiting in the write queue to keep the device busy between two steps.
-    constexpr std::uint64_t kAhead = 4 * FileStream::kPieceSize;
-    if (!m_host.IsTerminalRunning() || m_stream->Failed()) {
+    constexpr std::uint64_t kAhead = FileReader::kDefaultAhead;
+    if (!m_host.IsTerminalRunning()) {
         EndStream();
         return;
     }
     if (m_streamPrinter && !m_streamStarted) {
-        const auto crc = m_stream->Crc();
-        if (!crc) {
-            m_ui.SchedulePump(kStepMs);
+        std::uint32_t crc = 0;
+        switch (m_stream->Crc(crc)) {
+        case FileReader::Status::Pending:
+            return;
+        case FileReader::Status::Ready:
+            break;
+        default:
+            EndOnReadFailure();
             return;
         }
         const auto name = m_ui.AskPrinterFileName(BaseName(m_streamPath));
@@ -123,12 +137,12 @@ void CFileTransfer::Pump()
             return;
         }
         SendHeaderLine(
-            FormatTransferHeader(*name, static_cast<std::uint32_t>(m_stream->Size()), *crc));
-        m_stream->Continue();
+            FormatTransferHeader(*name, static_cast<std::uint32_t>(m_stream->Size()), crc));
+        m_streamSentAny = true;
         m_streamPrinter = false;
     }
     if (m_streamStarted) {
-        const ISendHost::SendProgress p = m_host.ProgressOf(m_streamFrom, m_streamTo);
+        const ISendRoad::SendProgress p = m_road.ProgressOf(m_streamFrom, m_streamTo);
         // A piece cut short ends the file: the rest must not follow a gap.
         if (p.done && p.written < m_streamTo - m_streamFrom) {
             EndStream();
@@ -139,19 +153,33 @@ void CFileTransfer::Pump()
             return;
         }
     }
-    while (auto piece = m_stream->Take()) {
-        const bool first = piece->offset == 0;
+    for (;;) {
+        FileReader::Piece piece;
+        switch (m_stream->Take(piece)) {
+        case FileReader::Status::Ready:
+            break;
+        case FileReader::Status::Pending:
+            return;
+        case FileReader::Status::End:
+            EndStream();
+            return;
+        case FileReader::Status::Failed:
+            EndOnReadFailure();
+            return;
+        }
+        const bool first = piece.offset == 0;
         EchoForm echo = m_streamEcho;
-        if (echo == EchoForm::File && !(first && piece->last))
-            echo = first      ? EchoForm::FileOpen
-                : piece->last ? EchoForm::FileClose
-                              : EchoForm::FileMiddle;
-        const ISendHost::SendResult sent
-            = m_host.SendBytes(piece->bytes, echo, { piece->offset, m_stream->Size() });
+        if (echo == EchoForm::File && !(first && piece.last))
+            echo = first     ? EchoForm::FileOpen
+                : piece.last ? EchoForm::FileClose
+                             : EchoForm::FileMiddle;
+        const ISendRoad::SendResult sent
+            = m_road.SendBytes(piece.bytes, echo, { piece.offset, m_stream->Size() });
         if (sent.refused || sent.to == sent.from) {
             EndStream();
             return;
         }
+        m_streamSentAny = true;
         if (first) {
             m_streamStarted = true;
             m_streamFrom = sent.from;
@@ -161,17 +189,38 @@ void CFileTransfer::Pump()
                 m_host.DisplayText("-> [" + m_streamPath + "]\n", 0, false);
         }
         m_streamTo = sent.to;
-        m_streamQueued += piece->bytes->size();
-        if (piece->last) {
+        if (piece.last) {
             // The rest is the writer's; the progress display follows it out.
-            m_stream.reset();
+            EndStream();
             return;
         }
         if (m_streamTo - m_streamFrom
-            > kAhead + m_host.ProgressOf(m_streamFrom, m_streamTo).written)
+            > kAhead + m_road.ProgressOf(m_streamFrom, m_streamTo).written)
             break;
     }
     m_ui.SchedulePump(kStepMs);
+}
+
+void CFileTransfer::EndOnReadFailure()
+{
+    const std::uint64_t read = m_stream->ReadSoFar();
+    const std::uint64_t size = m_stream->Size();
+    const int error = m_stream->Error();
+    const bool sentAny = m_streamSentAny;
+    const std::string path = m_streamPath;
+    EndStream();
+    // Before the first byte went out the command ends silently, as any other problem then; after
+    // it the device has part of the file, which the user must learn.
+    if (!sentAny)
+        return;
+    const QString reason = error == 0 ? Tr("the file became shorter while it was sent")
+                                      : QString::fromLocal8Bit(std::strerror(error));
+    m_ui.Beep();
+    m_prompt.MessageBox(Tr("%1 could not be read to its end: %2. Only its first %3 of %4 bytes "
+                           "were sent.")
+                            .arg(QString::fromStdString(path), reason, QString::number(read),
+                                QString::number(size)),
+        QString(), MsgButtons::Ok, MsgIcon::Warning);
 }
 
 void CFileTransfer::EndStream()
@@ -181,8 +230,7 @@ void CFileTransfer::EndStream()
 
 void CFileTransfer::SendHeaderLine(const std::string& text)
 {
-    m_host.SetInputText(text, CaretPlace::End);
-    m_input.SendTextPath(false);
+    m_input.SendTextContent(text, false);
 }
 
 void CFileTransfer::OnPrinterReceiveFile()
@@ -222,7 +270,7 @@ void CFileTransfer::TickSendProgress()
         return;
     if (m_streamStarted) {
         // A file sent in pieces counts its own chunks, not those since the last piece.
-        const ISendHost::SendProgress p = m_host.ProgressOf(m_streamFrom, m_streamTo);
+        const ISendRoad::SendProgress p = m_road.ProgressOf(m_streamFrom, m_streamTo);
         const bool more = m_stream != nullptr || !p.done;
         if (more) {
             const auto written = static_cast<int>((p.written + 254) / 255);
@@ -234,8 +282,8 @@ void CFileTransfer::TickSendProgress()
         HideSendProgress();
         return;
     }
-    if (m_ui.IsChannelBusy()) {
-        const int written = m_ui.GetChunksWritten();
+    if (m_road.IsChannelBusy()) {
+        const int written = m_road.GetChunksWritten();
         const auto percent = static_cast<long long>(written) * 100 / m_fileSendTotal;
         m_ui.SetSendProgress(written, std::to_string(percent) + "%");
     } else {

@@ -8,12 +8,13 @@
 
 #include "send/CPrinterReceiver.h"
 #include "send/EchoForm.h"
-#include "send/FileStream.h"
+#include "send/FileReader.h"
 
 namespace ombrel {
 
 class CInputLine;
 class ISendHost;
+class ISendRoad;
 class ITransferUi;
 class IUserPrompt;
 
@@ -29,7 +30,8 @@ class IUserPrompt;
 ///   TickSendProgress(); Stop of the terminal mode -> StopSendProgress().
 class CFileTransfer {
 public:
-    CFileTransfer(ISendHost& host, CInputLine& input, ITransferUi& ui, IUserPrompt& prompt);
+    CFileTransfer(
+        ISendRoad& road, ISendHost& host, CInputLine& input, ITransferUi& ui, IUserPrompt& prompt);
 
     void OnSendFile();
     void OnPrinterSendFile();
@@ -37,12 +39,15 @@ public:
     void OnPrinterFileDone(bool crcOk);
 
     /// The part of OnSendFile after the file dialog: streams the file out as the writer takes
-    /// it (the printer form when the printer send flag is set: the header first, once the file's
-    /// CRC is known). An empty, missing or unreadable file ends silently; a FIFO, a device or a
-    /// directory is refused with a message naming it. A new send ends one still running.
+    /// it, read on a thread of its own (the printer form when the printer send flag is set: the
+    /// header first, once the file's CRC is known). An empty, missing or unreadable file ends
+    /// silently; a FIFO, a device or a directory is refused with a message naming it; a file
+    /// that fails to read after part of it went out ends with a message saying how much. A new
+    /// send ends one still running.
     void SendFile(const std::string& path);
     /// One step of a running file send: hands the file's next pieces to the send path while the
-    /// writer has little left, and schedules the next step.
+    /// writer has little left, and schedules the next step (the reader's call asks for one
+    /// through ITransferUi::PumpFromAnyThread when it has what was missing).
     void Pump();
     /// A file send is running.
     [[nodiscard]] bool Streaming() const { return m_stream != nullptr; }
@@ -64,8 +69,11 @@ private:
     // Puts the text into the input line and sends it through the text path, also in hex mode.
     void SendHeaderLine(const std::string& text);
     void HideSendProgress();
+    void Step();
+    void EndOnReadFailure();
     void EndStream();
 
+    ISendRoad& m_road;
     ISendHost& m_host;
     CInputLine& m_input;
     ITransferUi& m_ui;
@@ -75,14 +83,15 @@ private:
     int m_fileSendTotal = 0;
 
     // The file being sent.
-    std::unique_ptr<FileStream> m_stream;
+    std::unique_ptr<FileReader> m_stream;
     std::string m_streamPath;
+    bool m_pumping = false; ///< a step is on the stack
     bool m_streamPrinter = false; ///< the header goes first, once the CRC is known
     bool m_streamStarted = false; ///< the first piece was handed on
     EchoForm m_streamEcho = EchoForm::None;
     std::uint64_t m_streamFrom = 0; ///< the first piece's place in the channel's count
     std::uint64_t m_streamTo = 0; ///< the end of the last piece handed on
-    std::uint64_t m_streamQueued = 0; ///< bytes of the file handed on
+    bool m_streamSentAny = false; ///< the header or a piece went out
 };
 
 } // namespace ombrel

@@ -67,12 +67,10 @@ void CHotkeys::SendHotkey(int i)
             }
             bytes = std::move(hk.text);
         }
-        m_host.SetHexData(bytes);
-    } else {
-        m_host.SetInputText(hk.text, CaretPlace::End);
+        m_input.SendContent(bytes, false);
+        return;
     }
-    // In hex mode the line break is already part of the bytes; SendInputLine ignores the flag.
-    m_input.SendInputLine(hk.crlf);
+    m_input.SendContent(hk.text, hk.crlf);
 }
 
 void CHotkeys::LoadHotkeySettings()

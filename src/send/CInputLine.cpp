@@ -4,8 +4,9 @@
 
 namespace ombrel {
 
-CInputLine::CInputLine(ISendHost& host)
-    : m_host(host)
+CInputLine::CInputLine(ISendRoad& road, ISendHost& host)
+    : m_road(road)
+    , m_host(host)
 { }
 
 std::string CInputLine::LineBreak(int crlfMode)
@@ -23,24 +24,45 @@ void CInputLine::SendInputLine(bool appendLineBreak)
         SendHexInput();
         return;
     }
-    SendTextPath(appendLineBreak);
+    SendText(m_host.GetInputText(), appendLineBreak, Source::Field);
 }
 
-void CInputLine::SendTextPath(bool appendLineBreak)
+void CInputLine::SendHexInput()
 {
-    std::string text = m_host.GetInputText();
+    SendHex(m_host.GetHexData(), Source::Field);
+}
+
+void CInputLine::SendContent(const std::string& content, bool appendLineBreak)
+{
+    if (m_hexMode)
+        SendHex(content, Source::Program);
+    else
+        SendText(content, appendLineBreak, Source::Program);
+}
+
+void CInputLine::SendTextContent(const std::string& text, bool appendLineBreak)
+{
+    SendText(text, appendLineBreak, Source::Program);
+}
+
+void CInputLine::SendText(std::string text, bool appendLineBreak, Source source)
+{
     const HistoryEntry entry { text, false };
     if (appendLineBreak)
         text += LineBreak(m_crlfMode);
     // A refused line stays where it is and is not remembered as sent.
-    if (!text.empty() && !m_host.MaySend())
+    if (!text.empty() && !m_road.MaySend())
         return;
+    // The program's text takes the place of what the user typed, as if it had been typed.
+    if (source == Source::Program)
+        m_host.SetInputText(
+            m_clearInput && !text.empty() ? std::string() : entry.text, CaretPlace::End);
     m_lastSent = entry;
     AddToHistory();
     if (text.empty())
         return;
 
-    if (m_clearInput)
+    if (m_clearInput && source == Source::Field)
         m_host.SetInputText(std::string(), CaretPlace::Start);
     m_host.FocusInput(false);
 
@@ -53,18 +75,19 @@ void CInputLine::SendTextPath(bool appendLineBreak)
     WriteAndEcho(text);
 }
 
-void CInputLine::SendHexInput()
+void CInputLine::SendHex(const std::string& bytes, Source source)
 {
     // Every byte goes out, however many were pasted or loaded by a script.
-    const std::string bytes = m_host.GetHexData();
-    if (!bytes.empty() && !m_host.MaySend())
+    if (!bytes.empty() && !m_road.MaySend())
         return;
+    if (source == Source::Program)
+        m_host.SetHexData(m_clearInput && !bytes.empty() ? std::string(1, '\0') : bytes);
     m_lastSent = { ToHexHistoryText(bytes), true };
     AddToHistory();
     if (bytes.empty())
         return;
 
-    if (m_clearInput)
+    if (m_clearInput && source == Source::Field)
         m_host.SetHexData(std::string(1, '\0'));
     m_host.FocusInput(true);
     WriteAndEcho(bytes);
@@ -73,7 +96,7 @@ void CInputLine::SendHexInput()
 void CInputLine::WriteAndEcho(const std::string& bytes)
 {
     // The session echoes what the writer takes, as it takes it.
-    if (m_host.SendBytes(bytes, m_localEcho ? EchoForm::Plain : EchoForm::None).refused)
+    if (m_road.SendBytes(bytes, m_localEcho ? EchoForm::Plain : EchoForm::None).refused)
         return;
     m_host.SetSendIndicator(SendIndicatorPosition);
 }

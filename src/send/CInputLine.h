@@ -16,9 +16,11 @@ struct HistoryEntry {
 };
 
 /// The input bar's send logic: the text and hex send paths, the options that shape them and the
-/// history of the last 16 contents sent. The widgets stay in the main frame, reached through
-/// ISendHost. Every send path of the program (hotkeys, script SendData/SendByteData, printer
-/// headers) goes through SendInputLine / SendHexInput / SendTextPath.
+/// history of the last 16 contents sent. The bytes take the session's road (ISendRoad); the
+/// widgets stay in the main frame, reached through ISendHost. The input line's own content goes
+/// through SendInputLine / SendHexInput; the program's senders (hotkeys, script
+/// SendData/SendByteData, printer headers) hand their content to SendContent / SendTextContent,
+/// which never read it back from the widgets.
 class CInputLine {
 public:
     static constexpr int HistorySize = 16;
@@ -27,15 +29,18 @@ public:
     /// Send indicator position set by every send.
     static constexpr int SendIndicatorPosition = 2;
 
-    explicit CInputLine(ISendHost& host);
+    CInputLine(ISendRoad& road, ISendHost& host);
 
     /// Enter (true) and "Send input text" (false). In hex mode: SendHexInput, argument ignored.
     void SendInputLine(bool appendLineBreak);
     /// Sends every byte of the hex input control.
     void SendHexInput();
-    /// The text path whatever the mode: the input line's content, as SendInputLine does in text
-    /// mode. The printer headers use it also in hex mode.
-    void SendTextPath(bool appendLineBreak);
+    /// The content of the current mode's input field (text, or bytes in hex mode) replaces what
+    /// the field holds and is sent as SendInputLine does with it (the line break only in text
+    /// mode). A refused send leaves the field as it was.
+    void SendContent(const std::string& content, bool appendLineBreak);
+    /// The text path whatever the mode, for a text the program made (the printer headers).
+    void SendTextContent(const std::string& text, bool appendLineBreak);
 
     /// Enters the last sent text into the history unless an equal entry (same flag) exists.
     void AddToHistory();
@@ -68,10 +73,15 @@ public:
     const std::array<HistoryEntry, HistorySize>& History() const { return m_history; }
 
 private:
+    /// Where the text to send comes from: the input line, or a sender that put it there.
+    enum class Source { Field, Program };
+    void SendText(std::string text, bool appendLineBreak, Source source);
+    void SendHex(const std::string& bytes, Source source);
     void ChooseFromHistory(int index);
     // Writes, sets the indicator and echoes when asked.
     void WriteAndEcho(const std::string& bytes);
 
+    ISendRoad& m_road;
     ISendHost& m_host;
     bool m_hexMode = false;
     bool m_localEcho = true;

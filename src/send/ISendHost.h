@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "send/EchoForm.h"
+#include "send/ISendRoad.h"
 
 namespace ombrel {
 
@@ -22,8 +22,8 @@ struct SendCharMapping {
 /// Where the caret goes when the input line's text is set.
 enum class CaretPlace { Start, End };
 
-/// What the send logic needs of the program: the session's one send call, the display and the
-/// input bar. The frame's send host implements it over the session; tests use a recorder.
+/// What the send logic needs of the window: the display and the input bar (the bytes themselves
+/// take ISendRoad). The frame's send host implements it over the widgets; tests use a recorder.
 ///
 /// What the main frame must do to wire the send logic in:
 /// - Enter in the input line (command 1) -> CInputLine::SendInputLine(true); "Send input text"
@@ -43,32 +43,6 @@ class ISendHost {
 public:
     virtual ~ISendHost() = default;
 
-    /// What became of a send: refused (the connection is lost), or the 255-byte chunks queued.
-    struct SendResult {
-        bool refused = false;
-        int chunks = 0;
-        std::uint64_t from = 0, to = 0; ///< the bytes in the channel's count (ProgressOf)
-    };
-    /// The terminal session's one send call: the bytes go to the running channel and the echo
-    /// in `echo` form follows them out as the writer takes them (TerminalSession::Send).
-    virtual SendResult SendBytes(
-        std::shared_ptr<const std::string> bytes, EchoForm echo, SendPart part = {})
-        = 0;
-    SendResult SendBytes(const std::string& bytes, EchoForm echo)
-    {
-        return SendBytes(std::make_shared<const std::string>(bytes), echo);
-    }
-    /// How far the bytes [from, to) of a SendResult have gone: the bytes that reached the
-    /// device, and whether none is left waiting.
-    struct SendProgress {
-        std::uint64_t written = 0;
-        bool done = false;
-    };
-    virtual SendProgress ProgressOf(std::uint64_t from, std::uint64_t to) const = 0;
-    /// False while the connection is lost (the first refusal says so in a message): a sender
-    /// asks before it changes its input field or history.
-    virtual bool MaySend() = 0;
-
     /// True while a view exists that DisplayText and DisplayFormChanged reach.
     virtual bool HasActiveView() const = 0;
     /// The view's DisplayText (colour 0 = local echo, received false for everything sent).
@@ -76,7 +50,7 @@ public:
     /// The hex mode was switched: what is shown stays, new data starts on a new line.
     virtual void DisplayFormChanged(bool hexMode) = 0;
 
-    /// True while the terminal mode runs.
+    /// True while the terminal mode runs or its connection is still opening.
     virtual bool IsTerminalRunning() const = 0;
 
     /// Window text of the input line (control 1000), as Windows-1252 bytes.

@@ -31,12 +31,11 @@ public:
     /// Hides the bar and empties the percentage text.
     virtual void HideSendProgress() = 0;
 
-    /// Calls CFileTransfer::Pump on the UI thread after about ms milliseconds.
+    /// Calls CFileTransfer::Pump on the UI thread after about ms milliseconds (one call pending
+    /// at a time: a new one replaces it).
     virtual void SchedulePump(int ms) = 0;
-
-    /// Channel contract IsBusy / GetChunksWritten of the channel of the current kind.
-    virtual bool IsChannelBusy() const = 0;
-    virtual int GetChunksWritten() const = 0;
+    /// Any thread (the file reader's): calls CFileTransfer::Pump on the UI thread soon.
+    virtual void PumpFromAnyThread() = 0;
 };
 
 } // namespace ombrel

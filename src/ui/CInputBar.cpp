@@ -1,6 +1,7 @@
 #include "CInputBar.h"
 
 #include "CommandIds.h"
+#include "UiText.h"
 #include "display/hex/ui/CHexInputCtrl.h"
 #include "ui/dialogs/ToolbarIcons.h"
 
@@ -21,6 +22,33 @@ CInputLineEdit::CInputLineEdit(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(document(), &QTextDocument::blockCountChanged, this, [this] { emit heightWanted(); });
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        m_givenBytesKept = false;
+        m_givenBytes.clear();
+    });
+}
+
+std::string CInputLineEdit::Bytes() const
+{
+    if (m_givenBytesKept)
+        return m_givenBytes;
+    const std::string shown = ToBytes(toPlainText());
+    std::string out;
+    out.reserve(shown.size());
+    for (char c : shown) {
+        if (c == '\n')
+            out += "\r\n";
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
+void CInputLineEdit::SetBytes(const std::string& bytes)
+{
+    setPlainText(FromBytes(bytes)); // an edit of its own: drops what was kept
+    m_givenBytes = bytes;
+    m_givenBytesKept = true;
 }
 
 int CInputLineEdit::WantedHeight() const

@@ -3,6 +3,8 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+#include <string>
+
 class QLabel;
 class QProgressBar;
 
@@ -21,6 +23,13 @@ public:
     /// The height for the lines it holds: one line, up to kMaxShownLines.
     int WantedHeight() const;
 
+    /// The content as Windows-1252 bytes. The field shows line breaks but does not keep their
+    /// bytes: what SetBytes put in comes back unchanged until the first edit; typed line breaks
+    /// are CR LF, as in an edit control.
+    std::string Bytes() const;
+    /// Shows the bytes (history recall, hotkeys, scripts) and keeps them until the first edit.
+    void SetBytes(const std::string& bytes);
+
 signals:
     void enterPressed();
     /// The number of lines changed.
@@ -30,6 +39,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    std::string m_givenBytes; ///< what SetBytes put in, while m_givenBytesKept
+    bool m_givenBytesKept = false;
 };
 
 /// The bar under the toolbar: input line or hex input, the send and receive indicators and the

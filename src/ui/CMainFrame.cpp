@@ -96,13 +96,14 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
         m_settings.programDirectory, [this] { LoadSettings(); });
 
     m_sendHost = std::make_unique<FrameSendHost>(*this);
-    m_input = std::make_unique<CInputLine>(*m_sendHost);
+    m_input = std::make_unique<CInputLine>(*m_session, *m_sendHost);
     m_hotkeys = std::make_unique<CHotkeys>(*m_sendHost, *m_input, m_settingsPath);
     m_hotkeys->SetConfigHook([this] { OnHotkeyConfig(); });
-    m_files = std::make_unique<CFileTransfer>(*m_sendHost, *m_input, *m_sendHost, Prompt());
-    m_session->AttachSendPaths(m_hotkeys.get(), m_files.get());
-    m_varionHost = std::make_unique<FrameVarionHost>(*this);
-    m_knxHost = std::make_unique<FrameKnxHost>(*this);
+    m_files
+        = std::make_unique<CFileTransfer>(*m_session, *m_sendHost, *m_input, *m_sendHost, Prompt());
+    m_session->AttachSendPaths(m_hotkeys.get(), m_files.get(), m_input.get());
+    m_varionHost = std::make_unique<FrameVarionHost>(*m_session, m_settings, *m_view, *m_files);
+    m_knxHost = std::make_unique<FrameKnxHost>(*m_session, m_settings, *m_view, Prompt());
     m_xmodem = std::make_unique<FrameXmodem>(*this, *m_session,
         [this](const std::string& note) { m_terminalUi->DisplayText(note, 0, false); });
 
@@ -149,6 +150,14 @@ CMainFrame::CMainFrame(std::string settingsPath, int fontSize, QWidget* parent)
     for (QMenu* menu : menuBar()->findChildren<QMenu*>())
         ClearTipsOnLeave(*menu, *statusBar());
 
+    // Docks and bars come back where the user left them (the per-user profile, like the
+    // geometry); the settings loaded next decide what is shown.
+    m_plot->RestoreLayout(QSettings(QStringLiteral("Haldor GmbH"), QStringLiteral("Ombrel"))
+                              .value(QStringLiteral("Window/State"))
+                              .toByteArray());
+    // The bars start shown, as the Toolbar command starts checked.
+    m_toolBar->show();
+    inputBand->show();
     if (!LoadSettings())
         m_hotkeyBar->hide();
     Action(ID_VIEW_HOTKEY_BAR)->setChecked(m_hotkeyBar->isVisibleTo(this));
@@ -195,10 +204,6 @@ COmbScript* CMainFrame::Script() const
 bool CMainFrame::IsRunning() const
 {
     return m_session->IsRunning();
-}
-void CMainFrame::SetInputLineText(const std::string& text)
-{
-    m_sendHost->SetInputText(text, CaretPlace::End);
 }
 void CMainFrame::SetVerbose(bool verbose)
 {
@@ -563,8 +568,9 @@ void CMainFrame::OnDestroy()
     m_mainTimer = 0;
     m_session->StopScriptTimer();
     m_store.WriteWindowState(m_hotkeyBar->isVisibleTo(this), m_settings.MinimizeInTray);
-    QSettings(QStringLiteral("Haldor GmbH"), QStringLiteral("Ombrel"))
-        .setValue(QStringLiteral("Window/Geometry"), saveGeometry());
+    QSettings profile(QStringLiteral("Haldor GmbH"), QStringLiteral("Ombrel"));
+    profile.setValue(QStringLiteral("Window/Geometry"), saveGeometry());
+    profile.setValue(QStringLiteral("Window/State"), saveState());
 }
 
 void CMainFrame::changeEvent(QEvent* event)

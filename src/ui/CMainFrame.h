@@ -68,9 +68,7 @@ public:
     const CharMapper& Mapper() const { return m_mapper; }
     COmbScript* Script() const;
     TerminalSession& Session() { return *m_session; }
-    FrameSendHost& SendHost() { return *m_sendHost; }
 
-    void SetInputLineText(const std::string& text);
     COmbrelDoc* Document() const { return m_doc; }
     SettingsRecord& Settings() { return m_settings; }
     const SettingsRecord& Settings() const { return m_settings; }

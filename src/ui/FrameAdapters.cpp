@@ -3,7 +3,6 @@
 #include "CInputBar.h"
 #include "CMainFrame.h"
 #include "CModemLinePane.h"
-#include "display/hex/ui/CHexInputCtrl.h"
 #include "display/ui/COmbrelView.h"
 #include "send/CFileTransfer.h"
 #include "send/CInputLine.h"
@@ -14,8 +13,6 @@
 #include "ui/dialogs/CWaitConnectDlg.h"
 
 #include <QProgressBar>
-
-#include <utility>
 
 namespace ombrel {
 
@@ -98,23 +95,6 @@ bool FrameTerminalUi::IsHexMode() const
     return m_frame.Input().HexMode();
 }
 
-void FrameTerminalUi::SetHexInputData(const std::vector<std::uint8_t>& bytes)
-{
-    CHexInputCtrl* hex = m_frame.InputBar()->HexInput();
-    hex->SetData(bytes);
-    hex->repaint();
-}
-
-void FrameTerminalUi::SetInputLineText(const std::string& text)
-{
-    m_frame.SetInputLineText(text);
-}
-
-void FrameTerminalUi::SendInputLine()
-{
-    m_frame.Input().SendInputLine(false);
-}
-
 void FrameTerminalUi::DisplayText(const std::string& text, int colour, bool received)
 {
     if (COmbrelView* view = m_frame.View())
@@ -141,79 +121,72 @@ void FrameTerminalUi::ShowConnectionNote(const std::string& text)
         view->ShowNote(Utf16ToWindows1252(SystemText(text).toStdU16String()));
 }
 
-// --- gateway host ----------------------------------------------------------------------------
+// --- gateway hosts ---------------------------------------------------------------------------
 
-ConnectionKind FrameVarionHost::ChannelKind() const
+namespace {
+
+// The gateway lines of a remote serial port go the serial way.
+ConnectionKind GatewayKind(const SettingsRecord& s)
 {
-    // The gateway lines of a remote serial port go the serial way.
-    const auto& s = m_frame.Settings();
     return IsRemoteSerial(s.UseSerial, s.RemoteSerial) ? ConnectionKind::Serial
                                                        : KindOfUseSerial(s.UseSerial);
 }
+
+} // namespace
+
+ConnectionKind FrameVarionHost::ChannelKind() const
+{
+    return GatewayKind(m_settings);
+}
+
 bool FrameVarionHost::IsTerminalRunning() const
 {
-    return m_frame.IsRunning();
+    return m_session.IsRunning();
 }
+
 int FrameVarionHost::Write(const std::string& bytes)
 {
-    // The session echoes what goes out; the tool's own echo of these bytes is then left out.
-    m_echoedBySend = true;
-    return m_frame.Session().Send(bytes, EchoForm::Plain).chunks;
+    return m_session.Send(bytes, EchoForm::Plain).chunks;
 }
 
 void FrameVarionHost::EchoSent(const std::string& bytes)
 {
-    // A kind the tool does not send on (USB) still shows the lines it would have sent.
-    if (!std::exchange(m_echoedBySend, false))
-        m_frame.View()->DisplayText(bytes, false, 0);
+    m_view.DisplayText(bytes, false, 0);
 }
 
 void FrameVarionHost::StartSendProgress(int chunks)
 {
-    m_frame.Files().StartSendProgress(chunks);
+    m_files.StartSendProgress(chunks);
 }
 
 void FrameVarionHost::WaitKeepingUiPainted(int milliseconds)
 {
-    m_frame.Session().PauseAfterWrite(milliseconds);
+    m_session.PauseAfterWrite(milliseconds);
 }
 
 std::string FrameVarionHost::SettingsFilePath() const
 {
-    return m_frame.Settings().settingsPath;
+    return m_settings.settingsPath;
 }
 
 ConnectionKind FrameKnxHost::ChannelKind() const
 {
-    const auto& s = m_frame.Settings();
-    return IsRemoteSerial(s.UseSerial, s.RemoteSerial) ? ConnectionKind::Serial
-                                                       : KindOfUseSerial(s.UseSerial);
+    return GatewayKind(m_settings);
 }
+
 bool FrameKnxHost::IsTerminalRunning() const
 {
-    return m_frame.IsRunning();
+    return m_session.IsRunning();
 }
 
 int FrameKnxHost::WriteSerial(const std::string& bytes)
 {
-    // The session echoes what goes out; the protocol's echo of the same line is then left out.
-    const TerminalSession::SendResult sent = m_frame.Session().Send(bytes, EchoForm::Plain, true);
-    m_echoedBySend = sent.refused ? std::string() : bytes;
-    return sent.chunks;
+    return m_session.Send(bytes, EchoForm::Plain, true).chunks;
 }
 
 void FrameKnxHost::DisplayText(const std::string& bytes, int colour, bool received)
 {
-    if (colour == 0 && !received && !m_echoedBySend.empty() && bytes == m_echoedBySend) {
-        m_echoedBySend.clear();
-        return;
-    }
-    m_frame.View()->DisplayText(bytes, received, colour);
-}
-
-IUserPrompt& FrameKnxHost::Prompt()
-{
-    return m_frame.Prompt();
+    m_view.DisplayText(bytes, received, colour);
 }
 
 } // namespace ombrel

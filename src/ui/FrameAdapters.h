@@ -9,8 +9,12 @@
 
 namespace ombrel {
 
+class CFileTransfer;
 class CMainFrame;
+class COmbrelView;
 class CWaitConnectDlg;
+class TerminalSession;
+struct SettingsRecord;
 
 /// The terminal session's view of the window.
 class FrameTerminalUi : public ITerminalUi {
@@ -29,9 +33,6 @@ public:
     void BeginServerWait(int socketType) override;
     void EndServerWait() override;
     bool IsHexMode() const override;
-    void SetHexInputData(const std::vector<std::uint8_t>& bytes) override;
-    void SetInputLineText(const std::string& text) override;
-    void SendInputLine() override;
     void DisplayText(const std::string& text, int colour, bool received) override;
     void ClearDisplay() override;
     void ConnectionStateChanged(const std::string& lostText) override;
@@ -45,8 +46,12 @@ private:
 /// The bus ASCII gateway tool's view of the terminal.
 class FrameVarionHost : public IVarionHost {
 public:
-    explicit FrameVarionHost(CMainFrame& frame)
-        : m_frame(frame)
+    FrameVarionHost(TerminalSession& session, const SettingsRecord& settings, COmbrelView& view,
+        CFileTransfer& files)
+        : m_session(session)
+        , m_settings(settings)
+        , m_view(view)
+        , m_files(files)
     { }
     ConnectionKind ChannelKind() const override;
     bool IsTerminalRunning() const override;
@@ -57,25 +62,33 @@ public:
     std::string SettingsFilePath() const override;
 
 private:
-    CMainFrame& m_frame;
-    bool m_echoedBySend = false; ///< the last Write's echo is the session's
+    TerminalSession& m_session;
+    const SettingsRecord& m_settings;
+    COmbrelView& m_view;
+    CFileTransfer& m_files;
 };
 
 /// The KNX M-Bus gateway tool's view of the terminal.
 class FrameKnxHost : public knxmbus::IKnxMbusHost {
 public:
-    explicit FrameKnxHost(CMainFrame& frame)
-        : m_frame(frame)
+    FrameKnxHost(TerminalSession& session, const SettingsRecord& settings, COmbrelView& view,
+        IUserPrompt& prompt)
+        : m_session(session)
+        , m_settings(settings)
+        , m_view(view)
+        , m_prompt(prompt)
     { }
     ConnectionKind ChannelKind() const override;
     bool IsTerminalRunning() const override;
     int WriteSerial(const std::string& bytes) override;
     void DisplayText(const std::string& bytes, int colour, bool received) override;
-    IUserPrompt& Prompt() override;
+    IUserPrompt& Prompt() override { return m_prompt; }
 
 private:
-    CMainFrame& m_frame;
-    std::string m_echoedBySend; ///< the line the session echoes for the last WriteSerial
+    TerminalSession& m_session;
+    const SettingsRecord& m_settings;
+    COmbrelView& m_view;
+    IUserPrompt& m_prompt;
 };
 
 } // namespace ombrel

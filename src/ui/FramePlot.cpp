@@ -66,6 +66,15 @@ void FramePlot::FollowSettings()
     m_following = false;
 }
 
+void FramePlot::RestoreLayout(const QByteArray& state)
+{
+    if (state.isEmpty())
+        return;
+    m_following = true;
+    m_window.restoreState(state);
+    m_following = false;
+}
+
 void FramePlot::OnShownChanged(bool shown)
 {
     m_feed.SetActive(shown);

@@ -3,6 +3,7 @@
 #include <QObject>
 
 class QAction;
+class QByteArray;
 class QDockWidget;
 class QMainWindow;
 
@@ -28,6 +29,11 @@ public:
 
     /// The settings record was (re)loaded or the settings dialog changed the active set.
     void FollowSettings();
+
+    /// Puts the window's docks and bars where the user left them (QMainWindow::saveState).
+    /// Whether the plot is shown stays the set's: what the layout says of it is not stored,
+    /// and FollowSettings decides it afterwards.
+    void RestoreLayout(const QByteArray& state);
 
 private:
     void OnShownChanged(bool shown);

@@ -5,7 +5,6 @@
 
 #include "CInputBar.h"
 #include "CMainFrame.h"
-#include "UiText.h"
 #include "app/TerminalSession.h"
 #include "display/hex/ui/CHexInputCtrl.h"
 #include "display/ui/COmbrelView.h"
@@ -20,23 +19,11 @@
 
 namespace ombrel {
 
-ISendHost::SendResult FrameSendHost::SendBytes(
-    std::shared_ptr<const std::string> bytes, EchoForm echo, SendPart part)
+FrameSendHost::FrameSendHost(CMainFrame& frame)
+    : m_frame(frame)
 {
-    const TerminalSession::SendResult sent
-        = m_frame.Session().Send(std::move(bytes), echo, false, part);
-    return { sent.refused, sent.chunks, sent.from, sent.to };
-}
-
-ISendHost::SendProgress FrameSendHost::ProgressOf(std::uint64_t from, std::uint64_t to) const
-{
-    const CChannelBase::Progress p = m_frame.Session().ProgressOf(from, to);
-    return { p.written, p.done };
-}
-
-bool FrameSendHost::MaySend()
-{
-    return m_frame.Session().MaySend();
+    m_pumpTimer.setSingleShot(true);
+    QObject::connect(&m_pumpTimer, &QTimer::timeout, [this] { m_frame.Files().Pump(); });
 }
 
 bool FrameSendHost::HasActiveView() const
@@ -46,7 +33,9 @@ bool FrameSendHost::HasActiveView() const
 
 bool FrameSendHost::IsTerminalRunning() const
 {
-    return m_frame.IsRunning();
+    // A connection still opening counts: a hotkey pressed meanwhile is refused with the
+    // session's message rather than taken for a press while stopped.
+    return m_frame.IsRunning() || m_frame.Session().IsOpening();
 }
 
 void FrameSendHost::DisplayText(const std::string& bytes, int colour, bool received)
@@ -63,30 +52,13 @@ void FrameSendHost::DisplayFormChanged(bool hexMode)
 
 std::string FrameSendHost::GetInputText() const
 {
-    // The edit shows line breaks but does not keep their bytes: text put in by the program comes
-    // back unchanged while nobody edited it; typed line breaks are CR LF, as in an edit control.
-    const QString shown = m_frame.InputBar()->InputLine()->toPlainText();
-    if (m_inputRawValid && shown == m_inputRawShown)
-        return m_inputRaw;
-    std::string bytes = ToBytes(shown);
-    std::string out;
-    out.reserve(bytes.size());
-    for (char c : bytes) {
-        if (c == '\n')
-            out += "\r\n";
-        else
-            out.push_back(c);
-    }
-    return out;
+    return m_frame.InputBar()->InputLine()->Bytes();
 }
 
 void FrameSendHost::SetInputText(const std::string& text, CaretPlace caret)
 {
     CInputLineEdit* line = m_frame.InputBar()->InputLine();
-    line->setPlainText(FromBytes(text));
-    m_inputRaw = text;
-    m_inputRawShown = line->toPlainText();
-    m_inputRawValid = true;
+    line->SetBytes(text);
     QTextCursor cursor = line->textCursor();
     cursor.movePosition(caret == CaretPlace::Start ? QTextCursor::Start : QTextCursor::End);
     line->setTextCursor(cursor);
@@ -101,8 +73,11 @@ std::string FrameSendHost::GetHexData() const
 
 void FrameSendHost::SetHexData(const std::string& bytes)
 {
-    m_frame.InputBar()->HexInput()->SetData(
+    CHexInputCtrl* hex = m_frame.InputBar()->HexInput();
+    hex->SetData(
         reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+    // At once: a script that goes on running (a wait, a message box) must not leave it stale.
+    hex->repaint();
 }
 
 void FrameSendHost::FocusInput(bool hexControl)
@@ -185,17 +160,12 @@ void FrameSendHost::HideSendProgress()
 
 void FrameSendHost::SchedulePump(int ms)
 {
-    QTimer::singleShot(ms, &m_frame, [this] { m_frame.Files().Pump(); });
+    m_pumpTimer.start(ms);
 }
 
-bool FrameSendHost::IsChannelBusy() const
+void FrameSendHost::PumpFromAnyThread()
 {
-    return m_frame.Session().IsChannelBusy();
-}
-
-int FrameSendHost::GetChunksWritten() const
-{
-    return m_frame.Session().GetChunksWritten();
+    m_readerWake.Run([this] { m_frame.Files().Pump(); });
 }
 
 void FrameSendHost::Beep()

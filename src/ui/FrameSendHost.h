@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/ThreadWake.h"
 #include "send/ISendHost.h"
 #include "send/ITransferUi.h"
 
 #include <QString>
+#include <QTimer>
 
 #include <string>
 
@@ -11,19 +13,13 @@ namespace ombrel {
 
 class CMainFrame;
 
-/// What the send paths and the file commands need of the frame: the channel through the session,
-/// the display, the input bar and the file dialogs.
+/// What the send paths and the file commands need of the frame: the display, the input bar and
+/// the file dialogs (the bytes take the session's road directly).
 class FrameSendHost : public ISendHost, public ITransferUi {
 public:
-    explicit FrameSendHost(CMainFrame& frame)
-        : m_frame(frame)
-    { }
+    explicit FrameSendHost(CMainFrame& frame);
 
     // ISendHost
-    SendResult SendBytes(
-        std::shared_ptr<const std::string> bytes, EchoForm echo, SendPart part) override;
-    SendProgress ProgressOf(std::uint64_t from, std::uint64_t to) const override;
-    bool MaySend() override;
     bool HasActiveView() const override;
     void DisplayText(const std::string& bytes, int colour, bool received) override;
     void DisplayFormChanged(bool hexMode) override;
@@ -47,16 +43,14 @@ public:
     void SetSendProgress(int position, const std::string& percentText) override;
     void HideSendProgress() override;
     void SchedulePump(int ms) override;
-    bool IsChannelBusy() const override;
-    int GetChunksWritten() const override;
+    void PumpFromAnyThread() override;
     void Beep() override;
     void PostPrinterFileDone(bool crcOk) override;
 
 private:
     CMainFrame& m_frame;
-    std::string m_inputRaw; ///< the bytes last put into the input line by the program
-    QString m_inputRawShown; ///< how the edit shows them
-    bool m_inputRawValid = false;
+    QTimer m_pumpTimer; ///< the file send's next step
+    ThreadWake m_readerWake { [](int) {} }; ///< the file reader's call, on the UI thread
 };
 
 } // namespace ombrel

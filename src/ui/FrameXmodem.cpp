@@ -20,9 +20,9 @@ using xmodem::Protocol;
 
 namespace {
 
-QString RefusalText(const xmodem::FileReadAhead::Opened& opened)
+QString RefusalText(const FileReader::Opened& opened)
 {
-    using Refusal = xmodem::FileReadAhead::Refusal;
+    using Refusal = FileReader::Refusal;
     switch (opened.refusal) {
     case Refusal::Folder:
         return FrameXmodem::tr("it is a folder");
@@ -121,11 +121,10 @@ bool FrameXmodem::StartSend(Protocol protocol, bool oneK, const QStringList& pat
     // The files are read ahead on threads of their own while the transfer runs; only what the
     // receiver has not acknowledged yet is held, whatever the size.
     std::vector<xmodem::SendFile> files;
-    std::vector<xmodem::FileReadAhead*> readers;
+    std::vector<FileReader*> readers;
     for (const QString& path : paths) {
-        xmodem::FileReadAhead::Opened opened
-            = xmodem::FileReadAhead::Open(QFile::encodeName(path).toStdString());
-        if (!opened.source) {
+        FileReader::Opened opened = FileReader::Open(QFile::encodeName(path).toStdString());
+        if (!opened.reader) {
             m_session.Prompt().MessageBox(
                 tr("The file [%1] cannot be sent: %2.").arg(path, RefusalText(opened)),
                 tr("Send file with XMODEM/YMODEM"), MsgButtons::Ok, MsgIcon::Warning);
@@ -133,9 +132,9 @@ bool FrameXmodem::StartSend(Protocol protocol, bool oneK, const QStringList& pat
         }
         xmodem::SendFile file;
         file.name = QFile::encodeName(QFileInfo(path).fileName()).toStdString();
-        file.modified = opened.source->Modified();
-        readers.push_back(opened.source.get());
-        file.source = std::move(opened.source);
+        file.modified = opened.reader->Modified();
+        readers.push_back(opened.reader.get());
+        file.source = std::make_shared<xmodem::FileSource>(std::move(opened.reader));
         files.push_back(std::move(file));
     }
     auto link = std::make_unique<FunctionLink>(
@@ -145,8 +144,8 @@ bool FrameXmodem::StartSend(Protocol protocol, bool oneK, const QStringList& pat
     auto* dialog
         = new CXmodemDlg(std::move(link), nullptr, std::move(sender), what, Hooks(), &m_window);
     // The readers live inside the dialog's transfer and end before the dialog's QObject does.
-    for (xmodem::FileReadAhead* reader : readers)
-        reader->SetReadyHook([dialog] { dialog->WakeFromAnyThread(); });
+    for (FileReader* reader : readers)
+        reader->Start([dialog] { dialog->WakeFromAnyThread(); });
     Run(dialog);
     return true;
 }

@@ -71,9 +71,6 @@ struct RecordingUi : ITerminalUi {
     void EndServerWait() override { events.push_back("waited"); }
     bool hexMode = false;
     bool IsHexMode() const override { return hexMode; }
-    void SetHexInputData(const std::vector<std::uint8_t>&) override { }
-    void SetInputLineText(const std::string&) override { }
-    void SendInputLine() override { }
     void DisplayText(const std::string& text, int, bool) override { shown += text; }
     void ClearDisplay() override { }
     // The connection's state and notes, apart from the start/stop events.

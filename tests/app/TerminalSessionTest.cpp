@@ -188,3 +188,29 @@ TEST_F(TerminalSessionTest, APeerThatDoesNotAnswerLeavesTheWindowFreeAndStopEnds
         EXPECT_TRUE(m_prompt.texts.isEmpty()) << m_prompt.Last().toStdString();
     }
 }
+
+TEST_F(TerminalSessionTest, ASendWhileTheConnectionOpensIsRefusedWithOneMessage)
+{
+    // Every sender meets the same rule, also those that do not ask MaySend first (the gateway
+    // tools): nothing is queued for later, nothing echoed.
+    UnansweringPeer peer(false);
+    m_settings.UseSerial = UseSerialValue(ConnectionKind::Network);
+    m_settings.IPAdr = "127.0.0.1";
+    m_settings.PortNum = peer.port;
+    m_settings.SocketType = 1;
+    TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui, m_queue);
+    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(session.IsOpening());
+    EXPECT_TRUE(session.Send("one", EchoForm::Plain).refused);
+    EXPECT_TRUE(session.Send("two", EchoForm::Plain).refused);
+    EXPECT_FALSE(session.MaySend());
+    ASSERT_EQ(m_prompt.texts.size(), 1);
+    EXPECT_EQ(m_prompt.Last().toStdString(),
+        "The connection to 127.0.0.1:" + std::to_string(peer.port)
+            + " is still being opened. Nothing is sent until it is open.");
+    EXPECT_EQ(m_ui.shown, "");
+    session.Stop();
+    // A stopped session refuses nothing: there is simply nothing to send to.
+    EXPECT_FALSE(session.Send("three", EchoForm::Plain).refused);
+    EXPECT_EQ(m_prompt.texts.size(), 1);
+}

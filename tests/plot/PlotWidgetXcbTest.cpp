@@ -4,6 +4,7 @@
 #include "plot/PlotData.h"
 #include "plot/ui/PlotWidget.h"
 
+#include <QPainter>
 #include <QtTest>
 
 using namespace ombrel;
@@ -126,6 +127,42 @@ private slots:
         QVERIFY(qAbs(sample - 500) <= 1);
         QCOMPARE(lines[1], QStringLiteral("up: %1").arg(sample));
         QCOMPARE(lines[2], QStringLiteral("down: %1").arg(-sample));
+    }
+
+    // Noisy series fill whole columns: the one added later must lie on top of those before it,
+    // on screen as in an exported image, wherever they overlap.
+    void laterSeriesLieOnTopOfEarlierOnes()
+    {
+        PlotData data;
+        // Enough samples that the series are decimated side by side.
+        for (int i = 0; i < 70000; ++i) {
+            const double sign = i % 2 ? 1 : -1;
+            const PlotField f[]
+                = { { "wide", 100 * sign }, { "narrow", 50 * sign }, { "flat", 0 } };
+            data.AddLine(f, i * 0.001);
+        }
+        PlotWidget w(data);
+        Show(w);
+        const QRect area = w.PlotArea(w.size());
+        const PlotWidget::Range r = w.VisibleRange();
+        const auto rowOf = [&](double v) {
+            return static_cast<int>(
+                std::floor(area.bottom() + 1 - (v - r.y0) / (r.y1 - r.y0) * area.height()));
+        };
+        QImage exported(w.size(), QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter p(&exported);
+            w.Render(p, w.size());
+        }
+        for (const QImage& image : { w.grab().toImage(), exported }) {
+            for (int x = area.left() + 20; x < area.right() - 20; x += 97) {
+                QCOMPARE(image.pixelColor(x, rowOf(80)), PlotWidget::SeriesColour(0));
+                QCOMPARE(image.pixelColor(x, rowOf(-80)), PlotWidget::SeriesColour(0));
+                QCOMPARE(image.pixelColor(x, rowOf(25)), PlotWidget::SeriesColour(1));
+                QCOMPARE(image.pixelColor(x, rowOf(-25)), PlotWidget::SeriesColour(1));
+                QCOMPARE(image.pixelColor(x, rowOf(0)), PlotWidget::SeriesColour(2));
+            }
+        }
     }
 
 private:

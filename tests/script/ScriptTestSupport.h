@@ -22,7 +22,7 @@ public:
     bool mappingActive = false;
     std::string inputLine;
     std::vector<std::uint8_t> hexInput;
-    std::vector<std::string> sent; ///< what each SendInputLine transmitted (nothing when empty)
+    std::vector<std::string> sent; ///< what each send transmitted (nothing when empty)
     std::vector<std::string> log; ///< every call, one line each
     std::string display;
     std::uint32_t nextTimerId = 5556;
@@ -33,22 +33,17 @@ public:
     {
         return mappingActive ? "<" + text + ">" : text;
     }
-    void SetHexInputData(const std::vector<std::uint8_t>& bytes) override
+    void SendInputContent(const std::string& content) override
     {
-        hexInput = bytes;
-        log.push_back("hexinput");
-    }
-    void SetInputLineText(const std::string& text) override
-    {
-        inputLine = text;
-        log.push_back("inputline " + text);
-    }
-    void SendInputLine() override
-    {
-        const std::string bytes
-            = hexMode ? std::string(hexInput.begin(), hexInput.end()) : inputLine;
-        if (!bytes.empty())
-            sent.push_back(bytes);
+        if (hexMode) {
+            hexInput.assign(content.begin(), content.end());
+            log.push_back("hexinput");
+        } else {
+            inputLine = content;
+            log.push_back("inputline " + content);
+        }
+        if (!content.empty())
+            sent.push_back(content);
         log.push_back("send");
     }
     void DisplayText(const std::string& text, int colour, bool received) override

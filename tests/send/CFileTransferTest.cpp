@@ -23,9 +23,9 @@ namespace {
 struct TransferFixture : ::testing::Test {
     test::TempDir dir;
     SendHostRecorder host;
-    CInputLine line { host };
+    CInputLine line { host, host };
     TransferUiRecorder ui;
-    CFileTransfer transfer { host, line, ui, ui };
+    CFileTransfer transfer { host, host, line, ui, ui };
 
     /// Runs the steps of a file send until the whole file was handed on.
     void RunFileSend()
@@ -146,7 +146,7 @@ TEST_F(TransferFixture, ALargeFileGoesOutInPiecesAsTheWriterTakesThem)
         ::usleep(200);
     }
     EXPECT_TRUE(transfer.Streaming());
-    EXPECT_LE(host.queuedTotal, 6 * FileStream::kPieceSize);
+    EXPECT_LE(host.queuedTotal, 6 * FileReader::kPieceSize);
     // The writer takes everything: the rest follows, whole and in order.
     host.writtenTotal = UINT64_MAX;
     RunFileSend();
@@ -169,6 +169,37 @@ TEST_F(TransferFixture, ALargeFileGoesOutInPiecesAsTheWriterTakesThem)
     RunFileSend();
     EXPECT_FALSE(transfer.Streaming());
     EXPECT_LE(host.writes.size(), 6u);
+}
+
+// The file shrinks while it goes out: what was read goes out whole and in order, and the user
+// learns how much of the file the device got.
+TEST_F(TransferFixture, AFileThatFailsToReadMidwaySaysHowMuchWentOut)
+{
+    std::string data(32 * FileReader::kPieceSize, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 13);
+    const std::string path = MakeFile("shrinks.bin", data);
+    host.writtenTotal = 0;
+    transfer.SendFile(path);
+    for (int i = 0; i < 1000 && host.writes.empty(); ++i) {
+        transfer.Pump();
+        ::usleep(200);
+    }
+    ASSERT_FALSE(host.writes.empty());
+    ASSERT_EQ(::truncate(path.c_str(), 20 * FileReader::kPieceSize + 10), 0);
+    host.writtenTotal = UINT64_MAX;
+    RunFileSend();
+    EXPECT_FALSE(transfer.Streaming());
+    const std::string sent = host.AllWritten();
+    EXPECT_LT(sent.size(), data.size());
+    EXPECT_TRUE(sent == data.substr(0, sent.size()));
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages().back(),
+        path
+            + " could not be read to its end: the file became shorter while it was sent. Only "
+              "its first "
+            + std::to_string(sent.size()) + " of " + std::to_string(data.size())
+            + " bytes were sent.");
 }
 
 TEST_F(TransferFixture, PrinterSendPutsTheHeaderThroughTheTextPath)

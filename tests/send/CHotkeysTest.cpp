@@ -95,7 +95,7 @@ struct HotkeyFixture : ::testing::Test {
     test::TempDir dir;
     std::string ini = dir.File("Ombrel.INI");
     SendHostRecorder host;
-    CInputLine line { host };
+    CInputLine line { host, host };
     CHotkeys keys { host, line, ini };
     std::vector<std::string> events;
 

@@ -12,7 +12,7 @@ namespace {
 
 struct InputLineFixture : ::testing::Test {
     SendHostRecorder host;
-    CInputLine line { host };
+    CInputLine line { host, host };
 
     void SendText(const std::string& text, bool lineBreak = false)
     {
@@ -298,4 +298,45 @@ TEST(HexText, HotkeyPairsAndHistoryTexts)
     EXPECT_EQ(FromHexHistoryText("00 7F FF "), std::string("\x00\x7F\xFF", 3));
     EXPECT_EQ(FromHexHistoryText("41 4"), "A");
     EXPECT_EQ(ReplaceNulText("aaa", "aa"), std::string("\0a", 2));
+}
+
+TEST_F(InputLineFixture, AProgramsContentReplacesTheFieldAndIsSentWithoutReadingItBack)
+{
+    // Scripts and hotkeys hand over their content: the field shows what they sent in place of
+    // what the user typed (empty with Clear input), and a refused send leaves the field alone.
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        bool hex;
+        bool clearInput;
+        bool refuse;
+        std::string content;
+        std::string written; ///< empty: nothing sent
+        std::string fieldAfter;
+    };
+    const Case cases[] = {
+        { "text", false, true, false, "A\rB", "A\rB", "" },
+        { "text-kept", false, false, false, "A\rB", "A\rB", "A\rB" },
+        { "text-empty-clears-the-typed", false, false, false, "", "", "" },
+        { "text-refused", false, true, true, "A", "", "typed" },
+        { "hex", true, true, false, "\x01\x00\x02"s, "\x01\x00\x02"s, "\x00"s },
+        { "hex-kept", true, false, false, "\x01\x02", "\x01\x02", "\x01\x02" },
+        { "hex-refused", true, true, true, "\x01", "", "typed" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host = SendHostRecorder {};
+        host.refuse = c.refuse;
+        line.SetHexMode(c.hex);
+        line.SetClearInput(c.clearInput);
+        // The field must not be read: what it holds is not what the program sends.
+        host.inputText = "typed";
+        host.hexData = "typed";
+        line.SendContent(c.content, false);
+        EXPECT_EQ(host.AllWritten(), c.written);
+        EXPECT_EQ(c.hex ? host.hexData : host.inputText, c.fieldAfter);
+        if (!c.written.empty())
+            EXPECT_EQ(line.LastSent(),
+                (HistoryEntry { c.hex ? ToHexHistoryText(c.content) : c.content, c.hex }));
+    }
 }

@@ -175,8 +175,8 @@ struct PrinterE2E : ::testing::TestWithParam<Link> {
         }
 
         host = std::make_unique<LinkHost>(master);
-        line = std::make_unique<CInputLine>(*host);
-        transfer = std::make_unique<CFileTransfer>(*host, *line, ui, ui);
+        line = std::make_unique<CInputLine>(*host, *host);
+        transfer = std::make_unique<CFileTransfer>(*host, *host, *line, ui, ui);
     }
 
     void TearDown() override
@@ -298,7 +298,7 @@ TEST_P(PrinterE2E, FilesReachTheDeviceIntact)
         // The header, then the file in pieces as it is read.
         EXPECT_EQ(host->writeCalls,
             before + 1
-                + static_cast<int>((size + FileStream::kPieceSize - 1) / FileStream::kPieceSize));
+                + static_cast<int>((size + FileReader::kPieceSize - 1) / FileReader::kPieceSize));
         EXPECT_EQ(ui.range, static_cast<int>((size + 254) / 255));
         ASSERT_EQ(SimLine(), "STORED " + name + " " + std::to_string(size) + " ok");
         EXPECT_TRUE(test::ReadBytes((store / name).string()) == data);

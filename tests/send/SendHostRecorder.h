@@ -7,8 +7,9 @@
 
 namespace ombrel::test {
 
-/// Records what the send logic does to the frame; the channel counts 255-byte chunks.
-class SendHostRecorder : public ISendHost {
+/// Records what the send logic does to the frame and to the session's road; the channel counts
+/// 255-byte chunks.
+class SendHostRecorder : public ISendHost, public ISendRoad {
 public:
     struct Echo {
         std::string bytes;
@@ -52,6 +53,8 @@ public:
         mayAsked += refuse ? 1 : 0;
         return !refuse;
     }
+    bool IsChannelBusy() const override { return channelBusy; }
+    int GetChunksWritten() const override { return chunksWritten; }
     bool HasActiveView() const override { return activeView; }
     void DisplayText(const std::string& bytes, int colour, bool received) override
     {
@@ -85,6 +88,8 @@ public:
         return all;
     }
 
+    bool channelBusy = true;
+    int chunksWritten = 0;
     bool activeView = true;
     bool refuse = false; ///< the connection is lost
     std::uint64_t queuedTotal = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,8 +49,8 @@ struct TransferUiRecorder : ITransferUi, RecordingPrompt {
     }
     void SchedulePump(int ms) override { pumps.push_back(ms); }
     std::vector<int> pumps; ///< the steps a running file send asked for
-    bool IsChannelBusy() const override { return busy; }
-    int GetChunksWritten() const override { return written; }
+    void PumpFromAnyThread() override { ++readerCalls; }
+    std::atomic<int> readerCalls { 0 }; ///< the file reader's calls for a step
     // Both interfaces beep; one count.
     void Beep() override { RecordingPrompt::Beep(); }
     void PostPrinterFileDone(bool ok) override { done.push_back(ok); }
@@ -57,10 +58,9 @@ struct TransferUiRecorder : ITransferUi, RecordingPrompt {
     std::optional<std::string> openAnswer, saveAnswer, nameAnswer;
     std::vector<std::string> titles, proposals, nameDialogInputs;
     std::vector<bool> done;
-    int range = -1, position = -1, written = 0;
+    int range = -1, position = -1;
     std::string text;
-    bool visible = false, busy = true;
-    // Unless a test says otherwise, every chunk has gone out at once.
+    bool visible = false;
 };
 
 } // namespace ombrel::test

@@ -140,6 +140,55 @@ private slots:
         ::close(listener);
     }
 
+    void aSendWhileTheConnectionOpensIsRefusedAndNeverSentLater()
+    {
+        // A listener whose queue is full drops the connection request; it answers once the queue
+        // has room again (the request is repeated).
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a = test::LoopbackAddress(0);
+        QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0);
+        QVERIFY(::listen(listener, 0) == 0);
+        socklen_t len = sizeof a;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        (void)::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        WriteIni(
+            QStringLiteral("[Com]\r\nUseSerial=0\r\n[Net]\r\nIPAdr=127.0.0.1\r\nPortNum=%1\r\n"
+                           "SocketType=1\r\n[HotKeys]\r\nHotKeyText0=ping\r\nHotKeyCRLF0=1\r\n")
+                .arg(ntohs(a.sin_port)));
+
+        CMainFrame frame(m_ini.toStdString(), 12);
+        RecordingPrompt prompt;
+        frame.SetPrompt(&prompt);
+        frame.RunCommand(ID_TERMINAL_START);
+        QTest::qWait(200);
+        QVERIFY(!frame.IsRunning());
+        frame.InputBar()->InputLine()->setPlainText(QStringLiteral("typed"));
+
+        // Two presses: one message, nothing shown as sent, the field as it was.
+        frame.RunCommand(ID_HOTKEY_F1);
+        frame.RunCommand(ID_HOTKEY_F1);
+        QCOMPARE(prompt.texts.size(), qsizetype(1));
+        QVERIFY2(prompt.texts[0].contains(QStringLiteral("is still being opened")),
+            qPrintable(prompt.texts[0]));
+        QCOMPARE(frame.View()->PlainText().find("ping"), std::string::npos);
+        QCOMPARE(frame.InputBar()->InputLine()->toPlainText(), QStringLiteral("typed"));
+
+        const int first = ::accept(listener, nullptr, nullptr); // the filler: room for the frame
+        QVERIFY(first >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(frame.IsRunning(), 15000);
+        const int peer = ::accept(listener, nullptr, nullptr);
+        QVERIFY(peer >= 0);
+        QCOMPARE(ReadSome(peer, 1, 300), QByteArray()); // nothing was held back
+        frame.RunCommand(ID_HOTKEY_F1);
+        QCOMPARE(ReadSome(peer, 6), QByteArray("ping\r\n"));
+        QTRY_VERIFY(frame.View()->PlainText().find("ping") != std::string::npos);
+        QCOMPARE(prompt.texts.size(), qsizetype(1));
+        frame.RunCommand(ID_TERMINAL_STOP);
+        for (const int fd : { peer, first, filler, listener })
+            ::close(fd);
+    }
+
     void refusedConnectReportsTheReason()
     {
         WriteIni(QStringLiteral(

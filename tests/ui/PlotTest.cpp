@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -213,6 +214,36 @@ private slots:
         QCOMPARE(ProfileFile(m_ini.toStdString()).GetString("Plot", "Shown", ""), std::string("0"));
         frame.RunCommand(ID_TERMINAL_STOP);
         QVERIFY(prompt.texts.isEmpty());
+    }
+
+    void theDockComesBackWhereItWasLeftShownAsTheSetSays()
+    {
+        WriteIni(QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=/dev/null\r\n"));
+        // What an earlier run left in the per-user profile must not decide this one.
+        QSettings(QStringLiteral("Haldor GmbH"), QStringLiteral("Ombrel"))
+            .remove(QStringLiteral("Window/State"));
+        {
+            CMainFrame frame(m_ini.toStdString(), 12);
+            frame.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&frame));
+            frame.Action(ID_VIEW_PLOT)->trigger();
+            frame.addDockWidget(Qt::RightDockWidgetArea, frame.Plot().Dock());
+            QCOMPARE(
+                ProfileFile(m_ini.toStdString()).GetString("Plot", "Shown", ""), std::string("1"));
+        } // closed with the plot shown on the right
+        // Meanwhile the set came to say hidden: the layout places the dock but does not show it,
+        // and restoring it stores nothing.
+        QVERIFY(ProfileFile(m_ini.toStdString()).WriteString("Plot", "Shown", "0"));
+        CMainFrame frame(m_ini.toStdString(), 12);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QCOMPARE(frame.dockWidgetArea(frame.Plot().Dock()), Qt::RightDockWidgetArea);
+        QVERIFY(frame.Plot().Dock()->isHidden());
+        QVERIFY(!frame.Action(ID_VIEW_PLOT)->isChecked());
+        QCOMPARE(ProfileFile(m_ini.toStdString()).GetString("Plot", "Shown", ""), std::string("0"));
+        frame.Action(ID_VIEW_PLOT)->trigger();
+        QVERIFY(frame.Plot().Dock()->isVisible());
+        QCOMPARE(frame.dockWidgetArea(frame.Plot().Dock()), Qt::RightDockWidgetArea);
     }
 
 private:

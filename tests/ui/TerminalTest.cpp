@@ -3,11 +3,15 @@
 #include "channels/ReceivedBlockQueue.h"
 #include "display/hex/ui/CHexInputCtrl.h"
 #include "display/ui/COmbrelView.h"
+#include "gateways/varion/VarionAddressEntry.h"
+#include "gateways/varion/VarionCommands.h"
+#include "send/CFileTransfer.h"
 #include "send/CInputLine.h"
 #include "support/RecordingPrompt.h"
 #include "ui/CInputBar.h"
 #include "ui/CMainFrame.h"
 #include "ui/CommandIds.h"
+#include "ui/FrameAdapters.h"
 
 #include <QAction>
 #include <QDir>
@@ -179,6 +183,97 @@ private slots:
         pty.Write(QByteArray("\x01", 1)); // the script answers with its 2 000 bytes
         QCOMPARE(pty.Read(2000), QByteArray(2000, 'B'));
         QVERIFY2(prompt.texts.isEmpty(), qPrintable(prompt.texts.join(QLatin1Char('|'))));
+        frame.RunCommand(ID_TERMINAL_STOP);
+    }
+
+    void aLargeFileReachesThePeerWholeWhileTheWindowRuns()
+    {
+        // 4 MB through the frame's file send: read on the reader's thread, handed on as the
+        // writer takes it, and the peer gets every byte in order.
+        Pty pty;
+        WriteIni(
+            QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\nProtocol=0\r\n").arg(pty.path));
+        QByteArray data(4 << 20, '\0');
+        quint32 x = 2463534242u;
+        for (char& c : data) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            c = static_cast<char>(x);
+        }
+        const QString path = m_dir.filePath(QStringLiteral("big.bin"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(data);
+        file.close();
+        CMainFrame frame(m_ini.toStdString(), 12);
+        RecordingPrompt prompt;
+        frame.SetPrompt(&prompt);
+        frame.RunCommand(ID_LOCAL_ECHO); // the echo line names the file
+        frame.RunCommand(ID_TERMINAL_START);
+        QVERIFY2(frame.IsRunning(), qPrintable(prompt.texts.join(QLatin1Char('|'))));
+        frame.Files().SendFile(path.toStdString());
+        const QByteArray got = pty.Read(data.size(), 60000);
+        QCOMPARE(got.size(), data.size());
+        QVERIFY(got == data);
+        QTRY_VERIFY(!frame.Files().Streaming());
+        QCOMPARE(frame.View()->PlainText(), "-> [" + path.toStdString() + "]\n");
+        QVERIFY2(prompt.texts.isEmpty(), qPrintable(prompt.texts.join(QLatin1Char('|'))));
+        frame.RunCommand(ID_TERMINAL_STOP);
+    }
+
+    void programBytesComeBackWhileNobodyEditsThem()
+    {
+        // The script's SendData takes the user's line away; Ctrl+W puts its bytes back, a lone
+        // CR included, which the field can only show as a line break. Unedited, they go out
+        // unchanged; once edited, the field's line break is CR LF.
+        Pty pty;
+        WriteScriptSet(pty.path, "VBScript",
+            "Sub OmbScript_OnStringData(s)\r\n    SendData \"A\" & vbCr & \"B\"\r\nEnd Sub\r\n");
+        CMainFrame frame(m_ini.toStdString(), 12);
+        RecordingPrompt prompt;
+        frame.SetPrompt(&prompt);
+        frame.RunCommand(ID_TERMINAL_START);
+        QVERIFY2(frame.Script() != nullptr, qPrintable(prompt.texts.join(QLatin1Char('|'))));
+        CInputLineEdit* line = frame.InputBar()->InputLine();
+        QTest::keyClicks(line, QStringLiteral("typed"));
+
+        pty.Write("x");
+        QCOMPARE(pty.Read(3), QByteArray("A\rB"));
+        QCOMPARE(line->toPlainText(), QString());
+        QTRY_VERIFY(frame.View()->PlainText().find('B') != std::string::npos); // the echo
+
+        frame.RunCommand(ID_REPEAT_INPUT);
+        QCOMPARE(line->toPlainText(), QStringLiteral("A\nB"));
+        frame.RunCommand(ID_SEND_INPUT_TEXT);
+        QCOMPARE(pty.Read(3), QByteArray("A\rB"));
+
+        frame.RunCommand(ID_REPEAT_INPUT);
+        QTest::keyClick(line, Qt::Key_End);
+        QTest::keyClicks(line, QStringLiteral("C"));
+        frame.RunCommand(ID_SEND_INPUT_TEXT);
+        QCOMPARE(pty.Read(5), QByteArray("A\r\nBC"));
+        QCOMPARE(pty.Read(1, 300), QByteArray());
+        QVERIFY2(prompt.texts.isEmpty(), qPrintable(prompt.texts.join(QLatin1Char('|'))));
+        frame.RunCommand(ID_TERMINAL_STOP);
+    }
+
+    void aGatewayLineIsShownOnceAsItGoesOut()
+    {
+        Pty pty;
+        WriteIni(QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=%1\r\n").arg(pty.path));
+        CMainFrame frame(m_ini.toStdString(), 12);
+        RecordingPrompt prompt;
+        frame.SetPrompt(&prompt);
+        frame.RunCommand(ID_TERMINAL_START);
+        QVERIFY(frame.IsRunning());
+        FrameVarionHost host(frame.Session(), frame.Settings(), *frame.View(), frame.Files());
+        SendVarionPhysicalAddress(host, PhysicalAddressFromParts(1, 1, 44));
+        QCOMPARE(pty.Read(13), QByteArray("P:01.01.044\r\n"));
+        QTRY_VERIFY(frame.View()->PlainText().find("P:01.01.044") != std::string::npos);
+        QTest::qWait(100);
+        const std::string shown = frame.View()->PlainText();
+        QCOMPARE(shown.find("P:01.01.044", shown.find("P:01.01.044") + 1), std::string::npos);
         frame.RunCommand(ID_TERMINAL_STOP);
     }
 

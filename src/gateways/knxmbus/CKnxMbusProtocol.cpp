@@ -44,9 +44,11 @@ CKnxMbusProtocol::CKnxMbusProtocol(
 
 void CKnxMbusProtocol::SendGatewayLine(const std::string& line)
 {
+    // A serial write shows the line as it goes out; the other kinds only show it.
     if (m_host.ChannelKind() == ConnectionKind::Serial)
         m_host.WriteSerial(line);
-    m_host.DisplayText(line, 0, false);
+    else
+        m_host.DisplayText(line, 0, false);
 }
 
 void CKnxMbusProtocol::Send(const std::string& line)

@@ -16,8 +16,8 @@ namespace ombrel::knxmbus {
 ///   clears the stored pointer when exec() returns.
 /// - `DisplayText`, for every block of received channel data (received == true), calls
 ///   `ProcessGatewayText(bytes, length)` of the stored dialog while one is stored, before it
-///   formats the block. Lines the tool sends come back through `DisplayText` below with
-///   received == false and must not be passed on to it.
+///   formats the block. Lines the tool sends are shown as sent (received == false) and
+///   must not be passed on to it.
 /// - The frame's receive hand-off (the posted channel-data event) must keep being dispatched
 ///   while the dialog runs modally; exec() does that with Qt's nested event loop.
 class IKnxMbusHost {
@@ -28,10 +28,11 @@ public:
     [[nodiscard]] virtual ConnectionKind ChannelKind() const = 0;
     /// Whether the terminal mode runs (checked once when the dialog opens).
     [[nodiscard]] virtual bool IsTerminalRunning() const = 0;
-    /// Queues the bytes on the serial channel (its `Write`); returns the chunks queued.
+    /// Queues the bytes on the serial channel, echoed in red as they go out; returns the chunks
+    /// queued.
     virtual int WriteSerial(const std::string& bytes) = 0;
     /// The display formatter: the tool calls it with colour 0 (red) and received == false for
-    /// every line it sends, whatever the channel kind.
+    /// the lines it would send on a channel that is not serial.
     virtual void DisplayText(const std::string& bytes, int colour, bool received) = 0;
     /// Message boxes and beeps.
     virtual IUserPrompt& Prompt() = 0;

@@ -20,9 +20,10 @@ inline constexpr int kVarionConfigCommand = 32777;
 /// - The frame implements this interface (or a small adapter over its channels and view):
 ///   ChannelKind() is the active "Com"/"UseSerial" value of the in-memory settings record;
 ///   IsTerminalRunning() the running flag of the terminal mode; Write() is called only for the
-///   kinds Serial (1) and Network (0) and passes the bytes to that channel's Write, returning
-///   its chunk count (0 when the channel is not open); EchoSent() is DisplayText(text,
-///   colour 0, received = false) regardless of the local-echo option; StartSendProgress()
+///   kinds Serial (1) and Network (0) and passes the bytes to the session's send, which echoes
+///   them as they go out, returning the chunk count (0 when the channel is not open);
+///   EchoSent() is called instead for the other kinds: DisplayText(text, colour 0,
+///   received = false) regardless of the local-echo option; StartSendProgress()
 ///   starts the main timer's percentage display; WaitKeepingUiPainted() pauses the UI thread
 ///   for the given time, counted from the moment the bytes written so far were handed to the
 ///   device, while windows still repaint and nothing else runs (the terminal session's wait:
@@ -36,10 +37,10 @@ public:
     virtual ConnectionKind ChannelKind() const = 0;
     /// Whether the terminal mode runs at this moment.
     virtual bool IsTerminalRunning() const = 0;
-    /// Writes the bytes to the channel of the current connection kind; the number of 255-byte
-    /// chunks queued.
+    /// Writes the bytes to the channel of the current connection kind, echoed in red as they go
+    /// out; the number of 255-byte chunks queued.
     virtual int Write(const std::string& bytes) = 0;
-    /// Shows the bytes in the display as sent data (red).
+    /// Shows the bytes in the display as sent data (red): the kinds the tool does not write to.
     virtual void EchoSent(const std::string& bytes) = 0;
     /// Starts the send progress display for that many queued chunks.
     virtual void StartSendProgress(int chunks) = 0;

@@ -32,10 +32,12 @@ int SendVarionText(IVarionHost& host, const std::string& text)
 {
     int chunks = 0;
     const ConnectionKind kind = host.ChannelKind();
-    // Only serial and network (exactly 0) carry the gateway; USB and unknown kinds get the echo.
+    // Only serial and network (exactly 0) carry the gateway, and the write shows what goes out;
+    // USB and unknown kinds get the echo alone.
     if (kind == ConnectionKind::Serial || kind == ConnectionKind::Network)
         chunks = host.Write(text);
-    host.EchoSent(text);
+    else
+        host.EchoSent(text);
     return chunks;
 }
 

@@ -20,6 +20,7 @@ constexpr int kLeftMargin = 64;
 constexpr int kRightMargin = 12;
 constexpr int kBottomMargin = 24;
 constexpr int kRefreshMs = 25;
+constexpr std::size_t kSamplesForHelpers = 200'000;
 
 // A step of 1, 2 or 5 times a power of ten that gives about `count` ticks over `span`.
 double NiceStep(double span, int count)
@@ -200,12 +201,31 @@ PlotWidget::Range PlotWidget::Decimated(int columns)
     double hi = -lo;
     const auto& all = m_data.AllSeries();
     m_columns.resize(all.size());
+    m_shown.clear();
+    std::size_t samples = 0;
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (IsSeriesHidden(all[i]->name)) {
             m_columns[i].clear();
             continue;
         }
+        m_shown.push_back(i);
+        samples += all[i]->ring.Size();
+    }
+    const auto decimate = [&](std::size_t k) {
+        const std::size_t i = m_shown[k];
         Decimate(all[i]->ring, m_axis, r.x0, r.x1, columns, m_columns[i]);
+    };
+    // Long series are decimated side by side: the paint waits for the slowest one rather than
+    // for all in turn. Short ones are not worth waking the helpers for.
+    if (samples >= kSamplesForHelpers) {
+        if (!m_gang)
+            m_gang = std::make_unique<WorkGang>(WorkGang::HelpersForThisMachine(3));
+        m_gang->Run(m_shown.size(), decimate);
+    } else {
+        for (std::size_t k = 0; k < m_shown.size(); ++k)
+            decimate(k);
+    }
+    for (const std::size_t i : m_shown) {
         for (const PlotColumn& c : m_columns[i]) {
             if (c.count) {
                 lo = std::min(lo, c.min);
@@ -315,23 +335,22 @@ void PlotWidget::Paint(QPainter& p, const QSize& size, bool withCursor)
             m_layer = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
         m_layer.fill(Qt::transparent);
     }
-    // scanLine() checks for a shared image each call: take the pixels once.
-    uchar* const bits = raster ? m_layer.bits() : nullptr;
-    const qsizetype stride = m_layer.bytesPerLine();
-    std::vector<QLineF> lines;
-    for (std::size_t i = 0; i < all.size() && i < m_columns.size(); ++i) {
+    const std::size_t count = std::min(all.size(), m_columns.size());
+    m_spans.resize(count);
+    m_joins.resize(count);
+    bool anyJoins = false;
+    for (std::size_t i = 0; i < count; ++i) {
         const auto& columns = m_columns[i];
-        if (columns.empty())
-            continue;
+        auto& spans = m_spans[i];
+        auto& lines = m_joins[i];
+        spans.assign(columns.size(), ColumnSpan {});
+        lines.clear();
         // One vertical line per column from its minimum to its maximum, stretched to the last
         // value of the column before, so that it also joins that one; columns apart are joined
         // by a line of their own.
-        lines.clear();
-        bool gaps = false;
         std::size_t previous = columns.size();
         double previousX = 0;
         double previousLast = 0;
-        const QRgb rgb = SeriesColour(i).rgb();
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const PlotColumn& col = columns[c];
             if (!col.count)
@@ -343,18 +362,14 @@ void PlotWidget::Paint(QPainter& p, const QSize& size, bool withCursor)
                 lo = std::min(lo, previousLast);
                 hi = std::max(hi, previousLast);
             } else if (previous < columns.size()) {
-                gaps = true;
                 lines.emplace_back(previousX, toY(previousLast), x, toY(col.first));
             }
             const double top = toY(hi);
             const double bottom = toY(lo);
             if (raster) {
-                const int y0 = std::max(static_cast<int>(std::floor(top)) - area.top(), 0);
-                const int y1 = std::min(
+                spans[c].top = std::max(static_cast<int>(std::floor(top)) - area.top(), 0);
+                spans[c].bottom = std::min(
                     static_cast<int>(std::floor(bottom)) - area.top(), area.height() - 1);
-                uchar* pixel = bits + y0 * stride + c * sizeof(QRgb);
-                for (int y = y0; y <= y1; ++y, pixel += stride)
-                    *reinterpret_cast<QRgb*>(pixel) = rgb;
             } else if (bottom - top < 1) {
                 lines.emplace_back(x - 0.5, top, x + 0.5, top);
             } else {
@@ -364,23 +379,29 @@ void PlotWidget::Paint(QPainter& p, const QSize& size, bool withCursor)
             previousX = x;
             previousLast = col.last;
         }
-        if (raster && !gaps)
-            continue;
-        if (raster) {
-            // Zoomed in far: the few joins between columns apart are drawn into the layer.
-            QPainter layer(&m_layer);
-            layer.translate(-area.topLeft());
+        anyJoins = anyJoins || (raster && !lines.empty());
+    }
+    if (raster && !anyJoins) {
+        FillLayerTopFirst();
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto& lines = m_joins[i];
+            // A cosmetic pen one pixel wide: the raster engine draws it without stroking a path.
             QPen pen(SeriesColour(i), 0);
             pen.setCosmetic(true);
+            if (!raster) {
+                p.setPen(pen);
+                p.drawLines(lines.data(), static_cast<int>(lines.size()));
+                continue;
+            }
+            // Zoomed in far: each series' joins between columns apart go into the layer after
+            // its columns, as the series before it lie below.
+            FillLayer(i);
+            QPainter layer(&m_layer);
+            layer.translate(-area.topLeft());
             layer.setPen(pen);
             layer.drawLines(lines.data(), static_cast<int>(lines.size()));
-            continue;
         }
-        // A cosmetic pen one pixel wide: the raster engine draws it without stroking a path.
-        QPen pen(SeriesColour(i), 0);
-        pen.setCosmetic(true);
-        p.setPen(pen);
-        p.drawLines(lines.data(), static_cast<int>(lines.size()));
     }
     if (raster)
         p.drawImage(area.topLeft(), m_layer);
@@ -389,6 +410,60 @@ void PlotWidget::Paint(QPainter& p, const QSize& size, bool withCursor)
     PaintLegend(p, size);
     if (withCursor)
         PaintCursor(p, area, r);
+}
+
+void PlotWidget::FillLayer(std::size_t series)
+{
+    // scanLine() checks for a shared image each call: take the pixels once.
+    uchar* const bits = m_layer.bits();
+    const qsizetype stride = m_layer.bytesPerLine();
+    const QRgb rgb = SeriesColour(series).rgb();
+    const auto& spans = m_spans[series];
+    for (std::size_t c = 0; c < spans.size(); ++c) {
+        if (spans[c].top > spans[c].bottom)
+            continue;
+        uchar* pixel = bits + spans[c].top * stride + c * sizeof(QRgb);
+        for (int y = spans[c].top; y <= spans[c].bottom; ++y, pixel += stride)
+            *reinterpret_cast<QRgb*>(pixel) = rgb;
+    }
+}
+
+void PlotWidget::FillLayerTopFirst()
+{
+    // The series painted last lies on top. Painted from the top down, a pixel is written once:
+    // each column keeps the rows already taken, as one run (a series beside it, not touching it,
+    // is written whole and leaves the run as it was). Noisy signals that fill most of a column
+    // cost one column's pixels instead of one per series.
+    uchar* const bits = m_layer.bits();
+    const qsizetype stride = m_layer.bytesPerLine();
+    const std::size_t width = static_cast<std::size_t>(m_layer.width());
+    m_taken.assign(width, ColumnSpan {});
+    const auto fill = [&](std::size_t c, int from, int to, QRgb rgb) {
+        if (from > to)
+            return;
+        uchar* pixel = bits + from * stride + c * sizeof(QRgb);
+        for (int y = from; y <= to; ++y, pixel += stride)
+            *reinterpret_cast<QRgb*>(pixel) = rgb;
+    };
+    for (std::size_t i = m_spans.size(); i-- > 0;) {
+        const QRgb rgb = SeriesColour(i).rgb();
+        const auto& spans = m_spans[i];
+        for (std::size_t c = 0; c < spans.size() && c < width; ++c) {
+            const ColumnSpan s = spans[c];
+            if (s.top > s.bottom)
+                continue;
+            ColumnSpan& taken = m_taken[c];
+            if (taken.top > taken.bottom) {
+                fill(c, s.top, s.bottom, rgb);
+                taken = s;
+                continue;
+            }
+            fill(c, s.top, std::min(s.bottom, taken.top - 1), rgb);
+            fill(c, std::max(s.top, taken.bottom + 1), s.bottom, rgb);
+            if (s.top <= taken.bottom + 1 && s.bottom >= taken.top - 1)
+                taken = { std::min(s.top, taken.top), std::max(s.bottom, taken.bottom) };
+        }
+    }
 }
 
 void PlotWidget::PaintAxes(QPainter& p, const QRect& area, const Range& r) const
@@ -507,15 +582,27 @@ void PlotWidget::PaintCursor(QPainter& p, const QRect& area, const Range& r)
 
 void PlotWidget::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() != m_refreshTimer)
+    if (event->timerId() == m_deferredTimer) {
+        killTimer(m_deferredTimer);
+        m_deferredTimer = 0;
+    } else if (event->timerId() != m_refreshTimer) {
         return QWidget::timerEvent(event);
+    }
     // Paint what came, at most once a refresh; a frozen view changes only with its ring. A
     // paint that takes long (a huge window on a slow machine) waits twice as long as it took,
-    // so that painting never takes more than a third of the UI thread.
+    // so that painting never takes more than a third of the UI thread. The wait ends when it is
+    // over rather than at the next refresh, which would halve the frame rate.
     if (m_data.Generation() == m_paintedGeneration || m_manualX || !isVisible())
         return;
-    if (m_paintClock.isValid() && m_paintClock.nsecsElapsed() < 3 * m_lastPaintNs)
-        return;
+    if (m_paintClock.isValid()) {
+        const qint64 waitNs = 3 * m_lastPaintNs - m_paintClock.nsecsElapsed();
+        if (waitNs > 0) {
+            if (!m_deferredTimer)
+                m_deferredTimer
+                    = startTimer(static_cast<int>(waitNs / 1'000'000) + 1, Qt::PreciseTimer);
+            return;
+        }
+    }
     update();
 }
 

@@ -3,12 +3,16 @@
 #include "plot/Decimation.h"
 #include "plot/PlotData.h"
 #include "plot/PlotSettings.h"
+#include "plot/WorkGang.h"
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLineF>
 #include <QStringList>
 #include <QWidget>
 
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -97,6 +101,15 @@ private:
     void PaintAxes(QPainter& p, const QRect& area, const Range& r) const;
     void PaintLegend(QPainter& p, const QSize& size);
     void PaintCursor(QPainter& p, const QRect& area, const Range& r);
+    /// The rows of one column of the layer that a series covers; top > bottom when none.
+    struct ColumnSpan {
+        int top = std::numeric_limits<int>::max();
+        int bottom = std::numeric_limits<int>::min();
+    };
+    /// Writes the columns of one series into the layer over those before it.
+    void FillLayer(std::size_t series);
+    /// Writes the columns of all series into the layer, each pixel once.
+    void FillLayerTopFirst();
     /// Freezes the live range into a manual one (the first zoom or pan).
     void TakeManualX();
 
@@ -122,10 +135,16 @@ private:
     Range m_dragRange;
     std::uint64_t m_paintedGeneration = 0;
     int m_refreshTimer = 0;
+    int m_deferredTimer = 0; ///< a paint put off by the throttle, due when it has waited enough
     QElapsedTimer m_paintClock; ///< started at the last paint
     qint64 m_lastPaintNs = 0;
     std::vector<std::vector<PlotColumn>> m_columns; ///< per series, reused between paints
+    std::vector<std::size_t> m_shown; ///< the series not hidden, by index
+    std::unique_ptr<WorkGang> m_gang; ///< decimates long series side by side; made when needed
     QImage m_layer; ///< the series' pixels of the last raster paint
+    std::vector<std::vector<ColumnSpan>> m_spans; ///< per series and column, reused
+    std::vector<std::vector<QLineF>> m_joins; ///< per series: lines between columns apart
+    std::vector<ColumnSpan> m_taken; ///< per column: the rows already written
 };
 
 } // namespace ombrel

@@ -18,24 +18,11 @@ ConsoleScriptHost::ConsoleScriptHost(bool hexMode, std::FILE* sendOut, std::FILE
 
 ConsoleScriptHost::~ConsoleScriptHost() = default;
 
-void ConsoleScriptHost::SetHexInputData(const std::vector<std::uint8_t>& bytes)
-{
-    m_hexInput = bytes;
-}
-
-void ConsoleScriptHost::SetInputLineText(const std::string& text)
-{
-    m_inputLine = text;
-}
-
-void ConsoleScriptHost::SendInputLine()
+void ConsoleScriptHost::SendInputContent(const std::string& content)
 {
     if (!m_channelOpen)
         return;
-    if (m_hexMode)
-        std::fwrite(m_hexInput.data(), 1, m_hexInput.size(), m_sendOut);
-    else
-        std::fwrite(m_inputLine.data(), 1, m_inputLine.size(), m_sendOut);
+    std::fwrite(content.data(), 1, content.size(), m_sendOut);
     std::fflush(m_sendOut);
 }
 

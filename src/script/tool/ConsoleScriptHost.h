@@ -31,9 +31,7 @@ public:
     bool IsTerminalRunning() const override { return true; }
     bool IsHexMode() const override { return m_hexMode; }
     std::string ApplySendMapping(const std::string& text) override { return text; }
-    void SetHexInputData(const std::vector<std::uint8_t>& bytes) override;
-    void SetInputLineText(const std::string& text) override;
-    void SendInputLine() override;
+    void SendInputContent(const std::string& content) override;
     void DisplayText(const std::string& text, int colour, bool received) override;
     void ClearDisplay() override { }
     void Beep(std::int32_t frequency, std::uint32_t durationMs) override;
@@ -50,8 +48,6 @@ private:
     std::FILE* m_sendOut;
     std::FILE* m_displayOut;
     bool m_channelOpen = true;
-    std::string m_inputLine;
-    std::vector<std::uint8_t> m_hexInput;
     COmbScript* m_script = nullptr;
     std::map<std::uint32_t, std::unique_ptr<QTimer>> m_timers;
 };

@@ -8,6 +8,14 @@
         <translation>%1 kann nicht gesendet werden: Es ist keine gewöhnliche Datei.</translation>
     </message>
     <message>
+        <source>the file became shorter while it was sent</source>
+        <translation>die Datei wurde während des Sendens kürzer</translation>
+    </message>
+    <message>
+        <source>%1 could not be read to its end: %2. Only its first %3 of %4 bytes were sent.</source>
+        <translation>%1 konnte nicht bis zum Ende gelesen werden: %2. Nur die ersten %3 von %4 Bytes wurden gesendet.</translation>
+    </message>
+    <message>
         <source>Send file...</source>
         <translation>Datei senden...</translation>
     </message>

@@ -191,12 +191,16 @@ void XmodemSender::SendNextBlock(TimePoint now)
     case ISendSource::Status::Ready:
         break;
     case ISendSource::Status::Pending:
-        // The source calls back when the bytes are there; the deadline is only a fallback.
+        // The source calls back when the bytes are there (the owner then calls OnTimer); until
+        // then nothing is looked at but the usual deadline.
         m_step = Step::AwaitData;
-        m_deadline = now + DataPoll;
+        m_deadline = now + m_timings.senderAnswerTimeout;
         return;
     case ISendSource::Status::Failed:
         Fail(Failure::FileError, true);
+        return;
+    case ISendSource::Status::Short:
+        Fail(Failure::ShortFile, true);
         return;
     }
     if (m_chunk.size() != m_blockLength) {

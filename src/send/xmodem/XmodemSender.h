@@ -46,9 +46,6 @@ public:
     static std::string HeaderData(const SendFile& file);
 
 private:
-    /// Checks again for bytes still being read, in case the source's call is missed.
-    static constexpr Millis DataPoll { 100 };
-
     enum class Step {
         AwaitStart, ///< the receiver's first 'C' or NAK
         AwaitHeaderAck, ///< YMODEM block 0 sent

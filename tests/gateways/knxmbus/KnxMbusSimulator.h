@@ -72,7 +72,7 @@ private:
     pid_t m_pid = -1;
 };
 
-/// A host whose serial Write goes to the pty.
+/// A host whose serial Write goes to the pty, echoed as the session's send echoes it.
 class PtyHost : public RecordingHost {
 public:
     explicit PtyHost(int fd)
@@ -89,6 +89,7 @@ public:
                 poll(nullptr, 0, 1);
         }
         written += bytes;
+        echoed.push_back(bytes);
         return 1;
     }
 

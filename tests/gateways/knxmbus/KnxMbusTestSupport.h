@@ -27,7 +27,9 @@ public:
     bool IsTerminalRunning() const override { return running; }
     int WriteSerial(const std::string& bytes) override
     {
+        // As the session's send: what is written is echoed.
         written += bytes;
+        echoed.push_back(bytes);
         return 1;
     }
     void DisplayText(const std::string& bytes, int colour, bool received) override

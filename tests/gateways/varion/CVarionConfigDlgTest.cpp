@@ -261,8 +261,8 @@ private slots:
         Ctl<QComboBox>(dlg, 1032)->setCurrentIndex(1);
         Ctl<QPushButton>(dlg, 3)->click();
         Ctl<QPushButton>(dlg, 7)->click();
-        const std::vector<std::string> expected = { "write:ERASE!\r\n", "echo:ERASE!\r\n",
-            "wait:1500", "write:S01/2/003:5,D\r\n", "echo:S01/2/003:5,D\r\n", "progress:1" };
+        const std::vector<std::string> expected
+            = { "write:ERASE!\r\n", "wait:1500", "write:S01/2/003:5,D\r\n", "progress:1" };
         QCOMPARE(m_host.events, expected);
     }
 

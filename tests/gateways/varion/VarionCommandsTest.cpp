@@ -20,7 +20,7 @@ TEST(VarionCommands, OptionsAreElevenLinesInCheckBoxOrder)
 
     RecordingVarionHost host;
     EXPECT_EQ(SendVarionOptions(host, {}), 1);
-    ASSERT_EQ(host.events.size(), 2u) << "one write, one echo";
+    ASSERT_EQ(host.events.size(), 1u) << "one write, echoed by the session alone";
     EXPECT_EQ(host.events[0],
         "write:OD-\r\nOE-\r\nOG-\r\nOH-\r\nON-\r\nOR-\r\nOS-\r\nOV-\r\nOX-\r\nOQ-\r\nOW-\r\n");
 }
@@ -29,7 +29,7 @@ TEST(VarionCommands, PhysicalAddressIsSentFolded)
 {
     RecordingVarionHost host;
     SendVarionPhysicalAddress(host, PhysicalAddressFromParts(1, 1, 300));
-    EXPECT_EQ(host.events, (Events { "write:P:01.01.044\r\n", "echo:P:01.01.044\r\n" }));
+    EXPECT_EQ(host.events, (Events { "write:P:01.01.044\r\n" }));
 }
 
 TEST(VarionCommands, ConnectionKindChoosesWhetherAnythingIsWritten)
@@ -52,8 +52,7 @@ TEST(VarionCommands, ConnectionKindChoosesWhetherAnythingIsWritten)
         host.chunksPerWrite = 4;
         const int chunks = SendVarionText(host, "X\r\n");
         EXPECT_EQ(chunks, c.written ? 4 : 0) << c.name;
-        const Events expected
-            = c.written ? Events { "write:X\r\n", "echo:X\r\n" } : Events { "echo:X\r\n" };
+        const Events expected = c.written ? Events { "write:X\r\n" } : Events { "echo:X\r\n" };
         EXPECT_EQ(host.events, expected) << c.name;
     }
 }
@@ -68,16 +67,15 @@ TEST(VarionCommands, TableTransferErasesWaitsThenWritesAllRowsOnce)
     host.chunksPerWrite = 2;
     EXPECT_EQ(SendVarionAddressTable(host, rows), 2);
     const std::string table = "S01/2/003:5,D\r\nS00/0/001:14,E\r\n";
-    EXPECT_EQ(host.events,
-        (Events { "write:ERASE!\r\n", "echo:ERASE!\r\n", "wait:1500", "write:" + table,
-            "echo:" + table, "progress:2" }));
+    EXPECT_EQ(
+        host.events, (Events { "write:ERASE!\r\n", "wait:1500", "write:" + table, "progress:2" }));
 }
 
 TEST(VarionCommands, TableTransferWithoutProgressWhenNothingIsQueued)
 {
     RecordingVarionHost empty;
     EXPECT_EQ(SendVarionAddressTable(empty, {}), 0);
-    EXPECT_EQ(empty.events, (Events { "write:ERASE!\r\n", "echo:ERASE!\r\n", "wait:1500" }));
+    EXPECT_EQ(empty.events, (Events { "write:ERASE!\r\n", "wait:1500" }));
 
     RecordingVarionHost usb;
     usb.kind = ConnectionKind::Usb;

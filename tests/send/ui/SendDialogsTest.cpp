@@ -23,7 +23,7 @@ class SendDialogsTest : public QObject {
         test::TempDir dir;
         std::string ini = dir.File("Ombrel.INI");
         test::SendHostRecorder host;
-        CInputLine line { host };
+        CInputLine line { host, host };
         CHotkeys keys { host, line, ini };
     };
 

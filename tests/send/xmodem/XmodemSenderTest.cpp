@@ -1,4 +1,4 @@
-// The sender against scripted receiver answers, and the file reader behind it.
+// The sender against scripted receiver answers, and over a file read from disk.
 #include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
@@ -225,55 +225,45 @@ TEST(XmodemSender, EndOfFileAndEndOfBatch)
 
 } // namespace
 
-// A file far larger than the read-ahead window: every block comes back as in the file, and no
-// more than the window is ever held.
-TEST(FileReadAhead, StreamsALargeFileWithinItsWindow)
+// A file that shrinks while it is sent ends the transfer with the reason, not with short or
+// made-up blocks.
+TEST(XmodemSender, AFileThatShrinksEndsTheTransferWithTheReason)
 {
     TempDir dir;
-    const std::string path = dir.File("big.bin");
-    constexpr std::uint64_t Size = 40u << 20;
+    const std::string path = dir.File("shrinks.bin");
     {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(Size)), 0);
-        // Marks inside an otherwise sparse file, at the start, across a piece and at the end.
-        ASSERT_EQ(::pwrite(fd, "first", 5, 0), 5);
-        ASSERT_EQ(::pwrite(fd, "cross", 5, 65534), 5);
-        ASSERT_EQ(::pwrite(fd, "last", 4, Size - 4), 4);
+        ASSERT_EQ(::ftruncate(fd, 1 << 20), 0);
         ::close(fd);
     }
-    constexpr std::size_t Window = 128 * 1024;
-    FileReadAhead::Opened opened = FileReadAhead::Open(path, Window);
-    ASSERT_TRUE(opened.source);
-    FileReadAhead& source = *opened.source;
-    EXPECT_EQ(source.Size(), Size);
+    ombrel::FileReader::Opened opened = ombrel::FileReader::Open(path);
+    ASSERT_TRUE(opened.reader);
+    ASSERT_EQ(::truncate(path.c_str(), 1000), 0);
     std::mutex mutex;
-    std::condition_variable ready;
+    std::condition_variable cv;
     bool woken = false;
-    source.SetReadyHook([&] {
+    ombrel::FileReader& reader = *opened.reader;
+    Wire wire;
+    XmodemSender sender(wire,
+        { { "f", "", {}, std::make_shared<FileSource>(std::move(opened.reader)) } },
+        Protocol::Xmodem, true);
+    reader.Start([&] {
         std::lock_guard lock(mutex);
         woken = true;
-        ready.notify_all();
+        cv.notify_all();
     });
-    std::string block, marks;
-    std::size_t mostHeld = 0;
-    for (std::uint64_t offset = 0; offset < Size;) {
-        const ISendSource::Status status = source.Get(offset, 1024, block);
-        ASSERT_NE(status, ISendSource::Status::Failed);
-        if (status == ISendSource::Status::Pending) {
-            std::unique_lock lock(mutex);
-            ASSERT_TRUE(ready.wait_for(lock, std::chrono::seconds(10), [&] { return woken; }));
-            woken = false;
-            continue;
-        }
-        ASSERT_EQ(block.size(), std::min<std::uint64_t>(1024, Size - offset));
-        for (char c : block)
-            if (c != '\0')
-                marks.push_back(c);
-        offset += block.size();
-        mostHeld = std::max(mostHeld, source.Held());
-        source.Release(offset);
+    TimePoint now {};
+    sender.Start(now);
+    sender.OnBytes("C", now);
+    for (int i = 0; i < 100 && sender.IsRunning() && wire.out.empty(); ++i) {
+        std::unique_lock lock(mutex);
+        cv.wait_for(lock, std::chrono::seconds(1), [&] { return woken; });
+        woken = false;
+        lock.unlock();
+        sender.OnTimer(now);
     }
-    EXPECT_EQ(marks, "firstcrosslast");
-    EXPECT_LE(mostHeld, Window);
+    EXPECT_EQ(sender.GetState(), XmodemTransfer::State::Failed);
+    EXPECT_EQ(sender.GetFailure(), Failure::ShortFile);
+    EXPECT_EQ(wire.out, CancelSequence()) << "no data block went out";
 }
