@@ -1,5 +1,6 @@
 #include "ReceivedBlockQueue.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -41,20 +42,40 @@ bool ReceivedBlockQueue::QueueReceivedBlocks(
         return false;
     if (blocks == 0)
         return true;
-    // The copy is made before the mutex is taken so that the UI thread never waits for it.
-    Slab slab;
+    bool joined = false;
+    // While the UI thread has not taken the last read yet, this one joins its slab when it fits:
+    // a trickle of small reads behind a busy UI thread then costs its bytes, not a slab each.
+    // The copy under the mutex is of one read at most.
     {
-        std::lock_guard lock(m_poolMutex);
-        if (!m_pool.empty()) {
-            slab = std::move(m_pool.back());
-            m_pool.pop_back();
-            m_pooledBytes -= slab.bytes.capacity();
+        std::lock_guard lock(m_mutex);
+        if (!m_inbox.empty()) {
+            Slab& last = m_inbox.back();
+            if (last.bytes.capacity() - last.bytes.size() >= total) {
+                last.bytes.insert(last.bytes.end(), data, data + total);
+                last.sizes.insert(last.sizes.end(), sizes, sizes + blocks);
+                Account(blocks, total);
+                joined = true;
+            }
         }
     }
-    if (total > 0)
-        slab.bytes.assign(data, data + total);
-    slab.sizes.assign(sizes, sizes + blocks);
-    {
+    if (!joined) {
+        // A slab of its own: the copy is made before the mutex is taken.
+        Slab slab;
+        {
+            std::lock_guard lock(m_poolMutex);
+            if (!m_pool.empty()) {
+                slab = std::move(m_pool.back());
+                m_pool.pop_back();
+                m_pooledBytes -= slab.bytes.capacity();
+            }
+        }
+        // A new slab takes the size of a whole serial read at once, so it never grows in the pool.
+        constexpr std::size_t kSlabSize = 8192 + 64;
+        if (slab.bytes.capacity() < kSlabSize)
+            slab.bytes.reserve(std::max(total, kSlabSize));
+        if (total > 0)
+            slab.bytes.assign(data, data + total);
+        slab.sizes.assign(sizes, sizes + blocks);
         std::lock_guard lock(m_mutex);
         m_inbox.push_back(std::move(slab));
         Account(blocks, total);
