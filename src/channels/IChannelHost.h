@@ -8,8 +8,8 @@ namespace ombrel {
 
 /// What a channel needs from the terminal session. TerminalSession implements it once and
 /// SessionChannels hands it to each of the four channel objects with SetHost before the first
-/// Open. Without a host the
-/// channels still work: messages go to the debug output only and every question counts as "No".
+/// Open. Without a host the channels still work: messages go to the debug output only and every
+/// question counts as "No".
 /// The texts handed over are the program's and the system's own (reasons, device names): UTF-8,
 /// shown with SystemText (platform/SystemText.h).
 ///

@@ -29,9 +29,8 @@ namespace ombrel {
 /// "???.???.???.???". Received blocks go to the hand-off queue given to StartThreads. A TCP
 /// server whose client goes away asks once for a restart through
 /// ReceivedBlockQueue::PostRestartRequest (lParam 1): the session answers with Stop then Start
-/// (TerminalSession::Restart). The
-/// channel must not be closed or destroyed from inside ProcessServerWaitEvents (the wait runs
-/// inside Open on the UI thread's stack).
+/// (TerminalSession::Restart). The channel must not be closed or destroyed from inside
+/// ProcessServerWaitEvents (the wait runs inside Open on the UI thread's stack).
 class CNetChannel : public CChannelBase {
 public:
     CNetChannel();
