@@ -8,8 +8,8 @@
 
 namespace ombrel {
 
-/// What the terminal session needs of the window around it. The main frame implements it; tests
-/// use a recorder. Every call comes on the UI thread.
+/// What the terminal session needs of the window around it. FrameTerminalUi implements it over
+/// CMainFrame; tests use a recorder. Every call comes on the UI thread.
 class ITerminalUi {
 public:
     virtual ~ITerminalUi() = default;

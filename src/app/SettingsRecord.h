@@ -21,7 +21,8 @@ inline bool IsRemoteSerial(std::int32_t useSerial, std::int32_t remoteSerial)
 inline constexpr const char* kUnknownPeer = "???.???.???.???";
 inline constexpr const char* kDefaultUsbDevice = "\\\\?\\usb";
 
-/// The main frame's in-memory copy of the settings file.
+/// The in-memory copy of the settings file: CMainFrame owns it, the terminal session, the
+/// dialogs and the frame's adapters share it by reference.
 struct SettingsRecord {
     std::int32_t LineBreakCnt = 16;
     std::uint32_t AutoReply = 0;

@@ -142,7 +142,9 @@ public:
     }
     void RemoveReceiveListener(ReceivePipeline::ListenerId id) { m_pipeline.RemoveListener(id); }
 
-    /// WM_CHANNEL_DATA: lParam 1 restarts the terminal mode, anything else shows queued blocks.
+    /// A channel message from ThreadWake: kConnectionLostEvent takes the reader's loss,
+    /// kChannelDataRestartRequest restarts the terminal mode, anything else sends the queued
+    /// blocks down the receive pipeline (later, once idle, while a busy step runs).
     int OnChannelMessage(int lParam);
 
     /// The one wait of the program (Beep, the wait after OnStop, the gateway tools' pauses): the

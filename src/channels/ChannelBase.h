@@ -20,16 +20,17 @@
 
 namespace ombrel {
 
-/// The contract that CSerialChannel, CNetChannel and CUsbChannel share: the write queue of chunks
-/// of at most 255 bytes with its writer thread, the reader thread with the receive buffer, the
-/// private heap and the shutdown order. A derived class adds how the device is opened (its Open),
-/// how one chunk goes out (WriteChunk), how the reader reads (ReaderLoop) and how the device is
-/// released (ReleaseDevice).
+/// The contract that CSerialChannel, CNetChannel, CUsbChannel and CRemoteSerialChannel share: the
+/// write queue of chunks of at most 255 bytes with its writer thread, the reader thread with the
+/// receive buffer, the private heap and the shutdown order. A derived class adds how the device is
+/// opened (its Open), how one chunk goes out (WriteChunk), how the reader reads (ReaderLoop) and
+/// how the device is released (ReleaseDevice).
 ///
-/// What the terminal session does (all on the UI thread): Open, then StartThreads (a false result
-/// of either is reported by the frame); any number of Write, IsBusy, GetChunksWritten; at Stop,
-/// when IsOpen() is true, Close. The session owns one object of each channel class for its whole
-/// life and calls SetHost on each before the first Open.
+/// What the terminal session does (on the UI thread; a background open runs Open on a thread of
+/// its own): Open, then StartThreads (the session reports a false result of either); any number
+/// of Write, IsBusy, GetChunksWritten; at Stop and before a reconnect try, when IsOpen() is true,
+/// Close. SessionChannels owns one object of each channel class for the session's whole life and
+/// calls SetHost on each before the first Open.
 class CChannelBase {
 public:
     /// Largest number of bytes in one queued chunk.
@@ -106,8 +107,9 @@ public:
     void SetPromptHandOff(bool on) { m_promptHandOff.store(on); }
     [[nodiscard]] bool PromptHandOff() const { return m_promptHandOff.load(); }
 
-    /// A readable reason for the last failed Open (device path and system error), for the frame's
-    /// stderr note or a status line; empty after a successful Open.
+    /// A readable reason for the last failed Open (device path and system error), for the
+    /// session's failure report, its stderr note or a reconnect's status line; empty after a
+    /// successful Open.
     [[nodiscard]] std::string LastErrorText() const;
 
     /// An Open may run on a thread of its own (a peer that answers late must not hold the window):

@@ -6,9 +6,10 @@
 
 namespace ombrel {
 
-/// What a channel needs from the terminal session. The session implements it once and hands it to
-/// each of its three channel objects with SetHost before the first Open. Without a host the
-/// channels still work: messages go to the debug output only and every question counts as "No".
+/// What a channel needs from the terminal session. TerminalSession implements it once and
+/// SessionChannels hands it to each of the four channel objects with SetHost before the first
+/// Open. Without a host the channels still work: messages go to the debug output only and every
+/// question counts as "No".
 /// The texts handed over are the program's and the system's own (reasons, device names): UTF-8,
 /// shown with SystemText (platform/SystemText.h).
 ///
@@ -52,8 +53,9 @@ public:
     virtual void ShowMessage(const std::string& text) = 0;
 
     /// The TCP or UDP server form waits for its peer: disable the main window and show the
-    /// modeless wait dialog (CWaitConnectDlg) for socketType (1 TCP, 2 UDP). Its Cancel button
-    /// calls CNetChannel::CancelServerWait().
+    /// modeless wait dialog (CWaitConnectDlg) for socketType (1 TCP, 2 UDP); the session has the
+    /// window do it (ITerminalUi::BeginServerWait). Its Cancel button reaches
+    /// CNetChannel::CancelServerWait() through TerminalSession::CancelServerWait.
     virtual void BeginServerWait(int socketType) = 0;
 
     /// Called about every 100 ms during the wait: process the pending UI events without waiting
@@ -70,7 +72,7 @@ public:
     /// The connection went away for good: the peer closed it, the device disappeared, reading
     /// fails. Called once per Start on the channel's READER thread, with the loss in words
     /// ("Connection closed by 10.0.0.5:9100", "/dev/ttyUSB0 disappeared"); marshal it to the UI
-    /// thread. The channel stays open until the frame closes it.
+    /// thread. The channel stays open until the session closes it (Stop, or a reconnect).
     virtual void ConnectionLost(const std::string& /*text*/) { }
 };
 

@@ -22,15 +22,15 @@ namespace ombrel {
 /// the server wait itself: it calls the host's BeginServerWait, then about every 100 ms
 /// ProcessServerWaitEvents, until a peer comes or the wait dialog's Cancel calls
 /// CancelServerWait(), and EndServerWait at the end; SetPeerAddress gives the peer's dotted address
-/// for the status bar. On false the frame shows string 130 ("Failure starting the communication!")
-/// unless the host was empty (the channel has shown its own message, or the user cancelled). Then
-/// StartThreads(&queue); false: string 131 ("Failed to alloc the necessary resources!"). At Stop,
-/// Close() when IsOpen(), and the peer text goes back to "???.???.???.???". Received blocks go to
-/// the hand-off queue while a delivery target is set (SetDeliveryTarget(nullptr) while the frame
-/// has no view). A TCP server whose client goes away asks once for a restart through
-/// ReceivedBlockQueue::PostRestartRequest (lParam 1): the frame answers with Stop then Start. The
-/// channel must not be closed or destroyed from inside ProcessServerWaitEvents (the wait runs
-/// inside Open on the UI thread's stack).
+/// for the status bar. On false the session shows string 130 ("Failure starting the
+/// communication!") unless the host was empty (then only the channel's own message, none when the
+/// user cancelled). Then StartThreads(&queue); false: string 131 ("Failed to alloc the necessary
+/// resources!"). At Stop, Close() when IsOpen(), and the peer text goes back to
+/// "???.???.???.???". Received blocks go to the hand-off queue given to StartThreads. A TCP
+/// server whose client goes away asks once for a restart through
+/// ReceivedBlockQueue::PostRestartRequest (lParam 1): the session answers with Stop then Start
+/// (TerminalSession::Restart). The channel must not be closed or destroyed from inside
+/// ProcessServerWaitEvents (the wait runs inside Open on the UI thread's stack).
 class CNetChannel : public CChannelBase {
 public:
     CNetChannel();

@@ -32,8 +32,8 @@ inline constexpr int kChannelDataRestartRequest = 1;
 ///   called on the producing thread (a channel's reader thread, or the UI thread during a network
 ///   server wait) after the queue mutex has been released: once per queueing call with
 ///   kChannelDataBlockQueued and once per restart request with kChannelDataRestartRequest. It must
-///   only post an event (WM_CHANNEL_DATA, lParam = its argument) to the session and return; it
-///   must not touch any widget.
+///   only wake the UI thread (the session's ThreadWake, carrying its argument as lParam) and
+///   return; it must not touch any widget.
 /// - On each posted event with lParam 0: take the blocks with TakeNext() and push each through
 ///   the receive pipeline, then ReleaseTaken(); an empty result (the queue was cleared
 ///   meanwhile) means nothing to do.
@@ -54,7 +54,7 @@ public:
     ReceivedBlockQueue(const ReceivedBlockQueue&) = delete;
     ReceivedBlockQueue& operator=(const ReceivedBlockQueue&) = delete;
 
-    /// The process-wide queue used by the application (tests may build their own instances).
+    /// The process-wide queue CMainFrame hands to its session (tests build their own instances).
     static ReceivedBlockQueue& Instance();
 
     /// Replaces the notifier; an empty function stops notifications. Any thread.

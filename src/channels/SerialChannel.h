@@ -19,10 +19,10 @@ namespace ombrel {
 /// What the terminal session does (UI thread): at Start, Open(the "Com"/"PortName" setting when it
 /// is not empty, else the port number, baud, parity, data bits, stop bits, protocol, 30); on false
 /// beep, show string 130 ("Failure starting the communication!") and print LastErrorText() to
-/// stderr (the reason: path and system error). Then StartThreads(the queue it was given)
-/// while the terminal view exists (nullptr when not); on false show string 131 ("Failed to alloc
-/// the necessary resources!"). At Stop, Close() when IsOpen(). Write failures arrive through
-/// IChannelHost::ShowWriteFailure on the writer thread (see IChannelHost.h).
+/// stderr (the reason: path and system error). Then StartThreads(the queue it was given); on
+/// false show string 131 ("Failed to alloc the necessary resources!"). At Stop, Close() when
+/// IsOpen(). Write failures arrive through IChannelHost::ShowWriteFailure on the writer thread (see
+/// IChannelHost.h).
 ///
 /// The port is opened exclusively (the lock files other serial programs use, TIOCEXCL and an
 /// flock), so a second Open of the same device,

@@ -13,9 +13,8 @@ namespace ombrel {
 /// What the terminal session does (UI thread): at Start, Open(the "Usb"/"DeviceName" path, 30);
 /// false: beep and string 130 "Failure starting the communication!" (LastErrorText() to stderr).
 /// Then StartThreads(&queue); false: string 131 "Failed to alloc the necessary resources!". At
-/// Stop, Close() when IsOpen(). Received blocks go to the hand-off queue while a delivery target is
-/// set (SetDeliveryTarget(nullptr) while the frame has no view). Write failures arrive through
-/// IChannelHost::ShowWriteFailure on the writer thread.
+/// Stop, Close() when IsOpen(). Received blocks go to the hand-off queue given to StartThreads.
+/// Write failures arrive through IChannelHost::ShowWriteFailure on the writer thread.
 class CUsbChannel : public CChannelBase {
 public:
     CUsbChannel();

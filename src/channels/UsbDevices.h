@@ -20,7 +20,8 @@ struct UsbDeviceRoots {
 /// per printer-class device present (class/usbmisc/lpN, in the order of N): the device node
 /// dev/usb/lpN and the name "location [serial]", where location is the USB bus-port path of the
 /// device ("1-1.2") and " [serial]" is left out when the device reports no serial number. Built
-/// fresh on every call. The settings dialog calls it to fill its list (UI thread).
+/// fresh on every call. The settings dialog fills its list with it, through the lister CMainFrame
+/// passes in (UI thread).
 void EnumerateUsbDevices(std::vector<std::string>& paths, std::vector<std::string>& names,
     const UsbDeviceRoots& roots = {});
 

@@ -24,8 +24,9 @@ namespace ombrel {
 /// many values would otherwise grow without bound (30 characters per level). Tables that stay
 /// below the cap give exactly the pass-by-pass result.
 ///
-/// The main frame keeps one mapper next to its table and rebuilds it whenever the table changes
-/// (settings loaded or imported, the mapping dialog closed with OK).
+/// CMainFrame keeps one mapper for the settings record's table and rebuilds it whenever the table
+/// changes (settings loaded or imported, the mapping dialog closed with OK); the display, the
+/// session and the send host read it by reference.
 class CharMapper {
 public:
     static constexpr std::size_t kMaxExpansion = 4096;

@@ -10,19 +10,20 @@ namespace ombrel {
 
 class ProfileFile;
 
-/// The character mapping state that the main frame owns: one text per byte value (Windows-1252
-/// bytes, empty = not mapped) and the on/off flag.
+/// The character mapping state of the settings record (SettingsRecord::charTable): one text per
+/// byte value (Windows-1252 bytes, empty = not mapped) and the on/off flag.
 ///
-/// What the main frame does with it:
-///  - holds one table (constructed empty and inactive) and one CharMapper built from it, and
-///    rebuilds the mapper whenever the table changes;
-///  - LoadSettings (window creation, after a settings import): LoadCharTexts(profile, table);
+/// Who uses it:
+///  - CMainFrame keeps one CharMapper built from it and rebuilds the mapper whenever the table
+///    changes;
+///  - SettingsStore::LoadSettings (window creation, after a settings import):
+///    LoadCharTexts(profile, table);
 ///  - Settings command 32780 "Character ma&pping...": CCharMapDlg (see its header);
-///  - DisplayText in text mode: a NUL byte becomes DisplayTextForNul(table); a lone CR stays a CR
-///    when KeepsLoneCr(table), else it becomes a line feed; then, when the mapping is active or
-///    timestamps are on, line start due = mapper.Apply(text, false, prefix or nullopt);
-///  - SendInputLine, SendHotkey, BuildAutoReplyPatterns and the script's hex-mode send, each only
-///    when table.Active(): mapper.Apply(text, true); SendInputLine then sends
+///  - the text display in text mode: a NUL byte becomes DisplayTextForNul(table); a lone CR stays
+///    a CR when KeepsLoneCr(table), else it becomes a line feed; then, when the mapping is active
+///    or timestamps are on, line start due = mapper.Apply(text, false, prefix or nullopt);
+///  - the input line's text path, SendHotkey, BuildAutoReplyPatterns and the script's hex-mode
+///    send, each only when table.Active(): mapper.Apply(text, true); the input line then sends
 ///    MapSendNul(text, table).
 ///
 /// A slot holds at most kCharTextMax characters; longer texts are cut, and a text never holds a

@@ -8,7 +8,7 @@ enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgResult { Ok, Cancel, Yes, No };
 
-/// What logic asks of the user: a message box and a beep. The GUI implements it with
+/// What logic asks of the user: a message box and a beep. QtUserPrompt implements it with
 /// QMessageBox and QApplication::beep(); tests replace it by a recorder.
 class IUserPrompt {
 public:

@@ -17,11 +17,12 @@
 
 namespace ombrel {
 
-/// The plot's end of the receive road. While active, every received block is copied into a
-/// queue, and a worker thread of its own cuts it into lines and reads their numbers into the
-/// kept samples, so that reading the numbers never holds the display, the log or the scripts
-/// back. Scripts' values go in directly. Inactive (the plot hidden) it does no work at all.
-/// Times count from the start or the last Clear.
+/// The plot's end of the receive road: the terminal session adds it as a listener of its receive
+/// pipeline, after the display, the script and the auto-reply. While active, every received block
+/// is copied into a queue, and a worker thread of its own cuts it into lines and reads their
+/// numbers into the kept samples, so that reading the numbers never holds the display, the log or
+/// the scripts back. Scripts' values go in directly. Inactive (the plot hidden) it does no work at
+/// all. Times count from the start or the last Clear.
 ///
 /// The samples are shared with the worker: read them only while holding Lock().
 class PlotFeed {

@@ -18,7 +18,7 @@ class IScriptHost;
 /// The "OmbScript" object a script sees: ten methods to send, display, beep, time, download and
 /// create objects, callable as OmbScript.Name(...) and as global functions, and six events
 /// (OnStart, OnStop, OnStringData, OnByteData, OnFunctionKey, OnScriptTimer). One instance per
-/// terminal-mode run with a script; see IScriptHost.h for where the frame fires the events.
+/// terminal-mode run with a script; see IScriptHost.h for where SessionScript fires the events.
 ///
 /// String arguments arrive as Windows-1252 text ending at their first NUL; numbers, booleans
 /// and numeric strings are coerced as the automation types are. Terminal conditions (not
@@ -63,7 +63,7 @@ public:
     /// A count and an array of the bytes; an empty block fires nothing.
     bool FireOnByteData(const std::uint8_t* bytes, std::size_t count);
     bool FireOnFunctionKey(int key);
-    /// The frame's timer message: fires OnScriptTimer when `timerId` is the script timer.
+    /// A tick of the host's timer: fires OnScriptTimer when `timerId` is the script timer.
     bool OnTimer(std::uint32_t timerId);
 
     // IScriptObject

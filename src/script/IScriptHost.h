@@ -11,27 +11,29 @@ namespace ombrel {
 
 class COmbScript;
 
-/// What the script object needs from the terminal. The session's SessionScript implements it (tests
-/// use a recorder). Everything is called on the UI thread, from inside script code.
+/// What the script object needs from the terminal. SessionScript implements it for the terminal
+/// session (the script runner has ConsoleScriptHost, tests a recorder). Everything is called on
+/// the UI thread, from inside script code.
 ///
-/// What the main frame must do to run scripts:
-/// - Start (command 32771, `OnTerminalStart`): after the channel's `StartThreads` succeeded, the
-///   running flag is set and the input controls are enabled, call
+/// Where SessionScript runs the script (TerminalSession calls it):
+/// - Start: once the channel's threads run and the running flag is set, Load calls
 ///   `LoadScript(settings, *this, prompt, m_script)` (ScriptLoader.h); it reads "Com"/"Sets" and
 ///   "Com"/"ScriptLanguage", runs "<set name>.ombs" from the current directory and fires `OnStart`
-///   itself. Then put the focus into the input control as usual.
-/// - Stop (command 32773, `OnTerminalStop`, also run by the window's destruction and by the
-///   restart request of a TCP server): after the channel was closed and the queued blocks were
-///   discarded, call `UnloadScript(*this, m_script)`; it stops the script timer, fires `OnStop`,
-///   calls `WaitAfterStop(1000)` and destroys the object.
-/// - `DisplayText` of a received block (colour 1, received) in text mode: after the block was
-///   displayed, scrolled and logged and before `MatchAutoReply`, call
-///   `m_script->FireOnStringData(block)`. `DisplayHex` of a non-empty received block: the same
-///   place, `m_script->FireOnByteData(bytes, count)`. Never for local echo or script output.
-/// - `SendHotkey(n)`: as its very first step, even when the hotkey has no text,
-///   `m_script->FireOnFunctionKey(n)` (n = 1 ... 12).
-/// - `OnTimer`: for timer id `COmbScript::SCRIPT_TIMER_ID` (5556) call `m_script->OnTimer(id)`.
-/// Each call only while `m_script` is set, that is while the terminal mode runs with a script.
+///   itself.
+/// - Stop (also at the window's destruction and at a TCP server's restart request): after the
+///   channel was closed and the queued blocks were discarded, Unload calls
+///   `UnloadScript(*this, m_script)`; it stops the script timer, fires `OnStop`, calls
+///   `WaitAfterStop(1000)` and destroys the object. A lost connection that is back unloads and
+///   loads again (OnStop, then OnStart).
+/// - A received block: the receive pipeline, after the display and before the auto-reply, calls
+///   FireDataEvent: `FireOnStringData(block)` in text mode, `FireOnByteData(bytes, count)` for a
+///   non-empty block in hex mode. Never for local echo or script output.
+/// - `CHotkeys::SendHotkey(n)`: as its very first step, even when the hotkey has no text, the
+///   function key hook fires `FireOnFunctionKey(n)` (n = 1 ... 12).
+/// - The script timer (SetTimer) is SessionScript's own; each tick calls `m_script->OnTimer(id)`.
+/// Every event is a busy step of the BusyScheduler (one that comes during another waits for it
+/// to end), and only while a script object exists, that is while the terminal mode runs with a
+/// script.
 class IScriptHost {
 public:
     virtual ~IScriptHost() = default;
@@ -49,8 +51,9 @@ public:
     /// the mapping (text mode), the echo and the history as for any send.
     virtual void SendInputContent(const std::string& content) = 0;
 
-    /// The view's `DisplayText(text, colour, received)`; in hex mode the view hands over to
-    /// `DisplayHex` itself. Nothing happens without an active view. Fires no script event.
+    /// The view's `DisplayText(text, colour, received)` (through ITerminalUi); in hex mode the
+    /// view hands over to `DisplayHex` itself. Nothing happens without an active view. Fires no
+    /// script event.
     virtual void DisplayText(const std::string& text, int colour, bool received) = 0;
     /// The view's `ClearDisplay` (display and both hex column counters); nothing without a view.
     virtual void ClearDisplay() = 0;
@@ -59,7 +62,7 @@ public:
     /// where no tone generator exists).
     virtual void Beep(std::int32_t frequency, std::uint32_t durationMs) = 0;
 
-    /// Starts the frame's timer `id` with the period; returns the id of the running timer, 0 on
+    /// Starts the host's timer `id` with the period; returns the id of the running timer, 0 on
     /// failure.
     virtual std::uint32_t SetTimer(std::uint32_t id, std::uint32_t periodMs) = 0;
     virtual void KillTimer(std::uint32_t id) = 0;
@@ -85,7 +88,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
-    /// The fixed wait after `OnStop`. The frame waits `milliseconds` on the UI thread; it may keep
+    /// The fixed wait after `OnStop`. The host waits `milliseconds` on the UI thread; it may keep
     /// painting meanwhile but must not handle received data or commands.
     virtual void WaitAfterStop(int milliseconds) = 0;
 

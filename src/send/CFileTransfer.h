@@ -20,14 +20,15 @@ class IUserPrompt;
 
 /// The three file commands of the Terminal menu and the send progress display.
 ///
-/// What the main frame must do (all three commands enabled only while the terminal mode runs):
-/// - "Send file" 1001 (and its toolbar button) -> OnSendFile(); "Send file to Haldor-Printer"
-///   32797 -> OnPrinterSendFile(); "Receive file from Haldor-Printer" 32801 ->
+/// Who drives it (all three commands enabled only while the terminal mode runs):
+/// - CMainFrame: "Send file" 1001 (and its toolbar button) -> OnSendFile(); "Send file to
+///   Haldor-Printer" 32797 -> OnPrinterSendFile(); "Receive file from Haldor-Printer" 32801 ->
 ///   OnPrinterReceiveFile().
 /// - The session's receive pipeline hands received blocks to Receiver() while it is active.
-/// - Message 0x5546 (posted through ITransferUi::PostPrinterFileDone) -> OnPrinterFileDone(ok).
-/// - Timer 5555 (500 ms) while the terminal mode runs and SendProgressTotal() != 0 ->
-///   TickSendProgress(); Stop of the terminal mode -> StopSendProgress().
+/// - ITransferUi::PostPrinterFileDone (FrameSendHost queues it for the UI thread) ->
+///   OnPrinterFileDone(ok).
+/// - CMainFrame's 500 ms timer, while the terminal mode runs and SendProgressTotal() != 0 ->
+///   TickSendProgress(); TerminalSession::Stop -> StopSendProgress().
 class CFileTransfer {
 public:
     CFileTransfer(

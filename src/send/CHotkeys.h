@@ -20,20 +20,21 @@ struct HotkeyConfig {
     bool hex = false;
 };
 
-/// The twelve hotkeys F1..F12: sending through the input controls and the auto-reply state.
+/// The twelve hotkeys F1..F12: sending through the input bar's logic (CInputLine::SendContent)
+/// and the auto-reply state.
 ///
-/// What the main frame must do:
-/// - Commands 32781..32792 (F1..F12) and hotkey bar buttons 1060..1071 -> SendHotkey(i), i = 0..11.
-/// - SetFunctionKeyHook when the script object is created (it fires OnFunctionKey, event 5, with
-///   the key number 1..12) and clear it when the object is deleted.
-/// - SetConfigHook to OnHotkeyConfig: open CHotkeyDlg modally, then, whatever the result, set
-///   the hotkey bar captions from Caption(i) and call BuildAutoReplyPatterns(). Command 32793
-///   runs the same OnHotkeyConfig.
-/// - LoadSettings: LoadHotkeySettings() (receive texts, patterns, mask); call
-///   BuildAutoReplyPatterns() again after the character mapping dialog, whatever its result.
-/// - Start of the terminal mode: ResetMatchPositions().
-/// - The session's receive pipeline, for a received block after the display and the script data
-///   event, when AutoReplyMask() != 0: MatchAutoReply(bytes).
+/// Who drives it:
+/// - CMainFrame: commands 32781..32792 (F1..F12) and hotkey bar buttons 1060..1071 ->
+///   SendHotkey(i), i = 0..11. SetConfigHook to OnHotkeyConfig: open CHotkeyDlg modally, then,
+///   whatever the result, set the hotkey bar captions from Caption(i) and call
+///   BuildAutoReplyPatterns(). Command 32793 runs the same OnHotkeyConfig.
+/// - CMainFrame::LoadSettings: LoadHotkeySettings() (receive texts, patterns, mask); after the
+///   character mapping dialog, whatever its result: BuildAutoReplyPatterns().
+/// - SessionScript sets the function key hook while a script object is loaded (it fires
+///   OnFunctionKey, event 5, with the key number 1..12) and clears it when unloading.
+/// - TerminalSession: ResetMatchPositions() at Start and when a lost connection is back.
+/// - ReceivePipeline, for a received block after the display and the script data event, when
+///   AutoReplyMask() != 0: MatchAutoReply(bytes).
 class CHotkeys {
 public:
     static constexpr int HotkeyCount = CAutoReplyMatcher::HotkeyCount;

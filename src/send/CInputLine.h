@@ -17,10 +17,10 @@ struct HistoryEntry {
 
 /// The input bar's send logic: the text and hex send paths, the options that shape them and the
 /// history of the last 16 contents sent. The bytes take the session's road (ISendRoad); the
-/// widgets stay in the main frame, reached through ISendHost. The input line's own content goes
-/// through SendInputLine / SendHexInput; the program's senders (hotkeys, script
-/// SendData/SendByteData, printer headers) hand their content to SendContent / SendTextContent,
-/// which never read it back from the widgets.
+/// widgets stay in the input bar, reached through ISendHost (FrameSendHost). The input line's own
+/// content goes through SendInputLine / SendHexInput; the program's senders (CHotkeys,
+/// SessionScript for SendData/SendByteData, CFileTransfer's printer headers) hand their content
+/// to SendContent / SendTextContent, which never read it back from the widgets.
 class CInputLine {
 public:
     static constexpr int HistorySize = 16;
@@ -52,7 +52,7 @@ public:
     void StepHistoryForward();
     /// Flips the hex mode, clears the display and carries the input content across.
     void ToggleHexMode();
-    /// Shows the control of the current mode (the main frame calls it once its bar exists).
+    /// Shows the control of the current mode (ToggleHexMode ends with it).
     void ShowInputControls() { m_host.ShowInputControls(m_hexMode); }
 
     /// The line break for CRLFMode: 0 CR LF, 1 CR, any other LF.

@@ -6,14 +6,14 @@
 
 namespace ombrel {
 
-/// What the printer receiver needs of the window (the frame's send host implements it).
+/// What the printer receiver needs of the window (FrameSendHost implements it).
 class IPrinterReceiveHost {
 public:
     virtual ~IPrinterReceiveHost() = default;
     /// The simple beep of an abandoned transfer.
     virtual void Beep() = 0;
-    /// Posts message 0x5546 to the frame (wParam 1 = CRC correct, 0 = wrong); its handler calls
-    /// CFileTransfer::OnPrinterFileDone after the current block has been handled.
+    /// Queues CFileTransfer::OnPrinterFileDone(crcOk) for the UI thread (true = CRC correct), so
+    /// that it runs after the current block has been handled.
     virtual void PostPrinterFileDone(bool crcOk) = 0;
 };
 
@@ -30,7 +30,7 @@ public:
 
     /// Starts (or restarts) a reception into `targetPath`, awaiting the header.
     void Arm(std::string targetPath);
-    /// The printer receive flag: DisplayText passes received blocks only while it is set.
+    /// The printer receive flag: the receive pipeline passes blocks on only while it is set.
     bool IsActive() const { return m_active; }
     /// Feeds one received block.
     void ReceivePrinterData(std::string_view bytes);

@@ -23,9 +23,9 @@ struct SendCharMapping {
 enum class CaretPlace { Start, End };
 
 /// What the send logic needs of the window: the display and the input bar (the bytes themselves
-/// take ISendRoad). The frame's send host implements it over the widgets; tests use a recorder.
+/// take ISendRoad). FrameSendHost implements it over the widgets; tests use a recorder.
 ///
-/// What the main frame must do to wire the send logic in:
+/// How CMainFrame wires the send logic in:
 /// - Enter in the input line (command 1) -> CInputLine::SendInputLine(true); "Send input text"
 ///   (1002) -> SendInputLine(false); Enter in the hex input control -> SendHexInput();
 ///   Ctrl+W (32825) -> RecallLastSent(), or the repeat-list dialog when Shift is held;

@@ -10,8 +10,8 @@
 
 namespace ombrel {
 
-/// The dialogs, the send progress bar and the channel state the file commands need. The main
-/// frame implements it with QFileDialog, CPrinterFileNameDlg and the input bar's controls.
+/// The dialogs, the send progress bar and the steps of a file send the file commands need.
+/// FrameSendHost implements it with QFileDialog, CPrinterFileNameDlg and the input bar's controls.
 class ITransferUi : public IPrinterReceiveHost {
 public:
     /// File-open dialog (read-only box hidden, file must exist); the path, or nothing on Cancel.

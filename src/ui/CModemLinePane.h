@@ -20,7 +20,7 @@ class IModemLines;
 /// printer, a pty) shows the indicators greyed as unavailable. A line the flow control drives is
 /// shown, but its switch is disabled.
 ///
-/// The three actions (DTR, RTS, "Send BREAK") belong to the pane; the frame puts them into its
+/// The three actions (DTR, RTS, "Send BREAK") belong to the pane; CMainFrame puts them into its
 /// Terminal menu.
 class CModemLinePane : public QWidget {
     Q_OBJECT

@@ -13,7 +13,7 @@ struct HotkeyBarLayout {
     int width, height;
 };
 
-/// Three columns of four buttons over the frame's client width W with buttons of height h:
+/// Three columns of four buttons over the bar's width W with buttons of height h:
 /// c = (W - 12) / 3, button i at ((c + 4) * (i / 4) + 4, h * (i % 4) + 4); the bar is W + 2 by
 /// 4h + 10.
 inline HotkeyBarLayout CalcFixedLayout(int clientWidth, int buttonHeight)

@@ -27,7 +27,8 @@ class LockKeyPanes : public QObject {
 public:
     LockKeyPanes(QStatusBar* statusBar, std::string ledsDir = "/sys/class/leds");
 
-    /// Reads the LEDs again (the frame calls this on its timer and after lock keys).
+    /// Reads the LEDs again (CMainFrame calls this on its 500 ms timer; the panes themselves
+    /// after a lock key).
     void Refresh();
     QLabel* Caps() const { return m_caps; }
     QLabel* Num() const { return m_num; }

@@ -63,6 +63,14 @@ int CountColour(const QImage& image, QColor colour)
 class PlotTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // The window keeps its layout in the per-user profile: this run's own, so that tests
+        // running beside it cannot move the dock between a save and a restore.
+        QVERIFY(m_profile.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_profile.path());
+    }
+
     void init()
     {
         QVERIFY(m_dir.isValid());
@@ -219,9 +227,6 @@ private slots:
     void theDockComesBackWhereItWasLeftShownAsTheSetSays()
     {
         WriteIni(QStringLiteral("[Com]\r\nUseSerial=1\r\nPortName=/dev/null\r\n"));
-        // What an earlier run left in the per-user profile must not decide this one.
-        QSettings(QStringLiteral("Haldor GmbH"), QStringLiteral("Ombrel"))
-            .remove(QStringLiteral("Window/State"));
         {
             CMainFrame frame(m_ini.toStdString(), 12);
             frame.show();
@@ -254,6 +259,7 @@ private:
         f.write(text.toLatin1());
     }
 
+    QTemporaryDir m_profile;
     QTemporaryDir m_dir;
     QString m_ini;
     QString m_previousDir;

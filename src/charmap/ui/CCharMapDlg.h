@@ -17,15 +17,12 @@ class ProfileFile;
 
 /// "Definition character code - text": edits the character mapping on a working copy.
 ///
-/// The main frame opens it modally from the Settings command 32780 ("Character ma&pping...",
-/// always enabled), passing its own table and the settings file:
-///     CCharMapDlg dlg(m_charTexts, profile, this);
-///     dlg.SetAfterClose([this] { RebuildCharMapper(); BuildAutoReplyPatterns(); });
-///     dlg.exec();
-/// OK copies the working table and the check box into the frame's table and writes section
-/// "CharTexts" ("Active", then all 256 keys); Cancel leaves both untouched. After the dialog has
-/// closed, whatever the result, the after-close callback runs: the frame rebuilds its CharMapper
-/// (when the table changed) and the twelve auto-reply patterns.
+/// CMainFrame::OnCharMapping opens it modally from the Settings command 32780 ("Character
+/// ma&pping...", always enabled), passing the settings record's table and the settings file.
+/// OK copies the working table and the check box into that table and writes section
+/// "CharTexts" ("Active", then all 256 keys); Cancel leaves both untouched. The frame then
+/// rebuilds its CharMapper (after OK) and, whatever the result, the twelve auto-reply patterns.
+/// SetAfterClose runs a callback once the dialog has closed, whatever the result.
 class CCharMapDlg : public QDialog {
     Q_OBJECT
 public:

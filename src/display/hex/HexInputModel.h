@@ -106,7 +106,7 @@ public:
     // Input.
     void KeyDown(HexKey key, bool shift, bool ctrl);
     /// A character message (Windows-1252 code). Enter is stored like any other character in
-    /// mode 1; the widget asks the main frame to send before passing it here.
+    /// mode 1; the widget asks for the send (sendHexInputRequested) before passing it here.
     [[nodiscard]] HexInputAction Char(unsigned code, bool ctrl);
     void Scroll(HexScroll code, int thumbRow = 0);
     void MouseDown(double x, int y, bool shift);

@@ -38,15 +38,17 @@ public:
     void DisplayText(std::string_view bytes, bool received, int colourIndex);
     /// A note about the connection on a line of its own (TextDisplay::ShowNote).
     void ShowNote(std::string_view text);
-    /// Appends already formatted text (the hex display uses this).
+    /// Appends already formatted text to the document as it stands: no formatter step, no log
+    /// (tests fill the display with it).
     void AppendFormatted(std::string_view text, int colourIndex);
     /// Empties the display (New, Clear display, the script's ClearDisplay).
     void ClearDisplay();
     /// The hex mode was switched: the shown text stays and new data starts on a new line.
     void BeginNewForm(bool hexForm);
 
-    /// One received block, shown and logged as received data by its own DisplayText call. The
-    /// log file is written once for all blocks shown until EndReceivedRun.
+    /// One received block from the session's receive pipeline (through FrameTerminalUi), shown
+    /// and logged as received data by its own DisplayText call. The log file is written once for
+    /// all blocks shown until EndReceivedRun.
     void ShowReceivedBlock(std::string_view bytes);
     /// The run of received blocks ended. What was collected for the log file is written now
     /// with `writeLog` (a listener that may keep the UI thread comes next), otherwise once it

@@ -10,24 +10,25 @@ inline constexpr int kVarionConfigCommand = 32777;
 
 /// What the gateway configuration needs from the rest of the program.
 ///
-/// Wiring in the main frame:
-/// - The Settings menu command 32777 (kVarionConfigCommand; always enabled, no update handler
-///   disables it) creates a CVarionConfigDlg (target ombrel_varion_ui, header
-///   gateways/varion/ui/CVarionConfigDlg.h) with the frame as parent, this host and the
-///   frame's IUserPrompt, and runs it modally with exec(); its result is not used. The dialog
-///   reads and writes the sections "GAS", "SETTINGS" and "PA" of SettingsFilePath() itself;
-///   nothing of it is kept in the frame's settings record.
-/// - The frame implements this interface (or a small adapter over its channels and view):
-///   ChannelKind() is the active "Com"/"UseSerial" value of the in-memory settings record;
-///   IsTerminalRunning() the running flag of the terminal mode; Write() is called only for the
-///   kinds Serial (1) and Network (0) and passes the bytes to the session's send, which echoes
-///   them as they go out, returning the chunk count (0 when the channel is not open);
-///   EchoSent() is called instead for the other kinds: DisplayText(text, colour 0,
-///   received = false) regardless of the local-echo option; StartSendProgress()
-///   starts the main timer's percentage display; WaitKeepingUiPainted() pauses the UI thread
-///   for the given time, counted from the moment the bytes written so far were handed to the
-///   device, while windows still repaint and nothing else runs (the terminal session's wait:
-///   received blocks and timers wait until after the pause).
+/// Wiring:
+/// - CMainFrame: the Settings menu command 32777 (kVarionConfigCommand; always enabled, no
+///   update handler disables it) creates a CVarionConfigDlg (target ombrel_varion_ui, header
+///   gateways/varion/ui/CVarionConfigDlg.h) with the frame as parent, its FrameVarionHost and
+///   the session's IUserPrompt, and runs it modally with exec(); its result is not used. The
+///   dialog reads and writes the sections "GAS", "SETTINGS" and "PA" of SettingsFilePath()
+///   itself; nothing of it is kept in the frame's settings record.
+/// - FrameVarionHost implements this interface over the terminal session: ChannelKind() is the
+///   active "Com"/"UseSerial" value of the in-memory settings record (a remote serial port
+///   counts as serial); IsTerminalRunning() the session's running flag; Write() is called only
+///   for the kinds Serial (1) and Network (0) and passes the bytes to TerminalSession::Send,
+///   which echoes them as they go out, returning the chunk count (0 when the channel is not
+///   open); EchoSent() is called instead for the other kinds: the view's DisplayText(text,
+///   colour 0, received = false) regardless of the local-echo option; StartSendProgress()
+///   starts CFileTransfer's percentage display, which the main timer advances;
+///   WaitKeepingUiPainted() is TerminalSession::PauseAfterWrite: it pauses the UI thread for
+///   the given time, counted from the moment the bytes written so far were handed to the
+///   device, while windows still repaint and nothing else runs (received blocks and timers
+///   wait until after the pause).
 /// All calls come on the UI thread.
 class IVarionHost {
 public:

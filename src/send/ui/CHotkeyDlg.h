@@ -13,13 +13,12 @@ namespace ombrel {
 class CHotkeys;
 
 /// "Hotkey configuration": one row per hotkey F1..F12 with its text, "+CRLF", "Hex-Data" and
-/// the auto-reply receive text. Filled from the settings file and the frame's auto-reply state
+/// the auto-reply receive text. Filled from the settings file and CHotkeys' auto-reply state
 /// when created; OK writes both back, Cancel writes nothing.
 ///
-/// The main frame runs it from OnHotkeyConfig (command 32793, the hotkey configuration, and a
-/// configured hotkey pressed while the terminal mode is stopped), then refreshes the hotkey bar
-/// captions from
-/// CHotkeys::Caption and calls CHotkeys::BuildAutoReplyPatterns, whatever the result.
+/// CMainFrame::OnHotkeyConfig runs it (command 32793, the hotkey configuration, and a configured
+/// hotkey pressed while the terminal mode is stopped), then refreshes the hotkey bar captions
+/// from CHotkeys::Caption and calls CHotkeys::BuildAutoReplyPatterns, whatever the result.
 class CHotkeyDlg : public QDialog {
     Q_OBJECT
 public:

@@ -15,7 +15,7 @@ namespace ombrel {
 /// line saying why, since those characters end the name in the "#T=name,size,crc*" header and
 /// the device would drop the file.
 ///
-/// The main frame uses it for ITransferUi::AskPrinterFileName: the file's name when sending
+/// FrameSendHost uses it for ITransferUi::AskPrinterFileName: the file's name when sending
 /// (command 32797, Send file to printer), an empty name when receiving (command 32801, Receive
 /// file from printer).
 class CPrinterFileNameDlg : public QDialog {

@@ -7,8 +7,8 @@ namespace ombrel {
 /// "About Ombrel": the program icon, the product name and version, the maker's contact lines
 /// and OK.
 ///
-/// The main frame opens it modally from command 57664 (About, in the Help menu and on the toolbar):
-///     CAboutDlg(this).exec();
+/// FrameDocuments::OnAbout opens it modally for command 57664 (About, in the Help menu and on
+/// the toolbar), with the main window as parent.
 class CAboutDlg : public QDialog {
     Q_OBJECT
 public:

@@ -18,12 +18,10 @@ struct RepeatListEntry {
 
 /// "Transferred data...": the recently sent texts, sorted, to put one back into the input line.
 ///
-/// The main frame opens it modally from command 32827 (Repeat input list, Shift+Ctrl+W) with its
-/// history in history order (entries 0 ... 15 of CInputLine::History(), empty ones may be passed,
-/// they are skipped):
-///     CRepeatListDlg dlg(entries, this);
-///     if (dlg.exec() == QDialog::Accepted) put dlg.ChosenText() into the input line, as hex
-///     when dlg.ChosenIsHex() (CInputLine::ChooseFromHistory does the same for an index).
+/// CMainFrame::OnRepeatList opens it modally for command 32827 (Repeat input list, Shift+Ctrl+W)
+/// with the history in history order (entries 0 ... 15 of CInputLine::History(), empty ones may
+/// be passed, they are skipped). On OK the choice goes back into the input of its form:
+/// CInputLine::SetLastSent({ ChosenText(), ChosenIsHex() }), then RecallLastSent().
 /// Enter and a double click pick the selected entry; Escape closes without a choice.
 class CRepeatListDlg : public QDialog {
     Q_OBJECT

@@ -21,16 +21,16 @@ struct SettingsRecord;
 
 /// "Port settings...": the connection set and the general display and send options.
 ///
-/// What the main frame does with it:
+/// What CMainFrame::OnPortSettings does with it:
 /// - Command 32775 (Settings menu "Communication port / generic settings", toolbar button) opens
 ///   it modally; the command is enabled only while the terminal mode is stopped.
-///       CSettingsDlg dlg(m_store, m_settings, app->FontSize(), Prompt(),
-///           [] { return ListUsbDevices(); }, this);
-///       if (dlg.exec() == QDialog::Accepted) { app->SetFontSize(dlg.FontSize()); ...; }
+///       CSettingsDlg dialog(m_store, m_settings, m_fontSize, Prompt(), usbLister, this);
+///       if (dialog.exec() == QDialog::Accepted) { m_fontSize = dialog.FontSize(); ...; }
 ///   The device lister adapts the USB channel's enumeration to UsbDeviceEntry (name, path).
 /// - OK has written the values through SettingsStore::WriteActiveSettings (the file and the
-///   frame's record); the frame then re-reads what depends on the record (status bar port pane,
-///   hex row length, display limit, log file). The font size takes effect at the next start.
+///   frame's record); the frame then follows the record again (FollowSettings: display limit,
+///   log file, hex row length, line break, status bar port pane, title). The font size takes
+///   effect at the next start.
 /// - Deleting a set writes the file at once, also when the dialog is cancelled afterwards.
 class CSettingsDlg : public QDialog {
     Q_OBJECT

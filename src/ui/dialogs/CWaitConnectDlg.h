@@ -11,14 +11,16 @@ namespace ombrel {
 /// "Opening connection...": shown while a network server waits for its peer (a TCP connection
 /// or, for UDP, the first datagram).
 ///
-/// What the main frame does with it (IChannelHost, called from inside CNetChannel::Open):
+/// Who drives it: CNetChannel::Open calls the terminal session's IChannelHost, which passes the
+/// dialog's part on to FrameTerminalUi (ITerminalUi):
 /// - BeginServerWait(socketType): create it modeless with the socket type and no parent widget
 ///   (disabling the frame would disable its child windows too), connect Cancelled() to
-///   CNetChannel::CancelServerWait(), disable the main window and show() the dialog.
-/// - ProcessServerWaitEvents(): PumpWaitDialogMessages().
+///   TerminalSession::CancelServerWait() (which reaches CNetChannel::CancelServerWait), disable
+///   the main window and show() the dialog.
+/// - ProcessServerWaitEvents(): the session handles the UI thread's pending events.
 /// - EndServerWait(): delete the dialog, enable the main window and give it the focus.
-/// Cancel, Escape and the close box only report the cancel; the dialog stays until the frame
-/// deletes it.
+/// Cancel, Escape and the close box only report the cancel; the dialog stays until
+/// FrameTerminalUi deletes it.
 class CWaitConnectDlg : public QDialog {
     Q_OBJECT
 public:

@@ -22,7 +22,7 @@ struct UsbDeviceEntry {
     std::string path;
 };
 
-/// Lists the USB devices present (the channel layer's enumeration, passed in by the frame).
+/// Lists the USB devices present (the channel layer's enumeration, passed in by CMainFrame).
 using UsbDeviceLister = std::function<std::vector<UsbDeviceEntry>()>;
 /// One entry of the port list: the name stored for it ("COM1" or a device path) and what tells
 /// the device apart (its kernel path, by-id name, USB product and serial number).
@@ -123,8 +123,8 @@ public:
     SettingsDialogModel(
         SettingsStore& store, UsbDeviceLister usbDevices, SerialPortLister serialPorts = {});
 
-    /// The values the dialog opens with: the set list, the active set's name, the frame's
-    /// active connection values with the stored script language, and the general options.
+    /// The values the dialog opens with: the set list, the active set's name, the settings
+    /// record's active connection values with the stored script language, and the general options.
     SettingsDialogValues InitialValues(const SettingsRecord& record, int fontSize) const;
 
     /// The connection controls for one set of values (enumerates the USB devices again).

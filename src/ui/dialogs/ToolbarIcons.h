@@ -5,8 +5,8 @@
 
 namespace ombrel {
 
-/// The 32 x 32 image of a toolbar button, by command number (CommandIds.h); the main frame's
-/// menus show the same image beside the command. A null icon for a command without a button.
+/// The 32 x 32 image of a toolbar button, by command number (CommandIds.h); CMainFrame's menus
+/// show the same image beside the command. A null icon for a command without a button.
 QIcon ToolbarIcon(int commandId);
 
 /// The small delete button beside the connection name of the settings dialog.

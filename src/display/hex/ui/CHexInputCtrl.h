@@ -17,16 +17,19 @@ namespace ombrel {
 /// The widget only paints, routes keys, mouse and scroll-bar actions into HexInputModel and
 /// talks to the clipboard; all editing rules live in the model.
 ///
-/// What the main frame does with it:
-///  - creates it in the input bar in place of the text input line (visible only in hex mode),
-///    then calls SetBytesPerRow(16), SetOptions(false, true, false, false) and SetData with one
-///    byte 00 ("empty"); SetFontPixelSize(FontSize) with the application's font size;
-///  - connects sendHexInputRequested() to SendHexInput; the signal comes on Enter, before the
+/// Who drives it:
+///  - CInputBar creates it in place of the text input line (visible only in hex mode) and calls
+///    SetFontPixelSize with the application's font size, SetBytesPerRow(16),
+///    SetOptions(false, true, false, false) and SetData with one byte 00 ("empty");
+///  - CMainFrame connects sendHexInputRequested() to CInputLine::SendHexInput (while the terminal
+///    mode runs) and pasteRefused() to a message box; the signal comes on Enter, before the
 ///    Enter itself is handled as a character, so a SetData from the slot takes effect first;
-///  - routes the Edit menu commands to it while it has the focus: clear 57632 -> OnEditClear,
-///    copy 57634 -> OnEditCopy, cut 57635 -> OnEditCut, select all 57642 -> OnEditSelectAll,
-///    paste 57637 -> OnEditPaste (also Ctrl+V) and undo 57643 -> OnEditUndo (doing nothing);
-///  - reads the bytes with GetData (SendHexInput copies at most 1024).
+///  - CInputBar routes the Edit menu commands to it while it has the focus: clear 57632 ->
+///    OnEditClear, copy 57634 -> OnEditCopy, cut 57635 -> OnEditCut, select all 57642 ->
+///    OnEditSelectAll, paste 57637 -> OnEditPaste (also Ctrl+V); no command reaches OnEditUndo,
+///    which does nothing;
+///  - FrameSendHost reads the bytes with Data() (the hex send takes every one) and sets them
+///    with SetData.
 /// Window shortcuts (Ctrl+W, Ctrl+Up, ...) keep precedence over the control's keys, as
 /// accelerators do; the Edit shortcuts then reach the control through the commands above.
 /// Copy offers the selected bytes under kBinaryMimeType and the text block as text/plain.

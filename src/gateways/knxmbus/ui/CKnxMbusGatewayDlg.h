@@ -16,9 +16,9 @@ class QTreeWidget;
 namespace ombrel::knxmbus {
 
 /// "KNX M-Bus Gateway configuration": the header fields, the list of meters and values, files
-/// and the device sequences. The main frame runs it modally for command 32836 (the KNX M-Bus
-/// gateway tool) and passes received data to ProcessGatewayText while it is open (see
-/// IKnxMbusHost).
+/// and the device sequences. CMainFrame runs it modally for command 32836 (the KNX M-Bus gateway
+/// tool); while it is open the session's receive pipeline passes received data to
+/// ProcessGatewayText (see IKnxMbusHost).
 class CKnxMbusGatewayDlg : public QDialog, private IKnxMbusGatewayView {
     Q_OBJECT
 public:
@@ -27,7 +27,7 @@ public:
     explicit CKnxMbusGatewayDlg(IKnxMbusHost& host, QWidget* parent = nullptr);
     ~CKnxMbusGatewayDlg() override;
 
-    /// Received channel data, from the main frame's display path.
+    /// Received channel data, from the session's receive pipeline (before the display).
     void ProcessGatewayText(const char* data, std::size_t length);
 
     [[nodiscard]] CKnxMbusGateway& Gateway() { return m_gateway; }

@@ -31,10 +31,10 @@ private:
     std::function<void(std::string_view)> m_write;
 };
 
-/// What a transfer needs of the terminal around it.
+/// What a transfer needs of the terminal around it (FrameXmodem fills it from the session).
 struct XmodemHooks {
-    /// Routes received blocks to the given consumer instead of the display (empty: back to the
-    /// display).
+    /// Routes received blocks to the given consumer instead of the display and its listeners
+    /// (TerminalSession::SetBlockConsumer; empty: back to them).
     std::function<void(std::function<void(std::string_view)>)> takeReceived;
     /// One line in the display, where the transfer's bytes would have been.
     std::function<void(const std::string&)> note;
