@@ -412,6 +412,20 @@ void PlotWidget::Paint(QPainter& p, const QSize& size, bool withCursor)
         PaintCursor(p, area, r);
 }
 
+namespace {
+
+/// Writes rows [from, to] of pixel column c of a layer (nothing when from > to).
+void FillColumn(uchar* bits, qsizetype stride, std::size_t c, int from, int to, QRgb rgb)
+{
+    if (from > to)
+        return;
+    uchar* pixel = bits + from * stride + c * sizeof(QRgb);
+    for (int y = from; y <= to; ++y, pixel += stride)
+        *reinterpret_cast<QRgb*>(pixel) = rgb;
+}
+
+} // namespace
+
 void PlotWidget::FillLayer(std::size_t series)
 {
     // scanLine() checks for a shared image each call: take the pixels once.
@@ -419,13 +433,8 @@ void PlotWidget::FillLayer(std::size_t series)
     const qsizetype stride = m_layer.bytesPerLine();
     const QRgb rgb = SeriesColour(series).rgb();
     const auto& spans = m_spans[series];
-    for (std::size_t c = 0; c < spans.size(); ++c) {
-        if (spans[c].top > spans[c].bottom)
-            continue;
-        uchar* pixel = bits + spans[c].top * stride + c * sizeof(QRgb);
-        for (int y = spans[c].top; y <= spans[c].bottom; ++y, pixel += stride)
-            *reinterpret_cast<QRgb*>(pixel) = rgb;
-    }
+    for (std::size_t c = 0; c < spans.size(); ++c)
+        FillColumn(bits, stride, c, spans[c].top, spans[c].bottom, rgb);
 }
 
 void PlotWidget::FillLayerTopFirst()
@@ -439,11 +448,7 @@ void PlotWidget::FillLayerTopFirst()
     const std::size_t width = static_cast<std::size_t>(m_layer.width());
     m_taken.assign(width, ColumnSpan {});
     const auto fill = [&](std::size_t c, int from, int to, QRgb rgb) {
-        if (from > to)
-            return;
-        uchar* pixel = bits + from * stride + c * sizeof(QRgb);
-        for (int y = from; y <= to; ++y, pixel += stride)
-            *reinterpret_cast<QRgb*>(pixel) = rgb;
+        FillColumn(bits, stride, c, from, to, rgb);
     };
     for (std::size_t i = m_spans.size(); i-- > 0;) {
         const QRgb rgb = SeriesColour(i).rgb();
