@@ -312,6 +312,20 @@ int MeasureServerWait(int seconds)
     return 0;
 }
 
+/// A pty pair whose device end is raw, as a serial port is; its name goes into `name` (256 bytes).
+bool OpenRawPty(int& master, int& slave, char* name)
+{
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        std::perror("openpty");
+        return false;
+    }
+    termios t {};
+    ::tcgetattr(slave, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(slave, TCSANOW, &t);
+    return true;
+}
+
 /// The yardstick: the same pty as the frame gets (raw), the same writer, and `head -c N` (a `cat`
 /// that stops after N bytes) reading the other end to /dev/null. MB/s from the first byte written
 /// to the reader's exit.
@@ -319,14 +333,8 @@ int MeasureCat(std::size_t total)
 {
     int master = -1, slave = -1;
     char name[256] = {};
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-        std::perror("openpty");
+    if (!OpenRawPty(master, slave, name))
         return 1;
-    }
-    termios t {};
-    ::tcgetattr(slave, &t);
-    ::cfmakeraw(&t);
-    ::tcsetattr(slave, TCSANOW, &t);
     const std::string count = std::to_string(total);
     const pid_t child = ::fork();
     if (child < 0) {
@@ -430,14 +438,8 @@ int main(int argc, char** argv)
             + "\r\nSocketType=1\r\n";
     } else {
         char name[256] = {};
-        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-            std::perror("openpty");
+        if (!OpenRawPty(master, slave, name))
             return 1;
-        }
-        termios t {};
-        ::tcgetattr(slave, &t);
-        ::cfmakeraw(&t);
-        ::tcsetattr(slave, TCSANOW, &t);
         settings = std::string("[Com]\r\nUseSerial=1\r\nPortName=") + name
             + "\r\nProtocol=0\r\nBaud=115200\r\n";
     }
