@@ -5,6 +5,9 @@
 // what was sent.
 //
 // --tcp floods from a loopback peer instead: the frame runs as TCP client of a local listener.
+// --cat measures the yardstick alone; --vs-cat N runs N rounds in one process, each a cat of a
+// pty then the road, and prints the median of the rounds' ratios: a pty flood's rate swings by
+// a sixth from one run to the next here, so the figure needs many pairs, without a start each.
 #include "app/TerminalSession.h"
 #include "channels/NetChannel.h"
 #include "channels/ReceivedBlockQueue.h"
@@ -17,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
@@ -61,6 +65,7 @@ struct Options {
     std::string dir = "/tmp";
     std::string payloadOut; ///< write the payload to this file and exit (for the baselines)
     bool cat = false; ///< the baseline: the same pty and writer, read by `head -c` to /dev/null
+    int vsCat = 0; ///< rounds of one cat then one road flood, in one process
 };
 
 /// The length of every line; 0: lengths from 20 to 99.
@@ -217,6 +222,11 @@ bool ParseArgs(int argc, char** argv, Options& o)
             g_plot = true;
         } else if (a == "--cat") {
             o.cat = true;
+        } else if (a == "--vs-cat") {
+            const char* v = value();
+            if (!v || std::atoi(v) <= 0)
+                return false;
+            o.vsCat = std::atoi(v);
         } else if (a == "--no-check") {
             o.check = false;
         } else if (a == "--no-log") {
@@ -328,18 +338,18 @@ bool OpenRawPty(int& master, int& slave, char* name)
 
 /// The yardstick: the same pty as the frame gets (raw), the same writer, and `head -c N` (a `cat`
 /// that stops after N bytes) reading the other end to /dev/null. MB/s from the first byte written
-/// to the reader's exit.
-int MeasureCat(std::size_t total)
+/// to the reader's exit; 0 when it failed.
+double CatRate(std::size_t total)
 {
     int master = -1, slave = -1;
     char name[256] = {};
     if (!OpenRawPty(master, slave, name))
-        return 1;
+        return 0;
     const std::string count = std::to_string(total);
     const pid_t child = ::fork();
     if (child < 0) {
         std::perror("fork");
-        return 1;
+        return 0;
     }
     if (child == 0) {
         const int devNull = ::open("/dev/null", O_WRONLY);
@@ -358,11 +368,35 @@ int MeasureCat(std::size_t total)
     writer.join();
     ::close(master);
     ::close(slave);
-    const double mbps = static_cast<double>(total) / (1 << 20) / seconds;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "flood_bench: head -c failed\n");
+        return 0;
+    }
+    return static_cast<double>(total) / (1 << 20) / seconds;
+}
+
+int MeasureCat(std::size_t total)
+{
+    const double mbps = CatRate(total);
+    if (mbps <= 0)
+        return 1;
     std::printf("flood_bench: cat of the pty, %zu MB\n", total >> 20);
-    std::printf("  throughput      %.1f MB/s (%.2f s)\n", mbps, seconds);
+    std::printf("  throughput      %.1f MB/s (%.2f s)\n", mbps,
+        static_cast<double>(total) / (1 << 20) / mbps);
     std::printf("RESULT mode=cat mb=%zu mbps=%.2f\n", total >> 20, mbps);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+    return 0;
+}
+
+/// The value below which the share `q` of the values lies (linear between neighbours).
+double Quantile(std::vector<double> v, double q)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const double at = q * static_cast<double>(v.size() - 1);
+    const auto below = static_cast<std::size_t>(at);
+    const std::size_t above = std::min(below + 1, v.size() - 1);
+    return v[below] + (v[above] - v[below]) * (at - static_cast<double>(below));
 }
 
 std::string CrLfAsLf(const std::string& text)
@@ -386,7 +420,12 @@ int main(int argc, char** argv)
             "[--tcp-server]\n"
             "                   [--hidden] [--numbers] [--plot]\n"
             "                   [--no-check] [--no-log] [--line LEN] [--dir D]\n"
-            "                   [--payload FILE] [--server-wait SECONDS] [--cat]\n");
+            "                   [--payload FILE] [--server-wait SECONDS] [--cat] [--vs-cat "
+            "ROUNDS]\n");
+        return 2;
+    }
+    if (o.vsCat > 0 && (!o.log || o.tcp)) {
+        std::fprintf(stderr, "flood_bench: --vs-cat measures the pty road with its log\n");
         return 2;
     }
     if (o.serverWaitSeconds > 0)
@@ -503,14 +542,9 @@ int main(int argc, char** argv)
         for (auto piece = src.Next(1 << 16); !piece.empty(); piece = src.Next(1 << 16))
             sentLines += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
     }
-    const std::size_t expectedLog = total;
-
-    Clock::time_point firstWrite {};
+    std::string flood; // made after the first flood: the peak memory is the road's alone
+    long peakRss = 0;
     const int sink = o.tcp ? peer : master;
-    std::thread writer([&] {
-        firstWrite = Clock::now();
-        WriteFlood(sink, total);
-    });
 
     // The UI thread's pulse: a 10 ms timer whose lateness shows how long the loop was held up.
     std::vector<double> lateMs;
@@ -525,152 +559,222 @@ int main(int argc, char** argv)
         lateMs.push_back(std::max(0.0, static_cast<double>(now - lastPulse) / 1e6 - 10.0));
         lastPulse = now;
     });
-    pulse.start(10);
 
     // How far the UI falls behind: the most blocks waiting in the hand-off queue, sampled off the
     // UI thread since a late UI thread would miss the peaks.
     std::atomic<bool> sampling { true };
     std::size_t backlogMax = 0;
+    std::atomic<std::size_t> roundBacklog { 0 };
     std::thread sampler([&] {
         while (sampling.load()) {
-            backlogMax = std::max(backlogMax, ReceivedBlockQueue::Instance().Size());
+            const std::size_t now = ReceivedBlockQueue::Instance().Size();
+            backlogMax = std::max(backlogMax, now);
+            if (now > roundBacklog.load())
+                roundBacklog.store(now);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
 
-    // The log is watched on a thread of its own, so that reading it costs the UI thread nothing;
-    // only without a log is the display watched, on the UI thread that owns it.
-    std::atomic<bool> logComplete { false };
-    std::atomic<bool> watching { true };
-    Clock::time_point lastLogged {};
-    std::thread logWatcher;
-    if (o.log) {
-        logWatcher = std::thread([&] {
-            int logFd = -1;
-            std::size_t loggedLines = 0;
-            std::vector<char> chunk(1 << 20);
-            auto complete = [&] {
-                if (!stamped)
-                    return FileSize(logFile) >= expectedLog;
-                if (logFd < 0)
-                    logFd = ::open(logFile.c_str(), O_RDONLY | O_CLOEXEC);
-                ssize_t n = 0;
-                while (logFd >= 0 && (n = ::read(logFd, chunk.data(), chunk.size())) > 0)
-                    loggedLines += static_cast<std::size_t>(
-                        std::count(chunk.data(), chunk.data() + n, '\n'));
-                return loggedLines >= sentLines;
-            };
-            while (watching.load()) {
-                if (complete()) {
-                    lastLogged = Clock::now();
-                    logComplete.store(true);
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            if (logFd >= 0)
-                ::close(logFd);
-        });
-    }
-    bool done = false;
-    QTimer watch;
-    // Without a log the display is watched: a CR LF split across two blocks is shown as a line
-    // feed alone, so the display is complete once it holds as many line feeds as were sent.
+    struct Round {
+        bool done = false;
+        double seconds = 0;
+        double tailMs = 0; ///< from the last byte written to the last one logged
+        std::size_t backlog = 0; ///< the most blocks waiting
+        bool logOk = false;
+        std::string detail;
+    };
+    // One flood through the road: written into the pty, the event loop running until the log (or
+    // the display) holds all of it, then compared with what was sent.
     std::size_t shownUpTo = 0;
     std::size_t shownLines = 0;
-    auto complete = [&] {
-        if (o.log)
-            return logComplete.load();
-        const DisplayDocument& doc = frame.View()->Document();
-        const std::string part = doc.Substr(shownUpTo, doc.Length());
-        shownLines += static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'));
-        shownUpTo = doc.Length();
-        if (shownLines < sentLines)
-            return false;
-        lastLogged = Clock::now();
-        return true;
-    };
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (complete()) {
-            done = true;
-            app.quit();
+    auto roadRound = [&]() {
+        Round r;
+        roundBacklog.store(0);
+        // The pulse runs only while the loop does: a cat round between holds no loop.
+        lastPulse = pulseClock.nsecsElapsed();
+        pulse.start(10);
+        Clock::time_point firstWrite {};
+        Clock::time_point lastWrite {};
+        std::thread writer([&] {
+            firstWrite = Clock::now();
+            WriteFlood(sink, total);
+            lastWrite = Clock::now();
+        });
+
+        // The log is watched on a thread of its own, so that reading it costs the UI thread
+        // nothing; only without a log is the display watched, on the UI thread that owns it.
+        std::atomic<bool> logComplete { false };
+        std::atomic<bool> watching { true };
+        Clock::time_point lastLogged {};
+        std::thread logWatcher;
+        if (o.log) {
+            logWatcher = std::thread([&] {
+                int logFd = -1;
+                std::size_t loggedLines = 0;
+                std::vector<char> chunk(1 << 20);
+                auto complete = [&] {
+                    if (!stamped)
+                        return FileSize(logFile) >= total;
+                    if (logFd < 0)
+                        logFd = ::open(logFile.c_str(), O_RDONLY | O_CLOEXEC);
+                    ssize_t n = 0;
+                    while (logFd >= 0 && (n = ::read(logFd, chunk.data(), chunk.size())) > 0)
+                        loggedLines += static_cast<std::size_t>(
+                            std::count(chunk.data(), chunk.data() + n, '\n'));
+                    return loggedLines >= sentLines;
+                };
+                while (watching.load()) {
+                    if (complete()) {
+                        lastLogged = Clock::now();
+                        logComplete.store(true);
+                        break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                if (logFd >= 0)
+                    ::close(logFd);
+            });
         }
-    });
-    watch.start(2);
-    // A hung road must not hang the bench: give up after a generous time.
-    QTimer::singleShot(
-        static_cast<int>(std::max<std::size_t>(60, o.mb * 3)) * 1000, &app, [&] { app.quit(); });
-    app.exec();
-    pulse.stop();
-    watch.stop();
-    watching.store(false);
-    if (logWatcher.joinable())
-        logWatcher.join();
-    // The gap after the last tick is a stall as well (a flood's end can hold the loop).
-    lateMs.push_back(
-        std::max(0.0, static_cast<double>(pulseClock.nsecsElapsed() - lastPulse) / 1e6 - 10.0));
-    if (!done) {
-        // The writer may be blocked on a full pty for good: report and leave.
-        std::printf("flood_bench: did not finish: log holds %zu of %zu bytes\n", FileSize(logFile),
-            expectedLog);
-        std::fflush(stdout);
-        std::_Exit(1);
+        QTimer watch;
+        // Without a log the display is watched: a CR LF split across two blocks is shown as a line
+        // feed alone, so the display is complete once it holds as many line feeds as were sent.
+        auto complete = [&] {
+            if (o.log)
+                return logComplete.load();
+            const DisplayDocument& doc = frame.View()->Document();
+            const std::string part = doc.Substr(shownUpTo, doc.Length());
+            shownLines += static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'));
+            shownUpTo = doc.Length();
+            if (shownLines < sentLines)
+                return false;
+            lastLogged = Clock::now();
+            return true;
+        };
+        // A loop of the round's own: a quit left over from the last round cannot end this one.
+        QEventLoop loop;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!r.done && complete()) {
+                r.done = true;
+                loop.quit();
+            }
+        });
+        watch.start(2);
+        // A hung road must not hang the bench: give up after a generous time.
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, [&] { loop.quit(); });
+        giveUp.start(static_cast<int>(std::max<std::size_t>(60, o.mb * 3)) * 1000);
+        loop.exec();
+        pulse.stop();
+        // The gap after the last tick is a stall as well (a flood's end can hold the loop).
+        lateMs.push_back(
+            std::max(0.0, static_cast<double>(pulseClock.nsecsElapsed() - lastPulse) / 1e6 - 10.0));
+        watch.stop();
+        watching.store(false);
+        if (logWatcher.joinable())
+            logWatcher.join();
+        if (!r.done) {
+            // The writer may be blocked on a full pty for good: report and leave.
+            std::printf("flood_bench: did not finish: log holds %zu of %zu bytes\n",
+                FileSize(logFile), total);
+            std::fflush(stdout);
+            std::_Exit(1);
+        }
+        writer.join();
+        if (peakRss == 0)
+            peakRss = PeakRssKb();
+        if (o.check && flood.empty())
+            flood = WholeFlood(total);
+        r.seconds = std::chrono::duration<double>(lastLogged - firstWrite).count();
+        r.tailMs = std::chrono::duration<double, std::milli>(lastLogged - lastWrite).count();
+        r.backlog = roundBacklog.load();
+
+        r.logOk = !o.check;
+        if (o.check && !o.log) {
+            r.logOk = CrLfAsLf(frame.View()->Document().Text()) == CrLfAsLf(flood);
+        } else if (o.check) {
+            std::ifstream in(logFile, std::ios::binary);
+            std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (stamped) {
+                bool wellFormed = false;
+                r.logOk
+                    = CrLfAsLf(StripTimestamps(log, wellFormed)) == CrLfAsLf(flood) && wellFormed;
+            } else {
+                r.logOk = log == flood;
+            }
+            if (!r.logOk)
+                r.detail = " (log " + std::to_string(log.size()) + " bytes, "
+                    + std::to_string(total) + " sent)";
+        }
+        // The next round logs into a new file: the road notices the old one is gone and makes it.
+        ::unlink(logFile.c_str());
+        return r;
+    };
+
+    const double mib = static_cast<double>(total) / (1 << 20);
+    std::vector<double> catRates, roadRates, ratios;
+    Round last;
+    bool allOk = true;
+    const int rounds = std::max(o.vsCat, 1);
+    for (int i = 0; i < rounds; ++i) {
+        const double catRate = o.vsCat > 0 ? CatRate(total) : 0;
+        last = roadRound();
+        allOk = allOk && last.logOk;
+        const double roadRate = mib / last.seconds;
+        if (o.vsCat > 0) {
+            if (catRate <= 0)
+                return 1;
+            catRates.push_back(catRate);
+            roadRates.push_back(roadRate);
+            ratios.push_back(roadRate / catRate);
+            std::fprintf(stderr,
+                "round %d: cat %.1f MB/s, road %.1f MB/s, ratio %.3f, tail %.1f ms, backlog "
+                "%zu%s\n",
+                i + 1, catRate, roadRate, roadRate / catRate, last.tailMs, last.backlog,
+                last.logOk ? "" : ", log DIFFERS");
+        }
     }
-    writer.join();
     sampling.store(false);
     sampler.join();
 
-    const long peakRss = PeakRssKb();
-    const double seconds = std::chrono::duration<double>(lastLogged - firstWrite).count();
     std::sort(lateMs.begin(), lateMs.end());
     const double maxLate = lateMs.empty() ? 0 : lateMs.back();
     const double p99Late = lateMs.empty() ? 0 : lateMs[lateMs.size() * 99 / 100];
-
-    bool logOk = !o.check;
-    std::string detail;
-    const std::string flood = o.check ? WholeFlood(total) : std::string();
-    if (o.check && !o.log) {
-        logOk = CrLfAsLf(frame.View()->Document().Text()) == CrLfAsLf(flood);
-    } else if (o.check) {
-        std::ifstream in(logFile, std::ios::binary);
-        std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::string& sent = flood;
-        if (stamped) {
-            bool wellFormed = false;
-            logOk = CrLfAsLf(StripTimestamps(log, wellFormed)) == CrLfAsLf(sent) && wellFormed;
-        } else {
-            logOk = log == sent;
-        }
-        if (!logOk)
-            detail = " (log " + std::to_string(log.size()) + " bytes, " + std::to_string(total)
-                + " sent)";
-    }
+    const char* mode = o.tcpServer ? "tcp-server" : o.tcp ? "tcp" : "pty";
 
     const std::string lines
         = g_lineLength ? ", lines of " + std::to_string(g_lineLength) : std::string();
-    std::printf("flood_bench: %s %zu MB%s%s%s%s%s, limit %d KB\n",
-        o.tcpServer ? "tcp server"
-            : o.tcp ? "tcp"
-                    : "pty",
-        o.mb, o.log ? "" : ", no log", o.timestamps ? ", timestamps" : "", o.hex ? ", hex" : "",
+    std::printf("flood_bench: %s %zu MB%s%s%s%s%s, limit %d KB\n", mode, o.mb,
+        o.log ? "" : ", no log", o.timestamps ? ", timestamps" : "", o.hex ? ", hex" : "",
         o.hidden ? ", hidden" : "", lines.c_str(), o.limitKb);
-    std::printf(
-        "  throughput      %.1f MB/s (%.2f s)\n", static_cast<double>(o.mb) / seconds, seconds);
-    std::printf("  peak RSS        %.1f MB (%.1f MB before the frame, %.1f MB started)\n",
+    if (o.vsCat > 0) {
+        std::printf("  against cat     %d rounds, each a cat of a pty then the road\n", rounds);
+        std::printf("  cat             median %.1f MB/s\n", Quantile(catRates, 0.5));
+        std::printf("  road            median %.1f MB/s\n", Quantile(roadRates, 0.5));
+        std::printf("  road / cat      median %.3f (quartiles %.3f to %.3f)\n",
+            Quantile(ratios, 0.5), Quantile(ratios, 0.25), Quantile(ratios, 0.75));
+    } else {
+        std::printf("  throughput      %.1f MB/s (%.2f s)\n", mib / last.seconds, last.seconds);
+    }
+    std::printf("  peak RSS        %.1f MB in the first flood (%.1f MB before the frame, %.1f MB "
+                "started)\n",
         static_cast<double>(peakRss) / 1024, static_cast<double>(rssBeforeFrame) / 1024,
         static_cast<double>(rssStarted) / 1024);
     std::printf("  UI stall        max %.1f ms, p99 %.1f ms (%zu ticks of 10 ms)\n", maxLate,
         p99Late, lateMs.size());
     std::printf("  backlog         at most %zu blocks waiting in the hand-off queue\n", backlogMax);
+    // What the road adds after the pty took the last byte: the queue's rest, the log's last write.
+    std::printf("  tail            %.1f ms from the last byte written to the last one logged\n",
+        last.tailMs);
     std::printf("  display holds   %.1f MB\n",
         static_cast<double>(frame.View()->Document().Length()) / (1 << 20));
     std::printf("  log check       %s%s\n",
         !o.check      ? "skipped"
-            : !logOk  ? "DIFFERS"
+            : !allOk  ? "DIFFERS"
             : !o.log  ? "display equal to what was sent (CR LF as LF)"
             : stamped ? "equal to what was sent (stamps out, CR LF as LF)"
                       : "equal to what was sent",
-        detail.c_str());
+        last.detail.c_str());
     if (g_plot) {
         PlotFeed& plot = frame.Session().Plot();
         plot.Flush();
@@ -681,13 +785,16 @@ int main(int argc, char** argv)
         std::printf("  plot            %lld samples kept of the series%s\n",
             static_cast<long long>(plot.Data().NextSample()), names.c_str());
     }
-    std::printf("RESULT mode=%s mb=%zu limit_kb=%d mbps=%.2f rss_mb=%.1f stall_max_ms=%.1f "
-                "stall_p99_ms=%.1f backlog=%zu log_ok=%d\n",
-        o.tcpServer ? "tcp-server"
-            : o.tcp ? "tcp"
-                    : "pty",
-        o.mb, o.limitKb, static_cast<double>(o.mb) / seconds, static_cast<double>(peakRss) / 1024,
-        maxLate, p99Late, backlogMax, logOk ? 1 : 0);
+    if (o.vsCat > 0)
+        std::printf("RESULT mode=%s mb=%zu limit_kb=%d rounds=%d cat_mbps=%.2f mbps=%.2f "
+                    "ratio=%.3f ratio_q1=%.3f ratio_q3=%.3f log_ok=%d\n",
+            mode, o.mb, o.limitKb, rounds, Quantile(catRates, 0.5), Quantile(roadRates, 0.5),
+            Quantile(ratios, 0.5), Quantile(ratios, 0.25), Quantile(ratios, 0.75), allOk ? 1 : 0);
+    else
+        std::printf("RESULT mode=%s mb=%zu limit_kb=%d mbps=%.2f rss_mb=%.1f stall_max_ms=%.1f "
+                    "stall_p99_ms=%.1f backlog=%zu log_ok=%d\n",
+            mode, o.mb, o.limitKb, mib / last.seconds, static_cast<double>(peakRss) / 1024, maxLate,
+            p99Late, backlogMax, allOk ? 1 : 0);
 
     frame.RunCommand(ID_TERMINAL_STOP);
     if (o.tcp) {
@@ -700,5 +807,5 @@ int main(int argc, char** argv)
     ::unlink(logFile.c_str());
     ::unlink(ini.c_str());
     ::rmdir(dir.c_str());
-    return logOk ? 0 : 1;
+    return allOk ? 0 : 1;
 }

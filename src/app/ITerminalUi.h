@@ -34,6 +34,16 @@ public:
     /// One received block for the display and its log file, nothing else: the display formats
     /// and paints it and calls no one back.
     virtual void ShowBlock(std::string_view bytes) = 0;
+    /// Neighbouring blocks, one after the other in `bytes`, each of its size in `sizes`: shown as
+    /// ShowBlock shows them one by one (a display that shows them alike takes them at once).
+    virtual void ShowBlocks(std::string_view bytes, const std::vector<std::uint32_t>& sizes)
+    {
+        std::size_t at = 0;
+        for (const std::uint32_t size : sizes) {
+            ShowBlock(bytes.substr(at, size));
+            at += size;
+        }
+    }
     /// A run of ShowBlock calls ended: the display writes what it collected for the log file, or
     /// keeps a little of it for the next run (a few milliseconds at most), so that a flood in
     /// small runs writes the log in large pieces.

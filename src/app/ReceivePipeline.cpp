@@ -36,17 +36,32 @@ bool ReceivePipeline::RunPass(std::chrono::nanoseconds budget)
     const auto end = std::chrono::steady_clock::now() + budget;
     bool more = false;
     // The clock is read every few blocks: a block of a flood costs about as much as reading it.
-    constexpr unsigned kBlocksPerLook = 16;
-    unsigned sinceLook = 0;
+    constexpr std::size_t kBlocksPerLook = 16;
+    std::size_t sinceLook = 0;
+    // The pass's own: a listener may run a nested pass.
+    std::vector<std::uint32_t> sizes;
     ++m_passes;
-    while (const auto bytes = m_queue.TakeNext()) {
-        Deliver(*bytes);
-        if ((++sinceLook == kBlocksPerLook || budget.count() <= 0)
+    for (;;) {
+        // Asked before each step: a stage that shows a box may let the user start a script.
+        if (OnlyDisplayTakes()) {
+            const auto bytes = m_queue.TakeRun(kMaxRunBlocks, sizes);
+            if (!bytes)
+                break;
+            DeliverRun(*bytes, sizes);
+            sinceLook += sizes.size();
+        } else {
+            const auto bytes = m_queue.TakeNext();
+            if (!bytes)
+                break;
+            Deliver(*bytes);
+            ++sinceLook;
+        }
+        if ((sinceLook >= kBlocksPerLook || budget.count() <= 0)
             && std::chrono::steady_clock::now() >= end) {
             more = m_queue.Size() != 0;
             break;
         }
-        if (sinceLook == kBlocksPerLook)
+        if (sinceLook >= kBlocksPerLook)
             sinceLook = 0;
     }
     // The blocks' buffers are used again once no pass, nested in a listener, still reads one.
@@ -54,6 +69,42 @@ bool ReceivePipeline::RunPass(std::chrono::nanoseconds budget)
         m_queue.ReleaseTaken();
     m_ui.EndReceivedRun();
     return more;
+}
+
+bool ReceivePipeline::OnlyDisplayTakes() const
+{
+    return !m_consumer && !(m_printer && m_printer->IsActive()) && !m_gateway && !ScriptListening()
+        && !(m_hotkeys && m_hotkeys->AutoReplyMask() != 0);
+}
+
+bool ReceivePipeline::ScriptListening() const
+{
+    return m_script && (!m_scriptListening || m_scriptListening());
+}
+
+void ReceivePipeline::DeliverRun(std::string_view bytes, const std::vector<std::uint32_t>& sizes)
+{
+    if (sizes.size() == 1) {
+        Deliver(bytes);
+        return;
+    }
+    m_ui.ShowBlocks(bytes, sizes);
+    // Each listener takes the run's blocks in order; one that leaves meanwhile sees no more.
+    ++m_delivering;
+    for (std::size_t i = 0; i < m_listeners.size(); ++i) {
+        const std::shared_ptr<const Listener> listener = m_listeners[i].listener;
+        if (!listener)
+            continue;
+        std::size_t at = 0;
+        for (const std::uint32_t size : sizes) {
+            if (m_listeners[i].listener != listener)
+                break;
+            (*listener)(bytes.substr(at, size));
+            at += size;
+        }
+    }
+    if (--m_delivering == 0)
+        std::erase_if(m_listeners, [](const Entry& e) { return !e.listener; });
 }
 
 void ReceivePipeline::Deliver(std::string_view bytes)
@@ -68,10 +119,15 @@ void ReceivePipeline::Deliver(std::string_view bytes)
     if (m_gateway)
         m_gateway(bytes);
     m_ui.ShowBlock(bytes);
-    if (m_script)
+    if (ScriptListening())
         m_script(bytes, m_ui.IsHexMode());
     if (m_hotkeys && m_hotkeys->AutoReplyMask() != 0)
         m_hotkeys->MatchAutoReply(bytes);
+    NotifyListeners(bytes);
+}
+
+void ReceivePipeline::NotifyListeners(std::string_view bytes)
+{
     // By index and by a shared copy: a listener may add or remove listeners while it runs.
     ++m_delivering;
     for (std::size_t i = 0; i < m_listeners.size(); ++i) {

@@ -18,6 +18,8 @@ class ReceivedBlockQueue;
 /// in this order, to the printer receiver (while a reception is armed), the open gateway tool,
 /// the display and its log file, the script's data event, the auto-reply matcher and then every
 /// listener that joined. A running transfer protocol takes the blocks instead of all of them.
+/// While only the display and the listeners take blocks, neighbouring blocks go to the display in
+/// one step (it knows whether that shows the same), then block by block to the listeners.
 class ReceivePipeline {
 public:
     using Listener = std::function<void(std::string_view bytes)>;
@@ -29,7 +31,12 @@ public:
 
     void SetPrinterReceiver(CPrinterReceiver* receiver) { m_printer = receiver; }
     void SetGateway(Listener gateway) { m_gateway = std::move(gateway); }
-    void SetScriptEvent(ScriptEvent event) { m_script = std::move(event); }
+    /// `listening` tells whether a script takes the events now; none given: always.
+    void SetScriptEvent(ScriptEvent event, std::function<bool()> listening = {})
+    {
+        m_script = std::move(event);
+        m_scriptListening = std::move(listening);
+    }
     void SetAutoReply(CHotkeys* hotkeys) { m_hotkeys = hotkeys; }
     /// While set, every block goes to the consumer alone (XMODEM, YMODEM).
     void SetConsumer(Listener consumer) { m_consumer = std::move(consumer); }
@@ -45,15 +52,27 @@ public:
     /// One block through every stage.
     void Deliver(std::string_view bytes);
 
+    /// Most blocks the display is given in one step.
+    static constexpr std::size_t kMaxRunBlocks = 256;
+
     ReceivedBlockQueue& Queue() { return m_queue; }
 
 private:
+    /// Nothing but the display and the listeners takes blocks now: no stage between them that
+    /// could answer a block before the next one is shown.
+    bool OnlyDisplayTakes() const;
+    bool ScriptListening() const;
+    /// Neighbouring blocks: to the display at once, then to each listener block by block.
+    void DeliverRun(std::string_view bytes, const std::vector<std::uint32_t>& sizes);
+    void NotifyListeners(std::string_view bytes);
+
     ReceivedBlockQueue& m_queue;
     ITerminalUi& m_ui;
     CPrinterReceiver* m_printer = nullptr;
     CHotkeys* m_hotkeys = nullptr;
     Listener m_gateway;
     ScriptEvent m_script;
+    std::function<bool()> m_scriptListening;
     Listener m_consumer;
     struct Entry {
         ListenerId id;

@@ -33,7 +33,8 @@ TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& pr
     , m_reconnector([this] { TryReconnect(); }, [this](int seconds) { AnnounceNextTry(seconds); })
 {
     m_pipeline.SetScriptEvent(
-        [this](std::string_view bytes, bool hexForm) { m_script.FireDataEvent(bytes, hexForm); });
+        [this](std::string_view bytes, bool hexForm) { m_script.FireDataEvent(bytes, hexForm); },
+        [this] { return m_script.Object() != nullptr; });
     // The plot only copies each block for its worker: it never holds the road back.
     m_pipeline.AddListener([this](std::string_view bytes) { m_plot.Received(bytes); });
     // The notifier runs on the reader threads: it only posts. One event stands for every block

@@ -168,6 +168,28 @@ std::optional<std::string_view> ReceivedBlockQueue::TakeNext()
     return bytes;
 }
 
+std::optional<std::string_view> ReceivedBlockQueue::TakeRun(
+    std::size_t maxBlocks, std::vector<std::uint32_t>& sizes)
+{
+    sizes.clear();
+    std::string_view first;
+    if (!Advance(first))
+        return std::nullopt;
+    sizes.push_back(static_cast<std::uint32_t>(first.size()));
+    std::size_t length = first.size();
+    const Slab& slab = m_batch[m_slab];
+    while (sizes.size() < maxBlocks && m_block < slab.sizes.size()) {
+        const std::uint32_t size = slab.sizes[m_block++];
+        m_offset += size;
+        length += size;
+        sizes.push_back(size);
+    }
+    m_viewsOut = true;
+    if (m_block == slab.sizes.size())
+        FinishSlab();
+    return std::string_view(first.data(), length);
+}
+
 void ReceivedBlockQueue::ReleaseTaken()
 {
     m_viewsOut = false;

@@ -24,8 +24,8 @@ inline constexpr int kChannelDataBlockQueued = 0;
 inline constexpr int kChannelDataRestartRequest = 1;
 
 /// The received-block queue: a mutex-guarded FIFO through which the reader threads hand received
-/// bytes to the UI thread. Every block comes out as it went in: never joined with its neighbours,
-/// never split.
+/// bytes to the UI thread. Every block comes out as it went in, never split; TakeRun hands out
+/// neighbours together, with each one's size.
 ///
 /// What the terminal session, which is given the queue, does:
 /// - At start-up, before any channel runs, install a notifier with SetNotifier. The notifier is
@@ -78,8 +78,14 @@ public:
     /// that stops the terminal while it handles the block still reads its bytes. Consumer thread.
     [[nodiscard]] std::optional<std::string_view> TakeNext();
 
-    /// The buffers of the blocks handed out by TakeNext go back to the pool: no view of them may
-    /// be in use any more. Consumer thread.
+    /// Like TakeNext, but up to maxBlocks blocks at once, as many as were queued into the same
+    /// buffer: their bytes lie one after the other, so they come as one view, and `sizes` is
+    /// given each block's size (a stage that shows blocks alike in one step takes them so).
+    [[nodiscard]] std::optional<std::string_view> TakeRun(
+        std::size_t maxBlocks, std::vector<std::uint32_t>& sizes);
+
+    /// The buffers of the blocks handed out by TakeNext or TakeRun go back to the pool: no view of
+    /// them may be in use any more. Consumer thread.
     void ReleaseTaken();
 
     /// Removes and returns the oldest block as a copy of its own; empty when the queue is empty.

@@ -49,6 +49,11 @@ void FrameTerminalUi::ShowBlock(std::string_view bytes)
     m_frame.View()->ShowReceivedBlock(bytes);
 }
 
+void FrameTerminalUi::ShowBlocks(std::string_view bytes, const std::vector<std::uint32_t>& sizes)
+{
+    m_frame.View()->ShowReceivedBlocks(bytes, sizes);
+}
+
 void FrameTerminalUi::EndReceivedRun()
 {
     m_frame.View()->EndReceivedRun(false);

@@ -27,6 +27,7 @@ public:
     void StatusChanged() override;
     bool HasDisplay() const override;
     void ShowBlock(std::string_view bytes) override;
+    void ShowBlocks(std::string_view bytes, const std::vector<std::uint32_t>& sizes) override;
     void EndReceivedRun() override;
     void WriteLog() override;
     void ShowReceiveActivity() override;

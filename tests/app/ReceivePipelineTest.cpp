@@ -18,6 +18,13 @@ struct TracingUi : RecordingUi {
         RecordingUi::ShowBlock(bytes);
         trace->push_back("display:" + std::string(bytes));
     }
+    void ShowBlocks(std::string_view bytes, const std::vector<std::uint32_t>& sizes) override
+    {
+        std::string text = "display-run:" + std::string(bytes);
+        for (const std::uint32_t size : sizes)
+            text += "/" + std::to_string(size);
+        trace->push_back(text);
+    }
     void EndReceivedRun() override { trace->push_back("end-run"); }
 };
 
@@ -70,6 +77,44 @@ TEST_F(PipelineFixture, EachBlockPassesTheStagesInOrderThenTheListeners)
     ui.hexMode = true;
     pipeline.Deliver("c");
     EXPECT_EQ(trace[2], "bytes:c") << "in hex form the script gets its byte event";
+}
+
+TEST(ReceivePipeline, NeighbouringBlocksReachTheDisplayTogetherWhileNothingElseTakesThem)
+{
+    std::vector<std::string> trace;
+    TracingUi ui;
+    ui.trace = &trace;
+    ReceivedBlockQueue queue;
+    ReceivePipeline pipeline(queue, ui);
+    bool scriptLoaded = false;
+    pipeline.SetScriptEvent(
+        [&](std::string_view b, bool) { trace.push_back("string:" + std::string(b)); },
+        [&] { return scriptLoaded; });
+    pipeline.AddListener([&](std::string_view b) { trace.push_back("plot:" + std::string(b)); });
+    auto queueRead = [&](const char* text, std::vector<std::uint32_t> sizes) {
+        queue.QueueReceivedBlocks(
+            reinterpret_cast<const std::uint8_t*>(text), sizes.data(), sizes.size());
+    };
+    queueRead("abcdef", { 2, 3, 1 });
+    queueRead("gh", { 2 }); // joins the buffer of the read before, not yet taken
+    pipeline.RunPass(std::chrono::seconds(1));
+    EXPECT_EQ(trace,
+        (std::vector<std::string> { "display-run:abcdefgh/2/3/1/2", "plot:ab", "plot:cde", "plot:f",
+            "plot:gh", "end-run" }))
+        << "the listeners still see each block, in order";
+    trace.clear();
+    queueRead("x", { 1 });
+    pipeline.RunPass(std::chrono::seconds(1));
+    EXPECT_EQ(trace, (std::vector<std::string> { "display:x", "plot:x", "end-run" }));
+
+    // A script answers a block before the next is shown: then each goes its own way.
+    trace.clear();
+    scriptLoaded = true;
+    queueRead("ijk", { 1, 2 });
+    pipeline.RunPass(std::chrono::seconds(1));
+    EXPECT_EQ(trace,
+        (std::vector<std::string> {
+            "display:i", "string:i", "plot:i", "display:jk", "string:jk", "plot:jk", "end-run" }));
 }
 
 TEST_F(PipelineFixture, AConsumerTakesEveryBlockAndNobodyElseSeesIt)

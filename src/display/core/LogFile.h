@@ -50,7 +50,7 @@ public:
     /// in large pieces. The caller writes it with Flush once the linger age has passed.
     void EndBatchLingering();
     bool HasPending() const { return !m_pending.empty(); }
-    static constexpr std::size_t kLingerBytes = 64 * 1024;
+    static constexpr std::size_t kLingerBytes = 256 * 1024;
     static constexpr std::chrono::milliseconds kLingerAge { 20 };
     /// Tests set the age a collection may linger (kLingerAge by default).
     void SetLingerAge(std::chrono::milliseconds age) { m_lingerAge = age; }

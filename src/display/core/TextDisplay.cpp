@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ombrel {
 
@@ -56,9 +59,22 @@ TextStyle StyleOf(const AnsiFilter::Run& run, std::uint32_t originColour)
 namespace {
 
 /// The first byte from p on that is a NUL, a CR or, with `lineFeeds`, an LF; end when none is.
-/// Eight bytes at a time: received text is mostly plain.
+/// Sixteen bytes at a time (eight without SSE2): received text is mostly plain.
 const char* NextSpecial(const char* p, const char* end, bool lineFeeds)
 {
+#if defined(__SSE2__)
+    const __m128i nul = _mm_setzero_si128();
+    const __m128i cr = _mm_set1_epi8('\r');
+    // Without line feeds the third test looks for NUL again.
+    const __m128i lf = lineFeeds ? _mm_set1_epi8('\n') : nul;
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, nul), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, lf));
+        if (const int mask = _mm_movemask_epi8(hits); mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#else
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHigh = 0x8080808080808080ull;
     // The high bit of every byte that equals c; exact up to the first such byte, which is all
@@ -78,6 +94,7 @@ const char* NextSpecial(const char* p, const char* end, bool lineFeeds)
         if (hits != 0)
             return p + (__builtin_ctzll(hits) >> 3);
     }
+#endif
     for (; p != end; ++p)
         if (*p == '\0' || *p == '\r' || (lineFeeds && *p == '\n'))
             return p;
@@ -241,6 +258,11 @@ void TextDisplay::ShowText(
     if (m_options.timestamps && m_options.useLogging)
         AppendToLogFile(text);
     m_document.Append(text, style);
+}
+
+bool TextDisplay::ShowsJoinedBlocksAlike() const
+{
+    return !m_mapper.Table().Active() && !(m_options.hexMode && m_options.timestamps);
 }
 
 void TextDisplay::DisplayHex(std::string_view bytes, bool received, int colourIndex)

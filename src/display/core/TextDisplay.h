@@ -59,6 +59,10 @@ public:
     void SetRunTime(std::optional<LocalTime> time) { m_runTime = time; }
 
     void DisplayText(std::string_view bytes, bool received, int colourIndex);
+    /// Showing neighbouring blocks in one call gives what one call each gives. Not so
+    /// with a mapping (a sequence split between blocks stays unmapped) or hex timestamps (each
+    /// block has its own).
+    bool ShowsJoinedBlocksAlike() const;
 
     /// A line about the connection ("Connection closed by ..."): on a line of its own, in
     /// kNoteColour, not logged and not handed to any listener. The next line gets a timestamp.

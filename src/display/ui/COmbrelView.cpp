@@ -145,6 +145,20 @@ void COmbrelView::ShowReceivedBlock(std::string_view bytes)
     DisplayText(bytes, true, 1);
 }
 
+void COmbrelView::ShowReceivedBlocks(
+    std::string_view bytes, const std::vector<std::uint32_t>& sizes)
+{
+    if (m_formatter.ShowsJoinedBlocksAlike()) {
+        ShowReceivedBlock(bytes);
+        return;
+    }
+    std::size_t at = 0;
+    for (const std::uint32_t size : sizes) {
+        ShowReceivedBlock(bytes.substr(at, size));
+        at += size;
+    }
+}
+
 void COmbrelView::EndReceivedRun(bool writeLog)
 {
     LogFile& log = m_formatter.Log();

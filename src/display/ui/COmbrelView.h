@@ -50,6 +50,9 @@ public:
     /// and logged as received data by its own DisplayText call. The log file is written once for
     /// all blocks shown until EndReceivedRun.
     void ShowReceivedBlock(std::string_view bytes);
+    /// Neighbouring received blocks, one after the other in `bytes`: in one call where that
+    /// shows the same as one call each.
+    void ShowReceivedBlocks(std::string_view bytes, const std::vector<std::uint32_t>& sizes);
     /// The run of received blocks ended. What was collected for the log file is written now
     /// with `writeLog` (a listener that may keep the UI thread comes next), otherwise once it
     /// has grown or aged (LogFile::EndBatchLingering), at the latest by a timer.

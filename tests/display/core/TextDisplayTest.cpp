@@ -143,6 +143,85 @@ TEST(TextDisplay, WithoutMappingTheShownAndLoggedTextIsThatOfTheMappingRoad)
     }
 }
 
+TEST(TextDisplay, NeighbouringBlocksShownAtOnceShowAndLogWhatTheyShowOneByOne)
+{
+    // The receive road hands neighbouring blocks to the display in one call where it says that
+    // shows the same. Random reads of line ends, NUL bytes, escape sequences and text cut into
+    // blocks, in every form that joins them: the same display (a CR LF split between two
+    // blocks is kept whole, where one call each shows its line feed alone) and the same log.
+    const test::TempDir dir;
+    std::uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    auto crLfAsLf = [](std::string text) {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+                out.push_back(text[i]);
+        return out;
+    };
+    struct Form {
+        const char* name;
+        bool hex, timestamps, ansi;
+    };
+    const Form forms[] = { { "text", false, false, false }, { "timestamps", false, true, false },
+        { "ansi", false, false, true }, { "hex", true, false, false } };
+    for (const Form& form : forms) {
+        Fixture apart;
+        Fixture joined;
+        for (Fixture* f : { &apart, &joined }) {
+            f->options.useLogging = true;
+            f->options.logFile = dir.File(std::string(form.name) + (f == &apart ? "1" : "2"));
+            f->options.hexMode = form.hex;
+            f->options.timestamps = form.timestamps;
+            f->options.ansi = form.ansi;
+        }
+        ASSERT_TRUE(joined.display.ShowsJoinedBlocksAlike()) << form.name;
+        for (int read = 0; read < 200; ++read) {
+            static constexpr const char* kPieces[]
+                = { "ab", "\r", "\n", "\r\n", "\x1b[31m", "\x1b[0m", " x ", "\x1b[" };
+            std::string bytes;
+            std::vector<std::size_t> cuts;
+            for (int block = 1 + static_cast<int>(next() % 4); block > 0; --block) {
+                for (int piece = 1 + static_cast<int>(next() % 4); piece > 0; --piece)
+                    bytes += kPieces[next() % std::size(kPieces)];
+                if (next() % 7 == 0)
+                    bytes.push_back('\0');
+                cuts.push_back(bytes.size());
+            }
+            std::size_t at = 0;
+            for (const std::size_t cut : cuts) {
+                apart.Rx(std::string_view(bytes).substr(at, cut - at));
+                at = cut;
+            }
+            joined.Rx(bytes);
+            if (next() % 6 == 0) {
+                apart.display.DisplayText("echo\r\n", false, 0);
+                joined.display.DisplayText("echo\r\n", false, 0);
+            }
+        }
+        EXPECT_EQ(crLfAsLf(apart.doc.Text()), crLfAsLf(joined.doc.Text())) << form.name;
+        apart.display.Log().Flush();
+        joined.display.Log().Flush();
+        std::ifstream a(apart.options.logFile, std::ios::binary);
+        std::ifstream b(joined.options.logFile, std::ios::binary);
+        EXPECT_EQ(crLfAsLf(std::string(std::istreambuf_iterator<char>(a), {})),
+            crLfAsLf(std::string(std::istreambuf_iterator<char>(b), {})))
+            << form.name;
+    }
+
+    // Each hex block has its own stamp, and a mapped sequence may span two blocks: one by one.
+    Fixture stamped;
+    stamped.options.hexMode = true;
+    stamped.options.timestamps = true;
+    EXPECT_FALSE(stamped.display.ShowsJoinedBlocksAlike());
+    Fixture mapped;
+    mapped.Map('a', "A");
+    EXPECT_FALSE(mapped.display.ShowsJoinedBlocksAlike());
+}
+
 TEST(TextDisplay, LimitEmptiesBeforeInsertingOnlyWhenExceeded)
 {
     Fixture f;
