@@ -40,6 +40,11 @@ TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& pr
     // The notifier runs on the reader threads: it only posts. One event stands for every block
     // queued until the session takes them, so a flood cannot pile up events faster than the UI
     // thread handles them (restart requests always post).
+    m_nextPass.setSingleShot(true);
+    m_nextPass.setTimerType(Qt::PreciseTimer);
+    m_nextPass.setInterval(std::chrono::milliseconds(1));
+    connect(
+        &m_nextPass, &QTimer::timeout, this, [this] { OnChannelMessage(kChannelDataBlockQueued); });
     m_queue.SetNotifier([this](int lParam) {
         if (lParam == kChannelDataBlockQueued && m_channelEventPending.exchange(true))
             return;
@@ -379,8 +384,17 @@ void TerminalSession::ShowReceivedBlocks()
     // Show what is queued, for a few milliseconds at most, so that painting, timers and input get
     // their turn during a flood; what remains is taken by the next event.
     constexpr auto kBudget = std::chrono::milliseconds(5);
-    if (m_pipeline.RunPass(kBudget) && !m_channelEventPending.exchange(true))
-        m_wake.Post(kChannelDataBlockQueued);
+    const bool found = m_queue.Size() != 0;
+    if (m_pipeline.RunPass(kBudget)) {
+        if (!m_channelEventPending.exchange(true))
+            m_wake.Post(kChannelDataBlockQueued);
+    } else if (found) {
+        if (!m_channelEventPending.exchange(true))
+            m_nextPass.start();
+    } else {
+        // The line has been quiet since the last pass: what the log kept is written now.
+        m_ui.WriteLog();
+    }
 }
 
 // --- channel host ----------------------------------------------------------------------------

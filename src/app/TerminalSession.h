@@ -229,6 +229,10 @@ private:
     SessionChannels m_channels;
     PlotFeed m_plot;
     std::atomic<bool> m_channelEventPending { false }; ///< a channel-data event is on its way
+    /// After a pass that found blocks the readers do not wake the UI thread: the next pass comes
+    /// by this timer and takes what arrived meanwhile, so a flood wakes it about a thousand
+    /// times a second instead of at every read. A pass that finds nothing ends it.
+    QTimer m_nextPass;
     /// How the channel threads reach the UI thread.
     ThreadWake m_wake { [this](int message) { OnChannelMessage(message); } };
     bool m_running = false;

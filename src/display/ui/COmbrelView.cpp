@@ -240,11 +240,27 @@ void COmbrelView::ScheduleUpdate()
     if (m_updatePending)
         return;
     m_updatePending = true;
-    QTimer::singleShot(16, this, [this] { FlushPendingUpdates(); });
+    QTimer::singleShot(kFrameTime, this, [this] { FlushPendingUpdates(); });
 }
 
 void COmbrelView::FlushPendingUpdates()
 {
+    // While more than a screen of lines comes between two frames, no frame can be read: then a
+    // frame every kFloodFrameTime leaves the UI thread to the data.
+    const auto now = std::chrono::steady_clock::now();
+    const std::size_t lines = m_document.LineCount();
+    const bool screenReplaced = m_document.Generation() != m_generationAtFrame
+        || lines < m_linesAtFrame
+        || lines - m_linesAtFrame > static_cast<std::size_t>(std::max(m_visibleLines, 1));
+    if (screenReplaced && now - m_lastFrame < kFloodFrameTime) {
+        const auto wait
+            = std::chrono::ceil<std::chrono::milliseconds>(kFloodFrameTime - (now - m_lastFrame));
+        QTimer::singleShot(wait, this, [this] { FlushPendingUpdates(); });
+        return;
+    }
+    m_lastFrame = now;
+    m_linesAtFrame = lines;
+    m_generationAtFrame = m_document.Generation();
     m_updatePending = false;
     if (m_seenGeneration != m_document.Generation()) {
         m_seenGeneration = m_document.Generation();

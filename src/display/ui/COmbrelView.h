@@ -148,6 +148,11 @@ private:
     int m_visibleLines = 10;
     int m_firstLine = 0;
     bool m_updatePending = false;
+    static constexpr std::chrono::milliseconds kFrameTime { 16 };
+    static constexpr std::chrono::milliseconds kFloodFrameTime { 40 };
+    std::chrono::steady_clock::time_point m_lastFrame {}; ///< the last repaint asked for
+    std::size_t m_linesAtFrame = 0; ///< the document's lines then
+    std::uint64_t m_generationAtFrame = 0;
     bool m_inReceivedRun = false; ///< the log file collects until EndReceivedRun
     bool m_logFlushDue = false; ///< a timer writes what the log file kept after a run
     std::uint64_t m_seenGeneration = 0;
