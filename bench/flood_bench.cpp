@@ -11,6 +11,7 @@
 #include "app/TerminalSession.h"
 #include "channels/NetChannel.h"
 #include "channels/ReceivedBlockQueue.h"
+#include "channels/SerialChannel.h"
 #include "display/core/DisplayDocument.h"
 #include "display/ui/COmbrelView.h"
 #include "platform/UserPrompt.h"
@@ -28,11 +29,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <netinet/in.h>
 #include <pty.h>
 #include <string>
@@ -44,6 +47,9 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace ombrel;
 using Clock = std::chrono::steady_clock;
@@ -66,6 +72,7 @@ struct Options {
     std::string payloadOut; ///< write the payload to this file and exit (for the baselines)
     bool cat = false; ///< the baseline: the same pty and writer, read by `head -c` to /dev/null
     int vsCat = 0; ///< rounds of one cat then one road flood, in one process
+    bool channelOnly = false; ///< --cat measures the serial channel alone instead of head
 };
 
 /// The length of every line; 0: lengths from 20 to 99.
@@ -222,6 +229,8 @@ bool ParseArgs(int argc, char** argv, Options& o)
             g_plot = true;
         } else if (a == "--cat") {
             o.cat = true;
+        } else if (a == "--channel-only") {
+            o.channelOnly = true;
         } else if (a == "--vs-cat") {
             const char* v = value();
             if (!v || std::atoi(v) <= 0)
@@ -272,6 +281,24 @@ std::string StripTimestamps(const std::string& log, bool& wellFormed)
         at = end;
     }
     return out;
+}
+
+/// The line feeds in n bytes, sixteen at a time: the log watcher reads the whole flood.
+std::size_t CountLineFeeds(const char* p, std::size_t n)
+{
+    std::size_t count = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        count += static_cast<std::size_t>(
+            __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))));
+    }
+#endif
+    for (; i < n; ++i)
+        count += p[i] == '\n';
+    return count;
 }
 
 /// A host that answers nothing: the server wait below has no dialog.
@@ -375,6 +402,49 @@ double CatRate(std::size_t total)
     return static_cast<double>(total) / (1 << 20) / seconds;
 }
 
+/// The channel alone in place of `head`: the serial channel's reader on the same kind of pty, its
+/// blocks taken by a thread that drops them, woken as the UI thread is. Tells the reader's share
+/// of a gap between the road and cat. 0 when it failed.
+double ChannelRate(std::size_t total)
+{
+    int master = -1, slave = -1;
+    char name[256] = {};
+    if (!OpenRawPty(master, slave, name))
+        return 0;
+    ReceivedBlockQueue queue;
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool posted = false;
+    queue.SetNotifier([&](int) {
+        std::lock_guard lock(mutex);
+        posted = true;
+        woken.notify_one();
+    });
+    CSerialChannel channel(queue);
+    if (!channel.Open(name, 115200, 0, 8, 1, 0, 30) || !channel.StartThreads(&queue))
+        return 0;
+    const auto t0 = Clock::now();
+    std::thread writer([&] { WriteFlood(master, total); });
+    std::size_t got = 0;
+    std::vector<std::uint32_t> sizes;
+    while (got < total) {
+        {
+            std::unique_lock lock(mutex);
+            woken.wait(lock, [&] { return posted; });
+            posted = false;
+        }
+        while (const auto bytes = queue.TakeRun(256, sizes))
+            got += bytes->size();
+        queue.ReleaseTaken();
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    writer.join();
+    channel.Close();
+    ::close(master);
+    ::close(slave);
+    return static_cast<double>(total) / (1 << 20) / seconds;
+}
+
 int MeasureCat(std::size_t total)
 {
     const double mbps = CatRate(total);
@@ -431,6 +501,22 @@ int main(int argc, char** argv)
     if (o.serverWaitSeconds > 0)
         return MeasureServerWait(o.serverWaitSeconds);
     const std::size_t total = o.mb << 20;
+    if (o.cat && o.channelOnly) {
+        // The channel alone against head, round by round.
+        std::vector<double> ratios;
+        for (int i = 0; i < std::max(o.vsCat, 1); ++i) {
+            const double cat = CatRate(total);
+            const double channel = ChannelRate(total);
+            if (cat <= 0 || channel <= 0)
+                return 1;
+            ratios.push_back(channel / cat);
+            std::fprintf(
+                stderr, "round %d: cat %.1f MB/s, channel %.1f MB/s\n", i + 1, cat, channel);
+        }
+        std::printf("RESULT mode=channel-vs-cat ratio=%.3f ratio_q1=%.3f ratio_q3=%.3f\n",
+            Quantile(ratios, 0.5), Quantile(ratios, 0.25), Quantile(ratios, 0.75));
+        return 0;
+    }
     if (o.cat)
         return MeasureCat(total);
     if (!o.payloadOut.empty()) {
@@ -619,8 +705,7 @@ int main(int argc, char** argv)
                         logFd = ::open(logFile.c_str(), O_RDONLY | O_CLOEXEC);
                     ssize_t n = 0;
                     while (logFd >= 0 && (n = ::read(logFd, chunk.data(), chunk.size())) > 0)
-                        loggedLines += static_cast<std::size_t>(
-                            std::count(chunk.data(), chunk.data() + n, '\n'));
+                        loggedLines += CountLineFeeds(chunk.data(), static_cast<std::size_t>(n));
                     return loggedLines >= sentLines;
                 };
                 while (watching.load()) {
@@ -717,7 +802,9 @@ int main(int argc, char** argv)
     bool allOk = true;
     const int rounds = std::max(o.vsCat, 1);
     for (int i = 0; i < rounds; ++i) {
-        const double catRate = o.vsCat > 0 ? CatRate(total) : 0;
+        const double catRate = o.vsCat == 0 ? 0
+            : o.channelOnly                 ? ChannelRate(total)
+                                            : CatRate(total);
         last = roadRound();
         allOk = allOk && last.logOk;
         const double roadRate = mib / last.seconds;

@@ -378,18 +378,49 @@ void CChannelBase::StoreReceivedInPieces(
     }
 }
 
-void CChannelBase::StoreReceivedBlocks(
-    const std::uint8_t* data, const std::uint32_t* sizes, std::size_t blocks)
+void CChannelBase::WaitForQueueRoom(ReceivedBlockQueue* target)
 {
     // A UI thread far behind holds the reader here rather than letting the queue grow. The hold
     // is a fraction of a second of display work, and it bounds the memory of the hand-off.
     constexpr std::size_t kMaxQueuedBytes = 4u << 20;
-    ReceivedBlockQueue* target = m_deliveryTarget.load();
     if (target && target->QueuedBytes() > kMaxQueuedBytes) {
         ReceiveHeld(true);
         target->WaitForRoom(kMaxQueuedBytes, [this] { return StopRequested(); });
         ReceiveHeld(false);
     }
+}
+
+ReceivedBlockQueue::Slab CChannelBase::TakeReadSlab(std::size_t capacity)
+{
+    if (ReceivedBlockQueue* target = m_deliveryTarget.load())
+        return target->TakeEmptySlab(capacity);
+    ReceivedBlockQueue::Slab slab;
+    slab.bytes.reserve(capacity);
+    return slab;
+}
+
+void CChannelBase::StoreReceivedSlab(ReceivedBlockQueue::Slab slab)
+{
+    ReceivedBlockQueue* target = m_deliveryTarget.load();
+    WaitForQueueRoom(target);
+    {
+        std::lock_guard lock(m_receiveMutex);
+        if (!m_receiveBuffer)
+            return;
+        if (target && m_receiveCount == 0) {
+            target->QueueSlab(std::move(slab));
+            return;
+        }
+    }
+    // Bytes are held back: these join them the copying way.
+    StoreReceivedBlocks(slab.bytes.data(), slab.sizes.data(), slab.sizes.size());
+}
+
+void CChannelBase::StoreReceivedBlocks(
+    const std::uint8_t* data, const std::uint32_t* sizes, std::size_t blocks)
+{
+    ReceivedBlockQueue* target = m_deliveryTarget.load();
+    WaitForQueueRoom(target);
     std::lock_guard lock(m_receiveMutex);
     if (!m_receiveBuffer)
         return;

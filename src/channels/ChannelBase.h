@@ -154,6 +154,13 @@ protected:
     /// the given sizes, with one lock of the receive buffer and one of the hand-off queue.
     void StoreReceivedBlocks(
         const std::uint8_t* data, const std::uint32_t* sizes, std::size_t blocks);
+    /// Reader thread: waits while the delivery target holds too much (see StoreReceivedBlocks).
+    void WaitForQueueRoom(ReceivedBlockQueue* target);
+    /// Reader thread: a buffer to read into, pooled by the delivery target when there is one.
+    ReceivedBlockQueue::Slab TakeReadSlab(std::size_t capacity);
+    /// Reader thread: StoreReceivedBlocks for the blocks read into `slab`, which go to the
+    /// delivery target as they are, without a copy, unless bytes are held back before them.
+    void StoreReceivedSlab(ReceivedBlockQueue::Slab slab);
     /// Reader thread: StoreReceivedBlocks for n bytes read from a stream, cut into reads of at
     /// most blockSize bytes (the last one shorter).
     void StoreReceivedInPieces(const std::uint8_t* data, std::size_t n, std::size_t blockSize);

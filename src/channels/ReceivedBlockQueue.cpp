@@ -6,6 +6,11 @@
 
 namespace ombrel {
 
+namespace {
+// A new slab takes the size of a whole serial read at once, so it never grows in the pool.
+constexpr std::size_t kSlabSize = 8192 + 64;
+} // namespace
+
 ReceivedBlockQueue& ReceivedBlockQueue::Instance()
 {
     static ReceivedBlockQueue queue;
@@ -60,19 +65,7 @@ bool ReceivedBlockQueue::QueueReceivedBlocks(
     }
     if (!joined) {
         // A slab of its own: the copy is made before the mutex is taken.
-        Slab slab;
-        {
-            std::lock_guard lock(m_poolMutex);
-            if (!m_pool.empty()) {
-                slab = std::move(m_pool.back());
-                m_pool.pop_back();
-                m_pooledBytes -= slab.bytes.capacity();
-            }
-        }
-        // A new slab takes the size of a whole serial read at once, so it never grows in the pool.
-        constexpr std::size_t kSlabSize = 8192 + 64;
-        if (slab.bytes.capacity() < kSlabSize)
-            slab.bytes.reserve(std::max(total, kSlabSize));
+        Slab slab = TakeEmptySlab(std::max(total, kSlabSize));
         if (total > 0)
             slab.bytes.assign(data, data + total);
         slab.sizes.assign(sizes, sizes + blocks);
@@ -82,6 +75,36 @@ bool ReceivedBlockQueue::QueueReceivedBlocks(
     }
     Notify(kChannelDataBlockQueued);
     return true;
+}
+
+ReceivedBlockQueue::Slab ReceivedBlockQueue::TakeEmptySlab(std::size_t capacity)
+{
+    Slab slab;
+    {
+        std::lock_guard lock(m_poolMutex);
+        if (!m_pool.empty()) {
+            slab = std::move(m_pool.back());
+            m_pool.pop_back();
+            m_pooledBytes -= slab.bytes.capacity();
+        }
+    }
+    if (slab.bytes.capacity() < capacity)
+        slab.bytes.reserve(capacity);
+    return slab;
+}
+
+void ReceivedBlockQueue::QueueSlab(Slab slab)
+{
+    if (slab.sizes.empty())
+        return;
+    {
+        const std::size_t blocks = slab.sizes.size();
+        const std::size_t bytes = slab.bytes.size();
+        std::lock_guard lock(m_mutex);
+        m_inbox.push_back(std::move(slab));
+        Account(blocks, bytes);
+    }
+    Notify(kChannelDataBlockQueued);
 }
 
 void ReceivedBlockQueue::ToPool(std::vector<Slab>& slabs)

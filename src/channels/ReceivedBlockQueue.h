@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ombrel {
@@ -17,6 +18,21 @@ namespace ombrel {
 struct ReceivedBlock {
     std::int32_t count = 0;
     std::vector<std::uint8_t> bytes;
+};
+
+/// An allocator whose growth leaves new bytes uninitialised: a reader's buffer is grown to take a
+/// read, which fills it.
+template <typename T> struct UninitialisedAllocator : std::allocator<T> {
+    template <typename U> struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U> UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept { }
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
 };
 
 /// lParam values of the channel-data event the terminal session takes.
@@ -50,6 +66,12 @@ class ReceivedBlockQueue {
 public:
     using Notifier = std::function<void(int lParam)>;
 
+    /// The blocks of one or more reads: their bytes one after the other, and their sizes.
+    struct Slab {
+        std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> bytes;
+        std::vector<std::uint32_t> sizes;
+    };
+
     ReceivedBlockQueue() = default;
     ReceivedBlockQueue(const ReceivedBlockQueue&) = delete;
     ReceivedBlockQueue& operator=(const ReceivedBlockQueue&) = delete;
@@ -69,6 +91,14 @@ public:
     /// thread.
     bool QueueReceivedBlocks(
         const std::uint8_t* data, const std::uint32_t* sizes, std::size_t blocks);
+
+    /// An empty slab with room for `capacity` bytes, from the pool: a reader reads into it and
+    /// hands it to QueueSlab, so that a large read is never copied. Any thread.
+    [[nodiscard]] Slab TakeEmptySlab(std::size_t capacity);
+
+    /// Queues the slab's blocks as they are (its sizes add up to its bytes) and notifies with 0.
+    /// Any thread.
+    void QueueSlab(Slab slab);
 
     /// Notifies with 1: the network channel lost its client and asks for a restart.
     void PostRestartRequest();
@@ -108,12 +138,6 @@ public:
     [[nodiscard]] std::size_t Size() const { return m_queuedBlocks.load(); }
 
 private:
-    /// The blocks of one queueing call: their bytes one after the other, and their sizes.
-    struct Slab {
-        std::vector<std::uint8_t> bytes;
-        std::vector<std::uint32_t> sizes;
-    };
-
     void Notify(int lParam);
     void Account(std::size_t blocks, std::size_t bytes);
     void Release(std::size_t blocks, std::size_t bytes);

@@ -19,6 +19,7 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace ombrel {
 
@@ -245,16 +246,20 @@ void CSerialChannel::ReaderLoop()
     // and cuts it into such blocks; a part block waits for the rest of its 64 bytes until the line
     // has been quiet for 1 ms.
     constexpr std::size_t kTake = 8192;
-    std::uint8_t buffer[kTake + kReadSize];
+    // A read this large goes to the queue in the buffer it was read into; smaller ones are
+    // copied, so that a trickle does not take a buffer each.
+    constexpr std::size_t kDirect = 2048;
+    ReceivedBlockQueue::Slab slab = TakeReadSlab(kTake + kReadSize);
     std::uint32_t fullBlocks[(kTake + kReadSize) / kReadSize];
     std::fill(std::begin(fullBlocks), std::end(fullBlocks), kReadSize);
-    std::size_t held = 0; // bytes of a block that is not complete yet, at the buffer's start
+    std::size_t held = 0; // bytes of a block that is not complete yet, at the slab's start
     bool failing = false;
     bool readAgain = false; // the last read brought data: more is likely waiting
     auto flushHeld = [&] {
         if (held > 0)
-            StoreReceived(buffer, held);
+            StoreReceived(slab.bytes.data(), held);
         held = 0;
+        slab.bytes.clear();
     };
     for (;;) {
         short revents = 0;
@@ -273,7 +278,9 @@ void CSerialChannel::ReaderLoop()
         }
         const bool wasReadAgain = readAgain;
         readAgain = false;
-        const ssize_t n = ::read(m_fd, buffer + held, kTake);
+        slab.bytes.resize(held + kTake); // uninitialised: the read fills it
+        const ssize_t n = ::read(m_fd, slab.bytes.data() + held, kTake);
+        slab.bytes.resize(held + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
         if (n > 0) {
             failing = false;
             // Read on until the read would block: during a flood the next bytes are there
@@ -281,12 +288,23 @@ void CSerialChannel::ReaderLoop()
             readAgain = true;
             held += static_cast<std::size_t>(n);
             const std::size_t blocks = held / kReadSize;
-            if (blocks > 0) {
-                StoreReceivedBlocks(buffer, fullBlocks, blocks);
-                const std::size_t used = blocks * kReadSize;
-                std::memmove(buffer, buffer + used, held - used);
-                held -= used;
+            if (blocks == 0)
+                continue;
+            const std::size_t used = blocks * kReadSize;
+            const std::size_t rest = held - used;
+            if (used >= kDirect) {
+                ReceivedBlockQueue::Slab next = TakeReadSlab(kTake + kReadSize);
+                next.bytes.assign(
+                    slab.bytes.begin() + static_cast<std::ptrdiff_t>(used), slab.bytes.end());
+                slab.bytes.resize(used);
+                slab.sizes.assign(fullBlocks, fullBlocks + blocks);
+                StoreReceivedSlab(std::exchange(slab, std::move(next)));
+            } else {
+                StoreReceivedBlocks(slab.bytes.data(), fullBlocks, blocks);
+                std::memmove(slab.bytes.data(), slab.bytes.data() + used, rest);
+                slab.bytes.resize(rest);
             }
+            held = rest;
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR))

@@ -307,6 +307,9 @@ void LogFile::Flush()
         if (m_fileName != m_failedName && OpenFor(m_fileName))
             m_writer->Write(m_file, m_fileName, m_pending);
         m_pending.clear();
+        // Room for a whole collection at once: growing it step by step copies it again each
+        // time (the buffer handed back may be a new, empty one).
+        m_pending.reserve(kMaxPending + 64 * 1024);
         return;
     }
     WriteTo(m_fileName, m_pending);
