@@ -73,6 +73,43 @@ TEST(ChannelsReceivedBlockQueue, ABatchKeepsEveryBlockApartWithOneNotification)
     EXPECT_EQ(notes, 2);
 }
 
+TEST(ChannelsReceivedBlockQueue, AReadersSlabIsQueuedAsItIsAndRunsKeepTheBlocksSizes)
+{
+    ReceivedBlockQueue queue;
+    int notes = 0;
+    queue.SetNotifier([&](int) { ++notes; });
+    ReceivedBlockQueue::Slab slab = queue.TakeEmptySlab(64);
+    EXPECT_GE(slab.bytes.capacity(), 64U);
+    EXPECT_TRUE(slab.bytes.empty());
+    const std::string text = "abcdefg";
+    slab.bytes.assign(text.begin(), text.end());
+    slab.sizes = { 3, 4 };
+    const std::uint8_t* where = slab.bytes.data();
+    queue.QueueSlab(std::move(slab));
+    queue.QueueSlab(queue.TakeEmptySlab(8)); // no blocks: nothing queued, nobody woken
+    EXPECT_EQ(notes, 1);
+    EXPECT_EQ(queue.Size(), 2U);
+    EXPECT_EQ(queue.QueuedBytes(), 7U);
+
+    // A small read behind it joins the slab while it waits, as it joins any.
+    const auto late = Bytes({ 'h' });
+    ASSERT_TRUE(queue.QueueReceivedBlock(late.data(), 1));
+    std::vector<std::uint32_t> sizes;
+    const auto run = queue.TakeRun(2, sizes);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(*run, "abcdefg");
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(run->data()), where) << "not copied";
+    EXPECT_EQ(sizes, (std::vector<std::uint32_t> { 3, 4 }));
+    const auto last = queue.TakeRun(16, sizes);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(*last, "h");
+    EXPECT_EQ(sizes, (std::vector<std::uint32_t> { 1 }));
+    EXPECT_FALSE(queue.TakeRun(16, sizes));
+    queue.ReleaseTaken();
+    EXPECT_EQ(queue.Size(), 0U);
+    EXPECT_EQ(queue.QueuedBytes(), 0U);
+}
+
 TEST(ChannelsReceivedBlockQueue, ReaderWaitsForRoomUntilTakenOrStopped)
 {
     ReceivedBlockQueue queue;
