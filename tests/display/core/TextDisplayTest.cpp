@@ -34,6 +34,23 @@ struct Fixture {
         table.SetActive(true);
         mapper = CharMapper(table);
     }
+    /// Everything the log file holds once the display's collection is written.
+    std::string Logged()
+    {
+        display.Log().Flush();
+        std::ifstream in(options.logFile, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+/// A small repeatable random source for the tests that cut random text into blocks.
+struct Random {
+    std::uint32_t seed;
+    std::uint32_t operator()()
+    {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    }
 };
 
 } // namespace
@@ -100,11 +117,7 @@ TEST(TextDisplay, WithoutMappingTheShownAndLoggedTextIsThatOfTheMappingRoad)
     // timestamps the mapping road clears the line-start flag and the plain one keeps it, as
     // the formatter's rules say; it matters only once timestamps are switched on.)
     const test::TempDir dir;
-    std::uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) & 0x7fff;
-    };
+    Random next { 12345 };
     for (int round = 0; round < 40; ++round) {
         Fixture plain;
         Fixture mapped;
@@ -133,13 +146,7 @@ TEST(TextDisplay, WithoutMappingTheShownAndLoggedTextIsThatOfTheMappingRoad)
             ASSERT_EQ(plain.display.PendingCr(), mapped.display.PendingCr()) << round;
         }
         ASSERT_EQ(plain.doc.Text(), mapped.doc.Text()) << round;
-        plain.display.Log().Flush();
-        mapped.display.Log().Flush();
-        std::ifstream a(plain.options.logFile, std::ios::binary);
-        std::ifstream b(mapped.options.logFile, std::ios::binary);
-        ASSERT_EQ(std::string(std::istreambuf_iterator<char>(a), {}),
-            std::string(std::istreambuf_iterator<char>(b), {}))
-            << round;
+        ASSERT_EQ(plain.Logged(), mapped.Logged()) << round;
     }
 }
 
@@ -150,11 +157,7 @@ TEST(TextDisplay, NeighbouringBlocksShownAtOnceShowAndLogWhatTheyShowOneByOne)
     // blocks, in every form that joins them: the same display (a CR LF split between two
     // blocks is kept whole, where one call each shows its line feed alone) and the same log.
     const test::TempDir dir;
-    std::uint32_t seed = 777;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) & 0x7fff;
-    };
+    Random next { 777 };
     auto crLfAsLf = [](std::string text) {
         std::string out;
         for (std::size_t i = 0; i < text.size(); ++i)
@@ -203,13 +206,7 @@ TEST(TextDisplay, NeighbouringBlocksShownAtOnceShowAndLogWhatTheyShowOneByOne)
             }
         }
         EXPECT_EQ(crLfAsLf(apart.doc.Text()), crLfAsLf(joined.doc.Text())) << form.name;
-        apart.display.Log().Flush();
-        joined.display.Log().Flush();
-        std::ifstream a(apart.options.logFile, std::ios::binary);
-        std::ifstream b(joined.options.logFile, std::ios::binary);
-        EXPECT_EQ(crLfAsLf(std::string(std::istreambuf_iterator<char>(a), {})),
-            crLfAsLf(std::string(std::istreambuf_iterator<char>(b), {})))
-            << form.name;
+        EXPECT_EQ(crLfAsLf(apart.Logged()), crLfAsLf(joined.Logged())) << form.name;
     }
 
     // Each hex block has its own stamp, and a mapped sequence may span two blocks: one by one.
