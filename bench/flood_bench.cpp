@@ -433,7 +433,7 @@ double ChannelRate(std::size_t total)
             woken.wait(lock, [&] { return posted; });
             posted = false;
         }
-        while (const auto bytes = queue.TakeRun(256, sizes))
+        while (const auto bytes = queue.TakeRun(256, SIZE_MAX, sizes))
             got += bytes->size();
         queue.ReleaseTaken();
     }

@@ -44,7 +44,7 @@ bool ReceivePipeline::RunPass(std::chrono::nanoseconds budget)
     for (;;) {
         // Asked before each step: a stage that shows a box may let the user start a script.
         if (OnlyDisplayTakes()) {
-            const auto bytes = m_queue.TakeRun(kMaxRunBlocks, sizes);
+            const auto bytes = m_queue.TakeRun(kMaxRunBlocks, kMaxRunBytes, sizes);
             if (!bytes)
                 break;
             DeliverRun(*bytes, sizes);

@@ -52,8 +52,10 @@ public:
     /// One block through every stage.
     void Deliver(std::string_view bytes);
 
-    /// Most blocks the display is given in one step.
+    /// Most blocks and bytes the display is given in one step: the display limit is checked
+    /// before each step, so a step may take it past the limit by this much.
     static constexpr std::size_t kMaxRunBlocks = 256;
+    static constexpr std::size_t kMaxRunBytes = 16 * 1024;
 
     ReceivedBlockQueue& Queue() { return m_queue; }
 

@@ -192,7 +192,7 @@ std::optional<std::string_view> ReceivedBlockQueue::TakeNext()
 }
 
 std::optional<std::string_view> ReceivedBlockQueue::TakeRun(
-    std::size_t maxBlocks, std::vector<std::uint32_t>& sizes)
+    std::size_t maxBlocks, std::size_t maxBytes, std::vector<std::uint32_t>& sizes)
 {
     sizes.clear();
     std::string_view first;
@@ -201,7 +201,8 @@ std::optional<std::string_view> ReceivedBlockQueue::TakeRun(
     sizes.push_back(static_cast<std::uint32_t>(first.size()));
     std::size_t length = first.size();
     const Slab& slab = m_batch[m_slab];
-    while (sizes.size() < maxBlocks && m_block < slab.sizes.size()) {
+    while (sizes.size() < maxBlocks && m_block < slab.sizes.size()
+        && length + slab.sizes[m_block] <= maxBytes) {
         const std::uint32_t size = slab.sizes[m_block++];
         m_offset += size;
         length += size;

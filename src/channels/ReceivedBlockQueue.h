@@ -108,11 +108,12 @@ public:
     /// that stops the terminal while it handles the block still reads its bytes. Consumer thread.
     [[nodiscard]] std::optional<std::string_view> TakeNext();
 
-    /// Like TakeNext, but up to maxBlocks blocks at once, as many as were queued into the same
-    /// buffer: their bytes lie one after the other, so they come as one view, and `sizes` is
-    /// given each block's size (a stage that shows blocks alike in one step takes them so).
+    /// Like TakeNext, but up to maxBlocks blocks and maxBytes bytes at once (the first block
+    /// whatever its size), as many as were queued into the same buffer: their bytes lie one after
+    /// the other, so they come as one view, and `sizes` is given each block's size (a stage that
+    /// shows blocks alike in one step takes them so).
     [[nodiscard]] std::optional<std::string_view> TakeRun(
-        std::size_t maxBlocks, std::vector<std::uint32_t>& sizes);
+        std::size_t maxBlocks, std::size_t maxBytes, std::vector<std::uint32_t>& sizes);
 
     /// The buffers of the blocks handed out by TakeNext or TakeRun go back to the pool: no view of
     /// them may be in use any more. Consumer thread.

@@ -91,20 +91,21 @@ TEST(ChannelsReceivedBlockQueue, AReadersSlabIsQueuedAsItIsAndRunsKeepTheBlocksS
     EXPECT_EQ(queue.Size(), 2U);
     EXPECT_EQ(queue.QueuedBytes(), 7U);
 
-    // A small read behind it joins the slab while it waits, as it joins any.
+    // A small read behind it joins the slab while it waits, as it joins any; a run stops at
+    // its byte limit.
     const auto late = Bytes({ 'h' });
     ASSERT_TRUE(queue.QueueReceivedBlock(late.data(), 1));
     std::vector<std::uint32_t> sizes;
-    const auto run = queue.TakeRun(2, sizes);
+    const auto run = queue.TakeRun(16, 7, sizes);
     ASSERT_TRUE(run);
     EXPECT_EQ(*run, "abcdefg");
     EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(run->data()), where) << "not copied";
     EXPECT_EQ(sizes, (std::vector<std::uint32_t> { 3, 4 }));
-    const auto last = queue.TakeRun(16, sizes);
+    const auto last = queue.TakeRun(16, SIZE_MAX, sizes);
     ASSERT_TRUE(last);
     EXPECT_EQ(*last, "h");
     EXPECT_EQ(sizes, (std::vector<std::uint32_t> { 1 }));
-    EXPECT_FALSE(queue.TakeRun(16, sizes));
+    EXPECT_FALSE(queue.TakeRun(16, SIZE_MAX, sizes));
     queue.ReleaseTaken();
     EXPECT_EQ(queue.Size(), 0U);
     EXPECT_EQ(queue.QueuedBytes(), 0U);
