@@ -37,14 +37,14 @@ TerminalSession::TerminalSession(SettingsRecord& settings, const ProfileFile& pr
         [this] { return m_script.Object() != nullptr; });
     // The plot only copies each block for its worker: it never holds the road back.
     m_pipeline.AddListener([this](std::string_view bytes) { m_plot.Received(bytes); });
-    // The notifier runs on the reader threads: it only posts. One event stands for every block
-    // queued until the session takes them, so a flood cannot pile up events faster than the UI
-    // thread handles them (restart requests always post).
     m_nextPass.setSingleShot(true);
     m_nextPass.setTimerType(Qt::PreciseTimer);
     m_nextPass.setInterval(std::chrono::milliseconds(1));
     connect(
         &m_nextPass, &QTimer::timeout, this, [this] { OnChannelMessage(kChannelDataBlockQueued); });
+    // The notifier runs on the reader threads: it only posts. One event stands for every block
+    // queued until the session takes them, so a flood cannot pile up events faster than the UI
+    // thread handles them (restart requests always post).
     m_queue.SetNotifier([this](int lParam) {
         if (lParam == kChannelDataBlockQueued && m_channelEventPending.exchange(true))
             return;
