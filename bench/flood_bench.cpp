@@ -494,8 +494,9 @@ int main(int argc, char** argv)
             "ROUNDS]\n");
         return 2;
     }
-    if (o.vsCat > 0 && (!o.log || o.tcp)) {
-        std::fprintf(stderr, "flood_bench: --vs-cat measures the pty road with its log\n");
+    if (o.vsCat > 0 && (o.tcp || (!o.log && o.limitKb > 0))) {
+        std::fprintf(
+            stderr, "flood_bench: --vs-cat measures the pty road (without a log: no limit)\n");
         return 2;
     }
     if (o.serverWaitSeconds > 0)
@@ -727,6 +728,14 @@ int main(int argc, char** argv)
             if (o.log)
                 return logComplete.load();
             const DisplayDocument& doc = frame.View()->Document();
+            if (o.vsCat > 0) {
+                // Rounds: the line index tells, without copying the text on the UI thread (each
+                // line of the flood ends in a line feed; the index counts the empty one after).
+                if (doc.LineCount() <= sentLines)
+                    return false;
+                lastLogged = Clock::now();
+                return true;
+            }
             const std::string part = doc.Substr(shownUpTo, doc.Length());
             shownLines += static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'));
             shownUpTo = doc.Length();
@@ -793,6 +802,8 @@ int main(int argc, char** argv)
         }
         // The next round logs into a new file: the road notices the old one is gone and makes it.
         ::unlink(logFile.c_str());
+        if (!o.log)
+            frame.View()->ClearDisplay(); // the next round's display is compared on its own
         return r;
     };
 
