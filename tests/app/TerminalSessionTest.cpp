@@ -18,7 +18,17 @@ namespace {
 
 using namespace ombrel::test;
 
-class TerminalSessionTest : public SessionFixture { };
+class TerminalSessionTest : public SessionFixture {
+protected:
+    /// The settings of a TCP client of a loopback peer.
+    void UseTcpClientOf(int port)
+    {
+        m_settings.UseSerial = UseSerialValue(ConnectionKind::Network);
+        m_settings.IPAdr = "127.0.0.1";
+        m_settings.PortNum = port;
+        m_settings.SocketType = 1;
+    }
+};
 
 TEST_F(TerminalSessionTest, SerialStartShowsReceivedDataWritesAndStopReleasesThePort)
 {
@@ -157,11 +167,8 @@ TEST_F(TerminalSessionTest, APeerThatDoesNotAnswerLeavesTheWindowFreeAndStopEnds
              Case { "remote-serial-negotiation-unanswered", 1, true } }) {
         SCOPED_TRACE(c.name);
         UnansweringPeer peer(c.silent);
-        m_settings.UseSerial = UseSerialValue(ConnectionKind::Network);
+        UseTcpClientOf(peer.port);
         m_settings.RemoteSerial = c.remoteSerial;
-        m_settings.IPAdr = "127.0.0.1";
-        m_settings.PortNum = peer.port;
-        m_settings.SocketType = 1;
         TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui, m_queue);
         ASSERT_TRUE(session.Start());
         EXPECT_TRUE(session.IsOpening());
@@ -194,10 +201,7 @@ TEST_F(TerminalSessionTest, ASendWhileTheConnectionOpensIsRefusedWithOneMessage)
     // Every sender meets the same rule, also those that do not ask MaySend first (the gateway
     // tools): nothing is queued for later, nothing echoed.
     UnansweringPeer peer(false);
-    m_settings.UseSerial = UseSerialValue(ConnectionKind::Network);
-    m_settings.IPAdr = "127.0.0.1";
-    m_settings.PortNum = peer.port;
-    m_settings.SocketType = 1;
+    UseTcpClientOf(peer.port);
     TerminalSession session(m_settings, m_profile, m_mapper, m_prompt, m_ui, m_queue);
     ASSERT_TRUE(session.Start());
     ASSERT_TRUE(session.IsOpening());
